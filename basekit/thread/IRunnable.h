@@ -1,0 +1,7 @@
+#pragma once
+
+class IRunnable {
+public:
+    virtual ~IRunnable() = default;
+    virtual void run() = 0;
+};

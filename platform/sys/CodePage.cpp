@@ -1,0 +1,91 @@
+#include "platform/sys/CodePage.h"
+
+#include <atomic>
+#include <cerrno>
+#include <iconv.h>
+#include <vector>
+
+namespace platform::sys {
+namespace {
+std::atomic<CodePage> currentPage{CodePage::Utf8};
+
+const char* iconvName(CodePage page) { return page == CodePage::Cp949 ? "CP949" : "UTF-8"; }
+
+// One iconv conversion; an input sequence that does not convert is replaced and skipped.
+std::string convert(const char* to, const char* from, const char* input, size_t inputSize, const char* replacement,
+                    size_t replacementSize, size_t unit) {
+    iconv_t cd = iconv_open(to, from);
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+        return std::string();
+    }
+    std::string out;
+    std::vector<char> chunk(4096);
+    char* in = const_cast<char*>(input);
+    size_t inLeft = inputSize;
+    while (inLeft > 0) {
+        char* dst = chunk.data();
+        size_t dstLeft = chunk.size();
+        const size_t rc = iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        out.append(chunk.data(), chunk.size() - dstLeft);
+        if (rc == static_cast<size_t>(-1)) {
+            if (errno == E2BIG) {
+                continue;
+            }
+            // EILSEQ or EINVAL: replace one input unit and go on.
+            out.append(replacement, replacementSize);
+            const size_t skip = inLeft < unit ? inLeft : unit;
+            in += skip;
+            inLeft -= skip;
+        }
+    }
+    iconv_close(cd);
+    return out;
+}
+
+std::wstring toWide(const char* from, const std::string& text) {
+    const char32_t replacement = U'\uFFFD';
+    const std::string bytes = convert("WCHAR_T", from, text.data(), text.size(),
+                                      reinterpret_cast<const char*>(&replacement), sizeof replacement, 1);
+    return std::wstring(reinterpret_cast<const wchar_t*>(bytes.data()), bytes.size() / sizeof(wchar_t));
+}
+
+std::string fromWide(const char* to, const std::wstring& text) {
+    return convert(to, "WCHAR_T", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t), "?", 1,
+                   sizeof(wchar_t));
+}
+} // namespace
+
+CodePage ansiCodePage() { return currentPage.load(); }
+void setAnsiCodePage(CodePage page) { currentPage.store(page); }
+
+std::wstring ansiToWide(const std::string& text) { return toWide(iconvName(ansiCodePage()), text); }
+std::string wideToAnsi(const std::wstring& text) { return fromWide(iconvName(ansiCodePage()), text); }
+std::wstring utf8ToWide(const std::string& text) { return toWide("UTF-8", text); }
+std::string wideToUtf8(const std::wstring& text) { return fromWide("UTF-8", text); }
+
+std::u16string wideToUtf16(const std::wstring& text) {
+    const char16_t replacement = u'\uFFFD';
+    const std::string bytes = convert("UTF-16LE", "WCHAR_T", reinterpret_cast<const char*>(text.data()),
+                                      text.size() * sizeof(wchar_t), reinterpret_cast<const char*>(&replacement),
+                                      sizeof replacement, sizeof(wchar_t));
+    std::u16string out(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = static_cast<char16_t>(static_cast<uint8_t>(bytes[2 * i]) |
+                                       (static_cast<uint8_t>(bytes[2 * i + 1]) << 8));
+    }
+    return out;
+}
+
+std::wstring utf16ToWide(const std::u16string& text) {
+    std::string bytes(text.size() * 2, '\0');
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = static_cast<char>(text[i] & 0xFF);
+        bytes[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    const char32_t replacement = U'\uFFFD';
+    const std::string wide = convert("WCHAR_T", "UTF-16LE", bytes.data(), bytes.size(),
+                                     reinterpret_cast<const char*>(&replacement), sizeof replacement, 2);
+    return std::wstring(reinterpret_cast<const wchar_t*>(wide.data()), wide.size() / sizeof(wchar_t));
+}
+
+} // namespace platform::sys

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+
+namespace platform::sys {
+
+// The user's local application data: $XDG_DATA_HOME, else ~/.local/share (UTF-8 path, no trailing slash).
+std::string localAppDataFolder();
+// The folder of the running executable (from /proc/self/exe), no trailing slash.
+std::string programFolder();
+
+} // namespace platform::sys

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts the main program.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+bash "$root/scripts/setup-deps.sh"
+cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-}
+cmake --build "$build" -j "$(nproc)"
+if [ -x "$build/bin/Zezoz2" ]; then
+  exec "$build/bin/Zezoz2" "$@"
+fi
+echo "The build is done, but the main program Zezoz2 is not part of it yet: nothing to start."
