@@ -1,0 +1,14 @@
+#include "basekit/BufferRangeException.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+BufferRangeException::BufferRangeException(const char* className, const char* file, int32_t line,
+                                           const char* function, int64_t offset, int64_t size, int64_t end)
+    : Exception(className, file, line, function, 0, nullptr, nullptr) {
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "%" PRId64 " bytes at offset %" PRId64 " lie outside the %" PRId64 " usable bytes", size,
+                  offset, end);
+    _text = text;
+}
