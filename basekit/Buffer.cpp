@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "basekit/BufferRangeException.h"
+#include "basekit/BufferException.h"
 
 Buffer::Buffer() : _data(nullptr), _capacity(0), _position(0), _limit(0), _order(nativeOrder()) {}
 
@@ -20,14 +20,14 @@ void Buffer::attach(void* data, int32_t size, int32_t order) {
 
 uint8_t* Buffer::pointerAt(int32_t offset) {
     if (!fitsWithin(offset, 0, _limit)) {
-        throw BufferRangeException(EXCEPTION_SITE(BufferRangeException), offset, 0, _limit);
+        throw BufferException(EXCEPTION_SITE(BufferException), offset, 0, _limit);
     }
     return _data + offset;
 }
 
 const uint8_t* Buffer::readable(int64_t offset, int32_t size) const {
     if (!fitsWithin(offset, size, _limit)) {
-        throw BufferRangeException(EXCEPTION_SITE(BufferRangeException), offset, size, _limit);
+        throw BufferException(EXCEPTION_SITE(BufferException), offset, size, _limit);
     }
     return _data + offset;
 }

@@ -6,7 +6,7 @@
 
 // A buffer over memory that somebody else owns, with typed access in a selectable byte order. It is the
 // target of ISerializable. Absolute writes past the limit are refused silently; reads past the limit throw
-// BufferRangeException.
+// BufferException.
 class Buffer {
 public:
     Buffer();

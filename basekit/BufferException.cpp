@@ -1,10 +1,10 @@
-#include "basekit/BufferRangeException.h"
+#include "basekit/BufferException.h"
 
 #include <cinttypes>
 #include <cstdio>
 
-BufferRangeException::BufferRangeException(const char* className, const char* file, int32_t line,
-                                           const char* function, int64_t offset, int64_t size, int64_t end)
+BufferException::BufferException(const char* className, const char* file, int32_t line, const char* function,
+                                 int64_t offset, int64_t size, int64_t end)
     : Exception(className, file, line, function, 0, nullptr, nullptr) {
     char text[128];
     std::snprintf(text, sizeof text,
@@ -12,3 +12,7 @@ BufferRangeException::BufferRangeException(const char* className, const char* fi
                   offset, end);
     _text = text;
 }
+
+BufferException::BufferException(const char* className, const char* file, int32_t line, const char* function,
+                                 const char* message)
+    : Exception(className, file, line, function, 0, nullptr, nullptr), _text(message ? message : "") {}

@@ -10,12 +10,15 @@ inline bool fitsWithin(int64_t offset, int64_t size, int64_t end) {
     return offset >= 0 && size >= 0 && offset + size <= end;
 }
 
-// An access to bytes that lie outside a buffer's usable range (a read past the limit, a write past the
-// capacity); the buffer is left unchanged.
-class BufferRangeException : public Exception {
+// A buffer access that was refused: bytes outside the usable range (a read past the limit, a write past
+// the capacity) or an operation the buffer's state does not allow. The buffer is left unchanged.
+class BufferException : public Exception {
 public:
-    BufferRangeException(const char* className, const char* file, int32_t line, const char* function,
-                         int64_t offset, int64_t size, int64_t end);
+    // size bytes at offset lie outside the end usable bytes.
+    BufferException(const char* className, const char* file, int32_t line, const char* function,
+                    int64_t offset, int64_t size, int64_t end);
+    BufferException(const char* className, const char* file, int32_t line, const char* function,
+                    const char* message);
 
     const char* getMessage() const override { return _text.c_str(); }
 
