@@ -1,5 +1,6 @@
 #include "basekit/thread/Thread.h"
 
+#include <atomic>
 #include <cinttypes>
 #include <exception>
 #include <map>
@@ -24,6 +25,9 @@ ThreadMap& threadMap() {
 }
 
 void startHook(int32_t, int32_t) {}
+
+std::atomic<Thread::JoinIdleHook> joinIdleHook{nullptr};
+constexpr uint32_t kJoinIdleSliceMs = 5;
 
 // Built during static initialisation, so the map and the NullThread exist before any thread starts.
 const bool initialised = (threadMap(), NullThread::instance(), true);
@@ -57,9 +61,21 @@ void Thread::start() {
 void Thread::join() {
     MutexLock guard(_mutex);
     while (_running) {
-        _finished.wait();
+        const JoinIdleHook idle = joinIdleHook.load();
+        if (!idle) {
+            _finished.wait();
+            continue;
+        }
+        _mutex.unlock();
+        idle();
+        _mutex.lock();
+        if (_running) {
+            _finished.waitTimeout(kJoinIdleSliceMs);
+        }
     }
 }
+
+void Thread::setJoinIdleHook(JoinIdleHook hook) { joinIdleHook.store(hook); }
 
 bool Thread::isRunning() {
     MutexLock guard(_mutex);

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+
+#include "platform/ui/Messages.h"
+
+class QObject;
+
+namespace platform::ui {
+
+class WindowReceiver;
+struct SendInbox;
+
+bool postMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+
+// A target of window messages, owned by the thread that created it (its user-interface thread).
+// Posted messages reach windowProc in order, from that thread's event loop; a message sent from another
+// thread blocks the sender until the owner has handled it. The owner serves pending sends whenever it
+// pumps messages or joins a thread.
+class Window {
+public:
+    Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+    // Releases every send still waiting for this window (the senders get 0) and drops its posted messages.
+    virtual ~Window();
+
+    HWND handle() const { return _handle; }
+
+    // The message procedure; the default answers 0.
+    virtual LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam);
+
+    // WM_TIMER with wParam = id every interval; setting an id again restarts it. Callable from any thread.
+    void setTimer(uint32_t id, uint32_t milliseconds);
+    void killTimer(uint32_t id);
+
+    bool isOwnerThread() const;
+
+protected:
+    // The Qt object that lives in the owner thread and receives this window's events.
+    QObject* receiver() const;
+
+private:
+    friend class WindowReceiver;
+    friend bool postMessage(HWND, uint32_t, WPARAM, LPARAM);
+    friend LRESULT sendMessage(HWND, uint32_t, WPARAM, LPARAM);
+    void timerFired(int qtTimerId);
+    void applyTimer(uint32_t id, uint32_t milliseconds, bool start);
+
+    HWND _handle;
+    std::shared_ptr<SendInbox> _inbox;
+    WindowReceiver* _receiver;
+    std::map<uint32_t, int> _timers; // our id -> Qt timer id; owner thread only
+};
+
+// Queues the message at the end of the window's queue; false when the handle names no window.
+bool postMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure on its owner thread and answers its result; 0 when the handle names no
+// window or the window goes away before it handled the message.
+LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+bool isWindow(HWND window);
+
+// Handles what is pending for the calling thread: sent messages first, then posted messages and timers.
+void pumpMessages();
+// Handles only the messages sent to the calling thread's windows.
+void serveSentMessages();
+
+// An object posted in a heap cell (a heap pointer to a heap object). The receiver takes the object back
+// with takeCell, which frees the cell. A post that fails frees both at once.
+template <class T>
+bool postCell(HWND window, uint32_t message, WPARAM wParam, std::unique_ptr<T> object) {
+    auto cell = std::make_unique<T*>(object.get());
+    if (!postMessage(window, message, wParam, reinterpret_cast<LPARAM>(cell.get()))) {
+        return false;
+    }
+    object.release();
+    cell.release();
+    return true;
+}
+
+template <class T>
+std::unique_ptr<T> takeCell(LPARAM lParam) {
+    std::unique_ptr<T*> cell(reinterpret_cast<T**>(lParam));
+    std::unique_ptr<T> object(cell ? *cell : nullptr);
+    return object;
+}
+
+} // namespace platform::ui
