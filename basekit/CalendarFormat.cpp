@@ -7,7 +7,8 @@
 namespace {
 constexpr size_t kTextSize = 64;
 
-std::tm calendarRecord(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second) {
+std::tm calendarRecord(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                       int32_t second) {
     std::tm record{};
     record.tm_year = year - 1900;
     record.tm_mon = month - 1;
@@ -42,6 +43,7 @@ std::string formatTime(const char* format, const Time& time) {
 }
 
 std::string formatDateTime(const char* format, const DateTime& dateTime) {
-    return formatRecord(format, calendarRecord(dateTime.getYear(), dateTime.getMonth(), dateTime.getDay(),
-                                               dateTime.getHour(), dateTime.getMinute(), dateTime.getSecond()));
+    return formatRecord(format,
+                        calendarRecord(dateTime.getYear(), dateTime.getMonth(), dateTime.getDay(),
+                                       dateTime.getHour(), dateTime.getMinute(), dateTime.getSecond()));
 }

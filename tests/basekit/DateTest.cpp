@@ -92,11 +92,12 @@ TEST(DateTest, DayOfWeekHoldsOutsideThe32BitTimeRange) {
         int32_t year, month, day, weekday;
     };
     const Case cases[] = {
-        {1970, 1, 1, 4}, {2024, 1, 7, 0}, {2000, 2, 29, 2},  {2038, 1, 19, 2}, {2038, 1, 20, 3},
-        {1900, 1, 1, 1}, {1601, 1, 1, 1}, {1, 1, 1, 1},      {2100, 3, 1, 1},  {9999, 12, 31, 5},
+        {1970, 1, 1, 4}, {2024, 1, 7, 0}, {2000, 2, 29, 2}, {2038, 1, 19, 2}, {2038, 1, 20, 3},
+        {1900, 1, 1, 1}, {1601, 1, 1, 1}, {1, 1, 1, 1},     {2100, 3, 1, 1},  {9999, 12, 31, 5},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(Date::dayOfWeek(c.year, c.month, c.day), c.weekday) << c.year << "-" << c.month << "-" << c.day;
+        EXPECT_EQ(Date::dayOfWeek(c.year, c.month, c.day), c.weekday)
+            << c.year << "-" << c.month << "-" << c.day;
     }
 }
 
@@ -133,12 +134,9 @@ TEST(DateTest, DaysBetweenIsNeverNegative) {
         int32_t days;
     };
     const Case cases[] = {
-        {Date(2024, 3, 1), Date(2024, 3, 1), 0},
-        {Date(2024, 1, 1), Date(2023, 1, 1), 365},
-        {Date(2024, 1, 1), Date(2025, 1, 1), 366},
-        {Date(2024, 2, 28), Date(2024, 3, 1), 2},
-        {Date(1900, 1, 1), Date(2100, 1, 1), 73049},
-        {Date(1970, 1, 1), Date(2038, 1, 20), 24856},
+        {Date(2024, 3, 1), Date(2024, 3, 1), 0},     {Date(2024, 1, 1), Date(2023, 1, 1), 365},
+        {Date(2024, 1, 1), Date(2025, 1, 1), 366},   {Date(2024, 2, 28), Date(2024, 3, 1), 2},
+        {Date(1900, 1, 1), Date(2100, 1, 1), 73049}, {Date(1970, 1, 1), Date(2038, 1, 20), 24856},
         {Date(2024, 1, 40), Date(2024, 2, 1), 8}, // unchecked day: the earlier word is the later day
     };
     for (const Case& c : cases) {
@@ -154,12 +152,9 @@ TEST(DateTest, LocalDateOfAnInstant) {
         Date expected;
     };
     const Case cases[] = {
-        {"UTC0", 0, Date(1970, 1, 1)},
-        {"UTC0", -1, Date(1969, 12, 31)},
-        {"KST-9", -1, Date(1970, 1, 1)},
-        {"EST5", 0, Date(1969, 12, 31)},
-        {"EST5", 86399, Date(1970, 1, 1)},
-        {"UTC0", 4102444800, Date(2100, 1, 1)},
+        {"UTC0", 0, Date(1970, 1, 1)},     {"UTC0", -1, Date(1969, 12, 31)},
+        {"KST-9", -1, Date(1970, 1, 1)},   {"EST5", 0, Date(1969, 12, 31)},
+        {"EST5", 86399, Date(1970, 1, 1)}, {"UTC0", 4102444800, Date(2100, 1, 1)},
     };
     for (const Case& c : cases) {
         TimeZoneScope zone(c.zone);

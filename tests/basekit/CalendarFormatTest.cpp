@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "basekit/CalendarFormat.h"
+
+TEST(CalendarFormatTest, FormatsEachValueType) {
+    struct Case {
+        std::string result;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {formatDate("%Y-%m-%d", Date(2024, 2, 29)), "2024-02-29"},
+        {formatDate("%Y-%m", Date(2024, 2, 29)), "2024-02"},
+        {formatDate("%A %d %B %Y, day %j", Date(2024, 2, 29)), "Thursday 29 February 2024, day 060"},
+        {formatDate("%a %H:%M:%S", Date(2200, 1, 1)), "Wed 00:00:00"}, // weekday beyond 2038
+        {formatTime("%H:%M:%S", Time(13, 5, 7, 32400)), "13:05:07"},
+        {formatTime("%I:%M", Time(13, 5, 7, 0)), "01:05"},
+        {formatTime("%p %I:%M", Time(9, 30, 0, 0)), "AM 09:30"},
+        {formatTime("%Y/%m/%d", Time(9, 30, 0, 0)), "2000/01/01"},
+        {formatDateTime("%Y-%m-%d %H:%M:%S (%a)", DateTime(2024, 1, 7, 8, 9, 10, 0)),
+         "2024-01-07 08:09:10 (Sun)"},
+        {formatDateTime("%d %b %Y, day %j", DateTime(2023, 12, 31, 0, 0, 0, 0)), "31 Dec 2023, day 365"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.result, c.expected);
+    }
+}
+
+TEST(CalendarFormatTest, ResultsLongerThan63CharactersAreEmpty) {
+    const std::string fits(59, 'x');    // 59 + "2024" = 63 characters
+    const std::string tooLong(60, 'x'); // 64 characters
+    EXPECT_EQ(formatDate((fits + "%Y").c_str(), Date(2024, 1, 1)), fits + "2024");
+    EXPECT_EQ(formatDate((tooLong + "%Y").c_str(), Date(2024, 1, 1)), "");
+    EXPECT_EQ(formatTime("", Time(1, 2, 3, 0)), "");
+}
