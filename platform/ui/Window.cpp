@@ -254,6 +254,12 @@ LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
     return record->result;
 }
 
+Window* Window::fromHandle(HWND handle) {
+    std::lock_guard<std::mutex> guard(registry().mutex);
+    const auto found = registry().windows.find(handle);
+    return found == registry().windows.end() ? nullptr : found->second;
+}
+
 bool isWindow(HWND handle) {
     std::lock_guard<std::mutex> guard(registry().mutex);
     return registry().windows.count(handle) != 0;

@@ -39,6 +39,9 @@ public:
 
     bool isOwnerThread() const;
 
+    // The window of a handle, for the owner thread only; null when the handle names no window.
+    static Window* fromHandle(HWND handle);
+
 protected:
     // The Qt object that lives in the owner thread and receives this window's events.
     QObject* receiver() const;

@@ -10,17 +10,11 @@
 
 #include "basekit/thread/Thread.h"
 #include "platform/ui/Window.h"
+#include "QtApp.h"
 
 using namespace platform::ui;
 
 namespace {
-QCoreApplication& app() {
-    static int argc = 1;
-    static char name[] = "platform_ui_tests";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
 
 class Recorder : public Window {
 public:
@@ -59,7 +53,7 @@ bool pumpUntil(Condition condition) {
 
 class WindowTest : public ::testing::Test {
 protected:
-    void SetUp() override { app(); }
+    void SetUp() override { qtApp(); }
 };
 } // namespace
 

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QFont>
+#include <string>
+
+namespace platform::gfx {
+
+enum FontStyle : int32_t { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleBoldItalic = 3 };
+
+// A font by face and size in points. Faces the design names that this system lacks are mapped to
+// installed ones (fontFaceFor); a face that is neither installed nor mapped falls back to the default face.
+class Font {
+public:
+    Font() = default;
+    Font(const std::wstring& face, float points, int32_t style = FontStyleRegular);
+
+    const std::wstring& face() const { return _face; }
+    float points() const { return _points; }
+    int32_t style() const { return _style; }
+    const QFont& qfont() const { return _font; }
+
+private:
+    std::wstring _face;
+    float _points = 9.0f;
+    int32_t _style = FontStyleRegular;
+    QFont _font;
+};
+
+// The installed face that stands in for a face name (case-insensitive); the name itself when installed.
+QString fontFaceFor(const std::wstring& face);
+// Makes the faces of a font file available to this process; false when the file holds none.
+bool addPrivateFontFile(const std::string& path);
+
+} // namespace platform::gfx
