@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <netdb.h>
 #include <string>
 #include <unistd.h>
 
@@ -43,14 +44,14 @@ TEST(SocketAddressTest, HostNameIsLookedUp) {
 
 TEST(SocketAddressTest, FailedLookUpThrowsAndLeavesTheAddressAsItWas) {
     SocketAddress address("192.168.7.9", 10102);
+    // A name with an empty label fails inside the resolver, without asking a name server.
     try {
-        address.setAddress("no-such-host.invalid", 99);
+        address.setAddress("bad..name", 99);
         FAIL() << "no exception";
     } catch (const SocketAddressInfoException& exception) {
         EXPECT_STREQ(exception.getClassName(), "SocketAddressInfoException");
-        EXPECT_GE(exception.getCode(), platform::sys::WSAHOST_NOT_FOUND);
-        EXPECT_LE(exception.getCode(), platform::sys::WSANO_DATA);
-        EXPECT_STRNE(exception.getMessage(), "");
+        EXPECT_EQ(exception.getCode(), 11001);
+        EXPECT_STREQ(exception.getMessage(), gai_strerror(EAI_NONAME));
     }
     EXPECT_STREQ(address.getIpAddress(), "192.168.7.9");
     EXPECT_EQ(address.getPort(), 10102);

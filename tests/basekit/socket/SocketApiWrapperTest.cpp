@@ -87,11 +87,11 @@ TEST(SocketApiWrapperTest, ConnectByHostNameAndBySocketAddress) {
     OwnedSocket unresolved(SocketApiWrapper::createTcpSocket());
     EXPECT_THROW(SocketApiWrapper::connect(unresolved.handle, SocketAddress()), SocketAddressException);
     try {
-        SocketApiWrapper::connect(unresolved.handle, "no-such-host.invalid", 80);
+        SocketApiWrapper::connect(unresolved.handle, "bad..name", 80);
         FAIL() << "no exception";
     } catch (const SocketAddressException& exception) {
         EXPECT_STREQ(exception.getClassName(), "SocketAddressException");
-        EXPECT_GE(exception.getCode(), platform::sys::WSAHOST_NOT_FOUND);
+        EXPECT_EQ(exception.getCode(), 11001);
     }
 }
 
