@@ -15,7 +15,6 @@ template <size_t N> void copyText(char (&target)[N], const char* text) {
     std::strncpy(target, text, N - 1);
     target[N - 1] = '\0';
 }
-
 } // namespace
 
 SocketAddress::SocketAddress() {
