@@ -22,10 +22,11 @@ function(dvr_static_library name)
   endif()
 endfunction()
 
-# dvr_test_suite(<name> LABEL <label> [DIR <dir>] [LINK <libs...>] [ENV <k=v...>])
+# dvr_test_suite(<name> LABEL <label> [DIR <dir>] [LINK <libs...>] [ENV <k=v...>] [QT_MAIN] [TIMEOUT <s>])
 # One GoogleTest program from every .cpp under the folder, registered test by test.
+# QT_MAIN: the program's main() holds a QApplication for the whole run (widget tests).
 function(dvr_test_suite name)
-  cmake_parse_arguments(ARG "" "LABEL;DIR;TIMEOUT" "LINK;ENV" ${ARGN})
+  cmake_parse_arguments(ARG "QT_MAIN" "LABEL;DIR;TIMEOUT" "LINK;ENV" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -37,7 +38,12 @@ function(dvr_test_suite name)
     return()
   endif()
   add_executable(${name} ${sources})
-  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest GTest::gtest_main GTest::gmock)
+  if(ARG_QT_MAIN)
+    set(main_library test_qt_main)
+  else()
+    set(main_library GTest::gtest_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LINK} GTest::gtest ${main_library} GTest::gmock)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
