@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "basekit/UniqueID.h"
+#include "vazava/pager/RecorderType.h"
+#include "vazava/pager/SuperBlockFlags.h"
+
+// What a storage is formatted with.
+struct StorageFormatParameter {
+    static constexpr uint32_t DefaultPageSize = 524288;
+
+    UniqueID repositoryID;
+    uint32_t pageSize = DefaultPageSize;
+    std::string description;
+    RecorderType recorderType;
+    SuperBlockFlags flags;
+    // The fourth asks a disk storage to repartition its drive.
+    bool options[4] = {false, false, false, false};
+    std::string devicePath;
+};
