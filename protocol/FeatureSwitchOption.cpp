@@ -1,0 +1,6 @@
+#include "protocol/FeatureSwitchOption.h"
+
+NewAliveCheckOption& sharedNewAliveCheckOption() {
+    static NewAliveCheckOption option;
+    return option;
+}
