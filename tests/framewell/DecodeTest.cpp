@@ -63,6 +63,8 @@ struct StreamCase {
     std::vector<int> layouts;
 };
 
+void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+
 class DecodeStreamTest : public DecodeTest, public ::testing::WithParamInterface<StreamCase> {};
 
 TEST_P(DecodeStreamTest, PicturesMatchFfmpegsOwnDecode) {
