@@ -1,0 +1,22 @@
+#pragma once
+
+#include "appdata/RecordContainer.h"
+#include "appdata/SequenceGroup.h"
+
+// The sequence groups of the "sequences_group" table, at most 1000 rows.
+class SequencesContainer : public RecordContainer<SequenceGroup> {
+public:
+    static SequencesContainer* getInstance();
+
+protected:
+    void createTable() override;
+    void insertRow(const AbstractDatabaseRecord& record) override;
+    void replaceRow(const AbstractDatabaseRecord& record) override;
+    void deleteRow(const AbstractDatabaseRecord& record) override;
+
+private:
+    template <class T> friend T* singletonInstance();
+    SequencesContainer();
+
+    void writeRow(const char* verb, const SequenceGroup& group);
+};
