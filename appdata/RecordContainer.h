@@ -37,6 +37,7 @@ public:
             AbstractDatabaseTable::open(path);
             afterOpen();
             selectAll();
+            afterLoad();
         } catch (const Exception& e) {
             debugPrintExceptionln(e);
             _records.clear();
@@ -112,6 +113,8 @@ protected:
 
     // Runs after the table is open, before its rows are read.
     virtual void afterOpen() {}
+    // Runs after the rows are cached.
+    virtual void afterLoad() {}
     // Turns the record's secrets into their stored form before it is written.
     virtual void toStoredForm(R& /*record*/, bool /*adding*/) {}
     // Recovers what toStoredForm protected, after a row is read.
