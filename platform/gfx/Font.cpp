@@ -18,6 +18,8 @@ constexpr FaceMapping kFaceMap[] = {
     {"Malgun Gothic", "NanumGothic"},   {"\xEB\xA7\x91\xEC\x9D\x80 \xEA\xB3\xA0\xEB\x94\x95", "NanumGothic"},
     {"Gulim", "NanumGothic"},           {"\xEA\xB5\xB4\xEB\xA6\xBC", "NanumGothic"},
     {"Dotum", "NanumGothic"},           {"\xEB\x8F\x8B\xEC\x9B\x80", "NanumGothic"},
+    // No Japanese or Chinese face is installed; the Korean face carries kana and the common ideographs.
+    {"Meiryo", "NanumGothic"},          {"JhengHei", "NanumGothic"},   {"YaHei", "NanumGothic"},
 };
 constexpr const char* kDefaultFace = "DejaVu Sans";
 } // namespace
@@ -37,9 +39,14 @@ QString fontFaceFor(const std::wstring& face) {
     return QString::fromUtf8(kDefaultFace);
 }
 
-Font::Font(const std::wstring& face, float points, int32_t style) : _face(face), _points(points), _style(style) {
+Font::Font(const std::wstring& face, float size, int32_t style, FontUnit unit)
+    : _face(face), _size(size), _unit(unit), _style(style) {
     _font.setFamily(fontFaceFor(face));
-    _font.setPointSizeF(points > 0 ? points : 9.0);
+    if (unit == FontUnit::Pixel) {
+        _font.setPixelSize(size >= 1 ? static_cast<int>(size + 0.5f) : 12);
+    } else {
+        _font.setPointSizeF(size > 0 ? size : 9.0);
+    }
     _font.setBold((style & FontStyleBold) != 0);
     _font.setItalic((style & FontStyleItalic) != 0);
 }

@@ -6,22 +6,27 @@
 namespace platform::gfx {
 
 enum FontStyle : int32_t { FontStyleRegular = 0, FontStyleBold = 1, FontStyleItalic = 2, FontStyleBoldItalic = 3 };
+// The unit of a font's size: GDI's points, or GDI+'s pixels.
+enum class FontUnit { Point, Pixel };
 
-// A font by face and size in points. Faces the design names that this system lacks are mapped to
+// A font by face and size (points unless given in pixels). Faces the design names that this system lacks are mapped to
 // installed ones (fontFaceFor); a face that is neither installed nor mapped falls back to the default face.
 class Font {
 public:
     Font() = default;
-    Font(const std::wstring& face, float points, int32_t style = FontStyleRegular);
+    Font(const std::wstring& face, float size, int32_t style = FontStyleRegular, FontUnit unit = FontUnit::Point);
 
     const std::wstring& face() const { return _face; }
-    float points() const { return _points; }
+    // The size in the font's unit.
+    float size() const { return _size; }
+    FontUnit unit() const { return _unit; }
     int32_t style() const { return _style; }
     const QFont& qfont() const { return _font; }
 
 private:
     std::wstring _face;
-    float _points = 9.0f;
+    float _size = 9.0f;
+    FontUnit _unit = FontUnit::Point;
     int32_t _style = FontStyleRegular;
     QFont _font;
 };
