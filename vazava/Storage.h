@@ -1,0 +1,162 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basekit/UniqueID.h"
+#include "basekit/thread/Mutex.h"
+#include "vazava/IRecordable.h"
+#include "vazava/StorageFormatParameter.h"
+#include "vazava/TimeStampBasis.h"
+#include "vazava/TrackInfoList.h"
+#include "vazava/pager/IPageCacheMonitor.h"
+#include "vazava/pager/PageCache.h"
+#include "vazava/pager/SuperBlock.h"
+
+class IFreePageAllocator;
+class IStorageListener;
+class ITransactionHandler;
+class Page;
+class Track;
+
+// The base of every storage in the recorders' format: a super block, fixed-size pages behind it and the
+// tracks built from them. Storage kinds supply the device (handles, offset, size, block size), the
+// free-page allocator and the transaction handler.
+class Storage : public IPageCacheMonitor {
+public:
+    enum StorageOpenParameter { CheckOnly = 0, Correct = 1, CorrectAndRecover = 2 };
+    enum LogLevel : uint32_t { LogError = 0, LogWarning = 1, LogInformation = 2 };
+
+    Storage();
+    Storage(const Storage&) = delete;
+    Storage& operator=(const Storage&) = delete;
+    ~Storage() override;
+
+    void pageSaving(Page* page, bool headerOnly) override;
+    void pageSaved(Page* page, bool headerOnly) override;
+
+    // Closes every track, also after one failed; true when all succeeded.
+    virtual bool closeTracks(bool flush);
+    virtual void initTracks();
+    // A handle on the path (read-only, or read-write), -1 when it cannot be opened.
+    virtual int32_t openHandle(const char* path, bool readOnly) = 0;
+    virtual uint64_t baseOffset() = 0;
+    virtual uint32_t ioBlockSize() = 0;
+    virtual IFreePageAllocator* kindFreePageAllocator() = 0;
+    virtual uint64_t size() = 0;
+    virtual ITransactionHandler* transactionHandler() = 0;
+
+    virtual bool open(const char* path, bool write, StorageOpenParameter parameter);
+    virtual bool open(const char* path, bool write) { return open(path, write, CorrectAndRecover); }
+    virtual bool open(const char* path) { return open(path, false, CorrectAndRecover); }
+    virtual bool close(bool flush);
+    virtual void format(const StorageFormatParameter& parameter);
+    virtual bool isUnavailable() const { return _unavailable; }
+    virtual void setRepositoryID(const UniqueID& id) { _superBlock.setRepositoryID(id); }
+    virtual void assignRepositoryID(const UniqueID& id) { _superBlock.assignRepositoryID(id); }
+    // A new page for a track; VazavaException "Not enough space" when none is free.
+    virtual uint32_t allocatePage(const PageType& type);
+    virtual void flushPage(Page* page);
+    virtual bool isValid() { return _superBlock.isValid(); }
+    virtual const UniqueID& repositoryID() const { return _superBlock.repositoryID(); }
+    virtual const UniqueID& storedRepositoryID() const { return _superBlock.storedRepositoryID(); }
+    virtual const UniqueID& storageID() const { return _superBlock.storageID(); }
+    virtual uint32_t pageSize() const { return _superBlock.pageSize(); }
+    virtual uint32_t pageCount() const { return _superBlock.pageCount(); }
+    virtual RecorderType recorderType() const { return _superBlock.recorderType(); }
+    virtual uint32_t freePageCount();
+    virtual const std::string& path() const { return _path; }
+    virtual uint64_t capacity() const { return static_cast<uint64_t>(pageCount()) * pageSize(); }
+    virtual void announceSpace(const IRecordable& element);
+    virtual void flushAll();
+    virtual void stopRecording();
+    virtual uint64_t lastMediaID() const { return _nextMediaID - 1; }
+    virtual void setRecorderType(const RecorderType& type) { _superBlock.setRecorderType(type); }
+    // No bad-page replacement is made.
+    virtual bool registerBadPage(Page*, bool) { return false; }
+
+    void addListener(IStorageListener* listener);
+    void removeListener(IStorageListener* listener);
+    bool isAbleTo(VazavaAbility ability) { return _superBlock.isAbleTo(ability); }
+    bool isReadOnly() const { return _writeHandle < 0; }
+    bool findTrackInfo(const PageType& type, TrackListItem& item) { return _trackInfo.find(type, item); }
+    bool hasTrack(const PageType& type) { return _trackInfo.has(type); }
+    void updateTrackInfoFirst(const PageType& type, uint32_t page, uint32_t stamp) {
+        _trackInfo.updateFirst(type, page, stamp);
+    }
+    void updateTrackInfoLast(const PageType& type, uint32_t page, uint32_t stamp) {
+        _trackInfo.updateLast(type, page, stamp);
+    }
+    void removeTrackInfo(const PageType& type);
+    void noteTrackLastPage(Page& page);
+    uint32_t timeStampBasis() const { return _timeStampBasis; }
+    void setTimeStampBasis(uint32_t value);
+    // After every timeline write: follows the running counter and saves a clock change at once.
+    void checkTimeChange();
+    void storeTimeStampBasis();
+    void raiseNextMediaID(uint64_t value);
+    uint64_t nextMediaID() const { return _nextMediaID; }
+    void setDescription(const char* text) { _superBlock.setDescription(text); }
+    void saveDescription(const char* text);
+    void setRetentionLimit(int32_t seconds) { _retentionLimit = seconds; }
+    int32_t retentionLimit() const { return _retentionLimit; }
+    void setRotationLimit(uint32_t limit) { _rotationLimit = limit; }
+    void setLogEnabled(bool enabled) { _logEnabled = enabled; }
+    void writeLog(const char* text, uint32_t level, bool flush);
+    void logError(const char* text, bool flush) { writeLog(text, LogError, flush); }
+    void logWarning(const char* text, bool flush) { writeLog(text, LogWarning, flush); }
+    void logInfo(const char* text, bool flush) { writeLog(text, LogInformation, flush); }
+    uint32_t lastOpenError() const { return _lastOpenError; }
+    // The most pages a chain of this storage can hold: a walk that crosses more goes round in a circle.
+    uint32_t chainLimit();
+    // Tests put a clock of their own in place of the wall clock.
+    void setUtcClock(TimeStampBasis::UtcClock clock);
+
+    SuperBlock* superBlock() { return &_superBlock; }
+    PageCache* pageCache() { return &_pageCache; }
+    IFreePageAllocator* freePageAllocator() const { return _allocator; }
+    int32_t readHandle() const { return _readHandle; }
+    int32_t writeHandle() const { return _writeHandle; }
+
+protected:
+    // The track this storage keeps for a type; none for the kinds it does not hold.
+    virtual Track* track(const PageType& type);
+    void initTrack(const PageType& type, Track& track);
+    bool openHandles(bool write);
+    bool closeHandles();
+
+private:
+    void markUnavailable();
+    void resetState();
+    void initTimeStampBasis();
+    void bindPageCache();
+    // Whether the device holds a whole super block at the storage's offset.
+    bool holdsSuperBlock();
+    // A page written for the first time: its allocation and the track's new last page become durable
+    // before the page itself is written.
+    void commitFirstFlush(Page* page);
+    void dumpStorage();
+    void dumpTracks();
+    template <typename Call> void notifyListeners(Call call);
+
+    std::string _path;
+    std::vector<IStorageListener*> _listeners;
+    int32_t _readHandle = -1;
+    int32_t _writeHandle = -1;
+    uint64_t _sizeBytes = 0;
+    SuperBlock _superBlock;
+    Mutex _listenerMutex;
+    uint64_t _nextMediaID = 1;
+    PageCache _pageCache;
+    TrackInfoList _trackInfo;
+    IFreePageAllocator* _allocator = nullptr;
+    ITransactionHandler* _handler = nullptr;
+    int32_t _retentionLimit = -1;
+    uint32_t _timeStampBasis = 0;
+    TimeStampBasis _basis;
+    uint32_t _rotationLimit = 100;
+    uint32_t _lastOpenError = 0;
+    bool _unavailable = true;
+    bool _logEnabled = true;
+};

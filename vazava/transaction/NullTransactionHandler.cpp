@@ -1,0 +1,3 @@
+#include "vazava/transaction/NullTransactionHandler.h"
+
+NullTransactionHandler* NullTransactionHandler::instance() { return singletonInstance<NullTransactionHandler>(); }
