@@ -60,11 +60,20 @@ bool Database::tryExecute(const char* sql, const char* key) {
 }
 
 bool Database::isTolerated(const char* key) {
-    if (!_handle || sqlite3_errcode(_handle) != SQLITE_CONSTRAINT || !key || std::strlen(key) <= 1) {
+    if (!_handle || !key || std::strlen(key) <= 1) {
+        return false;
+    }
+    const int code = sqlite3_extended_errcode(_handle);
+    if (code != SQLITE_CONSTRAINT_UNIQUE && code != SQLITE_CONSTRAINT_PRIMARYKEY) {
         return false;
     }
     FormatableSQL check("SELECT * FROM setup WHERE key='%q'", key);
-    return sqlite3_exec(_handle, check.getString(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    try {
+        RowSet rows(*this, check.getString());
+        return rows.next();
+    } catch (const DatabaseException&) {
+        return false;
+    }
 }
 
 int32_t Database::changes() const { return _handle ? sqlite3_changes(_handle) : 0; }

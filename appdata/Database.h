@@ -26,9 +26,9 @@ public:
     // Every table and view of the main and temporary schemas, without SQLite's own.
     void tableNames(std::set<std::string>& out);
 
-    // Runs the SQL text; throws DatabaseException (extra: the text) on failure. A constraint violation is
-    // tolerated when key (a setting's key, more than one character) names a key of the setup table that
-    // can be read: that is how a plain insert keeps a stored setting.
+    // Runs the SQL text; throws DatabaseException (extra: the text) on failure. A violation of a unique key
+    // is tolerated when key (a setting's key, more than one character) is stored in the setup table: that
+    // is how a plain insert keeps a stored setting.
     void execute(const char* sql, const char* key = "");
     // The same without throwing: true on success or a tolerated violation.
     bool tryExecute(const char* sql, const char* key = "");
@@ -39,8 +39,11 @@ public:
     // Whether a transaction is open on the connection.
     bool inTransaction() const;
 
-private:
+protected:
+    // Whether the last failure is a unique-key violation by a setting's key that the setup table holds.
     bool isTolerated(const char* key);
+
+private:
 
     sqlite3* _handle = nullptr;
 };

@@ -53,6 +53,17 @@ TEST_F(DatabaseTest, ConstraintViolationIsToleratedOnlyWithASettingKey) {
     EXPECT_EQ(count("SELECT value FROM setup WHERE key='display/Font';"), 1);
 }
 
+TEST_F(DatabaseTest, OtherConstraintFailuresAreNeverTolerated) {
+    db.execute("CREATE TRIGGER refuse BEFORE UPDATE ON setup BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    const char* update = "UPDATE setup SET value=5 WHERE key='display/Font'";
+    EXPECT_THROW(db.execute(update, "display/Font"), DatabaseException);
+    EXPECT_FALSE(db.tryExecute(update, "display/Font"));
+    // A unique-key violation by a key that is not stored is no kept setting either.
+    db.execute("CREATE TABLE other (key TEXT UNIQUE);");
+    db.execute("INSERT INTO other VALUES ('x/Other');");
+    EXPECT_FALSE(db.tryExecute("INSERT INTO other VALUES ('x/Other');", "x/Other"));
+}
+
 TEST_F(DatabaseTest, TableNamesListTablesAndViewsWithoutSqlitesOwn) {
     db.execute("CREATE VIEW v1 AS SELECT * FROM setup;");
     db.execute("CREATE TABLE sqliteXtable (a);"); // matches 'sqlite_%': the underscore is any one character
