@@ -11,8 +11,8 @@ struct LoginCredentials {
     static constexpr int32_t kPasswordLength = 32;
 
     LoginCredentials() = default;
-    // The user id is cut to 16 characters; a form-2 password is copied as exactly 32 bytes, any other
-    // as a text of at most 32 characters.
+    // The user id is cut to 16 characters; a form-2 password is copied as exactly 32 bytes, a form-1 one
+    // as exactly 16, a plain one as a text of at most 32 characters.
     LoginCredentials(const char* userId, const void* password, int32_t passwordForm);
 
     char userId[kPasswordLength + 1] = {};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "basekit/Exception.h"
+
+// A packet did not fit its send lane (ring space, 1024 packets or the record limit); nothing was queued.
+class SendQueueOverflowException : public Exception {
+public:
+    explicit SendQueueOverflowException(const char* function);
+};

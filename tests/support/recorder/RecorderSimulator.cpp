@@ -1,0 +1,70 @@
+#include "support/recorder/RecorderSimulator.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <stdexcept>
+#include <sys/socket.h>
+#include <unistd.h>
+
+RecorderSimulator::RecorderSimulator(const RecorderConfig& config) : _config(config) {
+    _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(_listener, 128) != 0 ||
+        ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+        throw std::runtime_error("recorder simulator cannot listen");
+    }
+    _port = ntohs(address.sin_port);
+    _acceptor = std::thread([this] { acceptLoop(); });
+}
+
+RecorderSimulator::~RecorderSimulator() {
+    ::shutdown(_listener, SHUT_RDWR);
+    _acceptor.join();
+    ::close(_listener);
+    std::vector<std::unique_ptr<RecorderConnection>> connections;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        connections.swap(_connections);
+    }
+    connections.clear();
+}
+
+void RecorderSimulator::setConfig(const RecorderConfig& config) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _config = config;
+}
+
+void RecorderSimulator::setPacketHandler(RecorderConnection::PacketHandler handler) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _handler = std::move(handler);
+}
+
+void RecorderSimulator::acceptLoop() {
+    for (;;) {
+        const int socket = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
+        if (socket < 0) {
+            return; // shut down
+        }
+        std::lock_guard<std::mutex> guard(_mutex);
+        _connections.push_back(std::make_unique<RecorderConnection>(socket, _config, _handler));
+        _accepted.notify_all();
+    }
+}
+
+RecorderConnection* RecorderSimulator::connection(size_t index, std::chrono::milliseconds timeout) {
+    std::unique_lock<std::mutex> guard(_mutex);
+    if (!_accepted.wait_for(guard, timeout, [&] { return _connections.size() > index; })) {
+        return nullptr;
+    }
+    return _connections[index].get();
+}
+
+size_t RecorderSimulator::connectionCount() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _connections.size();
+}

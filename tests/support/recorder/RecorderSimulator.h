@@ -1,0 +1,42 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "support/recorder/RecorderConfig.h"
+#include "support/recorder/RecorderConnection.h"
+
+// A simulated recorder listening on 127.0.0.1 at a port the system picks. Every accepted connection gets
+// a RecorderConnection with the configuration in force when it was accepted.
+class RecorderSimulator {
+public:
+    explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig());
+    RecorderSimulator(const RecorderSimulator&) = delete;
+    RecorderSimulator& operator=(const RecorderSimulator&) = delete;
+    ~RecorderSimulator();
+
+    uint16_t port() const { return _port; }
+    void setConfig(const RecorderConfig& config);
+    void setPacketHandler(RecorderConnection::PacketHandler handler);
+
+    // The index-th accepted connection (from 0), waiting for it in real time; null after the time.
+    RecorderConnection* connection(size_t index, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    size_t connectionCount();
+
+private:
+    void acceptLoop();
+
+    int _listener = -1;
+    uint16_t _port = 0;
+    std::mutex _mutex;
+    std::condition_variable _accepted;
+    RecorderConfig _config;
+    RecorderConnection::PacketHandler _handler;
+    std::vector<std::unique_ptr<RecorderConnection>> _connections;
+    std::thread _acceptor;
+};
