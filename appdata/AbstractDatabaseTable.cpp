@@ -64,8 +64,8 @@ bool AbstractDatabaseTable::insert(const AbstractDatabaseRecord& record) {
     }
     Transaction transaction(_database);
     if (rows >= _rowLimit) {
-        const SqlText trim("DELETE FROM %q WHERE id IN (SELECT id FROM %q ORDER BY id LIMIT %d);", _name.c_str(),
-                           _name.c_str(), rows - _rowLimit + 1);
+        const SqlText trim("DELETE FROM %q WHERE id IN (SELECT id FROM %q ORDER BY id LIMIT %d);",
+                           _name.c_str(), _name.c_str(), rows - _rowLimit + 1);
         _database.execute(trim.c_str());
         rows -= _database.changes();
     }
@@ -116,7 +116,9 @@ int32_t AbstractDatabaseTable::selectAll() {
     return selectRows(nullptr);
 }
 
-bool AbstractDatabaseTable::hasGroupIdColumn() const { return _columns.count("groupId") > 0; }
+bool AbstractDatabaseTable::hasGroupIdColumn() const {
+    return _columns.count("groupId") > 0;
+}
 
 bool AbstractDatabaseTable::addGroupIdColumn() {
     MutexLock lock(_tableMutex);
@@ -178,5 +180,6 @@ void AbstractDatabaseTable::notify(int32_t change, const AbstractDatabaseRecord&
 }
 
 void AbstractDatabaseTable::reportFull(int32_t rows) {
-    debugPrintln("Table \"%s\" is full: %d rows would exceed its limit of %d", _name.c_str(), rows, _rowLimit);
+    debugPrintln("Table \"%s\" is full: %d rows would exceed its limit of %d", _name.c_str(), rows,
+                 _rowLimit);
 }

@@ -54,7 +54,8 @@ AppDataFile::Result AppDataFile::load(const std::string& path, const std::string
         File source(path, File::OpenRead);
         std::array<uint8_t, kHeaderSize> header{};
         uint32_t got = 0;
-        for (uint32_t n; got < kHeaderSize && (n = source.read(header.data() + got, kHeaderSize - got)) > 0;) {
+        for (uint32_t n;
+             got < kHeaderSize && (n = source.read(header.data() + got, kHeaderSize - got)) > 0;) {
             got += n;
         }
         if (got < kHeaderSize || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {

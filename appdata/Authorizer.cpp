@@ -3,7 +3,9 @@
 #include "appdata/StoredSecrets.h"
 #include "appdata/UserContainer.h"
 
-Authorizer* Authorizer::getInstance() { return singletonInstance<Authorizer>(); }
+Authorizer* Authorizer::getInstance() {
+    return singletonInstance<Authorizer>();
+}
 
 int32_t Authorizer::login(const std::string& name, const std::string& password) {
     _user = User();

@@ -25,7 +25,8 @@ int32_t run(const uint8_t* key, bool encrypting, const uint8_t* input, int32_t l
         return -1;
     }
     CipherContext context(EVP_CIPHER_CTX_new(), &EVP_CIPHER_CTX_free);
-    if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, encrypting) != 1) {
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_128_ecb(), nullptr, key, nullptr, encrypting) != 1) {
         return fail(encrypting ? "EVP_EncryptInit" : "EVP_DecryptInit");
     }
     int written = 0;

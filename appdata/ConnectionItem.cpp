@@ -7,13 +7,20 @@
 namespace {
 std::unique_ptr<ConnectionItem> newItem(int32_t type) {
     switch (type) {
-    case ConnectionItem::kSite: return std::make_unique<ConnectionSiteItem>();
-    case ConnectionItem::kAutoSite: return std::make_unique<ConnectionAutoSiteItem>();
-    case ConnectionItem::kFavorite: return std::make_unique<ConnectionFavoriteItem>();
-    case ConnectionItem::kCallback: return std::make_unique<ConnectionCallbackItem>();
-    case ConnectionItem::kSiteCamera: return std::make_unique<ConnectionSiteCameraItem>();
-    case ConnectionItem::kAutoSiteCamera: return std::make_unique<ConnectionAutoSiteCameraItem>();
-    default: return nullptr;
+    case ConnectionItem::kSite:
+        return std::make_unique<ConnectionSiteItem>();
+    case ConnectionItem::kAutoSite:
+        return std::make_unique<ConnectionAutoSiteItem>();
+    case ConnectionItem::kFavorite:
+        return std::make_unique<ConnectionFavoriteItem>();
+    case ConnectionItem::kCallback:
+        return std::make_unique<ConnectionCallbackItem>();
+    case ConnectionItem::kSiteCamera:
+        return std::make_unique<ConnectionSiteCameraItem>();
+    case ConnectionItem::kAutoSiteCamera:
+        return std::make_unique<ConnectionAutoSiteCameraItem>();
+    default:
+        return nullptr;
     }
 }
 } // namespace

@@ -20,7 +20,9 @@ void AbstractSiteTimeItem::serialize(Buffer& buffer) const {
     _time.serialize(buffer);
 }
 
-int32_t AbstractSiteCameraItem::getSerializedSize() const { return _site.getSerializedSize() + 8; }
+int32_t AbstractSiteCameraItem::getSerializedSize() const {
+    return _site.getSerializedSize() + 8;
+}
 
 void AbstractSiteCameraItem::deserialize(Buffer& buffer) {
     Site site(_site);

@@ -8,7 +8,9 @@
 #include "appdata/FormatableSQL.h"
 #include "appdata/RowSet.h"
 
-Database::~Database() { close(); }
+Database::~Database() {
+    close();
+}
 
 void Database::open(const std::string& path, int32_t busyTimeout, bool readOnly) {
     close();
@@ -34,9 +36,10 @@ void Database::close() {
 }
 
 void Database::tableNames(std::set<std::string>& out) {
-    RowSet rows(*this, "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE "
-                       "'sqlite_%' UNION ALL SELECT name FROM sqlite_temp_master WHERE type IN ('table','view') "
-                       "ORDER BY 1;");
+    RowSet rows(*this,
+                "SELECT name FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE "
+                "'sqlite_%' UNION ALL SELECT name FROM sqlite_temp_master WHERE type IN ('table','view') "
+                "ORDER BY 1;");
     while (rows.next()) {
         out.insert(rows.getString(0));
     }
@@ -76,8 +79,14 @@ bool Database::isTolerated(const char* key) {
     }
 }
 
-int32_t Database::changes() const { return _handle ? sqlite3_changes(_handle) : 0; }
+int32_t Database::changes() const {
+    return _handle ? sqlite3_changes(_handle) : 0;
+}
 
-int64_t Database::lastInsertRowId() const { return _handle ? sqlite3_last_insert_rowid(_handle) : 0; }
+int64_t Database::lastInsertRowId() const {
+    return _handle ? sqlite3_last_insert_rowid(_handle) : 0;
+}
 
-bool Database::inTransaction() const { return _handle && !sqlite3_get_autocommit(_handle); }
+bool Database::inTransaction() const {
+    return _handle && !sqlite3_get_autocommit(_handle);
+}

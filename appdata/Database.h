@@ -44,6 +44,5 @@ protected:
     bool isTolerated(const char* key);
 
 private:
-
     sqlite3* _handle = nullptr;
 };

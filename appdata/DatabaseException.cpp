@@ -3,15 +3,17 @@
 #include <sqlite3.h>
 
 namespace {
-int32_t connectionCode(sqlite3* connection) { return connection ? sqlite3_errcode(connection) : SQLITE_MISUSE; }
+int32_t connectionCode(sqlite3* connection) {
+    return connection ? sqlite3_errcode(connection) : SQLITE_MISUSE;
+}
 
 const char* connectionMessage(sqlite3* connection) {
     return connection ? sqlite3_errmsg(connection) : "database is not open";
 }
 } // namespace
 
-DatabaseException::DatabaseException(const char* className, const char* file, int32_t line, const char* function,
-                                     sqlite3* connection, const char* extra)
+DatabaseException::DatabaseException(const char* className, const char* file, int32_t line,
+                                     const char* function, sqlite3* connection, const char* extra)
     : Exception(className, file, line, function, connectionCode(connection), nullptr, nullptr),
       _messageText(connectionMessage(connection)), _extraText(extra ? extra : "") {}
 

@@ -1,6 +1,8 @@
 #include "appdata/DebugLogger.h"
 
-DebugLogger* DebugLogger::getInstance() { return singletonInstance<DebugLogger>(); }
+DebugLogger* DebugLogger::getInstance() {
+    return singletonInstance<DebugLogger>();
+}
 
 bool DebugLogger::log(const char* message) {
     auto record = std::make_unique<DebugLog>();
@@ -10,10 +12,11 @@ bool DebugLogger::log(const char* message) {
 }
 
 void DebugLogger::createTable() {
-    database().execute(SqlText("CREATE TABLE %q (id INTEGER PRIMARY KEY,date INTEGER NOT NULL,time INTEGER NOT "
-                               "NULL, message TEXT);",
-                               name().c_str())
-                           .c_str());
+    database().execute(
+        SqlText("CREATE TABLE %q (id INTEGER PRIMARY KEY,date INTEGER NOT NULL,time INTEGER NOT "
+                "NULL, message TEXT);",
+                name().c_str())
+            .c_str());
 }
 
 void DebugLogger::insertRow(const AbstractDatabaseRecord& record) {

@@ -2,11 +2,15 @@
 
 #include "appdata/RecordText.h"
 
-FavoriteContainer* FavoriteContainer::getInstance() { return singletonInstance<FavoriteContainer>(); }
+FavoriteContainer* FavoriteContainer::getInstance() {
+    return singletonInstance<FavoriteContainer>();
+}
 
 FavoriteContainer::FavoriteContainer() : RecordContainer<Favorite>("favorites", 1000) {}
 
-void FavoriteContainer::afterOpen() { addGroupIdColumn(); }
+void FavoriteContainer::afterOpen() {
+    addGroupIdColumn();
+}
 
 void FavoriteContainer::createTable() {
     SqlText sql("CREATE TABLE %q (id TEXT PRIMARY KEY,name TEXT,description TEXT,layout INTEGER NOT NULL,",
@@ -53,6 +57,7 @@ void FavoriteContainer::writeRow(const char* verb, const Favorite& favorite) {
     for (int32_t i = 0; i < Favorite::kSlots - 1; ++i) {
         sql.append("'%d', ", favorite.getSlotCamera(i));
     }
-    sql.append("'%d', '%q');", favorite.getSlotCamera(Favorite::kSlots - 1), idText(favorite.getGroupId()).c_str());
+    sql.append("'%d', '%q');", favorite.getSlotCamera(Favorite::kSlots - 1),
+               idText(favorite.getGroupId()).c_str());
     database().execute(sql.c_str());
 }

@@ -11,7 +11,9 @@ FormatableSQL::FormatableSQL(const char* fmt, ...) {
     va_end(args);
 }
 
-FormatableSQL::~FormatableSQL() { sqlite3_free(_text); }
+FormatableSQL::~FormatableSQL() {
+    sqlite3_free(_text);
+}
 
 void FormatableSQL::format(const char* fmt, ...) {
     sqlite3_free(_text);

@@ -21,7 +21,8 @@ GroupContainer* GroupContainer::getInstance(int32_t kind) {
 }
 
 GroupContainer::GroupContainer(int32_t kind)
-    : RecordContainer<Group>(kind == Group::kFavoriteGroup ? "favorite_group" : "site_group", 1000), _kind(kind) {}
+    : RecordContainer<Group>(kind == Group::kFavoriteGroup ? "favorite_group" : "site_group", 1000),
+      _kind(kind) {}
 
 void GroupContainer::createTable() {
     database().execute(SqlText("CREATE TABLE %q (id TEXT PRIMARY KEY,name TEXT);", name().c_str()).c_str());
@@ -40,7 +41,8 @@ void GroupContainer::replaceRow(const AbstractDatabaseRecord& record) {
 
 void GroupContainer::deleteRow(const AbstractDatabaseRecord& record) {
     const Group& group = static_cast<const Group&>(record);
-    database().execute(SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(group.getId()).c_str()).c_str());
+    database().execute(
+        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(group.getId()).c_str()).c_str());
 }
 
 void GroupContainer::copyToCache(Group& cached, const Group& group) {

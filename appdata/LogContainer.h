@@ -14,8 +14,7 @@
 
 // A log table of at most 10000 rows with every row cached under its row id. At the limit the oldest rows
 // go first, in the file and in the cache alike. Log rows are never changed or removed one by one.
-template <class R>
-class LogContainer : public ISingleton, public AbstractDatabaseTable {
+template <class R> class LogContainer : public ISingleton, public AbstractDatabaseTable {
 public:
     static constexpr int32_t kRowLimit = 10000;
     using Records = std::map<int32_t, std::unique_ptr<R>>;
@@ -64,7 +63,8 @@ public:
     }
 
 protected:
-    explicit LogContainer(const char* name) : AbstractDatabaseTable(name, kRowLimit, LimitPolicy::DeleteOldest) {}
+    explicit LogContainer(const char* name)
+        : AbstractDatabaseTable(name, kRowLimit, LimitPolicy::DeleteOldest) {}
 
     void replaceRow(const AbstractDatabaseRecord&) override {}
     void deleteRow(const AbstractDatabaseRecord&) override {}

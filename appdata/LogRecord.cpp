@@ -8,7 +8,8 @@ DateTime LogRecord::dateTimeOf(int32_t date, int32_t time) {
     return DateTime(Date(static_cast<int32_t>(d >> 16), static_cast<int32_t>((d >> 8) & 0xFFu),
                          static_cast<int32_t>(d & 0xFFu)),
                     Time(static_cast<int32_t>((t >> 16) & 0xFFu), static_cast<int32_t>((t >> 8) & 0xFFu),
-                         static_cast<int32_t>(t & 0xFFu), static_cast<int8_t>(t >> 24) * Time::kSecondsPerZoneStep));
+                         static_cast<int32_t>(t & 0xFFu),
+                         static_cast<int8_t>(t >> 24) * Time::kSecondsPerZoneStep));
 }
 
 void DebugLog::readRow(RowSet& row) {

@@ -7,7 +7,9 @@
 #include "appdata/SqlText.h"
 #include "appdata/Transaction.h"
 
-Logger::~Logger() { _database.close(); }
+Logger::~Logger() {
+    _database.close();
+}
 
 void Logger::open(const std::string& path) {
     _database.open(path, 0, false);

@@ -16,8 +16,7 @@
 // written through. Failures are written to the debug output and reported by a false result, with the
 // table, the cache and the caller's record as they were. Callers lock mutex() around reads of records();
 // the operations lock it themselves as well (it is re-entrant).
-template <class R>
-class RecordContainer : public ISingleton, public AbstractDatabaseTable {
+template <class R> class RecordContainer : public ISingleton, public AbstractDatabaseTable {
 public:
     using Records = std::map<UniqueID, std::unique_ptr<R>>;
 

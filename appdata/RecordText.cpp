@@ -9,7 +9,9 @@
 namespace {
 constexpr size_t kMaxTextBytes = 65534;
 
-size_t storedLength(const std::string& text) { return std::min(text.size(), kMaxTextBytes); }
+size_t storedLength(const std::string& text) {
+    return std::min(text.size(), kMaxTextBytes);
+}
 } // namespace
 
 std::string idText(const UniqueID& id) {
@@ -18,7 +20,9 @@ std::string idText(const UniqueID& id) {
     return text.getString();
 }
 
-int32_t serializedTextSize(const std::string& text) { return static_cast<int32_t>(2 + storedLength(text) + 1); }
+int32_t serializedTextSize(const std::string& text) {
+    return static_cast<int32_t>(2 + storedLength(text) + 1);
+}
 
 void serializeText(Buffer& buffer, const std::string& text) {
     const size_t length = storedLength(text);
@@ -35,6 +39,10 @@ std::string deserializeText(Buffer& buffer) {
     return std::string(bytes, length);
 }
 
-void serializeId(Buffer& buffer, const UniqueID& id) { buffer.write(id.getBytes(), UniqueID::kSize); }
+void serializeId(Buffer& buffer, const UniqueID& id) {
+    buffer.write(id.getBytes(), UniqueID::kSize);
+}
 
-UniqueID deserializeId(Buffer& buffer) { return UniqueID::fromBytes(buffer.advance(UniqueID::kSize)); }
+UniqueID deserializeId(Buffer& buffer) {
+    return UniqueID::fromBytes(buffer.advance(UniqueID::kSize));
+}

@@ -13,13 +13,15 @@ RowSet::RowSet(Database& database, const char* sql) : _database(database) {
     }
 }
 
-RowSet::~RowSet() { close(); }
+RowSet::~RowSet() {
+    close();
+}
 
 void RowSet::query(const char* sql) {
     close();
     sqlite3* handle = _database.handle();
-    if (!handle || sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), &_statement, nullptr) !=
-                       SQLITE_OK) {
+    if (!handle || sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), &_statement,
+                                      nullptr) != SQLITE_OK) {
         sqlite3_finalize(_statement);
         _statement = nullptr;
         throw DatabaseException("DatabaseException", "..\\RowSet", 36, __PRETTY_FUNCTION__, handle, sql);
@@ -47,7 +49,9 @@ void RowSet::close() {
     }
 }
 
-int32_t RowSet::getInt(int32_t column) const { return _statement ? sqlite3_column_int(_statement, column) : 0; }
+int32_t RowSet::getInt(int32_t column) const {
+    return _statement ? sqlite3_column_int(_statement, column) : 0;
+}
 
 const char* RowSet::getText(int32_t column) const {
     return _statement ? reinterpret_cast<const char*>(sqlite3_column_text(_statement, column)) : nullptr;
@@ -66,7 +70,9 @@ int32_t RowSet::getBytes(int32_t column) const {
     return _statement ? sqlite3_column_bytes(_statement, column) : 0;
 }
 
-int32_t RowSet::columnCount() const { return _statement ? sqlite3_column_count(_statement) : 0; }
+int32_t RowSet::columnCount() const {
+    return _statement ? sqlite3_column_count(_statement) : 0;
+}
 
 const char* RowSet::columnName(int32_t column) const {
     return _statement ? sqlite3_column_name(_statement, column) : nullptr;

@@ -8,7 +8,9 @@
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 
-SequenceContainer* SequenceContainer::getInstance() { return singletonInstance<SequenceContainer>(); }
+SequenceContainer* SequenceContainer::getInstance() {
+    return singletonInstance<SequenceContainer>();
+}
 
 SequenceContainer::SequenceContainer() : AbstractDatabaseTable("sequences", INT_MAX, LimitPolicy::Refuse) {}
 
@@ -63,8 +65,8 @@ void SequenceContainer::createTable() {
 
 void SequenceContainer::insertRow(const AbstractDatabaseRecord& record) {
     const Sequence& sequence = static_cast<const Sequence&>(record);
-    database().execute(SqlText("INSERT INTO %q (id, type, target_id) VALUES ('%q', '%d', '%q');", name().c_str(),
-                               idText(sequence.getId()).c_str(), sequence.getType(),
+    database().execute(SqlText("INSERT INTO %q (id, type, target_id) VALUES ('%q', '%d', '%q');",
+                               name().c_str(), idText(sequence.getId()).c_str(), sequence.getType(),
                                idText(sequence.getTarget()).c_str())
                            .c_str());
 }

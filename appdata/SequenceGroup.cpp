@@ -43,6 +43,6 @@ bool SequenceGroup::removeEntry(int32_t index, const UniqueID& target) {
 }
 
 int32_t SequenceGroup::countEntries() const {
-    return static_cast<int32_t>(std::count_if(_entries.begin(), _entries.end(),
-                                              [](const SequenceEntry& e) { return e.type != kSequenceEmpty; }));
+    return static_cast<int32_t>(std::count_if(
+        _entries.begin(), _entries.end(), [](const SequenceEntry& e) { return e.type != kSequenceEmpty; }));
 }

@@ -4,7 +4,9 @@
 
 #include "appdata/RecordText.h"
 
-SequencesContainer* SequencesContainer::getInstance() { return singletonInstance<SequencesContainer>(); }
+SequencesContainer* SequencesContainer::getInstance() {
+    return singletonInstance<SequencesContainer>();
+}
 
 SequencesContainer::SequencesContainer() : RecordContainer<SequenceGroup>("sequences_group", 1000) {}
 
@@ -46,7 +48,8 @@ void SequencesContainer::writeRow(const char* verb, const SequenceGroup& group) 
         sql.append("type%d, ", i);
     }
     sql.append("type%d) ", SequenceGroup::kMaxEntries);
-    sql.append("VALUES ('%q', '%q', '%d', ", idText(group.getId()).c_str(), group.getName().c_str(), group.getTime());
+    sql.append("VALUES ('%q', '%q', '%d', ", idText(group.getId()).c_str(), group.getName().c_str(),
+               group.getTime());
     for (size_t i = 0; i < static_cast<size_t>(SequenceGroup::kMaxEntries); ++i) {
         sql.append("'%q', ", idText(i < count ? entries[i].target : UniqueID()).c_str());
     }

@@ -5,7 +5,9 @@
 #include "appdata/SetupKeys.h"
 #include "appdata/Transaction.h"
 
-Setup* Setup::getInstance() { return singletonInstance<Setup>(); }
+Setup* Setup::getInstance() {
+    return singletonInstance<Setup>();
+}
 
 void Setup::writeDefaults(SetupDatabase& target) {
     MutexLock lock(mutex());

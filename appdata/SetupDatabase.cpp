@@ -12,10 +12,14 @@
 #include "basekit/DebugOutput.h"
 
 namespace {
-const char* orReplace(bool replace) { return replace ? "OR REPLACE" : ""; }
+const char* orReplace(bool replace) {
+    return replace ? "OR REPLACE" : "";
+}
 } // namespace
 
-SetupDatabase::SetupDatabase(const std::string& path, int32_t busyTimeout) { openSetup(path, busyTimeout, false); }
+SetupDatabase::SetupDatabase(const std::string& path, int32_t busyTimeout) {
+    openSetup(path, busyTimeout, false);
+}
 
 bool SetupDatabase::openSetup(const std::string& path, int32_t busyTimeout, bool readOnly) {
     open(path, busyTimeout, readOnly);
@@ -44,7 +48,9 @@ int32_t SetupDatabase::getInt(const char* key, int32_t defaultValue) {
     return defaultValue;
 }
 
-bool SetupDatabase::getBool(const char* key, bool defaultValue) { return getInt(key, defaultValue ? 1 : 0) != 0; }
+bool SetupDatabase::getBool(const char* key, bool defaultValue) {
+    return getInt(key, defaultValue ? 1 : 0) != 0;
+}
 
 std::string SetupDatabase::getText(const char* key, const std::string& defaultValue) {
     {
@@ -81,7 +87,9 @@ void SetupDatabase::setInt(const char* key, int32_t value) {
     }
 }
 
-void SetupDatabase::setBool(const char* key, bool value) { setInt(key, value ? 1 : 0); }
+void SetupDatabase::setBool(const char* key, bool value) {
+    setInt(key, value ? 1 : 0);
+}
 
 void SetupDatabase::setText(const char* key, const std::string& text) {
     execute(SqlText("UPDATE setup SET value='%q' WHERE key='%q'", text.c_str(), key).c_str(), key);
@@ -93,7 +101,8 @@ void SetupDatabase::setText(const char* key, const std::string& text) {
 void SetupDatabase::setBlob(const char* key, const void* bytes, int32_t size) {
     const SqlText sql("UPDATE setup SET value=:value WHERE key='%q'", key);
     if (!tryStep(sql.c_str(), key, bytes, size)) {
-        throw DatabaseException("DatabaseException", "..\\Statement", 48, __PRETTY_FUNCTION__, handle(), sql.c_str());
+        throw DatabaseException("DatabaseException", "..\\Statement", 48, __PRETTY_FUNCTION__, handle(),
+                                sql.c_str());
     }
     if (changes() == 0) {
         insertBlob(key, bytes, size, false);
@@ -104,24 +113,35 @@ void SetupDatabase::insertInt(const char* key, int32_t value, bool replace) {
     execute(SqlText("INSERT %s INTO setup VALUES ('%q', %d)", orReplace(replace), key, value).c_str(), key);
 }
 
-void SetupDatabase::insertBool(const char* key, bool value, bool replace) { insertInt(key, value ? 1 : 0, replace); }
+void SetupDatabase::insertBool(const char* key, bool value, bool replace) {
+    insertInt(key, value ? 1 : 0, replace);
+}
 
 void SetupDatabase::insertText(const char* key, const std::string& text, bool replace) {
-    execute(SqlText("INSERT %s INTO setup VALUES ('%q', '%q')", orReplace(replace), key, text.c_str()).c_str(), key);
+    execute(
+        SqlText("INSERT %s INTO setup VALUES ('%q', '%q')", orReplace(replace), key, text.c_str()).c_str(),
+        key);
 }
 
 void SetupDatabase::insertBlob(const char* key, const void* bytes, int32_t size, bool replace) {
     const SqlText sql("INSERT %s INTO setup VALUES ('%q', :value)", orReplace(replace), key);
     if (!tryStep(sql.c_str(), key, bytes, size)) {
-        throw DatabaseException("DatabaseException", "..\\Statement", 48, __PRETTY_FUNCTION__, handle(), sql.c_str());
+        throw DatabaseException("DatabaseException", "..\\Statement", 48, __PRETTY_FUNCTION__, handle(),
+                                sql.c_str());
     }
 }
 
-void SetupDatabase::remove(const char* key) { execute(SqlText("DELETE FROM setup WHERE key='%q'", key).c_str()); }
+void SetupDatabase::remove(const char* key) {
+    execute(SqlText("DELETE FROM setup WHERE key='%q'", key).c_str());
+}
 
-void SetupDatabase::begin() { execute("BEGIN;"); }
+void SetupDatabase::begin() {
+    execute("BEGIN;");
+}
 
-void SetupDatabase::commit() { execute("COMMIT;"); }
+void SetupDatabase::commit() {
+    execute("COMMIT;");
+}
 
 void SetupDatabase::rollback() {
     if (inTransaction()) {
@@ -129,9 +149,13 @@ void SetupDatabase::rollback() {
     }
 }
 
-bool SetupDatabase::tryBegin() { return tryExecute("BEGIN;"); }
+bool SetupDatabase::tryBegin() {
+    return tryExecute("BEGIN;");
+}
 
-bool SetupDatabase::tryCommit() { return tryExecute("COMMIT;"); }
+bool SetupDatabase::tryCommit() {
+    return tryExecute("COMMIT;");
+}
 
 bool SetupDatabase::trySetInt(const char* key, int32_t value) {
     if (!tryExecute(SqlText("UPDATE setup SET value=%d WHERE key='%q'", value, key).c_str(), key)) {
@@ -140,7 +164,9 @@ bool SetupDatabase::trySetInt(const char* key, int32_t value) {
     return changes() > 0 || tryInsertInt(key, value, false);
 }
 
-bool SetupDatabase::trySetBool(const char* key, bool value) { return trySetInt(key, value ? 1 : 0); }
+bool SetupDatabase::trySetBool(const char* key, bool value) {
+    return trySetInt(key, value ? 1 : 0);
+}
 
 bool SetupDatabase::trySetText(const char* key, const std::string& text) {
     if (!tryExecute(SqlText("UPDATE setup SET value='%q' WHERE key='%q'", text.c_str(), key).c_str(), key)) {
@@ -157,7 +183,8 @@ bool SetupDatabase::trySetBlob(const char* key, const void* bytes, int32_t size)
 }
 
 bool SetupDatabase::tryInsertInt(const char* key, int32_t value, bool replace) {
-    return tryExecute(SqlText("INSERT %s INTO setup VALUES ('%q', %d)", orReplace(replace), key, value).c_str(), key);
+    return tryExecute(
+        SqlText("INSERT %s INTO setup VALUES ('%q', %d)", orReplace(replace), key, value).c_str(), key);
 }
 
 bool SetupDatabase::tryInsertBool(const char* key, bool value, bool replace) {
@@ -166,12 +193,13 @@ bool SetupDatabase::tryInsertBool(const char* key, bool value, bool replace) {
 
 bool SetupDatabase::tryInsertText(const char* key, const std::string& text, bool replace) {
     return tryExecute(
-        SqlText("INSERT %s INTO setup VALUES ('%q', '%q')", orReplace(replace), key, text.c_str()).c_str(), key);
+        SqlText("INSERT %s INTO setup VALUES ('%q', '%q')", orReplace(replace), key, text.c_str()).c_str(),
+        key);
 }
 
 bool SetupDatabase::tryInsertBlob(const char* key, const void* bytes, int32_t size, bool replace) {
-    return tryStep(SqlText("INSERT %s INTO setup VALUES ('%q', :value)", orReplace(replace), key).c_str(), key,
-                   bytes, size);
+    return tryStep(SqlText("INSERT %s INTO setup VALUES ('%q', :value)", orReplace(replace), key).c_str(),
+                   key, bytes, size);
 }
 
 bool SetupDatabase::tryRemove(const char* key) {

@@ -16,7 +16,9 @@ Site::Site() {
     }
 }
 
-Site::Site(const UniqueID& id) : Site() { _id = id; }
+Site::Site(const UniqueID& id) : Site() {
+    _id = id;
+}
 
 void Site::setCredentials(const char* user, bool autoLogin, const char* password) {
     _autoLogin = autoLogin;

@@ -3,7 +3,9 @@
 #include "appdata/RecordText.h"
 #include "appdata/StoredSecrets.h"
 
-SiteContainer* SiteContainer::getInstance() { return singletonInstance<SiteContainer>(); }
+SiteContainer* SiteContainer::getInstance() {
+    return singletonInstance<SiteContainer>();
+}
 
 SiteContainer::SiteContainer() : RecordContainer<Site>("sites", 3000) {}
 
@@ -14,7 +16,9 @@ void SiteContainer::open(const std::string& path, bool encryptCredentials, const
     RecordContainer<Site>::open(path);
 }
 
-void SiteContainer::afterOpen() { addGroupIdColumn(); }
+void SiteContainer::afterOpen() {
+    addGroupIdColumn();
+}
 
 void SiteContainer::toStoredForm(Site& site, bool adding) {
     if (keepsDigest(site) && (adding || !isPasswordDigest(site.getPassword()))) {
@@ -58,28 +62,32 @@ void SiteContainer::replaceRow(const AbstractDatabaseRecord& record) {
 
 void SiteContainer::deleteRow(const AbstractDatabaseRecord& record) {
     const Site& site = static_cast<const Site&>(record);
-    database().execute(SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(site.getId()).c_str()).c_str());
+    database().execute(
+        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(site.getId()).c_str()).c_str());
 }
 
 void SiteContainer::writeRow(const char* verb, const Site& site) {
     const std::string user = keepsDigest(site) ? encipherText(site.getUser(), _cipherKey) : site.getUser();
     const std::string password =
         keepsDigest(site) ? site.getPassword() : encipherText(site.getPassword(), _cipherKey);
-    SqlText sql("%s INTO %q (id, name, address, description, mac, live_port, playback_port, setup_port, user, "
-                "password, auto_login, layout, camera_count, audio_count, sensor_count, alarm_count, ",
-                verb, name().c_str());
+    SqlText sql(
+        "%s INTO %q (id, name, address, description, mac, live_port, playback_port, setup_port, user, "
+        "password, auto_login, layout, camera_count, audio_count, sensor_count, alarm_count, ",
+        verb, name().c_str());
     for (int32_t i = 1; i < Site::kCameras; ++i) {
         sql.append("cam%d, ", i);
     }
     sql.append("cam%d, groupId) ", Site::kCameras);
     sql.append("VALUES ('%q', '%q', '%q', '%q', '%q', %d, %d, %d, '%q', '%q', %d, %d, %d, %d, %d, %d, ",
                idText(site.getId()).c_str(), site.getName(), site.getAddress().c_str(),
-               site.getDescription().c_str(), site.getMac().c_str(), site.getLivePort(), site.getPlaybackPort(),
-               site.getSetupPort(), user.c_str(), password.c_str(), site.getAutoLogin() ? 1 : 0, site.getLayout(),
-               site.getCameraCount(), site.getAudioCount(), site.getSensorCount(), site.getAlarmCount());
+               site.getDescription().c_str(), site.getMac().c_str(), site.getLivePort(),
+               site.getPlaybackPort(), site.getSetupPort(), user.c_str(), password.c_str(),
+               site.getAutoLogin() ? 1 : 0, site.getLayout(), site.getCameraCount(), site.getAudioCount(),
+               site.getSensorCount(), site.getAlarmCount());
     for (int32_t i = 0; i < Site::kCameras - 1; ++i) {
         sql.append("'%q', ", site.getCameraTitle(i).c_str());
     }
-    sql.append("'%q', '%q');", site.getCameraTitle(Site::kCameras - 1).c_str(), idText(site.getGroupId()).c_str());
+    sql.append("'%q', '%q');", site.getCameraTitle(Site::kCameras - 1).c_str(),
+               idText(site.getGroupId()).c_str());
     database().execute(sql.c_str());
 }

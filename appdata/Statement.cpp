@@ -13,13 +13,15 @@ Statement::Statement(Database& database, const char* sql) : _database(database) 
     }
 }
 
-Statement::~Statement() { finalize(); }
+Statement::~Statement() {
+    finalize();
+}
 
 void Statement::prepare(const char* sql) {
     finalize();
     sqlite3* handle = _database.handle();
-    if (!handle || sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), &_statement, nullptr) !=
-                       SQLITE_OK) {
+    if (!handle || sqlite3_prepare_v2(handle, sql, static_cast<int>(std::strlen(sql)), &_statement,
+                                      nullptr) != SQLITE_OK) {
         sqlite3_finalize(_statement);
         _statement = nullptr;
         throw DatabaseException("DatabaseException", "..\\Statement", 28, __PRETTY_FUNCTION__, handle, sql);
@@ -56,8 +58,8 @@ int Statement::bindInt(int32_t position, int32_t value) {
 }
 
 int Statement::bindText(int32_t position, const char* text) {
-    return _statement ? sqlite3_bind_text(_statement, position, text, text ? static_cast<int>(std::strlen(text)) : 0,
-                                          SQLITE_STATIC)
+    return _statement ? sqlite3_bind_text(_statement, position, text,
+                                          text ? static_cast<int>(std::strlen(text)) : 0, SQLITE_STATIC)
                       : SQLITE_MISUSE;
 }
 
@@ -65,9 +67,13 @@ int Statement::bindBlob(int32_t position, const void* bytes, int32_t size) {
     return _statement ? sqlite3_bind_blob(_statement, position, bytes, size, SQLITE_STATIC) : SQLITE_MISUSE;
 }
 
-int Statement::bindInt(const char* name, int32_t value) { return bindInt(positionOf(name), value); }
+int Statement::bindInt(const char* name, int32_t value) {
+    return bindInt(positionOf(name), value);
+}
 
-int Statement::bindText(const char* name, const char* text) { return bindText(positionOf(name), text); }
+int Statement::bindText(const char* name, const char* text) {
+    return bindText(positionOf(name), text);
+}
 
 int Statement::bindBlob(const char* name, const void* bytes, int32_t size) {
     return bindBlob(positionOf(name), bytes, size);

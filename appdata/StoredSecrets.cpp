@@ -7,7 +7,9 @@
 #include "basekit/Exception.h"
 #include "basekit/Sha256.h"
 
-std::string passwordDigest(const std::string& password) { return saltedSha256Hex(password.c_str(), kPasswordSalt); }
+std::string passwordDigest(const std::string& password) {
+    return saltedSha256Hex(password.c_str(), kPasswordSalt);
+}
 
 bool isPasswordDigest(const std::string& text) {
     if (text.size() != 64) {
@@ -25,12 +27,14 @@ std::string encipherText(const std::string& text, const std::string& keyText) {
     CipherAES cipher(keyText);
     const int32_t length = static_cast<int32_t>(text.size());
     std::vector<uint8_t> encrypted(text.size() + 32);
-    const int32_t size = cipher.encrypt(reinterpret_cast<const uint8_t*>(text.data()), length, encrypted.data());
+    const int32_t size =
+        cipher.encrypt(reinterpret_cast<const uint8_t*>(text.data()), length, encrypted.data());
     if (size < 0) {
         throw Exception(EXCEPTION_SITE(Exception), 0, "The text could not be enciphered", nullptr);
     }
     std::string encoded(static_cast<size_t>(base64EncodedLength(size)) + 1, '\0');
-    const int32_t written = base64Encode(encrypted.data(), size, encoded.data(), static_cast<int32_t>(encoded.size()));
+    const int32_t written =
+        base64Encode(encrypted.data(), size, encoded.data(), static_cast<int32_t>(encoded.size()));
     encoded.resize(static_cast<size_t>(written));
     return encoded;
 }

@@ -3,7 +3,9 @@
 #include "appdata/RecordText.h"
 #include "appdata/StoredSecrets.h"
 
-UserContainer* UserContainer::getInstance() { return singletonInstance<UserContainer>(); }
+UserContainer* UserContainer::getInstance() {
+    return singletonInstance<UserContainer>();
+}
 
 UserContainer::UserContainer() : RecordContainer<User>("users", 100) {}
 
@@ -48,10 +50,11 @@ void UserContainer::afterLoad() {
 }
 
 void UserContainer::createTable() {
-    database().execute(SqlText("CREATE TABLE %q (id TEXT PRIMARY KEY,name TEXT,description TEXT,authority INTEGER "
-                               "NOT NULL,password TEXT);",
-                               name().c_str())
-                           .c_str());
+    database().execute(
+        SqlText("CREATE TABLE %q (id TEXT PRIMARY KEY,name TEXT,description TEXT,authority INTEGER "
+                "NOT NULL,password TEXT);",
+                name().c_str())
+            .c_str());
     database().execute("CREATE UNIQUE INDEX users_idx ON users(id);");
 }
 
@@ -65,15 +68,17 @@ void UserContainer::replaceRow(const AbstractDatabaseRecord& record) {
 
 void UserContainer::deleteRow(const AbstractDatabaseRecord& record) {
     const User& user = static_cast<const User&>(record);
-    database().execute(SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(user.getId()).c_str()).c_str());
+    database().execute(
+        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(user.getId()).c_str()).c_str());
 }
 
 void UserContainer::writeRow(const char* verb, const User& user) {
     const std::string storedName = _encrypted ? encipherText(user.getName(), _cipherKey) : user.getName();
-    database().execute(SqlText("%s INTO %q (id, name, description, authority, password) VALUES ('%q', '%q', '%q', "
-                               "'%d', '%q');",
-                               verb, name().c_str(), idText(user.getId()).c_str(), storedName.c_str(),
-                               user.getDescription().c_str(), static_cast<int32_t>(user.getAuthority()),
-                               user.getPassword().c_str())
-                           .c_str());
+    database().execute(
+        SqlText("%s INTO %q (id, name, description, authority, password) VALUES ('%q', '%q', '%q', "
+                "'%d', '%q');",
+                verb, name().c_str(), idText(user.getId()).c_str(), storedName.c_str(),
+                user.getDescription().c_str(), static_cast<int32_t>(user.getAuthority()),
+                user.getPassword().c_str())
+            .c_str());
 }

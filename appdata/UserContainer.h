@@ -13,7 +13,8 @@ class UserContainer : public RecordContainer<User> {
 public:
     static UserContainer* getInstance();
 
-    void open(const std::string& path, bool encrypted, const std::string& cipherKey = CipherAES::defaultKey());
+    void open(const std::string& path, bool encrypted,
+              const std::string& cipherKey = CipherAES::defaultKey());
     bool isEncrypted() const { return _encrypted; }
     // Adds the user with every right, the name as name and description and an empty password, when the
     // table holds no user; true when it did.

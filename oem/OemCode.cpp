@@ -10,16 +10,25 @@ struct BrandWord {
 
 // In the order they are compared.
 const BrandWord brandWords[] = {
-    {L"DIVEZ11", kOemDIVEZ11},   {L"ROROR12", kOemROROR12},
-    {L"SPRUCE", kOemSPRUCE},     {L"HAZEL", kOemHAZEL},
-    {L"MAPLE", kOemMAPLE},       {L"LARCH", kOemLARCH},
-    {L"ROWAN", kOemROWAN},       {L"ROWANPlus", kOemROWANPlus},
-    {L"CEDAR", kOemCEDAR},       {L"ALDER", kOemALDER},
-    {L"BIRCH", kOemBIRCH},       {L"DIVEZ11Poplar", kOemDIVEZ11Poplar},
-    {L"DIVEZ11_Oakt", kOemDIVEZ11_Oakt}, {L"DIVEZ11_Willow", kOemDIVEZ11_Willow},
+    {L"DIVEZ11", kOemDIVEZ11},
+    {L"ROROR12", kOemROROR12},
+    {L"SPRUCE", kOemSPRUCE},
+    {L"HAZEL", kOemHAZEL},
+    {L"MAPLE", kOemMAPLE},
+    {L"LARCH", kOemLARCH},
+    {L"ROWAN", kOemROWAN},
+    {L"ROWANPlus", kOemROWANPlus},
+    {L"CEDAR", kOemCEDAR},
+    {L"ALDER", kOemALDER},
+    {L"BIRCH", kOemBIRCH},
+    {L"DIVEZ11Poplar", kOemDIVEZ11Poplar},
+    {L"DIVEZ11_Oakt", kOemDIVEZ11_Oakt},
+    {L"DIVEZ11_Willow", kOemDIVEZ11_Willow},
 };
 
-wchar_t asciiLower(wchar_t c) { return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+wchar_t asciiLower(wchar_t c) {
+    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c - L'A' + L'a') : c;
+}
 
 bool equalsIgnoringCase(const std::wstring& text, const wchar_t* word) {
     size_t i = 0;

@@ -20,21 +20,36 @@
 namespace {
 std::unique_ptr<Oem> newEdition(int32_t code) {
     switch (code) {
-    case kOemDIVEZ11: return std::make_unique<OemDIVEZ11>();
-    case kOemROROR12: return std::make_unique<OemROROR12>();
-    case kOemSPRUCE: return std::make_unique<OemSPRUCE>();
-    case kOemHAZEL: return std::make_unique<OemHAZEL>();
-    case kOemMAPLE: return std::make_unique<OemMAPLE>();
-    case kOemLARCH: return std::make_unique<OemLARCH>();
-    case kOemROWAN: return std::make_unique<OemROWAN>();
-    case kOemCEDAR: return std::make_unique<OemCEDAR>();
-    case kOemALDER: return std::make_unique<OemALDER>();
-    case kOemBIRCH: return std::make_unique<OemBIRCH>();
-    case kOemROWANPlus: return std::make_unique<OemROWANPlus>();
-    case kOemDIVEZ11Poplar: return std::make_unique<OemDIVEZ11Poplar>();
-    case kOemDIVEZ11_Oakt: return std::make_unique<OemDIVEZ11_Oakt>();
-    case kOemDIVEZ11_Willow: return std::make_unique<OemDIVEZ11_Willow>();
-    default: return nullptr;
+    case kOemDIVEZ11:
+        return std::make_unique<OemDIVEZ11>();
+    case kOemROROR12:
+        return std::make_unique<OemROROR12>();
+    case kOemSPRUCE:
+        return std::make_unique<OemSPRUCE>();
+    case kOemHAZEL:
+        return std::make_unique<OemHAZEL>();
+    case kOemMAPLE:
+        return std::make_unique<OemMAPLE>();
+    case kOemLARCH:
+        return std::make_unique<OemLARCH>();
+    case kOemROWAN:
+        return std::make_unique<OemROWAN>();
+    case kOemCEDAR:
+        return std::make_unique<OemCEDAR>();
+    case kOemALDER:
+        return std::make_unique<OemALDER>();
+    case kOemBIRCH:
+        return std::make_unique<OemBIRCH>();
+    case kOemROWANPlus:
+        return std::make_unique<OemROWANPlus>();
+    case kOemDIVEZ11Poplar:
+        return std::make_unique<OemDIVEZ11Poplar>();
+    case kOemDIVEZ11_Oakt:
+        return std::make_unique<OemDIVEZ11_Oakt>();
+    case kOemDIVEZ11_Willow:
+        return std::make_unique<OemDIVEZ11_Willow>();
+    default:
+        return nullptr;
     }
 }
 } // namespace

@@ -3,12 +3,15 @@
 #include "basekit/Exception.h"
 #include "oem/OemCode.h"
 
-OemIdentifier* OemIdentifier::getInstance() { return singletonInstance<OemIdentifier>(); }
+OemIdentifier* OemIdentifier::getInstance() {
+    return singletonInstance<OemIdentifier>();
+}
 
 void OemIdentifier::init(AbstractOemFactory& factory, const std::wstring& brandWord) {
     const int32_t code = oemCodeOf(brandWord);
     if (code == kOemNone) {
-        throw Exception("Exception", ".\\oem\\OemIdentifier", 90, __PRETTY_FUNCTION__, 0, "OEM undefined", nullptr);
+        throw Exception("Exception", ".\\oem\\OemIdentifier", 90, __PRETTY_FUNCTION__, 0, "OEM undefined",
+                        nullptr);
     }
     _code = code;
     _oem = factory.create(code);

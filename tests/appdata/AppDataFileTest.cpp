@@ -19,7 +19,9 @@ std::string contents(const std::string& path) {
 TEST(AppDataFileTest, SavedDatabaseLoadsBackWithItsPassword) {
     TempDir dir;
     const std::string appDb = dir.file("app.db");
-    sqliteShell(appDb, "CREATE TABLE sites (id TEXT PRIMARY KEY, name TEXT); INSERT INTO sites VALUES ('a', 'Lobby');");
+    sqliteShell(
+        appDb,
+        "CREATE TABLE sites (id TEXT PRIMARY KEY, name TEXT); INSERT INTO sites VALUES ('a', 'Lobby');");
     const std::string file = dir.file("backup.sdb");
     ASSERT_TRUE(AppDataFile::save(file, appDb, "s3cret"));
     const std::string saved = contents(file);

@@ -32,7 +32,8 @@ TEST(ConnectionItemTest, PayloadOfADefaultSiteItem) {
     EXPECT_EQ(std::vector<uint8_t>(block.begin(), block.begin() + 8),
               (std::vector<uint8_t>{0x82, 0x00, 0x4B, 0xFF, 0, 0, 0, 0}));
     const std::vector<uint8_t> big = payloadOf(item, 1);
-    EXPECT_EQ(std::vector<uint8_t>(big.begin(), big.begin() + 4), (std::vector<uint8_t>{0xFF, 0x4B, 0x00, 0x82}));
+    EXPECT_EQ(std::vector<uint8_t>(big.begin(), big.begin() + 4),
+              (std::vector<uint8_t>{0xFF, 0x4B, 0x00, 0x82}));
 }
 
 TEST(ConnectionItemTest, EveryKindRoundTrips) {
@@ -54,7 +55,8 @@ TEST(ConnectionItemTest, EveryKindRoundTrips) {
     autoCameraItem.setCamera(15);
     autoCameraItem.setScreen(-1);
 
-    const ConnectionItem* items[] = {&siteItem, &autoItem, &favoriteItem, &callbackItem, &cameraItem, &autoCameraItem};
+    const ConnectionItem* items[] = {&siteItem,     &autoItem,   &favoriteItem,
+                                     &callbackItem, &cameraItem, &autoCameraItem};
     for (const ConnectionItem* item : items) {
         std::vector<uint8_t> block = payloadOf(*item);
         ConnectionItem holder;

@@ -19,7 +19,8 @@ class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override {
         db.open(dir.file("test.db"), 5000, false);
-        db.execute("CREATE TABLE setup(key text NOT NULL COLLATE NOCASE,value NOT NULL DEFAULT '',UNIQUE(key));");
+        db.execute(
+            "CREATE TABLE setup(key text NOT NULL COLLATE NOCASE,value NOT NULL DEFAULT '',UNIQUE(key));");
         db.execute("INSERT INTO setup VALUES ('display/Font', 1);");
     }
 

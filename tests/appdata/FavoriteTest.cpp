@@ -110,8 +110,9 @@ TEST_F(FavoriteContainerTest, UpdateOfAnUncachedFavoriteWritesTheTableOnly) {
 }
 
 TEST_F(FavoriteContainerTest, ATableWithoutGroupsGainsTheGroupColumn) {
-    std::string create = "CREATE TABLE favorites (id TEXT PRIMARY KEY,name TEXT,description TEXT,layout INTEGER "
-                         "NOT NULL";
+    std::string create =
+        "CREATE TABLE favorites (id TEXT PRIMARY KEY,name TEXT,description TEXT,layout INTEGER "
+        "NOT NULL";
     std::string values = "'0f8fad5b-d9cb-469f-a165-70867728950e','old','',2";
     for (int i = 1; i <= 64; ++i) {
         create += ",cam" + std::to_string(i) + "_id TEXT";

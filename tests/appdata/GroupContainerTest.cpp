@@ -143,8 +143,8 @@ TEST_F(GroupContainerTest, AtTheRowLimitTheInsertIsRefusedAndNothingIsDeleted) {
         filler.open(path, 0, false);
         filler.execute("BEGIN;");
         for (int i = 0; i < 1000; ++i) {
-            const std::string sql = "INSERT INTO site_group VALUES ('" + idText(UniqueID()) + "', 'g" +
-                                    std::to_string(i) + "');";
+            const std::string sql =
+                "INSERT INTO site_group VALUES ('" + idText(UniqueID()) + "', 'g" + std::to_string(i) + "');";
             filler.execute(sql.c_str());
         }
         filler.execute("COMMIT;");

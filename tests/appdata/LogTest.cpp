@@ -133,7 +133,8 @@ protected:
         database().execute("CREATE TABLE logs (id INTEGER PRIMARY KEY, message TEXT);");
     }
     void buildInsert(const ILoggable& record, FormatableSQL& out) override {
-        out.format("INSERT INTO logs (message) VALUES ('%q');", static_cast<const Event&>(record).text.c_str());
+        out.format("INSERT INTO logs (message) VALUES ('%q');",
+                   static_cast<const Event&>(record).text.c_str());
     }
 };
 } // namespace
@@ -161,7 +162,8 @@ TEST(LoggerTest, TrimsAtItsLimitAndTellsWatchers) {
     EXPECT_EQ(again.rowCount(), 3);
     again.addWatcher(&watcher);
     watcher.updated = false;
-    sqliteShell(path, "CREATE TRIGGER refuse BEFORE INSERT ON logs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+    sqliteShell(path,
+                "CREATE TRIGGER refuse BEFORE INSERT ON logs BEGIN SELECT RAISE(ABORT, 'refused'); END;");
     EXPECT_THROW(again.add(event), DatabaseException);
     EXPECT_FALSE(watcher.updated);
     EXPECT_EQ(again.rowCount(), 3);

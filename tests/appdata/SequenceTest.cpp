@@ -86,13 +86,15 @@ TEST_F(SequenceTablesTest, AGroupIsStoredWithAllSixtyFourPositions) {
     EXPECT_EQ(read.getName(), group.getName());
     EXPECT_EQ(read.getTime(), 30);
     const std::string schema = sqliteShell(path, ".schema sequences_group");
-    EXPECT_EQ(schema.rfind("CREATE TABLE sequences_group (id TEXT PRIMARY KEY,name TEXT,time INTEGER NOT NULL,"
-                           "target1_id TEXT,",
-                           0),
-              0u);
+    EXPECT_EQ(
+        schema.rfind("CREATE TABLE sequences_group (id TEXT PRIMARY KEY,name TEXT,time INTEGER NOT NULL,"
+                     "target1_id TEXT,",
+                     0),
+        0u);
     EXPECT_NE(schema.find("target64_id TEXT,type1 INTEGER NOT NULL,"), std::string::npos);
-    EXPECT_NE(schema.find("type64 INTEGER NOT NULL);\nCREATE UNIQUE INDEX sequences_idx ON sequences_group(id);"),
-              std::string::npos);
+    EXPECT_NE(
+        schema.find("type64 INTEGER NOT NULL);\nCREATE UNIQUE INDEX sequences_idx ON sequences_group(id);"),
+        std::string::npos);
     EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM pragma_table_info('sequences_group');"), "131\n");
 }
 
@@ -124,7 +126,8 @@ TEST_F(SequenceTablesTest, TheSingleListIsReplacedAsAWholeAndKeepsItsOrder) {
 
 TEST_F(SequenceTablesTest, AFailedReplacementKeepsTheOldListInTableAndMemory) {
     single->open(path);
-    const std::vector<Sequence> old = {Sequence(kSequenceSite, UniqueID()), Sequence(kSequenceFavorite, UniqueID())};
+    const std::vector<Sequence> old = {Sequence(kSequenceSite, UniqueID()),
+                                       Sequence(kSequenceFavorite, UniqueID())};
     ASSERT_TRUE(single->replaceAll(old));
     // The same row twice violates the table's key halfway through.
     const Sequence twice(kSequenceSite, UniqueID());

@@ -55,11 +55,11 @@ TEST_F(SetupTest, ANewFileReceivesEveryDefaultOnce) {
         const char* key;
         const char* stored;
     };
-    const Case cases[] = {{kSetupCipherKey, "quzib"},      {kSetupLanguage, "1033"},
-                          {kSetupDateFormat, "0"},         {kSetupOsdVisibilityMask, "-1"},
-                          {kSetupCallbackPort, "10110"},   {kSetupCallbackAutoRunnable, "0"},
-                          {kSetupSitePanelVisible, "0"},   {kSetupShowAddressTreeSite, "1"},
-                          {kSetupSequenceDuration, "10"},  {kSetupVideoDrawMode, "1"}};
+    const Case cases[] = {{kSetupCipherKey, "quzib"},     {kSetupLanguage, "1033"},
+                          {kSetupDateFormat, "0"},        {kSetupOsdVisibilityMask, "-1"},
+                          {kSetupCallbackPort, "10110"},  {kSetupCallbackAutoRunnable, "0"},
+                          {kSetupSitePanelVisible, "0"},  {kSetupShowAddressTreeSite, "1"},
+                          {kSetupSequenceDuration, "10"}, {kSetupVideoDrawMode, "1"}};
     for (const Case& c : cases) {
         EXPECT_EQ(value(c.key), std::string(c.stored) + "\n") << c.key;
     }
@@ -177,9 +177,7 @@ TEST_F(SetupTest, ExportWritesEverySettingButTheCipherKey) {
     SetupDatabase& db = setup->database();
     db.setText(kSetupCipherKey, "local secret");
     const std::string target = dir.file("exported.db");
-    {
-        SetupDatabase file(target, 0);
-    }
+    { SetupDatabase file(target, 0); }
     ASSERT_TRUE(setup->exportTo(target));
     EXPECT_EQ(sqliteShell(target, "SELECT COUNT(*) FROM setup;"), "29\n");
     EXPECT_EQ(sqliteShell(target, "SELECT COUNT(*) FROM setup WHERE key LIKE '%cipher%';"), "0\n");

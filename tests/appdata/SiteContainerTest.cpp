@@ -30,8 +30,8 @@ protected:
         sites->open(path, encrypt);
     }
     std::string column(const Site& site, const char* name) {
-        return sqliteShell(path, std::string("SELECT ") + name + " FROM sites WHERE id='" + idText(site.getId()) +
-                                     "';");
+        return sqliteShell(path, std::string("SELECT ") + name + " FROM sites WHERE id='" +
+                                     idText(site.getId()) + "';");
     }
 
     TempDir dir;
@@ -43,14 +43,15 @@ protected:
 TEST_F(SiteContainerTest, SchemaIsTheSitesTable) {
     sites->open(path, false);
     EXPECT_EQ(sites->rowLimit(), 3000);
-    EXPECT_EQ(sqliteShell(path, ".schema"),
-              "CREATE TABLE sites (id TEXT PRIMARY KEY,name TEXT,address TEXT,description TEXT,mac TEXT,"
-              "live_port INTEGER NOT NULL,playback_port INTEGER NOT NULL,setup_port INTEGER NOT NULL,user TEXT,"
-              "password TEXT,auto_login INTEGER NOT NULL,layout INTEGER NOT NULL,camera_count INTEGER NOT NULL,"
-              "audio_count INTEGER NOT NULL,sensor_count INTEGER NOT NULL,alarm_count INTEGER NOT NULL,"
-              "cam1 TEXT,cam2 TEXT,cam3 TEXT,cam4 TEXT,cam5 TEXT,cam6 TEXT,cam7 TEXT,cam8 TEXT,cam9 TEXT,"
-              "cam10 TEXT,cam11 TEXT,cam12 TEXT,cam13 TEXT,cam14 TEXT,cam15 TEXT,cam16 TEXT, groupId TEXT);\n"
-              "CREATE UNIQUE INDEX sites_idx ON sites(id);\n");
+    EXPECT_EQ(
+        sqliteShell(path, ".schema"),
+        "CREATE TABLE sites (id TEXT PRIMARY KEY,name TEXT,address TEXT,description TEXT,mac TEXT,"
+        "live_port INTEGER NOT NULL,playback_port INTEGER NOT NULL,setup_port INTEGER NOT NULL,user TEXT,"
+        "password TEXT,auto_login INTEGER NOT NULL,layout INTEGER NOT NULL,camera_count INTEGER NOT NULL,"
+        "audio_count INTEGER NOT NULL,sensor_count INTEGER NOT NULL,alarm_count INTEGER NOT NULL,"
+        "cam1 TEXT,cam2 TEXT,cam3 TEXT,cam4 TEXT,cam5 TEXT,cam6 TEXT,cam7 TEXT,cam8 TEXT,cam9 TEXT,"
+        "cam10 TEXT,cam11 TEXT,cam12 TEXT,cam13 TEXT,cam14 TEXT,cam15 TEXT,cam16 TEXT, groupId TEXT);\n"
+        "CREATE UNIQUE INDEX sites_idx ON sites(id);\n");
 }
 
 TEST_F(SiteContainerTest, StoredFieldsSurviveReopeningAndRunTimeFieldsAreNotStored) {
@@ -168,15 +169,16 @@ TEST_F(SiteContainerTest, UpdateAndRemove) {
 }
 
 TEST_F(SiteContainerTest, ATableWithoutGroupsGainsTheGroupColumn) {
-    sqliteShell(path, "CREATE TABLE sites (id TEXT PRIMARY KEY,name TEXT,address TEXT,description TEXT,mac TEXT,"
-                      "live_port INTEGER NOT NULL,playback_port INTEGER NOT NULL,setup_port INTEGER NOT NULL,"
-                      "user TEXT,password TEXT,auto_login INTEGER NOT NULL,layout INTEGER NOT NULL,"
-                      "camera_count INTEGER NOT NULL,audio_count INTEGER NOT NULL,sensor_count INTEGER NOT NULL,"
-                      "alarm_count INTEGER NOT NULL,cam1 TEXT,cam2 TEXT,cam3 TEXT,cam4 TEXT,cam5 TEXT,cam6 TEXT,"
-                      "cam7 TEXT,cam8 TEXT,cam9 TEXT,cam10 TEXT,cam11 TEXT,cam12 TEXT,cam13 TEXT,cam14 TEXT,"
-                      "cam15 TEXT,cam16 TEXT);"
-                      "INSERT INTO sites VALUES ('0f8fad5b-d9cb-469f-a165-70867728950e','old',NULL,'','',"
-                      "1,2,3,'u','p',0,0,4,4,4,4,'a','b','c','d','e','f','g','h','i','j','k','l','m','n','o','p');");
+    sqliteShell(
+        path, "CREATE TABLE sites (id TEXT PRIMARY KEY,name TEXT,address TEXT,description TEXT,mac TEXT,"
+              "live_port INTEGER NOT NULL,playback_port INTEGER NOT NULL,setup_port INTEGER NOT NULL,"
+              "user TEXT,password TEXT,auto_login INTEGER NOT NULL,layout INTEGER NOT NULL,"
+              "camera_count INTEGER NOT NULL,audio_count INTEGER NOT NULL,sensor_count INTEGER NOT NULL,"
+              "alarm_count INTEGER NOT NULL,cam1 TEXT,cam2 TEXT,cam3 TEXT,cam4 TEXT,cam5 TEXT,cam6 TEXT,"
+              "cam7 TEXT,cam8 TEXT,cam9 TEXT,cam10 TEXT,cam11 TEXT,cam12 TEXT,cam13 TEXT,cam14 TEXT,"
+              "cam15 TEXT,cam16 TEXT);"
+              "INSERT INTO sites VALUES ('0f8fad5b-d9cb-469f-a165-70867728950e','old',NULL,'','',"
+              "1,2,3,'u','p',0,0,4,4,4,4,'a','b','c','d','e','f','g','h','i','j','k','l','m','n','o','p');");
     sites->open(path, false);
     EXPECT_TRUE(sites->hasGroupIdColumn());
     ASSERT_EQ(sites->records().size(), 1u);

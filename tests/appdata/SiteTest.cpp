@@ -60,12 +60,15 @@ TEST(SiteTest, BinaryLayout) {
     const std::vector<uint8_t> big = serialized(site, 1);
     EXPECT_EQ(std::vector<uint8_t>(little.begin(), little.begin() + 16),
               std::vector<uint8_t>(site.getId().getBytes(), site.getId().getBytes() + 16));
-    EXPECT_EQ(std::vector<uint8_t>(little.begin() + 16, little.begin() + 21), (std::vector<uint8_t>{3, 0, 'a', 'b', 0}));
-    EXPECT_EQ(std::vector<uint8_t>(big.begin() + 16, big.begin() + 21), (std::vector<uint8_t>{0, 3, 'a', 'b', 0}));
+    EXPECT_EQ(std::vector<uint8_t>(little.begin() + 16, little.begin() + 21),
+              (std::vector<uint8_t>{3, 0, 'a', 'b', 0}));
+    EXPECT_EQ(std::vector<uint8_t>(big.begin() + 16, big.begin() + 21),
+              (std::vector<uint8_t>{0, 3, 'a', 'b', 0}));
     // address, description and mac are empty texts: count 1 and the zero byte.
     EXPECT_EQ(std::vector<uint8_t>(little.begin() + 21, little.begin() + 30),
               (std::vector<uint8_t>{1, 0, 0, 1, 0, 0, 1, 0, 0}));
-    EXPECT_EQ(std::vector<uint8_t>(little.begin() + 30, little.begin() + 34), (std::vector<uint8_t>{4, 3, 2, 1}));
+    EXPECT_EQ(std::vector<uint8_t>(little.begin() + 30, little.begin() + 34),
+              (std::vector<uint8_t>{4, 3, 2, 1}));
     EXPECT_EQ(std::vector<uint8_t>(big.begin() + 30, big.begin() + 34), (std::vector<uint8_t>{1, 2, 3, 4}));
     EXPECT_EQ(std::vector<uint8_t>(little.end() - 16, little.end()),
               std::vector<uint8_t>(site.getGroupId().getBytes(), site.getGroupId().getBytes() + 16));

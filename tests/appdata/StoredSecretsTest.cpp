@@ -39,7 +39,8 @@ TEST(CipherAESTest, DecryptReversesEncryptAndRefusesAWrongKeyOrPadding) {
 TEST(StoredSecretsTest, EncipheredTextIsAes128EcbOfTheDefaultKeyInBase64) {
     // openssl enc -aes-128-ecb -K 71757a69620000000000000000000000 -base64 of "Administrator"
     EXPECT_EQ(encipherText("Administrator", CipherAES::defaultKey()), "rymM03gAKroNyQ+Q3c/ZuQ==");
-    for (const std::string& text : std::vector<std::string>{"", "a", "0123456789abcdef", "100% Café's", std::string(300, 'x')}) {
+    for (const std::string& text :
+         std::vector<std::string>{"", "a", "0123456789abcdef", "100% Café's", std::string(300, 'x')}) {
         const std::string stored = encipherText(text, "other key");
         EXPECT_NE(stored, text);
         std::string back = "untouched";
@@ -50,7 +51,8 @@ TEST(StoredSecretsTest, EncipheredTextIsAes128EcbOfTheDefaultKeyInBase64) {
 
 TEST(StoredSecretsTest, TextsThatWereNeverEncipheredAreNotRecovered) {
     testing::internal::CaptureStdout();
-    for (const char* legacy : {"", "Administrator", "admin", "1234", "secret16chars!!!", "abcdefghijklmnopqrstuvwx"}) {
+    for (const char* legacy :
+         {"", "Administrator", "admin", "1234", "secret16chars!!!", "abcdefghijklmnopqrstuvwx"}) {
         std::string text = "untouched";
         EXPECT_FALSE(decipherText(legacy, CipherAES::defaultKey(), text)) << legacy;
         EXPECT_EQ(text, "untouched");

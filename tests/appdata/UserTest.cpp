@@ -111,10 +111,11 @@ TEST_F(UserTest, UpdateKeepsADigestAndDigestsANewPassword) {
 }
 
 TEST_F(UserTest, ClearPasswordsOfAnOlderTableStillLogInAndAreRewrittenAsDigests) {
-    sqliteShell(path, "CREATE TABLE users (id TEXT PRIMARY KEY,name TEXT,description TEXT,authority INTEGER NOT "
-                      "NULL,password TEXT);"
-                      "INSERT INTO users VALUES ('0f8fad5b-d9cb-469f-a165-70867728950e','old','',256,'1234');"
-                      "INSERT INTO users VALUES ('1f8fad5b-d9cb-469f-a165-70867728950e','none','',1,'');");
+    sqliteShell(path,
+                "CREATE TABLE users (id TEXT PRIMARY KEY,name TEXT,description TEXT,authority INTEGER NOT "
+                "NULL,password TEXT);"
+                "INSERT INTO users VALUES ('0f8fad5b-d9cb-469f-a165-70867728950e','old','',256,'1234');"
+                "INSERT INTO users VALUES ('1f8fad5b-d9cb-469f-a165-70867728950e','none','',1,'');");
     users->open(path, true); // written without encryption: the names read as stored
     const std::string key = CipherAES::defaultKey();
     EXPECT_EQ(sqliteShell(path, "SELECT password, name FROM users ORDER BY id;"),
@@ -134,8 +135,8 @@ TEST_F(UserTest, TheHundredAndFirstUserIsRefused) {
         filler.open(path, 0, false);
         filler.execute("BEGIN;");
         for (int i = 0; i < 100; ++i) {
-            const std::string sql = "INSERT INTO users VALUES ('" + idText(UniqueID()) + "', 'u" + std::to_string(i) +
-                                    "', '', 0, '" + passwordDigest("") + "');";
+            const std::string sql = "INSERT INTO users VALUES ('" + idText(UniqueID()) + "', 'u" +
+                                    std::to_string(i) + "', '', 0, '" + passwordDigest("") + "');";
             filler.execute(sql.c_str());
         }
         filler.execute("COMMIT;");

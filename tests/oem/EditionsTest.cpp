@@ -13,8 +13,8 @@
 #include "oem/OemIdentifier.h"
 
 namespace {
-const int32_t allCodes[] = {kOemDIVEZ11, kOemROROR12,   kOemSPRUCE,        kOemHAZEL,        kOemMAPLE,
-                            kOemLARCH,   kOemROWAN,     kOemCEDAR,         kOemALDER,        kOemBIRCH,
+const int32_t allCodes[] = {kOemDIVEZ11,   kOemROROR12,       kOemSPRUCE,       kOemHAZEL,         kOemMAPLE,
+                            kOemLARCH,     kOemROWAN,         kOemCEDAR,        kOemALDER,         kOemBIRCH,
                             kOemROWANPlus, kOemDIVEZ11Poplar, kOemDIVEZ11_Oakt, kOemDIVEZ11_Willow};
 const std::set<int32_t> customerCodes = {kOemSPRUCE, kOemHAZEL, kOemMAPLE, kOemLARCH,    kOemROWAN,
                                          kOemCEDAR,  kOemALDER, kOemBIRCH, kOemROWANPlus};
@@ -34,11 +34,10 @@ struct SwitchCase {
     std::set<int32_t> differing;
 };
 
-const std::set<int32_t> allButReference = {kOemROROR12, kOemSPRUCE,    kOemHAZEL,         kOemMAPLE,
-                                           kOemLARCH,   kOemROWAN,     kOemCEDAR,         kOemALDER,
-                                           kOemBIRCH,   kOemROWANPlus, kOemDIVEZ11Poplar, kOemDIVEZ11_Oakt,
-                                           kOemDIVEZ11_Willow};
-const std::set<int32_t> withoutTreeBar = {kOemROROR12, kOemSPRUCE, kOemHAZEL, kOemMAPLE,     kOemLARCH,
+const std::set<int32_t> allButReference = {
+    kOemROROR12, kOemSPRUCE, kOemHAZEL,     kOemMAPLE,         kOemLARCH,        kOemROWAN,         kOemCEDAR,
+    kOemALDER,   kOemBIRCH,  kOemROWANPlus, kOemDIVEZ11Poplar, kOemDIVEZ11_Oakt, kOemDIVEZ11_Willow};
+const std::set<int32_t> withoutTreeBar = {kOemROROR12, kOemSPRUCE,    kOemHAZEL, kOemMAPLE, kOemLARCH,
                                           kOemROWAN,   kOemROWANPlus, kOemCEDAR, kOemALDER, kOemBIRCH};
 
 #define SWITCH(op) #op, [](const Oem& o) { return o.op(); }
@@ -63,7 +62,8 @@ const SwitchCase switchCases[] = {
     {SWITCH(hasDigitalZoom), true, {kOemBIRCH}},
     {SWITCH(hasLogout), false, {}},
     {SWITCH(usesSequenceGroups), true, allButReference},
-    {SWITCH(showsSiteCameras), true, [] {
+    {SWITCH(showsSiteCameras), true,
+     [] {
          std::set<int32_t> s = allButReference;
          s.erase(kOemLARCH);
          return s;
@@ -101,7 +101,8 @@ TEST(EditionsTest, FilesPortsAndSpeeds) {
         EXPECT_EQ(oem->defaultSetupPort(), 10103);
         EXPECT_EQ(oem->defaultCallbackPort(), 10110);
         EXPECT_EQ(oem->maxPlaybackSpeed(), code == kOemBIRCH ? 64 : 32) << code;
-        EXPECT_STREQ(oem->defaultUserName(), code == kOemDIVEZ11_Willow ? L"admin" : L"Administrator") << code;
+        EXPECT_STREQ(oem->defaultUserName(), code == kOemDIVEZ11_Willow ? L"admin" : L"Administrator")
+            << code;
     }
 }
 
@@ -158,10 +159,21 @@ TEST(EditionsTest, PasswordRule) {
         bool valid;
     };
     const Case cases[] = {
-        {L"abcdefg1", true},  {L"1234567A", true},   {L"pass word 9", true}, {L"abcdefgh", false},
-        {L"12345678", false}, {L"abcdef1", false},   {L"abcdefg1~", false},  {L"abc#defg1", false},
-        {L"ab&cdefg1", false}, {L"ab<cdefg1", false}, {L"ab>cdefg1", false}, {L"ab`cdefg1", false},
-        {L"ab{cdefg1", false}, {L"ab}cdefg1", false}, {L"", false},
+        {L"abcdefg1", true},
+        {L"1234567A", true},
+        {L"pass word 9", true},
+        {L"abcdefgh", false},
+        {L"12345678", false},
+        {L"abcdef1", false},
+        {L"abcdefg1~", false},
+        {L"abc#defg1", false},
+        {L"ab&cdefg1", false},
+        {L"ab<cdefg1", false},
+        {L"ab>cdefg1", false},
+        {L"ab`cdefg1", false},
+        {L"ab{cdefg1", false},
+        {L"ab}cdefg1", false},
+        {L"", false},
         {L"\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e91", false}, // letters outside ASCII do not count
     };
     for (const Case& c : cases) {
@@ -181,11 +193,26 @@ TEST(EditionsTest, BrandWordsSelectCodes) {
         int32_t code;
     };
     const Case cases[] = {
-        {L"DIVEZ11", 257},       {L"ROROR12", 258},        {L"SPRUCE", 259},        {L"HAZEL", 260},
-        {L"maple", 261},         {L"LARCH", 262},          {L"ROWAN", 263},         {L"CEDAR", 264},
-        {L"ALDER", 265},         {L"BIRCH", 266},          {L"ROWANPlus", 267},     {L"rowanplus", 267},
-        {L"DIVEZ11Poplar", 268}, {L"DIVEZ11_Oakt", 269},   {L"divez11_willow", 270}, {L"ROWANP", 0},
-        {L"DIVEZ", 0},           {L"DIVEZ11 ", 0},         {L"", 0},                {L"OAKT", 0},
+        {L"DIVEZ11", 257},
+        {L"ROROR12", 258},
+        {L"SPRUCE", 259},
+        {L"HAZEL", 260},
+        {L"maple", 261},
+        {L"LARCH", 262},
+        {L"ROWAN", 263},
+        {L"CEDAR", 264},
+        {L"ALDER", 265},
+        {L"BIRCH", 266},
+        {L"ROWANPlus", 267},
+        {L"rowanplus", 267},
+        {L"DIVEZ11Poplar", 268},
+        {L"DIVEZ11_Oakt", 269},
+        {L"divez11_willow", 270},
+        {L"ROWANP", 0},
+        {L"DIVEZ", 0},
+        {L"DIVEZ11 ", 0},
+        {L"", 0},
+        {L"OAKT", 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(oemCodeOf(c.word), c.code) << std::wstring(c.word).size();
