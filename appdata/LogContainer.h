@@ -46,6 +46,9 @@ public:
     // Writes the entry and caches it under its new row id; false (the failure written to the debug
     // output, nothing cached) when it could not be written.
     bool add(std::unique_ptr<R> record) {
+        if (!record) {
+            return false;
+        }
         MutexLock lock(_mutex);
         try {
             insert(*record);

@@ -52,6 +52,9 @@ public:
 
     // On success the container takes the record (record becomes null); otherwise the caller keeps it.
     bool add(std::unique_ptr<R>& record) {
+        if (!record) {
+            return false;
+        }
         MutexLock lock(_mutex);
         const R original(*record);
         try {
