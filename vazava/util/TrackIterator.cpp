@@ -113,7 +113,7 @@ uint32_t MediaTrackIterator::currentItemSize() {
         if (!TrackIterator::read(media)) {
             return 0;
         }
-        const uint64_t size = static_cast<uint64_t>(MediaElement::RecordSize) + media.payloadSize();
+        const uint64_t size = uint64_t{MediaElement::RecordSize} + media.payloadLength() + media.extensionLength();
         _currentSize = size > 0xFFFFFFFFu ? 0 : static_cast<uint32_t>(size);
     }
     return _currentSize;

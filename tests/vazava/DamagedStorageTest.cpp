@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "support/DebugCapture.h"
+#include "support/StorageFixture.h"
+#include "vazava/VazavaException.h"
+#include "vazava/aio/IOException.h"
+#include "vazava/util/TrackIterator.h"
+
+namespace {
+
+std::vector<uint8_t> le32(uint32_t value) {
+    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 24)};
+}
+
+std::vector<uint8_t> be32(uint32_t value) {
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value)};
+}
+
+class DamagedStorageTest : public StorageFixture {
+protected:
+    static constexpr uint64_t Page1 = 4096;
+    static constexpr uint64_t Page2 = 4096 + PageSize;
+
+    // Two pages of events, all with the same key, on disk.
+    void writeTwoPages(uint64_t key = 5) {
+        Track& events = storage->addTrack(PageType::Event, 64);
+        for (uint64_t i = 0; i < EventsPerPage + 4; ++i) {
+            events.write(event(key));
+        }
+        storage->close(true);
+    }
+
+    // How many elements a cursor walk and an iterator walk from the first page read before they end;
+    // an exception ends a walk too.
+    std::pair<uint64_t, uint64_t> walk(const PageType& type, uint32_t itemSize) {
+        storage = std::make_unique<TestStorage>();
+        Track& track = storage->addTrack(type, itemSize);
+        EXPECT_TRUE(storage->open(file.path().c_str()));
+        uint64_t cursor = 0, iterated = 0;
+        EventElement element;
+        int32_t status = 0;
+        if (track.seek(PagePosition(1, 128)) && track.current(element, status)) {
+            for (cursor = 1; track.next(element, status);) {
+                ++cursor;
+            }
+        }
+        try {
+            TrackIterator iterator(storage.get(), type);
+            for (iterator.first(); iterator.isValid(); iterator.next()) {
+                ++iterated;
+            }
+        } catch (const Exception&) {
+        }
+        return {cursor, iterated};
+    }
+};
+
+} // namespace
+
+TEST_F(DamagedStorageTest, LastPageWithOffsetsOutsideThePageFailsTheOpen) {
+    writeTwoPages();
+    file.patch(Page2 + 28, le32(PageSize + 64)); // last item offset
+    TestStorage reopened;
+    reopened.addTrack(PageType::Event, 64);
+    try {
+        reopened.open(file.path().c_str());
+        ADD_FAILURE() << "opened";
+    } catch (const VazavaException& e) {
+        EXPECT_EQ(e.getCode(), VazavaException::PageLoadError);
+    }
+    EXPECT_TRUE(reopened.isUnavailable());
+}
+
+TEST_F(DamagedStorageTest, TrackListNamingAPageOfAnotherKindFailsTheOpen) {
+    writeTwoPages();
+    file.patch(Page2, {'D', 'A', 'T', 'A'});
+    TestStorage reopened;
+    reopened.addTrack(PageType::Event, 64);
+    EXPECT_THROW(reopened.open(file.path().c_str()), VazavaException);
+}
+
+TEST_F(DamagedStorageTest, ItemSizeZeroEndsTheWalks) {
+    writeTwoPages();
+    file.patch(Page1 + 16, le32(0));
+    const auto [cursor, iterated] = walk(PageType::Event, 64);
+    EXPECT_LE(cursor, 1u);
+    EXPECT_LE(iterated, 1u);
+}
+
+TEST_F(DamagedStorageTest, PagesLinkedInACircleEndTheWalks) {
+    writeTwoPages();
+    const std::vector<uint8_t> stamp1 = file.bytes(Page1 + 60, 4), stamp2 = file.bytes(Page2 + 60, 4);
+    file.patch(Page1 + 8, le32(2)); // page 1 follows page 2 ...
+    file.patch(Page1 + 64, stamp2);
+    file.patch(Page2 + 12, le32(1)); // ... which goes on to page 1
+    file.patch(Page2 + 68, stamp1);
+    DebugCapture capture;
+    const auto [cursor, iterated] = walk(PageType::Event, 64);
+    EXPECT_GT(cursor, EventsPerPage);
+    EXPECT_LT(cursor, 200 * uint64_t{EventsPerPage});
+    EXPECT_LT(iterated, 200 * uint64_t{EventsPerPage});
+}
+
+TEST_F(DamagedStorageTest, MediaRecordWithAHugePayloadLengthEndsTheWalk) {
+    {
+        Track& media = storage->addTrack(PageType::Media, 64);
+        for (uint64_t key = 1; key <= 20; ++key) {
+            media.write(frame(key, 1000));
+        }
+        storage->close(true);
+    }
+    file.patch(Page1 + 128 + 1064 * 3 + 12, le32(0xFFFFF000)); // the fourth record's payload length
+    storage = std::make_unique<TestStorage>();
+    ASSERT_TRUE(storage->open(file.path().c_str()));
+    MediaTrackIterator iterator(storage.get(), PageType::Media);
+    uint32_t steps = 0;
+    for (iterator.first(); iterator.isValid() && steps < 100; iterator.next()) {
+        ++steps;
+    }
+    EXPECT_EQ(steps, 4u);
+}
+
+TEST_F(DamagedStorageTest, CutFileFailsWithAnIOException) {
+    writeTwoPages();
+    file.truncate(Page2 + 1000);
+    TestStorage reopened;
+    reopened.addTrack(PageType::Event, 64);
+    EXPECT_THROW(reopened.open(file.path().c_str()), IOException);
+    EXPECT_TRUE(reopened.isUnavailable());
+}
+
+TEST_F(DamagedStorageTest, SuperBlockGeometryIsCheckedBeforeUse) {
+    writeTwoPages();
+    for (auto [offset, value] : {std::pair{52u, 1u << 30}, {52u, 0u}, {520u, 1000u}, {64u, 512u}}) {
+        const std::vector<uint8_t> saved = file.bytes(offset, 4);
+        file.patch(offset, be32(value));
+        TestStorage reopened;
+        EXPECT_FALSE(reopened.open(file.path().c_str())) << offset << " = " << value;
+        file.patch(offset, saved);
+    }
+    TestStorage intact;
+    EXPECT_TRUE(intact.open(file.path().c_str()));
+}
+
+TEST_F(DamagedStorageTest, StoredFreeListIsCheckedAtOpen) {
+    storage = format(100, TestStorage::FixedSize);
+    storage->close(true);
+    file.patch(Page1 + 128 + 4, le32(5000)); // a run that ends beyond the disk
+    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
+    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    EXPECT_EQ(storage->freePageCount(), 0u); // dropped, never handed out
+    storage->close(false);
+
+    file.patch(Page1 + 16, le32(3)); // not an 8-byte ring
+    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
+    EXPECT_THROW(storage->open(file.path().c_str(), true), VazavaException);
+}
+
+namespace {
+class FuzzedStorageTest : public StorageFixture {};
+} // namespace
+
+TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
+    {
+        Track& events = storage->addTrack(PageType::Event, 64);
+        Track& media = storage->addTrack(PageType::Media, 64);
+        for (uint64_t key = 1; key <= 2 * EventsPerPage; ++key) {
+            events.write(event(key));
+            if (key % 8 == 0) {
+                media.write(frame(key, 3000 + static_cast<uint32_t>(key * 37 % 20000)));
+            }
+        }
+        storage->close(true);
+    }
+    const uint64_t size = file.size();
+    const std::vector<uint8_t> pristine = file.bytes(0, static_cast<uint32_t>(size));
+    std::mt19937 random(7);
+    std::vector<uint64_t> hot = {0, 4096};
+    for (uint64_t page = 4096; page < size; page += PageSize) {
+        hot.push_back(page);
+    }
+    for (int round = 0; round < 150; ++round) {
+        file.patch(0, pristine);
+        // A few bytes of the super block and of page headers, and a few anywhere.
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t base = hot[random() % hot.size()];
+            const uint64_t at = k == 3 ? random() % size : base + random() % (base == 0 ? 1024 : 128);
+            file.patch(at, {static_cast<uint8_t>(random())});
+        }
+        try {
+            TestStorage damaged;
+            damaged.addTrack(PageType::Event, 64);
+            damaged.addTrack(PageType::Media, 64);
+            if (!damaged.open(file.path().c_str())) {
+                continue;
+            }
+            EventElement element;
+            int32_t status = 0;
+            Track& events = damaged.trackOf(PageType::Event);
+            for (int steps = 0; events.previous(element, status) && steps < 100000; ++steps) {
+            }
+            TrackIterator eventWalk(&damaged, PageType::Event);
+            for (eventWalk.first(); eventWalk.isValid(); eventWalk.next()) {
+                eventWalk.read(element);
+            }
+            MediaTrackIterator mediaWalk(&damaged, PageType::Media);
+            MediaElement frameRead;
+            for (mediaWalk.first(); mediaWalk.isValid(); mediaWalk.next()) {
+                mediaWalk.read(frameRead);
+            }
+        } catch (const Exception&) {
+            // A storage exception is the expected answer to damage.
+        }
+    }
+}
