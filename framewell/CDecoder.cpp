@@ -8,15 +8,17 @@
 #include <cerrno>
 #include <cstring>
 
-static_assert(AV_CODEC_ID_MJPEG == 7 && AV_CODEC_ID_MPEG4 == 12 && AV_CODEC_ID_H264 == 27 && AV_CODEC_ID_HEVC == 173);
+static_assert(AV_CODEC_ID_MJPEG == 7 && AV_CODEC_ID_MPEG4 == 12 && AV_CODEC_ID_H264 == 27 &&
+              AV_CODEC_ID_HEVC == 173);
 
 namespace {
 
 // FFmpeg's input padding behind every packet.
 constexpr std::size_t kInputPadding = AV_INPUT_BUFFER_PADDING_SIZE;
 // MMX, MMX2, SSE, SSE2, SSSE3 and CMOV, forced: the codec's SIMD paths do not follow detection.
-constexpr int kForcedCpuFlags = int(AV_CPU_FLAG_FORCE | AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE |
-                                    AV_CPU_FLAG_SSE2 | AV_CPU_FLAG_SSSE3 | AV_CPU_FLAG_CMOV);
+constexpr int kForcedCpuFlags =
+    int(AV_CPU_FLAG_FORCE | AV_CPU_FLAG_MMX | AV_CPU_FLAG_MMXEXT | AV_CPU_FLAG_SSE | AV_CPU_FLAG_SSE2 |
+        AV_CPU_FLAG_SSSE3 | AV_CPU_FLAG_CMOV);
 static_assert(unsigned(kForcedCpuFlags) == 0x8000109Bu);
 constexpr int kMaxShift = 30;
 
@@ -93,10 +95,12 @@ int CDecoder::open(int width, int height) {
     _context->width = width;
     _context->height = height;
     _context->pix_fmt = AV_PIX_FMT_YUV420P;
+    // Every packet is a whole frame: no truncated-bitstream mode, which would hold each one back.
     _context->flags2 |= AV_CODEC_FLAG2_SHOW_ALL | AV_CODEC_FLAG2_FAST;
     _context->workaround_bugs = FF_BUG_AUTODETECT;
     _context->skip_loop_filter = AVDISCARD_NONREF;
     _context->skip_frame = AVDISCARD_DEFAULT;
+    // skip_idct stays at its default: skipping it drops the residual of predicted MPEG-4 pictures.
     _context->idct_algo = FF_IDCT_SIMPLEMMX;
     _context->has_b_frames = 0;
     _context->refs = 1;
@@ -216,8 +220,8 @@ uint8_t* CDecoder::target(uint8_t* output, int outputSize, AVPixelFormat format,
     return _bounce.data();
 }
 
-int CDecoder::decode(uint8_t* output, int outputSize, const uint8_t* input, int inputSize, int* width, int* height,
-                     int layout, int shift, int* outputWidth, int* outputHeight) {
+int CDecoder::decode(uint8_t* output, int outputSize, const uint8_t* input, int inputSize, int* width,
+                     int* height, int layout, int shift, int* outputWidth, int* outputHeight) {
     if (_sub)
         return _sub->decode(output, outputSize, input, inputSize, width, height);
     if (width == nullptr || height == nullptr)
@@ -243,9 +247,9 @@ int CDecoder::decode(uint8_t* output, int outputSize, const uint8_t* input, int 
     int strides[4];
     if (buffer == nullptr || _api.av_image_fill_arrays(planes, strides, buffer, format, w, h, 1) < 0)
         return kNoPicture;
-    SwsContext* scaler = _api.sws_getContext(source->width, source->height, AVPixelFormat(source->format), w, h,
-                                             format, shift < 2 ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr,
-                                             nullptr);
+    SwsContext* scaler =
+        _api.sws_getContext(source->width, source->height, AVPixelFormat(source->format), w, h, format,
+                            shift < 2 ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
         return kNoPicture;
     int scaled = _api.sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides);
@@ -285,7 +289,8 @@ int CDecoder::convert(int sourceKind, const uint8_t* plane0, const uint8_t* plan
     AVPixelFormat sourceFormat = PixelLayouts::convertSourceFormat(sourceKind);
     AVPixelFormat format = PixelLayouts::convertFormat(destinationCode);
     if (sourceFormat == AV_PIX_FMT_NONE || format == AV_PIX_FMT_NONE || destination == nullptr ||
-        plane0 == nullptr || destinationSize < PixelLayouts::pictureBytes(format, destinationWidth, destinationHeight))
+        plane0 == nullptr ||
+        destinationSize < PixelLayouts::pictureBytes(format, destinationWidth, destinationHeight))
         return -9;
     if (!_api.canScale() || sourceWidth <= 0 || sourceHeight <= 0 || sourceStride <= 0)
         return 1;
@@ -308,11 +313,12 @@ int CDecoder::convert(int sourceKind, const uint8_t* plane0, const uint8_t* plan
     uint8_t* buffer = target(destination, destinationSize, format, destinationWidth, destinationHeight);
     uint8_t* planes[4];
     int strides[4];
-    if (buffer == nullptr ||
-        _api.av_image_fill_arrays(planes, strides, buffer, format, destinationWidth, destinationHeight, 1) < 0)
+    if (buffer == nullptr || _api.av_image_fill_arrays(planes, strides, buffer, format, destinationWidth,
+                                                       destinationHeight, 1) < 0)
         return 1;
-    SwsContext* scaler = _api.sws_getContext(sourceWidth, sourceHeight, sourceFormat, destinationWidth,
-                                             destinationHeight, format, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    SwsContext* scaler =
+        _api.sws_getContext(sourceWidth, sourceHeight, sourceFormat, destinationWidth, destinationHeight,
+                            format, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (scaler == nullptr)
         return 1;
     int scaled = _api.sws_scale(scaler, sourcePlanes, sourceStrides, 0, sourceHeight, planes, strides);
@@ -325,4 +331,6 @@ int CDecoder::convert(int sourceKind, const uint8_t* plane0, const uint8_t* plan
     return 0;
 }
 
-int CDecoder::hardwareMaxWidth() const { return _context != nullptr ? HwDecoding::maxWidth(_api, _context) : 0; }
+int CDecoder::hardwareMaxWidth() const {
+    return _context != nullptr ? HwDecoding::maxWidth(_api, _context) : 0;
+}

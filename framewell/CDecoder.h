@@ -37,9 +37,9 @@ public:
                int layout, int shift, int* outputWidth, int* outputHeight);
     int decodeHw(void** surface, const uint8_t* input, int inputSize, int* width, int* height);
     // 0 done, 1 the scaler failed, -9 unknown kinds or a destination too small.
-    int convert(int sourceKind, const uint8_t* plane0, const uint8_t* plane1, int sourceWidth, int sourceHeight,
-                int sourceStride, int destinationCode, uint8_t* destination, int destinationSize,
-                int destinationWidth, int destinationHeight);
+    int convert(int sourceKind, const uint8_t* plane0, const uint8_t* plane1, int sourceWidth,
+                int sourceHeight, int sourceStride, int destinationCode, uint8_t* destination,
+                int destinationSize, int destinationWidth, int destinationHeight);
 
     // The widest picture the hardware device takes; 0 when unknown or in software.
     int hardwareMaxWidth() const;

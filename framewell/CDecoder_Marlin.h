@@ -6,8 +6,8 @@
 // the decoder cannot open, so every decode answers 9 and writes nothing.
 class CDecoder_Marlin {
 public:
-    int decode(uint8_t* /*output*/, int /*outputSize*/, const uint8_t* /*input*/, int /*inputSize*/, int* /*width*/,
-               int* /*height*/) {
+    int decode(uint8_t* /*output*/, int /*outputSize*/, const uint8_t* /*input*/, int /*inputSize*/,
+               int* /*width*/, int* /*height*/) {
         return 9;
     }
 };

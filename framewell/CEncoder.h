@@ -36,5 +36,7 @@ protected:
 class CEncoder_Mpeg4 : public CEncoder {
 public:
     explicit CEncoder_Mpeg4(const char* directory) : CEncoder(directory) {}
-    int encode(int, int, int, int, const uint8_t*, int, uint8_t**, int*, int*) override { return kEncodingFailed; }
+    int encode(int, int, int, int, const uint8_t*, int, uint8_t**, int*, int*) override {
+        return kEncodingFailed;
+    }
 };

@@ -24,7 +24,9 @@ CEncoder_x264::CEncoder_x264(const char* directory) : CEncoder(directory), _conv
     }
 }
 
-CEncoder_x264::~CEncoder_x264() { closeCodec(); }
+CEncoder_x264::~CEncoder_x264() {
+    closeCodec();
+}
 
 int CEncoder_x264::bitrate(int width, int height, int rate) {
     int shift = std::max(0, width / 320 - 1) + std::max(0, height / 240 - 1);
@@ -35,7 +37,9 @@ int CEncoder_x264::bitrate(int width, int height, int rate) {
     return int(std::min<int64_t>(int64_t(10) * (int64_t(rate) << shift), INT_MAX));
 }
 
-int CEncoder_x264::keyInterval(int gop) { return std::max(1, gop - 1); }
+int CEncoder_x264::keyInterval(int gop) {
+    return std::max(1, gop - 1);
+}
 
 bool CEncoder_x264::interlaced(int width, int height) {
     return (width == 720 || width == 704) && (height == 480 || height == 576);

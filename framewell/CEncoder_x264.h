@@ -17,8 +17,8 @@ public:
     explicit CEncoder_x264(const char* directory);
     ~CEncoder_x264() override;
 
-    int encode(int width, int height, int rate, int gop, const uint8_t* picture, int reserved, uint8_t** coded,
-               int* codedSize, int* frameKind) override;
+    int encode(int width, int height, int rate, int gop, const uint8_t* picture, int reserved,
+               uint8_t** coded, int* codedSize, int* frameKind) override;
 
     // Target bitrate in kbit/s: 10 x (rate << (max(0, w/320 - 1) + max(0, h/240 - 1))).
     static int bitrate(int width, int height, int rate);

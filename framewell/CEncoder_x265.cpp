@@ -26,7 +26,9 @@ CEncoder_x265::CEncoder_x265(const char* directory) : CEncoder(directory), _conv
     }
 }
 
-CEncoder_x265::~CEncoder_x265() { closeCodec(); }
+CEncoder_x265::~CEncoder_x265() {
+    closeCodec();
+}
 
 void CEncoder_x265::closeCodec() {
     if (_encoder != nullptr)
@@ -85,9 +87,9 @@ bool CEncoder_x265::configure(int width, int height, int rate) {
         return true;
     closeCodec();
     if (_open == nullptr || _parameters == nullptr || _encode == nullptr || _close == nullptr ||
-        _pictureAlloc == nullptr || _pictureInit == nullptr || _pictureFree == nullptr || _paramAlloc == nullptr ||
-        _paramFree == nullptr || _paramDefault == nullptr || _paramDefaultPreset == nullptr || width <= 0 ||
-        height <= 0)
+        _pictureAlloc == nullptr || _pictureInit == nullptr || _pictureFree == nullptr ||
+        _paramAlloc == nullptr || _paramFree == nullptr || _paramDefault == nullptr ||
+        _paramDefaultPreset == nullptr || width <= 0 || height <= 0)
         return false;
     _param = _paramAlloc();
     if (_param == nullptr)
@@ -119,8 +121,8 @@ bool CEncoder_x265::configure(int width, int height, int rate) {
     return true;
 }
 
-int CEncoder_x265::encode(int width, int height, int rate, int /*gop*/, const uint8_t* picture, int /*reserved*/,
-                          uint8_t** coded, int* codedSize, int* frameKind) {
+int CEncoder_x265::encode(int width, int height, int rate, int /*gop*/, const uint8_t* picture,
+                          int /*reserved*/, uint8_t** coded, int* codedSize, int* frameKind) {
     if (!configure(width, height, rate))
         return kConfigurationFailed;
     const uint8_t* i420 = _converter.convert(picture, width, height);

@@ -18,8 +18,8 @@ public:
     explicit CEncoder_x265(const char* directory);
     ~CEncoder_x265() override;
 
-    int encode(int width, int height, int rate, int gop, const uint8_t* picture, int reserved, uint8_t** coded,
-               int* codedSize, int* frameKind) override;
+    int encode(int width, int height, int rate, int gop, const uint8_t* picture, int reserved,
+               uint8_t** coded, int* codedSize, int* frameKind) override;
 
 private:
     bool configure(int width, int height, int rate);

@@ -45,4 +45,6 @@ void CPlug::load(const char* directory) {
     _api = std::move(api);
 }
 
-const FfmpegApi& CPlug::api() const { return _api ? *_api : kEmptyApi; }
+const FfmpegApi& CPlug::api() const {
+    return _api ? *_api : kEmptyApi;
+}

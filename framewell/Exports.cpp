@@ -38,7 +38,8 @@ bool hardwareAvailable(CPlug& plug, const char* device) {
 
 extern "C" {
 
-CDecoder* decoder_open(const char* libraryDirectory, int codecType, int /*width*/, int /*height*/, int /*flags*/) {
+CDecoder* decoder_open(const char* libraryDirectory, int codecType, int /*width*/, int /*height*/,
+                       int /*flags*/) {
     try {
         CPlug& plug = loadedPlug(libraryDirectory);
         return new CDecoder(plug.api(), plug.settings(), codecType);
@@ -55,8 +56,8 @@ uint8_t decoder_supportHw(const char* libraryDirectory, const char* device) {
     }
 }
 
-CDecoder* decoder_openHw(const char* libraryDirectory, int codecType, const char* device, int width, int height,
-                         int /*flags*/) {
+CDecoder* decoder_openHw(const char* libraryDirectory, int codecType, const char* device, int width,
+                         int height, int /*flags*/) {
     try {
         CPlug& plug = loadedPlug(libraryDirectory);
         if (!hardwareAvailable(plug, device))
@@ -78,19 +79,20 @@ void decoder_close(CDecoder* decoder) {
     }
 }
 
-int decode(CDecoder* decoder, uint8_t* output, int outputSize, const uint8_t* input, int inputSize, int* width,
-           int* height, int layout, int shift, int* outputWidth, int* outputHeight) {
+int decode(CDecoder* decoder, uint8_t* output, int outputSize, const uint8_t* input, int inputSize,
+           int* width, int* height, int layout, int shift, int* outputWidth, int* outputHeight) {
     if (decoder == nullptr)
         return CDecoder::kCannotOpen;
     try {
-        return decoder->decode(output, outputSize, input, inputSize, width, height, layout, shift, outputWidth,
-                               outputHeight);
+        return decoder->decode(output, outputSize, input, inputSize, width, height, layout, shift,
+                               outputWidth, outputHeight);
     } catch (...) {
         return CDecoder::kNoPicture;
     }
 }
 
-int decodeHw(CDecoder* decoder, void** surface, const uint8_t* input, int inputSize, int* width, int* height) {
+int decodeHw(CDecoder* decoder, void** surface, const uint8_t* input, int inputSize, int* width,
+             int* height) {
     if (decoder == nullptr)
         return CDecoder::kCannotOpen;
     try {
@@ -115,8 +117,8 @@ int convert(CDecoder* decoder, int sourceKind, const uint8_t* sourcePlane0, cons
     if (decoder == nullptr)
         return 1;
     try {
-        return decoder->convert(sourceKind, sourcePlane0, sourcePlane1, sourceWidth, sourceHeight, sourceStride,
-                                destinationCode, destination, destinationSize, destinationWidth,
+        return decoder->convert(sourceKind, sourcePlane0, sourcePlane1, sourceWidth, sourceHeight,
+                                sourceStride, destinationCode, destination, destinationSize, destinationWidth,
                                 destinationHeight);
     } catch (...) {
         return 1;

@@ -28,7 +28,8 @@ void FfmpegApi::load(const char* directory) {
 #define FRAMEWELL_PRESENT(name) &&name != nullptr
 
 bool FfmpegApi::canScale() const {
-    return true FRAMEWELL_SWSCALE_FUNCTIONS(FRAMEWELL_PRESENT) && av_image_get_buffer_size && av_image_fill_arrays;
+    return true FRAMEWELL_SWSCALE_FUNCTIONS(FRAMEWELL_PRESENT) && av_image_get_buffer_size &&
+           av_image_fill_arrays;
 }
 
 bool FfmpegApi::canDecode() const {
@@ -36,7 +37,9 @@ bool FfmpegApi::canDecode() const {
            av_frame_unref && av_frame_move_ref && av_force_cpu_flags;
 }
 
-bool FfmpegApi::canFilter() const { return true FRAMEWELL_AVFILTER_FUNCTIONS(FRAMEWELL_PRESENT); }
+bool FfmpegApi::canFilter() const {
+    return true FRAMEWELL_AVFILTER_FUNCTIONS(FRAMEWELL_PRESENT);
+}
 
 bool FfmpegApi::canUseHardware() const {
     return av_log && av_mallocz && av_buffer_ref && av_buffer_unref && av_hwdevice_ctx_create &&

@@ -15,47 +15,47 @@ extern "C" {
 
 #include "SharedLibrary.h"
 
-#define FRAMEWELL_AVCODEC_FUNCTIONS(X)                                                                  \
-    X(avcodec_open2)                                                                                    \
-    X(avcodec_alloc_context3)                                                                           \
-    X(avcodec_free_context)                                                                             \
-    X(avcodec_find_decoder)                                                                             \
-    X(avcodec_send_packet)                                                                              \
-    X(avcodec_receive_frame)                                                                            \
-    X(avcodec_get_hw_config)                                                                            \
-    X(av_packet_alloc)                                                                                  \
+#define FRAMEWELL_AVCODEC_FUNCTIONS(X)                                                                       \
+    X(avcodec_open2)                                                                                         \
+    X(avcodec_alloc_context3)                                                                                \
+    X(avcodec_free_context)                                                                                  \
+    X(avcodec_find_decoder)                                                                                  \
+    X(avcodec_send_packet)                                                                                   \
+    X(avcodec_receive_frame)                                                                                 \
+    X(avcodec_get_hw_config)                                                                                 \
+    X(av_packet_alloc)                                                                                       \
     X(av_packet_free)
 
-#define FRAMEWELL_AVUTIL_FUNCTIONS(X)                                                                   \
-    X(av_log)                                                                                           \
-    X(av_mallocz)                                                                                       \
-    X(av_free)                                                                                          \
-    X(av_frame_alloc)                                                                                   \
-    X(av_frame_free)                                                                                    \
-    X(av_frame_unref)                                                                                   \
-    X(av_frame_move_ref)                                                                                \
-    X(av_image_get_buffer_size)                                                                         \
-    X(av_image_fill_arrays)                                                                             \
-    X(av_force_cpu_flags)                                                                               \
-    X(av_buffer_ref)                                                                                    \
-    X(av_buffer_unref)                                                                                  \
-    X(av_hwdevice_ctx_create)                                                                           \
-    X(av_hwdevice_get_hwframe_constraints)                                                              \
+#define FRAMEWELL_AVUTIL_FUNCTIONS(X)                                                                        \
+    X(av_log)                                                                                                \
+    X(av_mallocz)                                                                                            \
+    X(av_free)                                                                                               \
+    X(av_frame_alloc)                                                                                        \
+    X(av_frame_free)                                                                                         \
+    X(av_frame_unref)                                                                                        \
+    X(av_frame_move_ref)                                                                                     \
+    X(av_image_get_buffer_size)                                                                              \
+    X(av_image_fill_arrays)                                                                                  \
+    X(av_force_cpu_flags)                                                                                    \
+    X(av_buffer_ref)                                                                                         \
+    X(av_buffer_unref)                                                                                       \
+    X(av_hwdevice_ctx_create)                                                                                \
+    X(av_hwdevice_get_hwframe_constraints)                                                                   \
     X(av_hwframe_constraints_free)
 
-#define FRAMEWELL_SWSCALE_FUNCTIONS(X)                                                                  \
-    X(sws_getContext)                                                                                   \
-    X(sws_freeContext)                                                                                  \
+#define FRAMEWELL_SWSCALE_FUNCTIONS(X)                                                                       \
+    X(sws_getContext)                                                                                        \
+    X(sws_freeContext)                                                                                       \
     X(sws_scale)
 
-#define FRAMEWELL_AVFILTER_FUNCTIONS(X)                                                                 \
-    X(avfilter_graph_alloc)                                                                             \
-    X(avfilter_graph_create_filter)                                                                     \
-    X(avfilter_get_by_name)                                                                             \
-    X(avfilter_link)                                                                                    \
-    X(avfilter_graph_config)                                                                            \
-    X(avfilter_graph_free)                                                                              \
-    X(av_buffersrc_add_frame_flags)                                                                     \
+#define FRAMEWELL_AVFILTER_FUNCTIONS(X)                                                                      \
+    X(avfilter_graph_alloc)                                                                                  \
+    X(avfilter_graph_create_filter)                                                                          \
+    X(avfilter_get_by_name)                                                                                  \
+    X(avfilter_link)                                                                                         \
+    X(avfilter_graph_config)                                                                                 \
+    X(avfilter_graph_free)                                                                                   \
+    X(av_buffersrc_add_frame_flags)                                                                          \
     X(av_buffersink_get_frame)
 
 // Debian 12 sonames of FFmpeg 5.1.

@@ -34,19 +34,20 @@ FRAMEWELL_EXPORT int decode(CDecoder* decoder, uint8_t* output, int outputSize, 
                             int inputSize, int* width, int* height, int layout, int shift, int* outputWidth,
                             int* outputHeight);
 /* On 0 the surface receives the VAAPI surface id of the picture, valid until the next call. */
-FRAMEWELL_EXPORT int decodeHw(CDecoder* decoder, void** surface, const uint8_t* input, int inputSize, int* width,
-                              int* height);
+FRAMEWELL_EXPORT int decodeHw(CDecoder* decoder, void** surface, const uint8_t* input, int inputSize,
+                              int* width, int* height);
 FRAMEWELL_EXPORT int decoder_thread_count(int count);
 /* 0 done, 1 the scaler failed, -9 refused. */
 FRAMEWELL_EXPORT int convert(CDecoder* decoder, int sourceKind, const uint8_t* sourcePlane0,
                              const uint8_t* sourcePlane1, int sourceWidth, int sourceHeight, int sourceStride,
-                             int destinationCode, uint8_t* destination, int destinationSize, int destinationWidth,
-                             int destinationHeight);
+                             int destinationCode, uint8_t* destination, int destinationSize,
+                             int destinationWidth, int destinationHeight);
 FRAMEWELL_EXPORT CEncoder* encoder_open(const char* libraryDirectory, int codecType);
 FRAMEWELL_EXPORT void encoder_close(CEncoder* encoder);
 /* 0 coded frame returned (kind 1 key frame, 2 other), 9 cannot configure, 13 cannot encode. */
-FRAMEWELL_EXPORT int encode(CEncoder* encoder, int width, int height, int rate, int gop, const uint8_t* picture,
-                            int reserved, uint8_t** codedData, int* codedSize, int* frameKind);
+FRAMEWELL_EXPORT int encode(CEncoder* encoder, int width, int height, int rate, int gop,
+                            const uint8_t* picture, int reserved, uint8_t** codedData, int* codedSize,
+                            int* frameKind);
 
 #ifdef __cplusplus
 }

@@ -17,13 +17,18 @@ struct HwRecord {
     AVBufferRef* device;
 };
 
-int logLevel(const HwRecord* record) { return record != nullptr && record->hwaccelId == 1 ? AV_LOG_VERBOSE : kLogError; }
+int logLevel(const HwRecord* record) {
+    return record != nullptr && record->hwaccelId == 1 ? AV_LOG_VERBOSE : kLogError;
+}
 
-HwRecord* recordOf(AVCodecContext* context) { return static_cast<HwRecord*>(context->opaque); }
+HwRecord* recordOf(AVCodecContext* context) {
+    return static_cast<HwRecord*>(context->opaque);
+}
 
 // Logs and answers the profile check: only H.264 up to High and HEVC Main / Main 10.
 bool profileSupported(const FfmpegApi& api, AVCodecContext* context) {
-    if (context->codec_id == AV_CODEC_ID_H264 && (context->profile & ~FF_PROFILE_H264_CONSTRAINED) > FF_PROFILE_H264_HIGH) {
+    if (context->codec_id == AV_CODEC_ID_H264 &&
+        (context->profile & ~FF_PROFILE_H264_CONSTRAINED) > FF_PROFILE_H264_HIGH) {
         api.av_log(context, kLogInfo, "Unsupported H.264 profile for DXVA2 HWAccel: %d\n", context->profile);
         return false;
     }
@@ -40,7 +45,8 @@ bool codecHasDeviceConfig(const FfmpegApi& api, const AVCodec* codec) {
         const AVCodecHWConfig* config = api.avcodec_get_hw_config(codec, i);
         if (config == nullptr)
             return false;
-        if (config->device_type == AV_HWDEVICE_TYPE_VAAPI && (config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
+        if (config->device_type == AV_HWDEVICE_TYPE_VAAPI &&
+            (config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
             return true;
     }
 }

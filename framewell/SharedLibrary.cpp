@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <dlfcn.h>
 
-SharedLibrary::~SharedLibrary() { close(); }
+SharedLibrary::~SharedLibrary() {
+    close();
+}
 
 std::string SharedLibrary::joinPath(const char* directory, const char* fileName) {
     if (directory == nullptr || *directory == '\0')

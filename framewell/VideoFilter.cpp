@@ -12,7 +12,9 @@ constexpr std::size_t kMaxArgumentLength = 127;
 
 VideoFilter::VideoFilter(const FfmpegApi& api) : _api(api) {}
 
-VideoFilter::~VideoFilter() { release(); }
+VideoFilter::~VideoFilter() {
+    release();
+}
 
 void VideoFilter::release() {
     _api.avfilter_graph_free(&_graph);
@@ -28,9 +30,10 @@ int VideoFilter::matches(const Parameters& parameters) const {
 int VideoFilter::init(const Parameters& parameters, const char* eqOptions) {
     release();
     char arguments[kMaxArgumentLength + 1];
-    std::snprintf(arguments, sizeof arguments, "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d",
-                  parameters.width, parameters.height, parameters.pixelFormat, parameters.timeBaseNum,
-                  parameters.timeBaseDen, parameters.aspectNum, parameters.aspectDen);
+    std::snprintf(arguments, sizeof arguments,
+                  "video_size=%dx%d:pix_fmt=%d:time_base=%d/%d:pixel_aspect=%d/%d", parameters.width,
+                  parameters.height, parameters.pixelFormat, parameters.timeBaseNum, parameters.timeBaseDen,
+                  parameters.aspectNum, parameters.aspectDen);
     _scratch = _api.av_frame_alloc();
     _graph = _api.avfilter_graph_alloc();
     if (_scratch == nullptr || _graph == nullptr) {
@@ -39,8 +42,8 @@ int VideoFilter::init(const Parameters& parameters, const char* eqOptions) {
     }
     if (_api.avfilter_graph_create_filter(&_source, _api.avfilter_get_by_name("buffer"), "buffer1", arguments,
                                           nullptr, _graph) < 0 ||
-        _api.avfilter_graph_create_filter(&_sink, _api.avfilter_get_by_name("buffersink"), "buffersink1", nullptr,
-                                          nullptr, _graph) < 0) {
+        _api.avfilter_graph_create_filter(&_sink, _api.avfilter_get_by_name("buffersink"), "buffersink1",
+                                          nullptr, nullptr, _graph) < 0) {
         release();
         return -1;
     }
@@ -48,8 +51,8 @@ int VideoFilter::init(const Parameters& parameters, const char* eqOptions) {
     if (eqOptions != nullptr) {
         std::string options = std::string(eqOptions).substr(0, kMaxArgumentLength);
         AVFilterContext* eq = nullptr;
-        if (_api.avfilter_graph_create_filter(&eq, _api.avfilter_get_by_name("eq"), "eq1", options.c_str(), nullptr,
-                                              _graph) < 0 ||
+        if (_api.avfilter_graph_create_filter(&eq, _api.avfilter_get_by_name("eq"), "eq1", options.c_str(),
+                                              nullptr, _graph) < 0 ||
             _api.avfilter_link(_source, 0, eq, 0) < 0) {
             release();
             return -1;
@@ -67,7 +70,8 @@ int VideoFilter::init(const Parameters& parameters, const char* eqOptions) {
 int VideoFilter::process(AVFrame* result, const AVFrame* picture) {
     if (_graph == nullptr)
         return -1;
-    if (_api.av_buffersrc_add_frame_flags(_source, const_cast<AVFrame*>(picture), AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
+    if (_api.av_buffersrc_add_frame_flags(_source, const_cast<AVFrame*>(picture),
+                                          AV_BUFFERSRC_FLAG_KEEP_REF) < 0)
         return 0;
     while (_api.av_buffersink_get_frame(_sink, _scratch) >= 0) {
         _api.av_frame_unref(result);

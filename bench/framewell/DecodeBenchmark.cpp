@@ -82,9 +82,12 @@ std::string run(const std::vector<std::string>& arguments) {
 void makeClip(const fs::path& file) {
     std::printf("making %s ...\n", file.c_str());
     std::fflush(stdout);
-    run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-         "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t", "-frames:v", "150", "-c:v", "libx264", "-preset",
-         "veryfast", "-bf", "0", "-b:v", "8M", "-pix_fmt", "yuv420p", file.string()});
+    run({"ffmpeg",     "-v",       "error",    "-y",
+         "-f",         "lavfi",    "-i",       "testsrc2=size=1920x1080:rate=30,noise=alls=8:allf=t",
+         "-frames:v",  "150",      "-c:v",     "libx264",
+         "-preset",    "veryfast", "-bf",      "0",
+         "-b:v",       "8M",       "-pix_fmt", "yuv420p",
+         file.string()});
 }
 
 std::vector<std::vector<uint8_t>> readPackets(const fs::path& file) {
@@ -109,12 +112,15 @@ void loadPlugin(const char* path) {
     plugin.open = reinterpret_cast<decltype(plugin.open)>(dlsym(handle, "decoder_open"));
     plugin.close = reinterpret_cast<decltype(plugin.close)>(dlsym(handle, "decoder_close"));
     plugin.decode = reinterpret_cast<decltype(plugin.decode)>(dlsym(handle, "decode"));
-    plugin.threadCount = reinterpret_cast<decltype(plugin.threadCount)>(dlsym(handle, "decoder_thread_count"));
+    plugin.threadCount =
+        reinterpret_cast<decltype(plugin.threadCount)>(dlsym(handle, "decoder_thread_count"));
     if (!plugin.open || !plugin.close || !plugin.decode || !plugin.threadCount)
         throw std::runtime_error("plug-in exports missing");
 }
 
-std::string key(const char* what, int threads) { return std::string(what) + "/" + std::to_string(threads); }
+std::string key(const char* what, int threads) {
+    return std::string(what) + "/" + std::to_string(threads);
+}
 
 void pluginDecode(benchmark::State& state, int layout, std::size_t bytesPerFrame, const char* name) {
     int threads = int(state.range(0));
@@ -156,8 +162,8 @@ void BM_FramewellBgr24(benchmark::State& state) {
 
 void BM_FfmpegTool(benchmark::State& state) {
     int threads = int(state.range(0));
-    std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-nostdin", "-benchmark", "-threads",
-                                        std::to_string(threads)};
+    std::vector<std::string> command = {"ffmpeg",     "-hide_banner", "-nostdin",
+                                        "-benchmark", "-threads",     std::to_string(threads)};
     if (threads > 1)
         command.insert(command.end(), {"-thread_type", "slice"});
     command.insert(command.end(), {"-i", clip.string(), "-f", "null", "-"});
@@ -188,7 +194,8 @@ int main(int argc, char** argv) {
     int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 16);
     // Unless told otherwise: five repetitions of each, interleaved, so that both sides meet the same
     // load.
-    std::string repetitions = "--benchmark_repetitions=5", interleaving = "--benchmark_enable_random_interleaving=true";
+    std::string repetitions = "--benchmark_repetitions=5",
+                interleaving = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> rest;
     bool repetitionsGiven = false;
     for (int i = 0; i < argc; ++i) {
@@ -227,11 +234,20 @@ int main(int argc, char** argv) {
         threadCounts.push_back(threads);
     for (int count : threadCounts) {
         benchmark::RegisterBenchmark("Framewell/decode/yuv420p", BM_FramewellYuv420)
-            ->Arg(count)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Arg(count)
+            ->ArgName("threads")
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("Framewell/decode/bgr24", BM_FramewellBgr24)
-            ->Arg(count)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
+            ->Arg(count)
+            ->ArgName("threads")
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
         benchmark::RegisterBenchmark("ffmpeg/-benchmark", BM_FfmpegTool)
-            ->Arg(count)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseManualTime();
+            ->Arg(count)
+            ->ArgName("threads")
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

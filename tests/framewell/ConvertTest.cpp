@@ -14,16 +14,16 @@ struct Destination {
     const char* pixelFormat;
     int bytesPerPixel;
 };
-const Destination kDestinations[] = {{2, "yuyv422", 2}, {11, "bgra", 4}, {12, "rgb24", 3}, {21, "bgr24", 3},
-                                     {22, "rgba", 4}};
+const Destination kDestinations[] = {
+    {2, "yuyv422", 2}, {11, "bgra", 4}, {12, "rgb24", 3}, {21, "bgr24", 3}, {22, "rgba", 4}};
 
 class ConvertTest : public ::testing::Test {
 protected:
     void SetUp() override {
         decoder = lib.decoder_open("", 'Y', kWidth, kHeight, 0);
         ASSERT_NE(decoder, nullptr);
-        run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1", "-pix_fmt",
-             "yuv420p", "-f", "rawvideo", (dir / "source.yuv420p").string()});
+        run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=64x48", "-frames:v", "1",
+             "-pix_fmt", "yuv420p", "-f", "rawvideo", (dir / "source.yuv420p").string()});
         for (const char* format : {"nv12", "yuyv422"})
             run({"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", "64x48", "-i",
                  (dir / "source.yuv420p").string(), "-pix_fmt", format, "-f", "rawvideo",
@@ -33,9 +33,10 @@ protected:
 
     // ffmpeg's own conversion of a source file into every destination format, by destination code.
     std::map<int, Bytes> references(const char* sourceFormat, int width, int height) {
-        std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt",
-                                            sourceFormat, "-s", "64x48", "-i",
-                                            (dir / (std::string("source.") + sourceFormat)).string()};
+        std::vector<std::string> command = {
+            "ffmpeg", "-v",       "error",    "-y",
+            "-f",     "rawvideo", "-pix_fmt", sourceFormat,
+            "-s",     "64x48",    "-i",       (dir / (std::string("source.") + sourceFormat)).string()};
         for (const Destination& destination : kDestinations)
             command.insert(command.end(), {"-sws_flags", "bicubic", "-s",
                                            std::to_string(width) + "x" + std::to_string(height), "-pix_fmt",
@@ -76,7 +77,9 @@ TEST_F(ConvertTest, EverySourceKindToEveryDestination) {
                                   destination.code, output.data(), int(output.size()), kWidth, kHeight),
                       0);
             int layout = destination.code == 2 ? 2 : destination.bytesPerPixel == 3 ? 12 : 11;
-            EXPECT_GT(worstComponentPsnr(layout, output.data(), expected[destination.code].data(), kWidth, kHeight), 45)
+            EXPECT_GT(
+                worstComponentPsnr(layout, output.data(), expected[destination.code].data(), kWidth, kHeight),
+                45)
                 << "kind " << source.kind << " to " << destination.code;
         }
     }
@@ -113,9 +116,9 @@ TEST_F(ConvertTest, RefusesUnknownKindsAndSmallBuffersWithoutWriting) {
     struct Case {
         int kind, code, size;
     };
-    const Case cases[] = {{3, 12, kWidth * kHeight * 3},      {-1, 12, kWidth * kHeight * 3},
-                          {0, 5, kWidth * kHeight * 2},       {0, 99, kWidth * kHeight * 4},
-                          {0, 12, kWidth * kHeight * 3 - 1},  {0, 2, kWidth * kHeight * 2 - 1},
+    const Case cases[] = {{3, 12, kWidth * kHeight * 3},     {-1, 12, kWidth * kHeight * 3},
+                          {0, 5, kWidth * kHeight * 2},      {0, 99, kWidth * kHeight * 4},
+                          {0, 12, kWidth * kHeight * 3 - 1}, {0, 2, kWidth * kHeight * 2 - 1},
                           {0, 22, kWidth * kHeight * 4 - 1}};
     for (const Case& c : cases) {
         Bytes output(std::size_t(kWidth) * kHeight * 4, 0xCD);

@@ -22,8 +22,8 @@ protected:
         for (const Bytes& packet : stream.packets) {
             Bytes picture(layoutBytes(layout, w, h));
             int width = stream.width, height = stream.height, outWidth = 0, outHeight = 0;
-            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
-                                 &width, &height, layout, shift, &outWidth, &outHeight),
+            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(),
+                                 int(packet.size()), &width, &height, layout, shift, &outWidth, &outHeight),
                       0);
             EXPECT_EQ(outWidth, w);
             EXPECT_EQ(outHeight, h);
@@ -63,7 +63,9 @@ struct StreamCase {
     std::vector<int> layouts;
 };
 
-void PrintTo(const StreamCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const StreamCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DecodeStreamTest : public DecodeTest, public ::testing::WithParamInterface<StreamCase> {};
 
@@ -79,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
     Codecs, DecodeStreamTest,
     ::testing::Values(StreamCase{"H264", Codec::H264, 'Y', 64, 48, {kAllLayouts, std::end(kAllLayouts)}},
                       // 88 is not a multiple of 16: exact buffers go through the bounce buffer.
-                      StreamCase{"H264Width88", Codec::H264, 'Z', 88, 72, {kAllLayouts, std::end(kAllLayouts)}},
+                      StreamCase{
+                          "H264Width88", Codec::H264, 'Z', 88, 72, {kAllLayouts, std::end(kAllLayouts)}},
                       StreamCase{"Hevc", Codec::Hevc, '_', 64, 48, {kYuv420, kYuyv, 21}},
                       StreamCase{"Mpeg4", Codec::Mpeg4, 'U', 64, 48, {kYuv420, kYuyv, 12}},
                       StreamCase{"Mpeg4Bracket", Codec::Mpeg4, '[', 96, 64, {kYuv420}},
@@ -134,11 +137,11 @@ TEST_F(DecodeTest, ShiftScalesThePictureDown) {
     Bytes picture(64 * 48 * 3 / 2);
     int width = 128, height = 96;
     const Bytes& packet = stream.packets[0];
-    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()) - 1, packet.data(), int(packet.size()), &width,
-                         &height, kYuv420, 1, nullptr, nullptr),
+    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()) - 1, packet.data(), int(packet.size()),
+                         &width, &height, kYuv420, 1, nullptr, nullptr),
               2);
-    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()), &width,
-                         &height, kYuv420, 1, nullptr, nullptr),
+    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
+                         &width, &height, kYuv420, 1, nullptr, nullptr),
               0);
     lib.decoder_close(decoder);
 }
@@ -150,23 +153,23 @@ TEST_F(DecodeTest, SizeChangeIsReportedThenDecodedAtTheNewSize) {
     Bytes picture(96 * 64 * 2, 0xAB);
     int width = 64, height = 48, outWidth = -1, outHeight = -1;
     for (const Bytes& packet : small.packets)
-        ASSERT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()), &width,
-                             &height, kYuv420, 0, &outWidth, &outHeight),
+        ASSERT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
+                             &width, &height, kYuv420, 0, &outWidth, &outHeight),
                   0);
 
     std::fill(picture.begin(), picture.end(), 0xAB);
     outWidth = outHeight = -1;
     const Bytes& first = large.packets[0];
-    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), first.data(), int(first.size()), &width,
-                         &height, kYuv420, 0, &outWidth, &outHeight),
+    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), first.data(), int(first.size()),
+                         &width, &height, kYuv420, 0, &outWidth, &outHeight),
               25);
     EXPECT_EQ(width, 96);
     EXPECT_EQ(height, 64);
     EXPECT_EQ(outWidth, -1);
     EXPECT_TRUE(std::all_of(picture.begin(), picture.end(), [](uint8_t b) { return b == 0xAB; }));
 
-    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), first.data(), int(first.size()), &width,
-                         &height, kYuv420, 0, &outWidth, &outHeight),
+    EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), first.data(), int(first.size()),
+                         &width, &height, kYuv420, 0, &outWidth, &outHeight),
               0);
     EXPECT_EQ(outWidth, 96);
     EXPECT_EQ(outHeight, 64);
@@ -189,8 +192,8 @@ TEST_F(DecodeTest, ResultCodesForBadArgumentsAndUndecodableData) {
     };
     // One byte short of the layout's picture, for every layout (unknown codes count as YUYV).
     for (int layout : {5, 2, 11, 12, 21, 22, 0, 99})
-        EXPECT_EQ(call(picture.data(), int(layoutBytes(layout, 64, 48)) - 1, packet.data(), int(packet.size()),
-                       layout),
+        EXPECT_EQ(call(picture.data(), int(layoutBytes(layout, 64, 48)) - 1, packet.data(),
+                       int(packet.size()), layout),
                   2)
             << "layout " << layout;
     EXPECT_EQ(call(nullptr, int(picture.size()), packet.data(), int(packet.size()), 5), 2);
@@ -225,8 +228,8 @@ TEST_F(DecodeTest, CodecsWithoutADecoderAnswerNine) {
         Bytes picture(64 * 48 * 2);
         int width = 64, height = 48, outWidth = -1, outHeight = -1;
         for (int call = 0; call < 2; ++call)
-            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
-                                 &width, &height, kYuyv, 0, &outWidth, &outHeight),
+            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(),
+                                 int(packet.size()), &width, &height, kYuyv, 0, &outWidth, &outHeight),
                       9);
         EXPECT_EQ(width, 64);
         EXPECT_EQ(outWidth, -1);

@@ -51,8 +51,8 @@ protected:
         for (std::size_t at = 0; at + pictureBytes <= pictures.size(); at += pictureBytes) {
             uint8_t* coded = nullptr;
             int codedSize = 0, kind = 0;
-            int result = lib.encode(encoder, width, height, rate, gop, pictures.data() + at, 0, &coded, &codedSize,
-                                    &kind);
+            int result = lib.encode(encoder, width, height, rate, gop, pictures.data() + at, 0, &coded,
+                                    &codedSize, &kind);
             encoded.results.push_back(result);
             if (result == 0) {
                 encoded.kinds.push_back(kind);
@@ -63,8 +63,8 @@ protected:
     }
 
     // Decodes a coded stream back through the plug-in; the lowest luma PSNR against the pictures.
-    double worstLumaPsnr(const std::filesystem::path& file, const char* format, int codecType, const Bytes& pictures,
-                         int width, int height, std::size_t firstPicture) {
+    double worstLumaPsnr(const std::filesystem::path& file, const char* format, int codecType,
+                         const Bytes& pictures, int width, int height, std::size_t firstPicture) {
         std::vector<Bytes> packets = readPackets(file, format);
         CDecoder* decoder = lib.decoder_open("", codecType, width, height, 0);
         std::size_t pixels = std::size_t(width) * height;
@@ -211,8 +211,8 @@ TEST(X264Bitrate, ScalesWithThePictureSize) {
     struct Case {
         int width, height, rate, kbits;
     };
-    for (Case c : {Case{1920, 1080, 1, 2560}, Case{352, 240, 1, 10}, Case{640, 480, 2, 80}, Case{320, 240, 0, 0},
-                   Case{160, 120, 7, 70}})
+    for (Case c : {Case{1920, 1080, 1, 2560}, Case{352, 240, 1, 10}, Case{640, 480, 2, 80},
+                   Case{320, 240, 0, 0}, Case{160, 120, 7, 70}})
         EXPECT_EQ(CEncoder_x264::bitrate(c.width, c.height, c.rate), c.kbits) << c.width << "x" << c.height;
 }
 

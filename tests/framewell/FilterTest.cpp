@@ -29,8 +29,8 @@ protected:
         for (const Bytes& packet : stream.packets) {
             Bytes picture(std::size_t(stream.width) * stream.height * 3 / 2);
             int width = stream.width, height = stream.height;
-            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
-                                 &width, &height, kYuv420, 0, nullptr, nullptr),
+            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(),
+                                 int(packet.size()), &width, &height, kYuv420, 0, nullptr, nullptr),
                       0);
             pictures.push_back(std::move(picture));
         }

@@ -39,7 +39,9 @@ FramewellLibrary::FramewellLibrary(const fs::path& folder, const std::string& se
     bind(_handle, encode, "encode");
 }
 
-FramewellLibrary::~FramewellLibrary() { unload(); }
+FramewellLibrary::~FramewellLibrary() {
+    unload();
+}
 
 bool FramewellLibrary::unload() {
     if (_handle != nullptr)

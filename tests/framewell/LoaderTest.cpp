@@ -22,8 +22,8 @@ protected:
         Bytes picture(64 * 48 * 3 / 2);
         int width = 64, height = 48;
         const Bytes& packet = stream.packets[0];
-        int answer = lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
-                                &width, &height, kYuv420, 0, nullptr, nullptr);
+        int answer = lib.decode(decoder, picture.data(), int(picture.size()), packet.data(),
+                                int(packet.size()), &width, &height, kYuv420, 0, nullptr, nullptr);
         lib.decoder_close(decoder);
         return answer;
     }
@@ -65,7 +65,11 @@ TEST_F(LoaderTest, FolderWithoutTheLibrariesLeavesThePluginNotLoaded) {
     EXPECT_EQ(decodeWith(lib, (dir / "codecs").c_str()), 9);
     EXPECT_EQ(decodeWith(lib, ""), 9);
 
-    // Hardware and encoders fail the same way, and nothing crashes.
+    // Conversion, hardware and encoders fail the same way, and nothing crashes.
+    CDecoder* decoder = lib.decoder_open((dir / "empty").c_str(), 'Y', 64, 48, 0);
+    Bytes yuyv(16 * 8 * 2, 128), rgb(16 * 8 * 3);
+    EXPECT_EQ(lib.convert(decoder, 2, yuyv.data(), nullptr, 16, 8, 32, 12, rgb.data(), int(rgb.size()), 16, 8), 1);
+    lib.decoder_close(decoder);
     EXPECT_EQ(lib.decoder_supportHw((dir / "empty").c_str(), "/dev/dri/renderD128"), 0);
     EXPECT_EQ(lib.decoder_openHw((dir / "empty").c_str(), 'Y', "/dev/dri/renderD128", 64, 48, 0), nullptr);
     CEncoder* encoder = lib.encoder_open((dir / "empty").c_str(), 'Y');
@@ -87,7 +91,8 @@ TEST_F(LoaderTest, MissingAvcodecAloneIsPrintedOnceAndTheOthersStillLoad) {
     // swscale and avutil came from the folder: conversion still works.
     CDecoder* decoder = lib.decoder_open((dir / "codecs").c_str(), 'Y', 64, 48, 0);
     Bytes yuyv(16 * 8 * 2, 128), rgb(16 * 8 * 3);
-    EXPECT_EQ(lib.convert(decoder, 2, yuyv.data(), nullptr, 16, 8, 32, 12, rgb.data(), int(rgb.size()), 16, 8), 0);
+    EXPECT_EQ(
+        lib.convert(decoder, 2, yuyv.data(), nullptr, 16, 8, 32, 12, rgb.data(), int(rgb.size()), 16, 8), 0);
     lib.decoder_close(decoder);
 }
 
@@ -98,8 +103,8 @@ TEST_F(LoaderTest, SettingsFileSetsTheDecoderThreadCount) {
     Bytes picture(64 * 48 * 3 / 2);
     int width = 64, height = 48;
     const Bytes& packet = stream.packets[0];
-    ASSERT_EQ(single.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()), &width,
-                            &height, kYuv420, 0, nullptr, nullptr),
+    ASSERT_EQ(single.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
+                            &width, &height, kYuv420, 0, nullptr, nullptr),
               0);
     EXPECT_EQ(threadsOfProcess(), before);
     single.decoder_close(decoder);
@@ -107,8 +112,8 @@ TEST_F(LoaderTest, SettingsFileSetsTheDecoderThreadCount) {
     FramewellLibrary four(dir / "four", "[decoder]\r\nthread_count = 4\r\n");
     before = threadsOfProcess();
     decoder = four.decoder_open("", 'Y', 64, 48, 0);
-    ASSERT_EQ(four.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()), &width,
-                          &height, kYuv420, 0, nullptr, nullptr),
+    ASSERT_EQ(four.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
+                          &width, &height, kYuv420, 0, nullptr, nullptr),
               0);
     EXPECT_GE(threadsOfProcess(), before + 3);
     four.decoder_close(decoder);
@@ -123,8 +128,8 @@ TEST_F(LoaderTest, ThreadCountCallOverridesTheSettingsFile) {
     Bytes picture(64 * 48 * 3 / 2);
     int width = 64, height = 48;
     const Bytes& packet = stream.packets[0];
-    ASSERT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()), &width,
-                         &height, kYuv420, 0, nullptr, nullptr),
+    ASSERT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(), int(packet.size()),
+                         &width, &height, kYuv420, 0, nullptr, nullptr),
               0);
     EXPECT_EQ(threadsOfProcess(), before);
     lib.decoder_close(decoder);

@@ -22,7 +22,8 @@ Bytes withoutSlices(const Bytes& accessUnit) {
         if (accessUnit[i] == 0 && accessUnit[i + 1] == 0 && accessUnit[i + 2] == 1) {
             int type = accessUnit[i + 3] & 0x1F;
             if (type == 1 || type == 5)
-                return Bytes(accessUnit.begin(), accessUnit.begin() + long(i > 0 && accessUnit[i - 1] == 0 ? i - 1 : i));
+                return Bytes(accessUnit.begin(),
+                             accessUnit.begin() + long(i > 0 && accessUnit[i - 1] == 0 ? i - 1 : i));
         }
     return accessUnit;
 }

@@ -71,9 +71,10 @@ CodecRecipe recipe(Codec codec) {
     case Codec::H264:
         return {"h264", "h264", {"-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", "-qp", "10"}};
     case Codec::Hevc:
-        return {"hevc",
-                "hevc",
-                {"-c:v", "libx265", "-pix_fmt", "yuv420p", "-x265-params", "bframes=0:log-level=error:qp=10"}};
+        return {
+            "hevc",
+            "hevc",
+            {"-c:v", "libx265", "-pix_fmt", "yuv420p", "-x265-params", "bframes=0:log-level=error:qp=10"}};
     case Codec::Mpeg4:
         return {"m4v", "m4v", {"-c:v", "mpeg4", "-bf", "0", "-qscale:v", "2"}};
     case Codec::Mjpeg:
@@ -82,7 +83,9 @@ CodecRecipe recipe(Codec codec) {
     return {};
 }
 
-std::string size(int width, int height) { return std::to_string(width) + "x" + std::to_string(height); }
+std::string size(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
 
 } // namespace
 
@@ -96,7 +99,8 @@ TestStream makeStream(const TempDir& dir, Codec codec, int width, int height, in
     stream.height = height;
     std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y"};
     if (rawRgbInput.empty()) {
-        command.insert(command.end(), {"-f", "lavfi", "-i", "testsrc=size=" + size(width, height) + ":rate=25"});
+        command.insert(command.end(),
+                       {"-f", "lavfi", "-i", "testsrc=size=" + size(width, height) + ":rate=25"});
     } else {
         command.insert(command.end(), {"-f", "rawvideo", "-pix_fmt", "rgb24", "-s", size(width, height), "-i",
                                        rawRgbInput.string()});
@@ -124,7 +128,8 @@ std::vector<Bytes> readPackets(const fs::path& file, const char* format) {
         av_packet_unref(packet);
         static const uint8_t kVopStartCode[] = {0, 0, 1, 0xB6};
         if (std::string_view(format) == "m4v" &&
-            std::search(frame.begin(), frame.end(), std::begin(kVopStartCode), std::end(kVopStartCode)) == frame.end()) {
+            std::search(frame.begin(), frame.end(), std::begin(kVopStartCode), std::end(kVopStartCode)) ==
+                frame.end()) {
             headers = std::move(frame);
             continue;
         }
@@ -136,11 +141,12 @@ std::vector<Bytes> readPackets(const fs::path& file, const char* format) {
     return packets;
 }
 
-Bytes referenceDecode(const TempDir& dir, const fs::path& stream, const char* pixelFormat, int width, int height,
-                      const char* swsFlags) {
-    fs::path out = dir / (stream.filename().string() + "." + pixelFormat + "." + size(width, height) + ".raw");
-    run({"ffmpeg", "-v", "error", "-y", "-i", stream.string(), "-sws_flags", swsFlags, "-s", size(width, height),
-         "-pix_fmt", pixelFormat, "-f", "rawvideo", out.string()});
+Bytes referenceDecode(const TempDir& dir, const fs::path& stream, const char* pixelFormat, int width,
+                      int height, const char* swsFlags) {
+    fs::path out =
+        dir / (stream.filename().string() + "." + pixelFormat + "." + size(width, height) + ".raw");
+    run({"ffmpeg", "-v", "error", "-y", "-i", stream.string(), "-sws_flags", swsFlags, "-s",
+         size(width, height), "-pix_fmt", pixelFormat, "-f", "rawvideo", out.string()});
     return readFile(out);
 }
 
@@ -164,8 +170,9 @@ Bytes yuv420ToYuyv(const Bytes& planar, int width, int height) {
 
 Bytes yuyvPictures(const TempDir& dir, int width, int height, int frames) {
     fs::path out = dir / ("pictures-" + size(width, height) + ".yuyv");
-    run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size(width, height) + ":rate=30",
-         "-frames:v", std::to_string(frames), "-pix_fmt", "yuyv422", "-f", "rawvideo", out.string()});
+    run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+         "testsrc=size=" + size(width, height) + ":rate=30", "-frames:v", std::to_string(frames), "-pix_fmt",
+         "yuyv422", "-f", "rawvideo", out.string()});
     return readFile(out);
 }
 

@@ -41,8 +41,8 @@ std::vector<Bytes> readPackets(const std::filesystem::path& file, const char* fo
 
 // FFmpeg's own decode of a stream, scaled to width x height in `pixelFormat` with `swsFlags`;
 // all pictures one after the other.
-Bytes referenceDecode(const TempDir& dir, const std::filesystem::path& stream, const char* pixelFormat, int width,
-                      int height, const char* swsFlags = "fast_bilinear");
+Bytes referenceDecode(const TempDir& dir, const std::filesystem::path& stream, const char* pixelFormat,
+                      int width, int height, const char* swsFlags = "fast_bilinear");
 // Planar 4:2:0 pictures as packed YUYV 4:2:2, each chroma row serving two picture rows.
 Bytes yuv420ToYuyv(const Bytes& planar, int width, int height);
 // `frames` raw YUYV 4:2:2 pictures of the moving test pattern.
@@ -52,7 +52,8 @@ Bytes readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const Bytes& data);
 
 // PSNR in dB of the samples a[offset + k*step] against b (k < count); 100 for identical samples.
-double psnr(const uint8_t* a, const uint8_t* b, std::size_t count, std::size_t step = 1, std::size_t offset = 0);
+double psnr(const uint8_t* a, const uint8_t* b, std::size_t count, std::size_t step = 1,
+            std::size_t offset = 0);
 
 // The lowest PSNR over the planes or components of one picture of a decode layout code.
 double worstComponentPsnr(int layout, const uint8_t* a, const uint8_t* b, int width, int height);
