@@ -149,7 +149,8 @@ void SelectDispatcher::buildFdSets() {
             }
         } else if (flags & SessionContextImpl::CONNECTING) {
             slot = {watch(ctx, false, true), false, true};
-        } else {
+        } else if (ctx.getState() != ConnectionState::DISCONNECTED) {
+            // A socket that was never connected polls as hung up here: it is only watched once connected.
             const bool read = flags & SessionContextImpl::READ;
             const bool write = flags & SessionContextImpl::WRITE;
             slot = {watch(ctx, read, write), read, write};

@@ -62,6 +62,7 @@ void TestFacade::dispatchPacket(ClientSession& session, Packet& packet) {
     ++packetCount;
     byteCount += 8 + packet.bodyLength();
     if (!keepBodies) {
+        changed();
         return;
     }
     packet.prepareBody();
