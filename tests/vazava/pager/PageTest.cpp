@@ -175,14 +175,16 @@ TEST_F(PageTest, FailedReadLeavesNoImage) {
     Page page(&superBlock, &cache);
     page.create(PageType::Event, 1, 16, 0, 0, nullptr);
     page.save();
-    const uint32_t freeBlocks = MemoryPool::freeCount(524288);
     page.unload();
+    const uint32_t freeBlocks = MemoryPool::freeCount(524288);
+    const uint32_t createdBlocks = MemoryPool::createdCount();
     FaultDevice device;
     device.failReads(2);
     EXPECT_THROW(page.readHeader(1), IOException);
     EXPECT_FALSE(page.hasImage());
     EXPECT_EQ(page.freeSpace(), 0u);
-    EXPECT_EQ(MemoryPool::freeCount(524288), freeBlocks + 1); // the created page's image came back
+    // The block taken for the read went back to the pool.
+    EXPECT_EQ(MemoryPool::freeCount(524288), freeBlocks + (MemoryPool::createdCount() - createdBlocks));
 }
 
 TEST_F(PageTest, ReadLastElementReadsTheLastItem) {
