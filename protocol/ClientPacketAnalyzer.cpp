@@ -12,7 +12,9 @@ namespace {
 constexpr int32_t kMd5 = 0;
 constexpr int32_t kSha256 = 1;
 
-int32_t digestSize(int32_t hashKind) { return hashKind == kMd5 ? 16 : static_cast<int32_t>(kSha256DigestSize); }
+int32_t digestSize(int32_t hashKind) {
+    return hashKind == kMd5 ? 16 : static_cast<int32_t>(kSha256DigestSize);
+}
 
 // The digest of the text and the salt, behind its length byte. SHA-256 reads the pair as one
 // zero-terminated text, so it ends at the first zero byte of the salt.
@@ -37,8 +39,8 @@ void putStoredDigest(Packet& packet, const void* field, int32_t hashKind) {
 }
 } // namespace
 
-bool ClientPacketAnalyzer::buildLogin(Packet& packet, const LoginCredentials& loginInfo, const uint8_t salt[4],
-                                      int32_t hashKind, bool userIdHashed) {
+bool ClientPacketAnalyzer::buildLogin(Packet& packet, const LoginCredentials& loginInfo,
+                                      const uint8_t salt[4], int32_t hashKind, bool userIdHashed) {
     if (hashKind != kMd5 && hashKind != kSha256) {
         return false;
     }
@@ -68,7 +70,8 @@ bool ClientPacketAnalyzer::buildLogin(Packet& packet, const LoginCredentials& lo
 bool ClientPacketAnalyzer::parseLoginReply(Packet& packet, LoginResult& loginResult) {
     packet.prepareBody();
     const uint8_t code = packet.get();
-    loginResult.code = code >= 1 && code <= 5 ? static_cast<int32_t>(code) : static_cast<int32_t>(LoginResult::UNKNOWN);
+    loginResult.code =
+        code >= 1 && code <= 5 ? static_cast<int32_t>(code) : static_cast<int32_t>(LoginResult::UNKNOWN);
     loginResult.rights = static_cast<uint32_t>(packet.getInt());
     loginResult.auxiliary = packet.remaining() >= 4 ? static_cast<uint32_t>(packet.getInt()) : 0xFFFFFFFFu;
     return true;

@@ -5,7 +5,8 @@
 #include "basekit/ByteBuffer.h"
 #include "protocol/WireText.h"
 
-DigitalSignageImportType::DigitalSignageImportType(const char* mediaType, uint64_t maxFileSize, const char* second)
+DigitalSignageImportType::DigitalSignageImportType(const char* mediaType, uint64_t maxFileSize,
+                                                   const char* second)
     : _maxFileSize(maxFileSize) {
     copyBoundedText(_mediaType, kTextSize, mediaType);
     copyBoundedText(_second, kTextSize, second);

@@ -3,8 +3,7 @@
 #include "protocol/ISyncOption.h"
 
 // An option without a body: its presence in the hello is the whole message.
-template <int32_t Code>
-class FeatureSwitchOption : public ISyncOption {
+template <int32_t Code> class FeatureSwitchOption : public ISyncOption {
 public:
     void read(ByteBuffer&) override {}
     void write(ByteBuffer&) const override {}

@@ -1,6 +1,5 @@
 #include "protocol/FinOption.h"
 
-
 #include "basekit/ByteBuffer.h"
 #include "protocol/WireText.h"
 

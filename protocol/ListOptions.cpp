@@ -27,7 +27,9 @@ void ProductVersion::write(ByteBuffer& buffer) const {
     wiretext::write(buffer, _second);
 }
 
-int32_t ProductVersion::size() const { return wiretext::size(_first) + wiretext::size(_second); }
+int32_t ProductVersion::size() const {
+    return wiretext::size(_first) + wiretext::size(_second);
+}
 
 void ProductVersion::set(const std::string& first, const std::string& second) {
     _first = first;

@@ -22,7 +22,13 @@ struct LoginCredentials {
 
 // The recorder's answer to a login request.
 struct LoginResult {
-    enum Code : int32_t { UNKNOWN = 0, SUCCESS = 1, UNKNOWN_USER = 3, INVALID_PASSWORD = 4, PERMISSION_DENIED = 5 };
+    enum Code : int32_t {
+        UNKNOWN = 0,
+        SUCCESS = 1,
+        UNKNOWN_USER = 3,
+        INVALID_PASSWORD = 4,
+        PERMISSION_DENIED = 5
+    };
 
     int32_t code = UNKNOWN;
     uint32_t rights = 0;

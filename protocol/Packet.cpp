@@ -1,8 +1,12 @@
 #include "protocol/Packet.h"
 
-Packet::Packet() : ByteBuffer(kGrowStep) { setOrder(kOrder); }
+Packet::Packet() : ByteBuffer(kGrowStep) {
+    setOrder(kOrder);
+}
 
-Packet::Packet(Wrapping) { setOrder(kOrder); }
+Packet::Packet(Wrapping) {
+    setOrder(kOrder);
+}
 
 void Packet::ensure(int32_t n, int32_t step) {
     if (capacity() < position() + n) {
@@ -26,7 +30,9 @@ ByteBuffer& Packet::putBytesFrom(const void* array, int32_t offset, int32_t n) {
     return ByteBuffer::putBytesFrom(array, offset, n);
 }
 
-ByteBuffer& Packet::putBytes(const void* array, int32_t n) { return putBytesFrom(array, 0, n); }
+ByteBuffer& Packet::putBytes(const void* array, int32_t n) {
+    return putBytesFrom(array, 0, n);
+}
 
 ByteBuffer& Packet::put(uint8_t value) {
     ensure(1, kGrowStep);
@@ -67,11 +73,17 @@ void Packet::end(bool pad) {
     putIntAt(4, limit() - kHeaderSize);
 }
 
-uint16_t Packet::type() { return static_cast<uint16_t>(getShortAt(2)); }
+uint16_t Packet::type() {
+    return static_cast<uint16_t>(getShortAt(2));
+}
 
-int32_t Packet::bodyLength() { return getIntAt(4); }
+int32_t Packet::bodyLength() {
+    return getIntAt(4);
+}
 
-bool Packet::hasValidMagic() { return static_cast<uint16_t>(getShortAt(0)) == kMagic; }
+bool Packet::hasValidMagic() {
+    return static_cast<uint16_t>(getShortAt(0)) == kMagic;
+}
 
 bool Packet::hasValidHeader(int32_t maxBodyLength) {
     if (!hasValidMagic()) {

@@ -52,33 +52,60 @@ bool PacketAnalyzer::analyzeCommon(int32_t handle, Packet& packet, ISessionFacad
 
 ISyncOption* PacketAnalyzer::createSyncOption(int32_t code) {
     switch (code) {
-    case SYNC_OPTION_PROFILE_LIST: return new ProfileList();
-    case SYNC_OPTION_PRODUCT_INFO: return new ProductInfo();
-    case SYNC_OPTION_ENCRYPTION_KEY: return new EncryptionKey();
-    case SYNC_OPTION_REMOTE_SYSTEM_INFO: return new RemoteSystemInfo();
-    case SYNC_OPTION_NEW_ALIVE_CHECK: return new NewAliveCheckOption();
-    case SYNC_OPTION_MOBILE_STREAMING: return new MobileStreamingOption();
-    case SYNC_OPTION_DIGITAL_SIGNAGE_IMPORT: return new DigitalSignageImportOption();
-    case SYNC_OPTION_REMOTE_OEM_INFO: return new RemoteOemInfo();
-    case SYNC_OPTION_REMOTE_AUDIO_INFO: return new RemoteAudioInfo();
-    case SYNC_OPTION_MAX_MEDIA_SIZE: return new MaxMediaSizeOption();
-    case SYNC_OPTION_LIVE_QUERY: return new LiveQueryOption();
-    case SYNC_OPTION_MOTION_ZONE: return new MotionZoneOption();
-    case SYNC_OPTION_PRODUCT_VERSION: return new ProductVersion();
-    case SYNC_OPTION_SYSTEM_ALARM_TYPE: return new SystemAlarmType();
-    case SYNC_OPTION_PUSH_NOTIFY: return new PushNotifyOption();
-    case SYNC_OPTION_PRIVACY_ZONE: return new PrivacyZoneOption();
-    case SYNC_OPTION_ENABLE_SETUP_BTS: return new EnableSetupBtsOption();
-    case SYNC_OPTION_WEB_SETUP: return new WebSetupOption();
-    case SYNC_OPTION_GPS_DATA: return new GpsDataOption();
-    case SYNC_OPTION_HDD_SMART_INFO: return new HddSmartInfoOption();
-    case SYNC_OPTION_LOG_FILE_TRANSFER: return new LogFileTransferOption();
-    case SYNC_OPTION_MOTION_STAY_EVENT: return new MotionStayEventOption();
-    case SYNC_OPTION_SABOTAGE_EVENT: return new SabotageEventOption();
-    case SYNC_OPTION_ACCOUNT_ENCRYPTION: return new AccountEncryptionOption();
-    case SYNC_OPTION_BACKUP_NETWORK_FAIL: return new BackupNetworkFailOption();
-    case SYNC_OPTION_SETUP_REMOTE_ADDR: return new SetupRemoteAddrOption();
-    default: return nullptr; // 3, 6 to 12 (the request list 8 included) and unknown codes
+    case SYNC_OPTION_PROFILE_LIST:
+        return new ProfileList();
+    case SYNC_OPTION_PRODUCT_INFO:
+        return new ProductInfo();
+    case SYNC_OPTION_ENCRYPTION_KEY:
+        return new EncryptionKey();
+    case SYNC_OPTION_REMOTE_SYSTEM_INFO:
+        return new RemoteSystemInfo();
+    case SYNC_OPTION_NEW_ALIVE_CHECK:
+        return new NewAliveCheckOption();
+    case SYNC_OPTION_MOBILE_STREAMING:
+        return new MobileStreamingOption();
+    case SYNC_OPTION_DIGITAL_SIGNAGE_IMPORT:
+        return new DigitalSignageImportOption();
+    case SYNC_OPTION_REMOTE_OEM_INFO:
+        return new RemoteOemInfo();
+    case SYNC_OPTION_REMOTE_AUDIO_INFO:
+        return new RemoteAudioInfo();
+    case SYNC_OPTION_MAX_MEDIA_SIZE:
+        return new MaxMediaSizeOption();
+    case SYNC_OPTION_LIVE_QUERY:
+        return new LiveQueryOption();
+    case SYNC_OPTION_MOTION_ZONE:
+        return new MotionZoneOption();
+    case SYNC_OPTION_PRODUCT_VERSION:
+        return new ProductVersion();
+    case SYNC_OPTION_SYSTEM_ALARM_TYPE:
+        return new SystemAlarmType();
+    case SYNC_OPTION_PUSH_NOTIFY:
+        return new PushNotifyOption();
+    case SYNC_OPTION_PRIVACY_ZONE:
+        return new PrivacyZoneOption();
+    case SYNC_OPTION_ENABLE_SETUP_BTS:
+        return new EnableSetupBtsOption();
+    case SYNC_OPTION_WEB_SETUP:
+        return new WebSetupOption();
+    case SYNC_OPTION_GPS_DATA:
+        return new GpsDataOption();
+    case SYNC_OPTION_HDD_SMART_INFO:
+        return new HddSmartInfoOption();
+    case SYNC_OPTION_LOG_FILE_TRANSFER:
+        return new LogFileTransferOption();
+    case SYNC_OPTION_MOTION_STAY_EVENT:
+        return new MotionStayEventOption();
+    case SYNC_OPTION_SABOTAGE_EVENT:
+        return new SabotageEventOption();
+    case SYNC_OPTION_ACCOUNT_ENCRYPTION:
+        return new AccountEncryptionOption();
+    case SYNC_OPTION_BACKUP_NETWORK_FAIL:
+        return new BackupNetworkFailOption();
+    case SYNC_OPTION_SETUP_REMOTE_ADDR:
+        return new SetupRemoteAddrOption();
+    default:
+        return nullptr; // 3, 6 to 12 (the request list 8 included) and unknown codes
     }
 }
 

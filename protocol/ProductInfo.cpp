@@ -14,7 +14,8 @@ constexpr uint32_t kKnownCodes[] = {1,    3,    50,   108,  116,  204,  208,  21
 } // namespace
 
 uint32_t productCode(uint32_t code) {
-    return std::find(std::begin(kKnownCodes), std::end(kKnownCodes), code) != std::end(kKnownCodes) ? code : 0;
+    return std::find(std::begin(kKnownCodes), std::end(kKnownCodes), code) != std::end(kKnownCodes) ? code
+                                                                                                    : 0;
 }
 
 ProductInfo::ProductInfo(uint8_t kind, uint32_t code, const char* name, const char* version)
@@ -38,4 +39,6 @@ void ProductInfo::write(ByteBuffer& buffer) const {
     buffer.putString(_version);
 }
 
-int32_t ProductInfo::size() const { return 11 + static_cast<int32_t>(std::strlen(_name) + std::strlen(_version)); }
+int32_t ProductInfo::size() const {
+    return 11 + static_cast<int32_t>(std::strlen(_name) + std::strlen(_version));
+}

@@ -7,10 +7,13 @@
 
 namespace {
 // 1, 2 and 3 stand for themselves; any other value reads as 0.
-uint8_t knownCode(uint8_t value) { return value >= 1 && value <= 3 ? value : 0; }
+uint8_t knownCode(uint8_t value) {
+    return value >= 1 && value <= 3 ? value : 0;
+}
 } // namespace
 
-Protocol::Protocol(const char name[4], uint8_t version, bool compatible, uint8_t firstCode, uint8_t secondCode)
+Protocol::Protocol(const char name[4], uint8_t version, bool compatible, uint8_t firstCode,
+                   uint8_t secondCode)
     : _version(version), _compatible(compatible), _firstCode(firstCode), _secondCode(secondCode) {
     std::memcpy(_name, name, sizeof(_name));
 }
@@ -38,8 +41,8 @@ void Protocol::write(ByteBuffer& buffer) const {
 
 bool Protocol::isCompatible(const Protocol& received) const {
     if (std::memcmp(_name, received._name, sizeof(_name)) != 0) {
-        debugPrint("unknown protocol name = %c%c%c%c\n", received._name[0], received._name[1], received._name[2],
-                   received._name[3]);
+        debugPrint("unknown protocol name = %c%c%c%c\n", received._name[0], received._name[1],
+                   received._name[2], received._name[3]);
         return false;
     }
     if (received.version() > version() && !received._compatible) {

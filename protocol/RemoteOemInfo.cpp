@@ -21,4 +21,6 @@ void RemoteOemInfo::write(ByteBuffer& buffer) const {
     buffer.putString(_name);
 }
 
-int32_t RemoteOemInfo::size() const { return 7 + static_cast<int32_t>(std::strlen(_name)); }
+int32_t RemoteOemInfo::size() const {
+    return 7 + static_cast<int32_t>(std::strlen(_name));
+}

@@ -28,11 +28,16 @@ void RemoteSystemInfo::write(ByteBuffer& buffer) const {
     buffer.putString(_description);
 }
 
-int32_t RemoteSystemInfo::size() const { return 15 + static_cast<int32_t>(std::strlen(_description)); }
+int32_t RemoteSystemInfo::size() const {
+    return 15 + static_cast<int32_t>(std::strlen(_description));
+}
 
-void RemoteSystemInfo::setMacAddress(const uint8_t mac[6]) { std::memcpy(_mac, mac, sizeof(_mac)); }
+void RemoteSystemInfo::setMacAddress(const uint8_t mac[6]) {
+    std::memcpy(_mac, mac, sizeof(_mac));
+}
 
-void RemoteSystemInfo::setCounts(uint8_t cameras, uint8_t audios, uint8_t third, uint8_t sensors, uint8_t alarms) {
+void RemoteSystemInfo::setCounts(uint8_t cameras, uint8_t audios, uint8_t third, uint8_t sensors,
+                                 uint8_t alarms) {
     _cameraCount = cameras;
     _audioCount = audios;
     _thirdCount = third;

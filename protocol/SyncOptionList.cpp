@@ -4,7 +4,9 @@
 
 SyncOptionList::SyncOptionList(bool ownsEntries) : _ownsEntries(ownsEntries) {}
 
-SyncOptionList::~SyncOptionList() { clear(); }
+SyncOptionList::~SyncOptionList() {
+    clear();
+}
 
 void SyncOptionList::read(ByteBuffer&) {}
 

@@ -6,8 +6,7 @@
 #include "protocol/WireText.h"
 
 // An option of one text of any length.
-template <int32_t Code>
-class TextOption : public ISyncOption {
+template <int32_t Code> class TextOption : public ISyncOption {
 public:
     void read(ByteBuffer& buffer) override { _text = wiretext::read(buffer); }
     void write(ByteBuffer& buffer) const override { wiretext::write(buffer, _text); }

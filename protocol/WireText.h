@@ -11,7 +11,9 @@ namespace wiretext {
 std::string read(ByteBuffer& buffer);
 void write(ByteBuffer& buffer, const std::string& text);
 // The bytes write produces.
-inline int32_t size(const std::string& text) { return static_cast<int32_t>(text.size()) + 3; }
+inline int32_t size(const std::string& text) {
+    return static_cast<int32_t>(text.size()) + 3;
+}
 } // namespace wiretext
 
 // Copies at most size - 1 bytes of the text into a field of size bytes, always terminated.

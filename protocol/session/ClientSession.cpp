@@ -221,9 +221,17 @@ void ClientSession::loginReplyReceived(Packet& packet) {
     _loginState = LOGIN_FAILED;
     _facade->loginFailed(*this);
     switch (_loginResult.code) {
-    case LoginResult::UNKNOWN_USER: close(CLOSE_UNKNOWN_USER); break;
-    case LoginResult::INVALID_PASSWORD: close(CLOSE_INVALID_PASSWORD); break;
-    case LoginResult::PERMISSION_DENIED: close(CLOSE_PERMISSION_DENIED); break;
-    default: close(CLOSE_LOGIN_FAILED); break;
+    case LoginResult::UNKNOWN_USER:
+        close(CLOSE_UNKNOWN_USER);
+        break;
+    case LoginResult::INVALID_PASSWORD:
+        close(CLOSE_INVALID_PASSWORD);
+        break;
+    case LoginResult::PERMISSION_DENIED:
+        close(CLOSE_PERMISSION_DENIED);
+        break;
+    default:
+        close(CLOSE_LOGIN_FAILED);
+        break;
     }
 }

@@ -53,7 +53,9 @@ void CommonSession::detach() {
     _clientData = nullptr;
 }
 
-const LoginCredentials* CommonSession::getLoginInfo() const { return isDetached() ? nullptr : &_loginInfo; }
+const LoginCredentials* CommonSession::getLoginInfo() const {
+    return isDetached() ? nullptr : &_loginInfo;
+}
 
 void CommonSession::setState(ConnectionState state) {
     _state = state;
@@ -90,8 +92,8 @@ void CommonSession::close(int32_t reason) {
     connectionClosed(reason);
 }
 
-void CommonSession::sendPacket(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority,
-                               int32_t limit) {
+void CommonSession::sendPacket(const void* const* pieces, const int32_t* lengths, int32_t count,
+                               int32_t priority, int32_t limit) {
     SessionContext* context = _context.load();
     if (!context || !context->send(pieces, lengths, count, priority, limit)) {
         throw SendQueueOverflowException(__PRETTY_FUNCTION__);
@@ -128,9 +130,13 @@ void CommonSession::sendAliveCheck(bool isReply) {
     _lastSendTick = platform::sys::getTickCount();
 }
 
-void CommonSession::touchReceive() { _lastReceiveTick = platform::sys::getTickCount(); }
+void CommonSession::touchReceive() {
+    _lastReceiveTick = platform::sys::getTickCount();
+}
 
-void CommonSession::touchSend() { _lastSendTick = platform::sys::getTickCount(); }
+void CommonSession::touchSend() {
+    _lastSendTick = platform::sys::getTickCount();
+}
 
 int32_t CommonSession::sendCapacity() {
     SessionContext* context = _context.load();

@@ -5,7 +5,8 @@
 #include "protocol/session/Session.h"
 
 Dispatcher::Dispatcher(int32_t connectionCount)
-    : _connectionCount(connectionCount), _contexts(new SessionContextImpl[static_cast<size_t>(connectionCount)]) {}
+    : _connectionCount(connectionCount),
+      _contexts(new SessionContextImpl[static_cast<size_t>(connectionCount)]) {}
 
 Dispatcher::~Dispatcher() = default;
 

@@ -21,7 +21,8 @@ bool NonBlockingSocketChannel::implConnect(SocketHandle socket, const sockaddr_i
     if (error == platform::sys::WSAEWOULDBLOCK) {
         return false;
     }
-    throw SocketException("SocketException", "..\\socket\\NonBlockingSocketChannel", 21,
-                          "virtual bool NonBlockingSocketChannel::implConnect(SocketHandle, const sockaddr_in&)",
-                          error, nullptr);
+    throw SocketException(
+        "SocketException", "..\\socket\\NonBlockingSocketChannel", 21,
+        "virtual bool NonBlockingSocketChannel::implConnect(SocketHandle, const sockaddr_in&)", error,
+        nullptr);
 }

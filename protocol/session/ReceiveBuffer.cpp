@@ -44,4 +44,6 @@ void ReceiveBuffer::grow(int32_t n) {
     _writePos = _count;
 }
 
-void ReceiveBuffer::clear() { _count = _readPos = _writePos = 0; }
+void ReceiveBuffer::clear() {
+    _count = _readPos = _writePos = 0;
+}

@@ -15,12 +15,17 @@ SelectDispatcher::WorkerThread::WorkerThread(SelectDispatcher& dispatcher, const
                                              int32_t hookB)
     : LoopingThread(name, hookA, hookB), _dispatcher(dispatcher) {}
 
-void SelectDispatcher::WorkerThread::runOnce() { _dispatcher.round(); }
+void SelectDispatcher::WorkerThread::runOnce() {
+    _dispatcher.round();
+}
 
-void SelectDispatcher::WorkerThread::onStop() { _dispatcher.closeAll(CLOSE_DISPATCHER_STOPPED); }
+void SelectDispatcher::WorkerThread::onStop() {
+    _dispatcher.closeAll(CLOSE_DISPATCHER_STOPPED);
+}
 
 SelectDispatcher::SelectDispatcher(int32_t connectionCount, const char* name, int32_t hookA, int32_t hookB)
-    : Dispatcher(connectionCount), _channels(new NonBlockingSocketChannel[static_cast<size_t>(connectionCount)]),
+    : Dispatcher(connectionCount),
+      _channels(new NonBlockingSocketChannel[static_cast<size_t>(connectionCount)]),
       _watches(static_cast<size_t>(connectionCount)), _worker(*this, name, hookA, hookB) {}
 
 SelectDispatcher::~SelectDispatcher() {
@@ -65,7 +70,9 @@ void SelectDispatcher::connectRequested(SessionContextImpl& context) {
     _wakeup.wakeUp();
 }
 
-void SelectDispatcher::closeRequested(SessionContextImpl&) { _wakeup.wakeUp(); }
+void SelectDispatcher::closeRequested(SessionContextImpl&) {
+    _wakeup.wakeUp();
+}
 
 void SelectDispatcher::round() {
     try {

@@ -50,7 +50,8 @@ SendQueue::SendQueue() : _urgent(kUrgentCapacity), _normal(kNormalCapacity) {}
 
 bool SendQueue::put(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority,
                     int32_t limit) {
-    return priority == 0 ? _urgent.put(pieces, lengths, count, 0) : _normal.put(pieces, lengths, count, limit);
+    return priority == 0 ? _urgent.put(pieces, lengths, count, 0)
+                         : _normal.put(pieces, lengths, count, limit);
 }
 
 void SendQueue::clear() {

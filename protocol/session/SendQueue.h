@@ -50,7 +50,8 @@ public:
     SendQueue();
 
     // Urgent packets take no record limit; normal ones the given limit (0: none).
-    bool put(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority, int32_t limit);
+    bool put(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority,
+             int32_t limit);
     SendLane& lane(int32_t index) { return index == 0 ? _urgent : _normal; }
     bool isEmpty() const { return _urgent.isEmpty() && _normal.isEmpty(); }
     void clear();

@@ -13,7 +13,9 @@ SocketException failure(int32_t line, const char* function, int32_t code, const 
 }
 } // namespace
 
-SocketHandle ServerSocketChannel::createSocket() { return SocketApiWrapper::createTcpSocket(); }
+SocketHandle ServerSocketChannel::createSocket() {
+    return SocketApiWrapper::createTcpSocket();
+}
 
 void ServerSocketChannel::onClosed() {
     _bound = false;

@@ -17,7 +17,9 @@ uint32_t SessionContextImpl::flags() {
     return _flags;
 }
 
-bool SessionContextImpl::hasFlag(uint32_t flag) { return (flags() & flag) != 0; }
+bool SessionContextImpl::hasFlag(uint32_t flag) {
+    return (flags() & flag) != 0;
+}
 
 int32_t SessionContextImpl::closeReason() {
     MutexLock guard(_flagsMutex);
@@ -51,8 +53,8 @@ bool SessionContextImpl::close(int32_t reason) {
     return true;
 }
 
-bool SessionContextImpl::send(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority,
-                              int32_t limit) {
+bool SessionContextImpl::send(const void* const* pieces, const int32_t* lengths, int32_t count,
+                              int32_t priority, int32_t limit) {
     MutexLock bound(_bindMutex);
     if (_free) {
         return false;
@@ -118,7 +120,9 @@ void SessionContextImpl::release() {
     _free = true;
 }
 
-void SessionContextImpl::startConnecting() { setFlags(CONNECTING, CONNECT); }
+void SessionContextImpl::startConnecting() {
+    setFlags(CONNECTING, CONNECT);
+}
 
 void SessionContextImpl::connectCompleted() {
     _state = ConnectionState::CONNECTED;

@@ -11,7 +11,9 @@ bool BlockingQueue::put(const void* const* pieces, const int32_t* lengths, int32
     return putRecord(pieces, lengths, n, nullptr);
 }
 
-bool BlockingQueue::put(const void* data, int32_t length) { return putRecord(&data, &length, 1, nullptr); }
+bool BlockingQueue::put(const void* data, int32_t length) {
+    return putRecord(&data, &length, 1, nullptr);
+}
 
 bool BlockingQueue::put(const void* const* pieces, const int32_t* lengths, int32_t n, uint32_t timeoutMs) {
     return putRecord(pieces, lengths, n, &timeoutMs);
@@ -21,9 +23,13 @@ bool BlockingQueue::put(const void* data, int32_t length, uint32_t timeoutMs) {
     return putRecord(&data, &length, 1, &timeoutMs);
 }
 
-int32_t BlockingQueue::take(void* destination) { return takeRecord(destination, nullptr); }
+int32_t BlockingQueue::take(void* destination) {
+    return takeRecord(destination, nullptr);
+}
 
-int32_t BlockingQueue::take(void* destination, uint32_t timeoutMs) { return takeRecord(destination, &timeoutMs); }
+int32_t BlockingQueue::take(void* destination, uint32_t timeoutMs) {
+    return takeRecord(destination, &timeoutMs);
+}
 
 bool BlockingQueue::fits(int32_t total) const {
     return _ring.recordCount() != _maxRecords && _ring.freeSpace() >= total;

@@ -4,8 +4,7 @@
 #include <memory>
 
 // A fixed-capacity circular queue of records. Not synchronised; the owner locks around it.
-template <class T>
-class CircularQueue {
+template <class T> class CircularQueue {
 public:
     explicit CircularQueue(int32_t capacity)
         : _capacity(capacity), _items(capacity > 0 ? new T[static_cast<size_t>(capacity)]() : nullptr) {}

@@ -25,7 +25,8 @@ int32_t smallestPrimeFrom(int32_t n) {
 } // namespace
 
 IntHashMap::IntHashMap(int32_t n)
-    : _tableSize(4 * smallestPrimeFrom(n) + 3), _requestedSize(n), _entries(new Entry[static_cast<size_t>(_tableSize)]) {}
+    : _tableSize(4 * smallestPrimeFrom(n) + 3), _requestedSize(n),
+      _entries(new Entry[static_cast<size_t>(_tableSize)]) {}
 
 int32_t IntHashMap::hash(int32_t key) const {
     // Widened first: the magnitude of the smallest 32-bit value does not fit 32 bits.

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
+#include "PacketBytes.h"
 #include "basekit/BufferException.h"
 #include "basekit/Sha256.h"
-#include "PacketBytes.h"
 #include "protocol/ClientPacketAnalyzer.h"
 #include "protocol/LoginCredentials.h"
 #include "protocol/PacketType.h"
@@ -37,7 +37,9 @@ std::vector<uint8_t> body(Packet& packet) {
     return std::vector<uint8_t>(all.begin() + 8, all.end());
 }
 
-void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) { out.insert(out.end(), more.begin(), more.end()); }
+void append(std::vector<uint8_t>& out, const std::vector<uint8_t>& more) {
+    out.insert(out.end(), more.begin(), more.end());
+}
 } // namespace
 
 TEST(LoginPacketTest, PlainUserIdAndSaltedMd5Password) {
@@ -70,7 +72,8 @@ TEST(LoginPacketTest, ZeroSaltByteEndsTheSha256InputButNotTheMd5Input) {
     Packet sha;
     analyzer.buildLogin(sha, LoginCredentials("u", "pw", 0), salt, 1, false);
     std::vector<uint8_t> shaBody = body(sha);
-    EXPECT_EQ(sha256Of(textAndSalt("pw", salt, 1)), std::vector<uint8_t>(shaBody.begin() + 5, shaBody.begin() + 37));
+    EXPECT_EQ(sha256Of(textAndSalt("pw", salt, 1)),
+              std::vector<uint8_t>(shaBody.begin() + 5, shaBody.begin() + 37));
 
     Packet md;
     analyzer.buildLogin(md, LoginCredentials("u", "pw", 0), salt, 0, false);

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "basekit/BufferException.h"
 #include "PacketBytes.h"
+#include "basekit/BufferException.h"
 #include "protocol/Packet.h"
 #include "protocol/PacketType.h"
 
@@ -16,17 +16,41 @@ TEST(PacketTest, FinishedPacketsAreExactBytes) {
     const Case cases[] = {
         {"empty body", [](Packet& p) { p.begin(COMMON_MESSAGE_CHANNEL_FULL); },
          bytes({0x06, 0x17, 0x00, 0x08, 0, 0, 0, 0})},
-        {"one byte padded", [](Packet& p) { p.begin(0x0101); p.put(0xAB); },
+        {"one byte padded",
+         [](Packet& p) {
+             p.begin(0x0101);
+             p.put(0xAB);
+         },
          bytes({0x06, 0x17, 0x01, 0x01, 0, 0, 0, 4, 0xAB, 0, 0, 0})},
-        {"four bytes unpadded", [](Packet& p) { p.begin(0x0305); p.putInt(0x01020304); },
+        {"four bytes unpadded",
+         [](Packet& p) {
+             p.begin(0x0305);
+             p.putInt(0x01020304);
+         },
          bytes({0x06, 0x17, 0x03, 0x05, 0, 0, 0, 4, 1, 2, 3, 4})},
-        {"unknown type 0x0123", [](Packet& p) { p.begin(COMMON_MESSAGE_UNKNOWN_TYPE); p.putShort(0x0123); },
+        {"unknown type 0x0123",
+         [](Packet& p) {
+             p.begin(COMMON_MESSAGE_UNKNOWN_TYPE);
+             p.putShort(0x0123);
+         },
          bytes({0x06, 0x17, 0x00, 0x09, 0, 0, 0, 4, 0x01, 0x23, 0, 0})},
-        {"alive-check reply", [](Packet& p) { p.begin(COMMON_MESSAGE_ALIVE_CHECK); p.putBool(true); },
+        {"alive-check reply",
+         [](Packet& p) {
+             p.begin(COMMON_MESSAGE_ALIVE_CHECK);
+             p.putBool(true);
+         },
          bytes({0x06, 0x17, 0x00, 0x07, 0, 0, 0, 4, 0xFF, 0, 0, 0})},
-        {"alive-check request", [](Packet& p) { p.begin(COMMON_MESSAGE_ALIVE_CHECK); p.putBool(false); },
+        {"alive-check request",
+         [](Packet& p) {
+             p.begin(COMMON_MESSAGE_ALIVE_CHECK);
+             p.putBool(false);
+         },
          bytes({0x06, 0x17, 0x00, 0x07, 0, 0, 0, 4, 0x00, 0, 0, 0})},
-        {"text", [](Packet& p) { p.begin(0xFFFF); p.putString("ab"); },
+        {"text",
+         [](Packet& p) {
+             p.begin(0xFFFF);
+             p.putString("ab");
+         },
          bytes({0x06, 0x17, 0xFF, 0xFF, 0, 0, 0, 8, 0, 2, 'a', 'b', 0, 0, 0, 0})},
     };
     for (const Case& c : cases) {
@@ -45,10 +69,10 @@ TEST(PacketTest, HeaderFieldsReadWithoutMovingAndValidity) {
         bool valid;
     } cases[] = {
         {bytes({0x06, 0x17, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00}), true},
-        {bytes({0x06, 0x17, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00}), true},   // exactly the maximum
-        {bytes({0x06, 0x17, 0x00, 0x01, 0x00, 0x10, 0x00, 0x01}), false},  // one past it
-        {bytes({0x17, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04}), false},  // magic bytes swapped
-        {bytes({0x06, 0x17, 0x00, 0x01, 0x80, 0x00, 0x00, 0x04}), false},  // negative length
+        {bytes({0x06, 0x17, 0x00, 0x01, 0x00, 0x10, 0x00, 0x00}), true},  // exactly the maximum
+        {bytes({0x06, 0x17, 0x00, 0x01, 0x00, 0x10, 0x00, 0x01}), false}, // one past it
+        {bytes({0x17, 0x06, 0x00, 0x01, 0x00, 0x00, 0x00, 0x04}), false}, // magic bytes swapped
+        {bytes({0x06, 0x17, 0x00, 0x01, 0x80, 0x00, 0x00, 0x04}), false}, // negative length
     };
     for (auto& c : cases) {
         Packet packet{Packet::Wrapping{}};

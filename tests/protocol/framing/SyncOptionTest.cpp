@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
-#include "basekit/BufferException.h"
 #include "PacketBytes.h"
+#include "basekit/BufferException.h"
 #include "protocol/DigitalSignageImportOption.h"
 #include "protocol/EncryptionKey.h"
 #include "protocol/FeatureSwitchOption.h"
@@ -50,7 +50,8 @@ TEST(SyncOptionTest, ListWritesCodeSizeAndBody) {
     list.push(&sharedNewAliveCheckOption());
     list.push(&product);
     std::vector<uint8_t> expected = bytes({0x0D, 0, 0, 0x02, 0, 22, 0x01, 0, 0, 0, 3, 0, 6});
-    const std::vector<uint8_t> texts = bytes({'Q', 'u', 'v', 'e', 'l', '3', 0, 0, 5, '1', '.', '0', '.', '0', 0});
+    const std::vector<uint8_t> texts =
+        bytes({'Q', 'u', 'v', 'e', 'l', '3', 0, 0, 5, '1', '.', '0', '.', '0', 0});
     expected.insert(expected.end(), texts.begin(), texts.end());
     EXPECT_EQ(expected, written(list));
     EXPECT_EQ(&product, list.find(2));
@@ -118,8 +119,8 @@ TEST(SyncOptionTest, EncryptionKeyAlgorithmOnlyWithFiveBytes) {
 
 TEST(SyncOptionTest, ShortReadsAreSkippedAndFieldsNormalised) {
     // ProductInfo with code 9999 and kind 9, announced 2 bytes longer than it is; PushNotify 0 and 0.
-    std::vector<uint8_t> options = bytes({2, 0, 15, 9, 0, 0, 0x27, 0x0F, 0, 1, 'X', 0, 0, 1, 'Y', 0, 0xEE, 0xEE,
-                                          23, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0});
+    std::vector<uint8_t> options = bytes({2, 0,    15,   9,  0, 0, 0x27, 0x0F, 0, 1, 'X', 0, 0, 1, 'Y',
+                                          0, 0xEE, 0xEE, 23, 0, 8, 0,    0,    0, 0, 0,   0, 0, 0});
     Hello hello(options);
     SyncOptionList list(true);
     ASSERT_TRUE(PacketAnalyzer::readSyncOptions(hello.packet, list));
@@ -137,11 +138,11 @@ TEST(SyncOptionTest, ShortReadsAreSkippedAndFieldsNormalised) {
 
 TEST(SyncOptionTest, RecordRunningPastTheBodyIsRefused) {
     const std::vector<std::vector<uint8_t>> truncated = {
-        bytes({5, 0, 15, 1, 2, 3}),            // system info cut inside the address
-        bytes({4, 0, 5, 1, 2}),                // salt cut short
+        bytes({5, 0, 15, 1, 2, 3}),                   // system info cut inside the address
+        bytes({4, 0, 5, 1, 2}),                       // salt cut short
         bytes({2, 0, 22, 1, 0, 0, 0, 3, 0, 40, 'a'}), // text longer than the body
-        bytes({4, 0, 2, 1, 2, 3, 4, 13, 0, 9}), // skip past the end
-        bytes({13, 0}),                        // length cut short
+        bytes({4, 0, 2, 1, 2, 3, 4, 13, 0, 9}),       // skip past the end
+        bytes({13, 0}),                               // length cut short
     };
     for (const auto& options : truncated) {
         Hello hello(options);
@@ -175,34 +176,106 @@ TEST(SyncOptionTest, EveryRecordReadsBackWhatItWrites) {
         int32_t code;
         Maker make;
     } cases[] = {
-        {1, [] { auto* o = new ProfileList(); o->add({1, 2, true}); o->add({3, 0, false}); return o; }},
+        {1,
+         [] {
+             auto* o = new ProfileList();
+             o->add({1, 2, true});
+             o->add({3, 0, false});
+             return o;
+         }},
         {2, [] { return new ProductInfo(1, 204, "DVR-16", "2.1.0"); }},
-        {4, [] { const uint8_t salt[4] = {0xDE, 0xAD, 0, 0xEF}; return new EncryptionKey(salt, 1); }},
-        {5, [] { auto* o = new RemoteSystemInfo(); const uint8_t mac[6] = {0, 1, 2, 3, 4, 5}; o->setMacAddress(mac);
-                 o->setVideoStandard(2); o->setCounts(16, 4, 1, 8, 2); o->setDescription("lobby"); return o; }},
+        {4,
+         [] {
+             const uint8_t salt[4] = {0xDE, 0xAD, 0, 0xEF};
+             return new EncryptionKey(salt, 1);
+         }},
+        {5,
+         [] {
+             auto* o = new RemoteSystemInfo();
+             const uint8_t mac[6] = {0, 1, 2, 3, 4, 5};
+             o->setMacAddress(mac);
+             o->setVideoStandard(2);
+             o->setCounts(16, 4, 1, 8, 2);
+             o->setDescription("lobby");
+             return o;
+         }},
         {13, [] { return new NewAliveCheckOption(); }},
-        {14, [] { auto* o = new MobileStreamingOption(); o->setValue(7); return o; }},
-        {15, [] { auto* o = new DigitalSignageImportOption(); o->setLimits(1 << 20, 1920, 1080);
-                  o->types().add(DigitalSignageImportType("image/jpeg", 500000, "jpg")); return o; }},
+        {14,
+         [] {
+             auto* o = new MobileStreamingOption();
+             o->setValue(7);
+             return o;
+         }},
+        {15,
+         [] {
+             auto* o = new DigitalSignageImportOption();
+             o->setLimits(1 << 20, 1920, 1080);
+             o->types().add(DigitalSignageImportType("image/jpeg", 500000, "jpg"));
+             return o;
+         }},
         {16, [] { return new RemoteOemInfo(260, "HAZEL"); }},
-        {17, [] { auto* o = new RemoteAudioInfo(); o->setCodec(0x37313147); o->setSampleRate(8000); return o; }},
-        {18, [] { auto* o = new MaxMediaSizeOption(); o->setValue(2000000); return o; }},
-        {19, [] { auto* o = new LiveQueryOption(); o->add(9); o->add(2); return o; }},
-        {20, [] { auto* o = new MotionZoneOption(); o->setValue(0, 22); o->setValue(3, 15); return o; }},
-        {21, [] { auto* o = new ProductVersion(); o->set("3.2", "build 17"); return o; }},
+        {17,
+         [] {
+             auto* o = new RemoteAudioInfo();
+             o->setCodec(0x37313147);
+             o->setSampleRate(8000);
+             return o;
+         }},
+        {18,
+         [] {
+             auto* o = new MaxMediaSizeOption();
+             o->setValue(2000000);
+             return o;
+         }},
+        {19,
+         [] {
+             auto* o = new LiveQueryOption();
+             o->add(9);
+             o->add(2);
+             return o;
+         }},
+        {20,
+         [] {
+             auto* o = new MotionZoneOption();
+             o->setValue(0, 22);
+             o->setValue(3, 15);
+             return o;
+         }},
+        {21,
+         [] {
+             auto* o = new ProductVersion();
+             o->set("3.2", "build 17");
+             return o;
+         }},
         {22, [] { return new SystemAlarmType(); }},
         {23, [] { return new PushNotifyOption(); }},
         {24, [] { return new PrivacyZoneOption(); }},
         {25, [] { return new EnableSetupBtsOption(); }},
-        {26, [] { auto* o = new WebSetupOption(); o->setText("http://10.0.0.2/setup"); return o; }},
+        {26,
+         [] {
+             auto* o = new WebSetupOption();
+             o->setText("http://10.0.0.2/setup");
+             return o;
+         }},
         {27, [] { return new GpsDataOption(); }},
-        {28, [] { auto* o = new HddSmartInfoOption(); o->add("disk0 ok"); o->add(""); return o; }},
+        {28,
+         [] {
+             auto* o = new HddSmartInfoOption();
+             o->add("disk0 ok");
+             o->add("");
+             return o;
+         }},
         {29, [] { return new LogFileTransferOption(); }},
         {30, [] { return new MotionStayEventOption(); }},
         {31, [] { return new SabotageEventOption(); }},
         {32, [] { return new AccountEncryptionOption(); }},
         {33, [] { return new BackupNetworkFailOption(); }},
-        {34, [] { auto* o = new SetupRemoteAddrOption(); o->setText("192.168.1.9"); return o; }},
+        {34,
+         [] {
+             auto* o = new SetupRemoteAddrOption();
+             o->setText("192.168.1.9");
+             return o;
+         }},
     };
     SyncOptionList sent(true);
     for (const auto& c : cases) {

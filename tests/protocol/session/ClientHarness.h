@@ -27,7 +27,8 @@ public:
     ClientSession& session(int32_t index) { return *_sessions[static_cast<size_t>(index)]; }
 
     // Registers, attaches and connects the session to 127.0.0.1 at the port.
-    bool connect(int32_t index, uint16_t port, const LoginCredentials& account = LoginCredentials("admin", "1234", 0)) {
+    bool connect(int32_t index, uint16_t port,
+                 const LoginCredentials& account = LoginCredentials("admin", "1234", 0)) {
         ClientSession& chosen = session(index);
         if (!dispatcher.registerSession(chosen)) {
             return false;
@@ -56,7 +57,8 @@ private:
     static uint32_t monotonic() {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                     static_cast<uint64_t>(now.tv_nsec) / 1000000u);
     }
     std::atomic<uint32_t> _offset{0};
 };

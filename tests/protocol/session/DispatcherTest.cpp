@@ -59,6 +59,11 @@ TEST(DispatcherTest, OneWorkerServesSixtyFourSessionsAndStopEndsEachOnce) {
         ended.insert(entry.session);
     }
     EXPECT_EQ(64u, ended.size());
+
+    // A stopped dispatcher starts again, with every channel free.
+    client.dispatcher.start();
+    ASSERT_TRUE(client.connect(0, recorder.port()));
+    EXPECT_TRUE(client.facade.waitForLogin(65));
 }
 
 TEST(DispatcherTest, SixtyFifthRegistrationIsRefused) {
@@ -106,13 +111,14 @@ TEST(DispatcherTest, MidPacketCloseAndSingleBytePacketsAfterLogin) {
     ASSERT_TRUE(client.connect(0, recorder.port()));
     ASSERT_TRUE(client.facade.waitForLogin());
     Packet split;
-        fillPacket(split, 0x0120, 37, 0x37);
+    fillPacket(split, 0x0120, 37, 0x37);
     recorder.connection(0)->send(split, SendMode::SINGLE_BYTES);
     ASSERT_TRUE(client.facade.waitForPackets(1));
-    EXPECT_EQ(std::vector<uint8_t>(37, 0x37), std::vector<uint8_t>(client.facade.dispatched[0].body.begin(),
-                                                                   client.facade.dispatched[0].body.begin() + 37));
+    EXPECT_EQ(std::vector<uint8_t>(37, 0x37),
+              std::vector<uint8_t>(client.facade.dispatched[0].body.begin(),
+                                   client.facade.dispatched[0].body.begin() + 37));
     Packet half;
-        fillPacket(half, 0x0121, 4000, 0x21);
+    fillPacket(half, 0x0121, 4000, 0x21);
     recorder.connection(0)->send(half, SendMode::CLOSE_MIDWAY);
     ASSERT_TRUE(client.facade.waitForClose());
     EXPECT_EQ(1u, client.facade.dispatched.size()); // the half packet is never handed on
@@ -125,7 +131,7 @@ TEST(DispatcherTest, OversizedLengthAfterLoginClosesWithInvalidHeader) {
     ASSERT_TRUE(client.connect(0, recorder.port()));
     ASSERT_TRUE(client.facade.waitForLogin());
     Packet packet;
-        fillPacket(packet, 0x0130, 64, 1);
+    fillPacket(packet, 0x0130, 64, 1);
     recorder.connection(0)->send(packet, SendMode::OVERSIZED_LENGTH);
     ASSERT_TRUE(client.facade.waitForClose());
     EXPECT_EQ(std::vector<int32_t>{CLOSE_INVALID_HEADER}, client.facade.reasonsOf(client.session(0)));
@@ -140,7 +146,7 @@ TEST(DispatcherTest, RequestsFromAnotherThreadAreQueuedAndSentInOrder) {
     std::thread sender([&] {
         for (int32_t i = 0; i < 200; ++i) {
             Packet packet;
-        fillPacket(packet, 0x0140, i, static_cast<uint8_t>(i));
+            fillPacket(packet, 0x0140, i, static_cast<uint8_t>(i));
             client.session(0).sendPacket(packet, PRIORITY_NORMAL);
         }
     });
@@ -181,8 +187,8 @@ TEST(DispatcherTest, CloseFromAnotherThreadEndsTheSessionOnce) {
     for (int32_t i = 0; i < 16; ++i) {
         const std::vector<int32_t> reasons = client.facade.reasonsOf(client.session(i));
         ASSERT_EQ(1u, reasons.size()) << i;
-        EXPECT_TRUE(reasons[0] == CLOSE_NONE || (i % 2 == 0 && (reasons[0] == CLOSE_PEER_CLOSED ||
-                                                                 reasons[0] == CLOSE_RESET_BY_PEER)))
+        EXPECT_TRUE(reasons[0] == CLOSE_NONE ||
+                    (i % 2 == 0 && (reasons[0] == CLOSE_PEER_CLOSED || reasons[0] == CLOSE_RESET_BY_PEER)))
             << i << ": " << reasons[0];
         EXPECT_TRUE(recorder.connection(static_cast<size_t>(i))->waitForPeerClose());
     }
@@ -221,7 +227,8 @@ TEST(DispatcherTest, RecordLimitRefusesTheNormalLaneEarly) {
     const int32_t one = 1;
     client.session(0).sendPacket(&piece, &one, 1, PRIORITY_NORMAL, 2);
     client.session(0).sendPacket(&piece, &one, 1, PRIORITY_NORMAL, 2);
-    EXPECT_THROW(client.session(0).sendPacket(&piece, &one, 1, PRIORITY_NORMAL, 2), SendQueueOverflowException);
+    EXPECT_THROW(client.session(0).sendPacket(&piece, &one, 1, PRIORITY_NORMAL, 2),
+                 SendQueueOverflowException);
     client.session(0).sendPacket(&piece, &one, 1, PRIORITY_NORMAL, 0);
 }
 
@@ -229,8 +236,9 @@ TEST(DispatcherTest, CloseReasonsOfSocketErrors) {
     const struct {
         int32_t error;
         int32_t reason;
-    } cases[] = {{10013, 103}, {10049, 105}, {10051, 105}, {10050, 104}, {10054, 109}, {10060, 110},
-                 {10061, 111}, {10064, 106}, {10065, 107}, {10093, 101}, {11001, 108}, {10035, 0}, {0, 0}};
+    } cases[] = {{10013, 103}, {10049, 105}, {10051, 105}, {10050, 104}, {10054, 109},
+                 {10060, 110}, {10061, 111}, {10064, 106}, {10065, 107}, {10093, 101},
+                 {11001, 108}, {10035, 0},   {0, 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(c.reason, reasonOfSocketError(c.error)) << c.error;
     }

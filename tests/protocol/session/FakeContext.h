@@ -21,7 +21,8 @@ public:
         closeReasons.push_back(reason);
         return !free;
     }
-    bool send(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority, int32_t) override {
+    bool send(const void* const* pieces, const int32_t* lengths, int32_t count, int32_t priority,
+              int32_t) override {
         if (free || refuseSends) {
             return false;
         }

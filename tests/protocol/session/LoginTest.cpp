@@ -15,8 +15,8 @@ struct RefusalCase {
     std::function<void(RecorderConfig&)> recorder;
     std::function<void(TestFacade&)> facade;
     int32_t reason;
-    bool loginSent;     // the recorder received a login request
-    bool refusedFirst;  // loginFailed came before the end
+    bool loginSent;    // the recorder received a login request
+    bool refusedFirst; // loginFailed came before the end
     const char* line;
 };
 
@@ -51,40 +51,44 @@ void run(const RefusalCase& c) {
 
 TEST(LoginTest, EveryRefusalEndsWithItsCloseCode) {
     const RefusalCase cases[] = {
-        {"channel full", [](RecorderConfig& r) { r.sendChannelFull = true; }, nullptr, CLOSE_CHANNEL_FULL, false, false,
-         "[LOGIN_FAILED] CHANNEL FULL\n"},
-        {"protocol name", [](RecorderConfig& r) { r.protocolName[3] = 'X'; }, nullptr, CLOSE_PROTOCOL_MISMATCH, false,
-         false, "[LOGIN_FAILED] invalid protocol\n"},
-        {"newer version", [](RecorderConfig& r) { r.protocolVersion = 2; }, nullptr, CLOSE_PROTOCOL_MISMATCH, false,
-         false, "uncompatible protocol current = 1, received = 2\n"},
-        {"no profiles", [](RecorderConfig& r) { r.profiles = false; }, nullptr, CLOSE_INVALID_PROFILE, false, false,
-         "REMOTE: LOGIN FAILED, INVALID PROFILE"},
-        {"profile refused", nullptr, [](TestFacade& f) { f.acceptProfile = false; }, CLOSE_INVALID_PROFILE, false,
-         false, nullptr},
-        {"no product", [](RecorderConfig& r) { r.product = false; }, nullptr, CLOSE_INVALID_PRODUCT, false, false,
-         "REMOTE: LOGIN FAILED, INVALID PRODUCT"},
-        {"product refused", nullptr, [](TestFacade& f) { f.acceptProduct = false; }, CLOSE_INVALID_PRODUCT, false,
-         false, nullptr},
-        {"edition refused", [](RecorderConfig& r) { r.oem = true; }, [](TestFacade& f) { f.acceptOem = false; },
-         CLOSE_INVALID_OEM, false, false, "REMOTE: LOGIN FAILED, INVALID OEM"},
-        {"unknown digest", [](RecorderConfig& r) { r.algorithm = 2; }, nullptr, CLOSE_PROTOCOL_MISMATCH, false, false,
-         nullptr},
-        {"unknown user", [](RecorderConfig& r) { r.userId = "operator"; }, nullptr, CLOSE_UNKNOWN_USER, true, true,
-         "[LOGIN_FAILED] login fail\n"},
-        {"wrong password", [](RecorderConfig& r) { r.password = "4321"; }, nullptr, CLOSE_INVALID_PASSWORD, true,
-         true, nullptr},
-        {"permission denied", [](RecorderConfig& r) { r.forcedLoginResult = 5; }, nullptr, CLOSE_PERMISSION_DENIED,
+        {"channel full", [](RecorderConfig& r) { r.sendChannelFull = true; }, nullptr, CLOSE_CHANNEL_FULL,
+         false, false, "[LOGIN_FAILED] CHANNEL FULL\n"},
+        {"protocol name", [](RecorderConfig& r) { r.protocolName[3] = 'X'; }, nullptr,
+         CLOSE_PROTOCOL_MISMATCH, false, false, "[LOGIN_FAILED] invalid protocol\n"},
+        {"newer version", [](RecorderConfig& r) { r.protocolVersion = 2; }, nullptr, CLOSE_PROTOCOL_MISMATCH,
+         false, false, "uncompatible protocol current = 1, received = 2\n"},
+        {"no profiles", [](RecorderConfig& r) { r.profiles = false; }, nullptr, CLOSE_INVALID_PROFILE, false,
+         false, "REMOTE: LOGIN FAILED, INVALID PROFILE"},
+        {"profile refused", nullptr, [](TestFacade& f) { f.acceptProfile = false; }, CLOSE_INVALID_PROFILE,
+         false, false, nullptr},
+        {"no product", [](RecorderConfig& r) { r.product = false; }, nullptr, CLOSE_INVALID_PRODUCT, false,
+         false, "REMOTE: LOGIN FAILED, INVALID PRODUCT"},
+        {"product refused", nullptr, [](TestFacade& f) { f.acceptProduct = false; }, CLOSE_INVALID_PRODUCT,
+         false, false, nullptr},
+        {"edition refused", [](RecorderConfig& r) { r.oem = true; },
+         [](TestFacade& f) { f.acceptOem = false; }, CLOSE_INVALID_OEM, false, false,
+         "REMOTE: LOGIN FAILED, INVALID OEM"},
+        {"unknown digest", [](RecorderConfig& r) { r.algorithm = 2; }, nullptr, CLOSE_PROTOCOL_MISMATCH,
+         false, false, nullptr},
+        {"unknown user", [](RecorderConfig& r) { r.userId = "operator"; }, nullptr, CLOSE_UNKNOWN_USER, true,
+         true, "[LOGIN_FAILED] login fail\n"},
+        {"wrong password", [](RecorderConfig& r) { r.password = "4321"; }, nullptr, CLOSE_INVALID_PASSWORD,
          true, true, nullptr},
-        {"result 2", [](RecorderConfig& r) { r.forcedLoginResult = 2; }, nullptr, CLOSE_LOGIN_FAILED, true, true,
-         nullptr},
-        {"result 7", [](RecorderConfig& r) { r.forcedLoginResult = 7; }, nullptr, CLOSE_LOGIN_FAILED, true, true,
-         nullptr},
+        {"permission denied", [](RecorderConfig& r) { r.forcedLoginResult = 5; }, nullptr,
+         CLOSE_PERMISSION_DENIED, true, true, nullptr},
+        {"result 2", [](RecorderConfig& r) { r.forcedLoginResult = 2; }, nullptr, CLOSE_LOGIN_FAILED, true,
+         true, nullptr},
+        {"result 7", [](RecorderConfig& r) { r.forcedLoginResult = 7; }, nullptr, CLOSE_LOGIN_FAILED, true,
+         true, nullptr},
         {"oversized hello", [](RecorderConfig& r) { r.helloMode = SendMode::OVERSIZED_LENGTH; }, nullptr,
          CLOSE_INVALID_HEADER, false, false, "Invalid Packet Header"},
         // The recorder takes our hello first, so that the close is a plain one and not a reset.
         {"closed inside the hello",
-         [](RecorderConfig& r) { r.helloOnAccept = false; r.helloMode = SendMode::CLOSE_MIDWAY; }, nullptr,
-         CLOSE_PEER_CLOSED, false, false, "[READ] Socket closed...\n"},
+         [](RecorderConfig& r) {
+             r.helloOnAccept = false;
+             r.helloMode = SendMode::CLOSE_MIDWAY;
+         },
+         nullptr, CLOSE_PEER_CLOSED, false, false, "[READ] Socket closed...\n"},
     };
     for (const RefusalCase& c : cases) {
         run(c);
@@ -106,15 +110,33 @@ TEST(LoginTest, DigestAndUserIdFormFollowTheRecordersOptions) {
         {"md5", nullptr, 0, 16, "md5"},
         {"sha-256", [](RecorderConfig& r) { r.algorithm = 1; }, 0, 32, "sha2"},
         {"md5, hashed user id", [](RecorderConfig& r) { r.accountEncryption = true; }, 16, 16, "md5"},
-        {"sha-256, hashed user id", [](RecorderConfig& r) { r.algorithm = 1; r.accountEncryption = true; }, 32, 32,
-         "sha2"},
-        {"salt without algorithm byte", [](RecorderConfig& r) { r.saltLength = 4; r.algorithm = 0; }, 0, 16, "md5"},
+        {"sha-256, hashed user id",
+         [](RecorderConfig& r) {
+             r.algorithm = 1;
+             r.accountEncryption = true;
+         },
+         32, 32, "sha2"},
+        {"salt without algorithm byte",
+         [](RecorderConfig& r) {
+             r.saltLength = 4;
+             r.algorithm = 0;
+         },
+         0, 16, "md5"},
         {"zero salt byte, sha-256",
-         [](RecorderConfig& r) { r.algorithm = 1; r.saltBytes[1] = 0; r.accountEncryption = true; }, 32, 32, "sha2"},
-        {"compatible newer version", [](RecorderConfig& r) { r.protocolVersion = 2; r.protocolCompatible = true; }, 0,
+         [](RecorderConfig& r) {
+             r.algorithm = 1;
+             r.saltBytes[1] = 0;
+             r.accountEncryption = true;
+         },
+         32, 32, "sha2"},
+        {"compatible newer version",
+         [](RecorderConfig& r) {
+             r.protocolVersion = 2;
+             r.protocolCompatible = true;
+         },
+         0, 16, "md5"},
+        {"hello split into single bytes", [](RecorderConfig& r) { r.helloMode = SendMode::SINGLE_BYTES; }, 0,
          16, "md5"},
-        {"hello split into single bytes", [](RecorderConfig& r) { r.helloMode = SendMode::SINGLE_BYTES; }, 0, 16,
-         "md5"},
         {"hello after the client's", [](RecorderConfig& r) { r.helloOnAccept = false; }, 0, 16, "md5"},
         {"accepted edition", [](RecorderConfig& r) { r.oem = true; }, 0, 16, "md5"},
     };

@@ -40,8 +40,9 @@ protected:
             throw std::runtime_error("unreadable");
         }
         packet.prepareBody();
-        packets.push_back({packet.type(), std::vector<uint8_t>(packet.positionPointer(),
-                                                               packet.positionPointer() + packet.remaining())});
+        packets.push_back(
+            {packet.type(),
+             std::vector<uint8_t>(packet.positionPointer(), packet.positionPointer() + packet.remaining())});
     }
     void onAttached() override {}
     void onDetached() override {}

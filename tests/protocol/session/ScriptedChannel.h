@@ -34,9 +34,14 @@ private:
 
 // The bytes of a packet with the type and body, unpadded.
 inline std::vector<uint8_t> wire(uint16_t type, const std::vector<uint8_t>& body) {
-    std::vector<uint8_t> out = {0x06, 0x17, static_cast<uint8_t>(type >> 8), static_cast<uint8_t>(type),
-                                static_cast<uint8_t>(body.size() >> 24), static_cast<uint8_t>(body.size() >> 16),
-                                static_cast<uint8_t>(body.size() >> 8), static_cast<uint8_t>(body.size())};
+    std::vector<uint8_t> out = {0x06,
+                                0x17,
+                                static_cast<uint8_t>(type >> 8),
+                                static_cast<uint8_t>(type),
+                                static_cast<uint8_t>(body.size() >> 24),
+                                static_cast<uint8_t>(body.size() >> 16),
+                                static_cast<uint8_t>(body.size() >> 8),
+                                static_cast<uint8_t>(body.size())};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }

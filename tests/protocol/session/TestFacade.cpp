@@ -6,9 +6,13 @@
 #include "protocol/RemoteSystemInfo.h"
 #include "protocol/session/ClientSession.h"
 
-TestFacade::TestFacade() { _options.push(&sharedNewAliveCheckOption()); }
+TestFacade::TestFacade() {
+    _options.push(&sharedNewAliveCheckOption());
+}
 
-void TestFacade::changed() { _changed.notify_all(); }
+void TestFacade::changed() {
+    _changed.notify_all();
+}
 
 void TestFacade::sessionConnected(ClientSession& session) {
     std::lock_guard<std::mutex> guard(_mutex);
@@ -16,11 +20,17 @@ void TestFacade::sessionConnected(ClientSession& session) {
     changed();
 }
 
-bool TestFacade::checkProfile(const IProfileList&) { return acceptProfile; }
+bool TestFacade::checkProfile(const IProfileList&) {
+    return acceptProfile;
+}
 
-bool TestFacade::checkProduct(const ProductInfo&) { return acceptProduct; }
+bool TestFacade::checkProduct(const ProductInfo&) {
+    return acceptProduct;
+}
 
-bool TestFacade::checkOem(const RemoteOemInfo&) { return acceptOem; }
+bool TestFacade::checkOem(const RemoteOemInfo&) {
+    return acceptOem;
+}
 
 void TestFacade::optionsReceived(ClientSession& session, SyncOptionList& options) {
     std::lock_guard<std::mutex> guard(_mutex);
@@ -67,12 +77,15 @@ void TestFacade::dispatchPacket(ClientSession& session, Packet& packet) {
     }
     packet.prepareBody();
     std::lock_guard<std::mutex> guard(_mutex);
-    dispatched.push_back({&session, packet.type(),
-                          std::vector<uint8_t>(packet.positionPointer(), packet.positionPointer() + packet.remaining())});
+    dispatched.push_back(
+        {&session, packet.type(),
+         std::vector<uint8_t>(packet.positionPointer(), packet.positionPointer() + packet.remaining())});
     changed();
 }
 
-void TestFacade::sessionSendCompleted(ClientSession&) { ++sendsCompleted; }
+void TestFacade::sessionSendCompleted(ClientSession&) {
+    ++sendsCompleted;
+}
 
 void TestFacade::unknownPacketReceived(int32_t, Packet&) {}
 

@@ -47,10 +47,17 @@ public:
     void finReceived(int32_t handle, const FinOption& option) override;
 
     // Waits (real time) until the predicate holds over the facade's records.
-    bool waitUntil(const std::function<bool()>& predicate, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-    bool waitForLogin(size_t count = 1) { return waitUntil([&] { return loggedIn.size() >= count; }); }
-    bool waitForClose(size_t count = 1) { return waitUntil([&] { return closed.size() >= count; }); }
-    bool waitForPackets(size_t count) { return waitUntil([&] { return dispatched.size() >= count; }); }
+    bool waitUntil(const std::function<bool()>& predicate,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForLogin(size_t count = 1) {
+        return waitUntil([&] { return loggedIn.size() >= count; });
+    }
+    bool waitForClose(size_t count = 1) {
+        return waitUntil([&] { return closed.size() >= count; });
+    }
+    bool waitForPackets(size_t count) {
+        return waitUntil([&] { return dispatched.size() >= count; });
+    }
     // The close reasons reported for a session, in order.
     std::vector<int32_t> reasonsOf(CommonSession& session);
 

@@ -70,7 +70,8 @@ TEST(TimeoutTest, ConnectTimeOutFiresUnderTrafficOnOtherSessions) {
     recorder.connection(0)->startStream(0x0101, 4096, 1 << 30); // keeps every round busy
     ASSERT_TRUE(client.facade.waitUntil([&] { return client.facade.packetCount.load() > 100; }));
     ASSERT_TRUE(client.connect(1, silent.port));
-    EXPECT_FALSE(client.facade.waitUntil([&] { return !client.facade.closed.empty(); }, std::chrono::milliseconds(200)));
+    EXPECT_FALSE(client.facade.waitUntil([&] { return !client.facade.closed.empty(); },
+                                         std::chrono::milliseconds(200)));
     clock.advance(10001);
     ASSERT_TRUE(client.facade.waitForClose());
     EXPECT_EQ(std::vector<int32_t>{CLOSE_HOST_NOT_FOUND}, client.facade.reasonsOf(client.session(1)));
@@ -98,5 +99,6 @@ TEST(TimeoutTest, LoggedInSessionIsNotIdle) {
     ASSERT_TRUE(client.connect(0, recorder.port()));
     ASSERT_TRUE(client.facade.waitForLogin());
     clock.advance(6000);
-    EXPECT_FALSE(client.facade.waitUntil([&] { return !client.facade.closed.empty(); }, std::chrono::milliseconds(300)));
+    EXPECT_FALSE(client.facade.waitUntil([&] { return !client.facade.closed.empty(); },
+                                         std::chrono::milliseconds(300)));
 }

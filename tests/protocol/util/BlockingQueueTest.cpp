@@ -28,7 +28,10 @@ TEST(BlockingQueueTest, GathersPiecesIntoOneRecord) {
     const void* pieces[] = {header, payload};
     const int32_t lengths[] = {4, 5};
     ASSERT_TRUE(queue.put(pieces, lengths, 2));
-    EXPECT_EQ(std::string("\x01\x02\x03\x04" "frame", 9), takeText(queue, 1024));
+    EXPECT_EQ(std::string("\x01\x02\x03\x04"
+                          "frame",
+                          9),
+              takeText(queue, 1024));
 }
 
 TEST(BlockingQueueTest, RecordLimitOfOneWaitsForTake) {

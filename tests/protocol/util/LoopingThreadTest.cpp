@@ -8,8 +8,7 @@
 
 namespace {
 // Waits (polling) until the predicate holds, at most two seconds.
-template <class Predicate>
-bool eventually(Predicate predicate) {
+template <class Predicate> bool eventually(Predicate predicate) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (!predicate()) {
         if (std::chrono::steady_clock::now() > deadline) {

@@ -94,8 +94,9 @@ TEST(RingBufferTest, ManyRecordsThroughSmallRingKeepOrder) {
     for (int round = 0; round < 500; ++round) {
         const int32_t size = 1 + round % 13;
         while (ring.freeSpace() < size) {
-            ASSERT_EQ(std::string(static_cast<size_t>(1 + expected % 13), static_cast<char>('a' + expected % 26)),
-                      peekText(ring));
+            ASSERT_EQ(
+                std::string(static_cast<size_t>(1 + expected % 13), static_cast<char>('a' + expected % 26)),
+                peekText(ring));
             ring.pop();
             ++expected;
         }

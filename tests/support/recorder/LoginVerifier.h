@@ -9,7 +9,7 @@
 // The recorder's check of a login request: what the client sent and the result code it earns.
 struct LoginCheck {
     bool wellFormed = false;
-    std::string plainUserId;    // empty when the user id came as a digest
+    std::string plainUserId; // empty when the user id came as a digest
     int32_t userIdDigestSize = 0;
     int32_t passwordDigestSize = 0;
     std::string hashName;

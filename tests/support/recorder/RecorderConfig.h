@@ -21,22 +21,22 @@ struct RecorderConfig {
     bool protocolCompatible = false;
 
     // Which options the hello carries, and their values.
-    bool sendChannelFull = false;  // COMMON_MESSAGE_CHANNEL_FULL in place of the hello
-    bool helloOnAccept = true;     // send the hello at once, before the client's has arrived
-    bool profiles = true;          // option 1: live, playback and setup
-    bool product = true;           // option 2
+    bool sendChannelFull = false; // COMMON_MESSAGE_CHANNEL_FULL in place of the hello
+    bool helloOnAccept = true;    // send the hello at once, before the client's has arrived
+    bool profiles = true;         // option 1: live, playback and setup
+    bool product = true;          // option 2
     uint8_t productKind = 1;
     uint32_t productCode = 1008;
     std::string productName = "SIM-DVR";
     std::string productVersion = "1.0.0";
-    bool systemInfo = true;        // option 5
+    bool systemInfo = true; // option 5
     uint8_t cameraCount = 8;
-    bool salt = true;              // option 4
+    bool salt = true; // option 4
     uint8_t saltBytes[4] = {0x5A, 0x17, 0xC3, 0x9E};
-    int32_t saltLength = 5;        // 4: the algorithm byte is left out
-    uint8_t algorithm = 0;         // 0 MD5, 1 SHA-256
-    bool newAliveCheck = true;     // option 13
-    bool oem = false;              // option 16
+    int32_t saltLength = 5;    // 4: the algorithm byte is left out
+    uint8_t algorithm = 0;     // 0 MD5, 1 SHA-256
+    bool newAliveCheck = true; // option 13
+    bool oem = false;          // option 16
     uint32_t oemCode = 257;
     std::string oemName = "DIVEZ11";
     bool accountEncryption = false; // option 32: the user id comes as a digest too

@@ -44,7 +44,8 @@ public:
     void close();
 
     // Waits (real time) until at least count packets of the type have arrived.
-    bool waitForPackets(uint16_t type, size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitForPackets(uint16_t type, size_t count,
+                        std::chrono::milliseconds timeout = std::chrono::seconds(5));
     // Waits until the client has closed the connection.
     bool waitForPeerClose(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     std::vector<ReceivedPacket> received();
