@@ -83,6 +83,18 @@ bool AIOContext::isUnbuffered(int32_t handle) {
     return _direct.count(handle) != 0;
 }
 
+uint32_t AIOContext::blockSize(int32_t handle) {
+    struct statx attributes {};
+    if (::statx(handle, "", AT_EMPTY_PATH, STATX_DIOALIGN | STATX_BLOCKS, &attributes) != 0) {
+        return 512;
+    }
+    uint32_t size = attributes.stx_blksize;
+    if ((attributes.stx_mask & STATX_DIOALIGN) && attributes.stx_dio_offset_align > size) {
+        size = attributes.stx_dio_offset_align;
+    }
+    return size >= 512 && (size & (size - 1)) == 0 ? size : 512;
+}
+
 int32_t AIOContext::channelFor(int32_t handle, const void* buffer, uint64_t offset, size_t length) {
     MutexLock lock(_mutex);
     auto found = _direct.find(handle);

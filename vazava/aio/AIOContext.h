@@ -28,6 +28,10 @@ public:
     void unbind(int32_t handle);
     // Whether transfers on the handle can go unbuffered.
     bool isUnbuffered(int32_t handle);
+    // The transfer size that keeps unbuffered transfers on whole blocks of the file system (smaller ones
+    // are allowed but slow): the larger of the unbuffered alignment and the file system's block size,
+    // 512 when neither is known.
+    uint32_t blockSize(int32_t handle);
 
     // One read; when it fails it is issued once more, and the second failure passes on.
     void read(int32_t handle, void* buffer, uint64_t offset, uint32_t length);

@@ -151,14 +151,19 @@ bool Page::hasSaneLayout() {
     return first <= last && last + step <= pageSize && count <= (pageSize - HeaderSize) / step;
 }
 
+void Page::reserveOnDevice() {
+    if (!_readOnly) {
+        AIOContext::instance()->reserve(_superBlock->writeHandle(),
+                                        _superBlock->pageOffset(_pageNumber) + _superBlock->pageSize());
+    }
+}
+
 void Page::saveRange(uint32_t offset, uint32_t length) {
     if (_readOnly || length == 0) {
         return;
     }
-    const int32_t handle = _superBlock->writeHandle();
-    AIOContext* aio = AIOContext::instance();
-    aio->reserve(handle, _superBlock->pageOffset(_pageNumber) + _superBlock->pageSize());
-    aio->write(handle, _image + offset, _superBlock->pageOffset(_pageNumber) + offset, length);
+    AIOContext::instance()->write(_superBlock->writeHandle(), _image + offset,
+                                  _superBlock->pageOffset(_pageNumber) + offset, length);
 }
 
 void Page::saveHeader() { saveRange(0, _superBlock->ioBlockSize()); }
@@ -175,11 +180,6 @@ void Page::reportSaved(bool headerOnly) {
     }
 }
 
-void Page::writeDataAndHeader(uint32_t dataOffset, uint32_t dataLength) {
-    saveRange(dataOffset, dataLength);
-    saveHeader();
-}
-
 void Page::save() {
     if (_privateBuffer) {
         // A header read from disk holds no items: only its header block is written.
@@ -187,14 +187,17 @@ void Page::save() {
         return;
     }
     reportSaving(false);
+    reserveOnDevice();
     const uint32_t ioBlock = _superBlock->ioBlockSize();
-    writeDataAndHeader(ioBlock, _superBlock->pageSize() - ioBlock);
+    saveRange(ioBlock, _superBlock->pageSize() - ioBlock);
+    saveHeader();
     _buffer.clearDirty();
     reportSaved(false);
 }
 
 void Page::saveHeaderOnly() {
     reportSaving(true);
+    reserveOnDevice();
     saveHeader();
     _buffer.clearDirty();
     reportSaved(true);
@@ -214,6 +217,7 @@ void Page::saveDirty() {
         return;
     }
     reportSaving(false);
+    reserveOnDevice();
     std::vector<DirtyRange> ranges;
     _buffer.dirtyRanges(ranges);
     const uint32_t ioBlock = _superBlock->ioBlockSize();

@@ -136,9 +136,10 @@ private:
     void releaseBuffer();
     void attachView();
     uint32_t maskBytes() const;
+    // The whole page lies in the file before any part of it is written.
+    void reserveOnDevice();
     void saveRange(uint32_t offset, uint32_t length);
     void saveHeader();
-    void writeDataAndHeader(uint32_t dataOffset, uint32_t dataLength);
     void reportSaving(bool headerOnly);
     void reportSaved(bool headerOnly);
 

@@ -17,7 +17,9 @@ void RecordTrack::init(Storage* storage, bool write, uint32_t lastPage) {
     page->buffer().setPosition(static_cast<int32_t>(end < size ? end : size));
 }
 
-TestStorage::TestStorage(Kind kind) : _kind(kind) { setLogEnabled(false); }
+TestStorage::TestStorage(Kind kind, uint32_t ioBlockSize) : _kind(kind), _ioBlockSize(ioBlockSize) {
+    setLogEnabled(false);
+}
 
 TestStorage::~TestStorage() { close(false); }
 

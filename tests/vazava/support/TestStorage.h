@@ -31,12 +31,12 @@ class TestStorage : public Storage {
 public:
     enum Kind { GrowingFile, FixedSize };
 
-    explicit TestStorage(Kind kind = GrowingFile);
+    explicit TestStorage(Kind kind = GrowingFile, uint32_t ioBlockSize = 512);
     ~TestStorage() override;
 
     int32_t openHandle(const char* path, bool readOnly) override;
     uint64_t baseOffset() override { return 0; }
-    uint32_t ioBlockSize() override { return 512; }
+    uint32_t ioBlockSize() override { return _ioBlockSize; }
     IFreePageAllocator* kindFreePageAllocator() override;
     uint64_t size() override { return _storageSize; }
     ITransactionHandler* transactionHandler() override;
@@ -54,6 +54,7 @@ protected:
 
 private:
     Kind _kind;
+    uint32_t _ioBlockSize;
     uint64_t _storageSize = 0;
     AutoIncreasingFreePageAllocator _growing;
     FixedSizeFreePageAllocator _fixed;
