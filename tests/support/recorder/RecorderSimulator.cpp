@@ -1,6 +1,7 @@
 #include "support/recorder/RecorderSimulator.h"
 
 #include <arpa/inet.h>
+#include <cerrno>
 #include <netinet/in.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -48,6 +49,9 @@ void RecorderSimulator::acceptLoop() {
     for (;;) {
         const int socket = ::accept4(_listener, nullptr, nullptr, SOCK_CLOEXEC);
         if (socket < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) {
+                continue; // a connection given up before it was taken, or a signal
+            }
             return; // shut down
         }
         std::lock_guard<std::mutex> guard(_mutex);
