@@ -140,18 +140,19 @@ void plainPwrite(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(written));
 }
 
-BENCHMARK(storageAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(plainPwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// Repeated, with the repetitions of both interleaved, so that a busy machine weighs on both alike.
+BENCHMARK(storageAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(plainPwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
-// Remembers each benchmark's rate for the closing ratio.
+// Remembers each benchmark's median rate for the closing ratio.
 class RateReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto found = run.counters.find("bytes_per_second");
-            if (found != run.counters.end()) {
-                rates[run.benchmark_name()] = found->second.value;
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && found != run.counters.end()) {
+                rates[run.run_name.function_name] = found->second.value;
             }
         }
     }
@@ -163,14 +164,18 @@ public:
 int main(int argc, char** argv) {
     // The storage's diagnostic lines would drown the report.
     platform::sys::setDebugCapture([](const char*) {});
-    benchmark::Initialize(&argc, argv);
+    std::vector<char*> arguments(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     RateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double storage = reporter.rates["storageAppend/min_time:2.000/real_time"];
-    const double plain = reporter.rates["plainPwrite/min_time:2.000/real_time"];
+    const double storage = reporter.rates["storageAppend"];
+    const double plain = reporter.rates["plainPwrite"];
     std::printf("folder %s (%s)\n", folder().c_str(), unbufferedFolder() ? "unbuffered" : "buffered + fdatasync");
     if (storage > 0 && plain > 0) {
-        std::printf("storage append %.1f MB/s, plain pwrite %.1f MB/s, ratio %.3f (target >= 0.8)\n", storage / 1e6,
+        std::printf("medians: storage append %.1f MB/s, plain pwrite %.1f MB/s, ratio %.3f (target >= 0.8)\n", storage / 1e6,
                     plain / 1e6, storage / plain);
     }
     benchmark::Shutdown();

@@ -1,5 +1,7 @@
 #include "vazava/pager/DirtyMaskingBuffer.h"
 
+#include <cstring>
+
 #include "basekit/BufferException.h"
 
 void DirtyMaskingBuffer::attach(void* data, int32_t size, int32_t order) {
@@ -9,18 +11,42 @@ void DirtyMaskingBuffer::attach(void* data, int32_t size, int32_t order) {
 void DirtyMaskingBuffer::attach(void* data, int32_t size, int32_t order, uint32_t maskBytes) {
     Buffer::attach(data, size, order);
     _size = size;
+    _fresh = size > 0 ? static_cast<uint32_t>(size) : 0;
     _mask.resize(maskBytes);
     _blockSize = maskBytes && size > 0 ? static_cast<uint32_t>(size) / _mask.bitCount() : 0;
 }
 
 void DirtyMaskingBuffer::writeAt(int32_t offset, const void* source, int32_t n) {
+    reachFresh(offset, n);
     Buffer::writeAt(offset, source, n);
     markWritten(offset, n);
 }
 
 void DirtyMaskingBuffer::fillAt(int32_t offset, uint8_t value, int32_t n) {
+    reachFresh(offset, n);
     Buffer::fillAt(offset, value, n);
     markWritten(offset, n);
+}
+
+void DirtyMaskingBuffer::reachFresh(int32_t offset, int32_t n) {
+    if (n <= 0 || !fitsWithin(offset, n, _size)) {
+        return;
+    }
+    const uint32_t end = static_cast<uint32_t>(offset + n);
+    if (end > _fresh) {
+        settle(static_cast<uint32_t>(offset));
+        _fresh = end;
+    }
+}
+
+void DirtyMaskingBuffer::settle(uint32_t upTo) {
+    if (upTo > static_cast<uint32_t>(_size)) {
+        upTo = static_cast<uint32_t>(_size);
+    }
+    if (upTo > _fresh) {
+        std::memset(pointerAt(static_cast<int32_t>(_fresh)), 0, upTo - _fresh);
+        _fresh = upTo;
+    }
 }
 
 void DirtyMaskingBuffer::markWritten(int32_t offset, int32_t n) {

@@ -35,10 +35,19 @@ public:
     int32_t size() const { return _size; }
     uint32_t blockSize() const { return _blockSize; }
 
+    // A fresh image holds leftovers of earlier use from a watermark on. Writes beyond the watermark zero
+    // the gap before it and move it on, so no leftover byte is ever saved or shared; settle zeroes up to
+    // a point at once. An attached image is not fresh.
+    void startFresh() { _fresh = 0; }
+    void settle(uint32_t upTo);
+    uint32_t freshFrom() const { return _fresh; }
+
 private:
     void markWritten(int32_t offset, int32_t n);
+    void reachFresh(int32_t offset, int32_t n);
 
     DirtyMask _mask;
     int32_t _size = 0;
     uint32_t _blockSize = 0;
+    uint32_t _fresh = 0;
 };

@@ -32,9 +32,9 @@ void Page::create(const PageType& type, uint32_t number, uint32_t itemSize, uint
                   uint32_t previousChecksum, IPageInitializer* initializer) {
     releaseBuffer();
     _image = _cache->takeBuffer(_superBlock->pageSize());
-    // Fresh pages start zeroed, so that no byte of an earlier image reaches the device.
-    std::memset(_image, 0, _superBlock->pageSize());
     attachView();
+    // Whatever the block held before never reaches the device or a reader: see DirtyMaskingBuffer.
+    _buffer.startFresh();
     _pageNumber = number;
     _readOnly = _privateCopy = _privateBuffer = false;
 
@@ -98,6 +98,8 @@ void Page::releaseBuffer() {
     if (_privateBuffer) {
         _cache->freeBuffer(_image);
     } else {
+        // The cache may hand the image to others: no leftover may remain in it.
+        _buffer.settle(static_cast<uint32_t>(_buffer.size()));
         _cache->release(_pageNumber, _image, _privateCopy);
     }
     _image = nullptr;
@@ -188,6 +190,7 @@ void Page::save() {
     }
     reportSaving(false);
     reserveOnDevice();
+    _buffer.settle(_superBlock->pageSize());
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     saveRange(ioBlock, _superBlock->pageSize() - ioBlock);
     saveHeader();
@@ -198,6 +201,7 @@ void Page::save() {
 void Page::saveHeaderOnly() {
     reportSaving(true);
     reserveOnDevice();
+    _buffer.settle(_superBlock->ioBlockSize());
     saveHeader();
     _buffer.clearDirty();
     reportSaved(true);
@@ -220,6 +224,7 @@ void Page::saveDirty() {
     reserveOnDevice();
     std::vector<DirtyRange> ranges;
     _buffer.dirtyRanges(ranges);
+    _buffer.settle(ranges.back().offset + ranges.back().length);
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     // Every data block reaches the device before the header that counts it.
     bool headerDirty = false;

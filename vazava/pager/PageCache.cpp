@@ -1,5 +1,6 @@
 #include "vazava/pager/PageCache.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basekit/DebugOutput.h"
@@ -31,7 +32,11 @@ uint8_t* PageCache::readPage(uint32_t n, bool forWriter) {
 
 uint8_t* PageCache::copyOfWriter(Page* writer, uint8_t* into) {
     writer->lock();
-    std::memcpy(into, writer->image(), _superBlock->pageSize());
+    // What the writer has not written yet is zeros in the copy.
+    const uint32_t pageSize = _superBlock->pageSize();
+    const uint32_t written = std::min(writer->buffer().freshFrom(), pageSize);
+    std::memcpy(into, writer->image(), written);
+    std::memset(into + written, 0, pageSize - written);
     writer->unlock();
     return into;
 }

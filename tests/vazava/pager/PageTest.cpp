@@ -58,6 +58,35 @@ TEST_F(PageTest, CreatedPageHasAFreshHeader) {
     EXPECT_FALSE(page.isReadOnly());
 }
 
+TEST_F(PageTest, LeftoversOfARecycledImageNeverShow) {
+    {
+        Page used(&superBlock, &cache);
+        used.create(PageType::Event, 5, 16, 0, 0, nullptr);
+        used.buffer().fillAt(0, 0xEE, 524288);
+    }
+    cache.clear(); // every image back to the pool, full of 0xEE
+    Page page(&superBlock, &cache);
+    page.create(PageType::Event, 1, 16, 0, 0, nullptr);
+    page.writeItem(0, TestItem(16, 1, 0x11));
+    page.setItemCount(1);
+
+    Page reader(&superBlock, &cache); // a copy of what the writer has so far
+    reader.loadReadOnly(1);
+    ASSERT_TRUE(reader.isPrivateCopy());
+    EXPECT_EQ(reader.image()[600], 0);
+    EXPECT_EQ(reader.image()[524287], 0);
+
+    page.saveDirty();
+    const std::vector<uint8_t> block = file.bytes(4096, 512);
+    for (size_t i : {52u, 59u, 84u, 127u, 144u, 511u}) {
+        EXPECT_EQ(block[i], 0) << i;
+    }
+    EXPECT_EQ(block[136], 0x11);
+    page.unload(); // the image goes back to the cache with nothing left over
+    page.loadReadOnly(1);
+    EXPECT_EQ(page.image()[524287], 0);
+}
+
 TEST_F(PageTest, PagesLieAfterTheSuperBlock) {
     for (uint32_t number : {1u, 3u}) {
         Page page(&superBlock, &cache);
