@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <AL/alc.h>
+#include <cstdlib>
+
+#include "codec/audio/AudioDevice.h"
+#include "codec/audio/AudioPlayer.h"
+#include "support/DebugCapture.h"
+
+// The tests run with ALSOFT_DRIVERS=null: a working output device without sound hardware, and no capture.
+TEST(AudioDeviceTest, OpensTheDefaultDeviceAndMakesItsContextCurrent) {
+    bool captureAvailable = true;
+    ASSERT_TRUE(openAudioDevice(captureAvailable));
+    EXPECT_FALSE(captureAvailable);
+    ALCcontext* context = alcGetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    {
+        AudioPlayer player;
+        EXPECT_TRUE(player.hasDevice());
+    }
+    closeAudioDevice();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+    closeAudioDevice();
+}
+
+TEST(AudioDeviceTest, NoDeviceIsReported) {
+    // A process of its own, where OpenAL finds no driver.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("ALSOFT_DRIVERS", "nosuchdriver", 1);
+            DebugCapture debug;
+            bool captureAvailable = true;
+            const bool opened = openAudioDevice(captureAvailable);
+            AudioPlayer player;
+            const bool reported =
+                debug.contains("no audio output device") && debug.contains("no audio device");
+            std::exit(!opened && captureAvailable && !player.hasDevice() && reported ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
