@@ -32,6 +32,9 @@ void DirectSoundCapture::setFormat(int32_t frequency, const CodecInfo& codecInfo
 }
 
 int32_t DirectSoundCapture::open() {
+    // A new device object: a capture that runs on the old one ends.
+    stopWorker();
+    _buffer.reset();
     _devices.clear();
     for (const std::string& name : _device->names()) {
         if (name.empty() || _devices.size() >= MaxDevices) {

@@ -41,7 +41,7 @@ public:
     // blockLength is the number of bytes per notification (rounded down to whole sample frames).
     void setFormat(int32_t frequency, const CodecInfo& codecInfo, int32_t sampleType, int32_t blockLength);
     // Lists the capture devices (at most 20) and chooses the first one unless one is chosen: 0, or 1 when
-    // there is none.
+    // there is none. Ends a capture that runs.
     int32_t open();
     // true: creates the buffer and starts capturing and the worker (0, or 1 on failure). false: stops them
     // (0, also when nothing runs; 1 when no device is chosen).

@@ -8,7 +8,13 @@
 #include "support/DebugCapture.h"
 
 // The tests run with ALSOFT_DRIVERS=null: a working output device without sound hardware, and no capture.
+// ctest sets it; a run of the program by hand gets it here, before OpenAL reads it.
+namespace {
+const bool nullDriver = (setenv("ALSOFT_DRIVERS", "null", 0), true);
+}
+
 TEST(AudioDeviceTest, OpensTheDefaultDeviceAndMakesItsContextCurrent) {
+    ASSERT_TRUE(nullDriver);
     bool captureAvailable = true;
     ASSERT_TRUE(openAudioDevice(captureAvailable));
     EXPECT_FALSE(captureAvailable);

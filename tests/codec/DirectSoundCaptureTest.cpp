@@ -169,6 +169,20 @@ TEST_F(DirectSoundCaptureTest, StartingAgainRestartsTheBuffer) {
     EXPECT_EQ(capture.start(false), 0);
 }
 
+TEST_F(DirectSoundCaptureTest, OpeningAgainEndsTheRunningCapture) {
+    capture.setFormat(8000, Codes, 1, 320);
+    ASSERT_EQ(capture.open(), 0);
+    ASSERT_EQ(capture.start(true), 0);
+    ASSERT_EQ(capture.open(), 0);
+    EXPECT_EQ(device->closes(), 1);
+    EXPECT_EQ(capture.bufferSize(), 0);
+    EXPECT_EQ(capture.start(false), 0);
+    ASSERT_EQ(capture.start(true), 0);
+    device->push(countingBytes(320));
+    EXPECT_EQ(listener.blocks.waitFor(1).size(), 1u);
+    EXPECT_EQ(capture.start(false), 0);
+}
+
 TEST(DirectSoundCaptureOverOpenAlTest, NoCaptureDeviceWithTheNullDriver) {
     bool captureAvailable = true;
     ASSERT_TRUE(openAudioDevice(captureAvailable));
