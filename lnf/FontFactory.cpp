@@ -6,7 +6,9 @@ constexpr int32_t kSlotLanguages[FontFactory::kSlotCount] = {1033, 1042, 1041, 1
                                                              1055, 3082, 1031, 1048, 1032, 1054, 1035, 1036};
 } // namespace
 
-FontFactory* FontFactory::getInstance() { return singletonInstance<FontFactory>(); }
+FontFactory* FontFactory::getInstance() {
+    return singletonInstance<FontFactory>();
+}
 
 int32_t FontFactory::slotOf(int32_t languageId) {
     for (int32_t slot = 0; slot < kSlotCount; ++slot) {
@@ -19,11 +21,16 @@ int32_t FontFactory::slotOf(int32_t languageId) {
 
 std::unique_ptr<Fonts> FontFactory::createSet(int32_t slot, const std::wstring& folder) {
     switch (slot) {
-    case 1: return std::make_unique<KoreanFonts>(folder);
-    case 2: return std::make_unique<JapaneseFonts>(folder);
-    case 3: return std::make_unique<ChineseTraditionalFonts>(folder);
-    case 4: return std::make_unique<ChineseSimplifiedFonts>(folder);
-    default: return std::make_unique<WesternFonts>(folder);
+    case 1:
+        return std::make_unique<KoreanFonts>(folder);
+    case 2:
+        return std::make_unique<JapaneseFonts>(folder);
+    case 3:
+        return std::make_unique<ChineseTraditionalFonts>(folder);
+    case 4:
+        return std::make_unique<ChineseSimplifiedFonts>(folder);
+    default:
+        return std::make_unique<WesternFonts>(folder);
     }
 }
 

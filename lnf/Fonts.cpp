@@ -20,7 +20,8 @@ Fonts::Fonts(const std::wstring& folder, const std::wstring& face, float size)
     : _privateFontStatus(_collection.addFontFile(privateFontPath(folder))) {
     using namespace platform::gfx;
     // An empty face name gives the standard sans-serif family.
-    const std::wstring pixelFace = _collection.hasFamily(kPixelFace) ? std::wstring(kPixelFace) : std::wstring();
+    const std::wstring pixelFace =
+        _collection.hasFamily(kPixelFace) ? std::wstring(kPixelFace) : std::wstring();
     _fonts[0] = std::make_unique<Font>(face, size, FontStyleRegular, FontUnit::Pixel);
     _fonts[1] = std::make_unique<Font>(face, size, FontStyleBold, FontUnit::Pixel);
     _fonts[2] = std::make_unique<Font>(face, size, FontStyleItalic, FontUnit::Pixel);

@@ -15,7 +15,9 @@ bool hasLanguageExtension(const std::filesystem::path& file) {
 }
 } // namespace
 
-LanguageIdentifier* LanguageIdentifier::getInstance() { return singletonInstance<LanguageIdentifier>(); }
+LanguageIdentifier* LanguageIdentifier::getInstance() {
+    return singletonInstance<LanguageIdentifier>();
+}
 
 LanguageIdentifier::LanguageIdentifier() : _table(std::make_unique<StringTable>()) {}
 

@@ -213,8 +213,9 @@ void Lnf::parseImageLists(const Document& document, const std::string& folder) {
         if (!File::exists(path)) {
             return;
         }
-        auto list = std::make_unique<platform::gfx::ImageList>(
-            decimal(attribute(entry, u"cx")), decimal(attribute(entry, u"cy")), decimal(attribute(entry, u"count")));
+        auto list = std::make_unique<platform::gfx::ImageList>(decimal(attribute(entry, u"cx")),
+                                                               decimal(attribute(entry, u"cy")),
+                                                               decimal(attribute(entry, u"count")));
         list->addMasked(platform::gfx::Bitmap::fromFile(lookupPath(path)).image(), kMaskColor);
         _imageLists[decimal(attribute(entry, u"id"))] = std::move(list);
     });

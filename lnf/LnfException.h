@@ -8,7 +8,8 @@
 class LnfException : public Exception {
 public:
     LnfException(const char* function, std::string message)
-        : Exception("Exception", ".\\lnf\\Lnf", 56, function, 0, nullptr, nullptr), _text(std::move(message)) {}
+        : Exception("Exception", ".\\lnf\\Lnf", 56, function, 0, nullptr, nullptr),
+          _text(std::move(message)) {}
 
     const char* getMessage() const override { return _text.c_str(); }
 

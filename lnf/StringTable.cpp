@@ -39,9 +39,13 @@ std::wstring storedValue(const std::string& utf8) {
 }
 } // namespace
 
-void StringTable::load(const std::wstring& path) { readFile(path); }
+void StringTable::load(const std::wstring& path) {
+    readFile(path);
+}
 
-void StringTable::clear() { _strings.clear(); }
+void StringTable::clear() {
+    _strings.clear();
+}
 
 void StringTable::readFile(const std::wstring& path) {
     _strings.clear();

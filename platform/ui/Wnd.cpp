@@ -5,10 +5,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QVariant>
 #include <QWidget>
@@ -17,6 +21,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/StandardClasses.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WndWidget.h"
 
@@ -34,10 +39,11 @@ struct ClassTable {
 
     ClassTable() {
         classes[L""] = [](CWnd& owner) -> QWidget* { return new WndWidget<QWidget>(owner); };
-        classes[L"button"] = [](CWnd& owner) -> QWidget* { return new WndWidget<QPushButton>(owner); };
-        classes[L"static"] = [](CWnd& owner) -> QWidget* { return new WndWidget<QLabel>(owner); };
-        classes[L"edit"] = [](CWnd& owner) -> QWidget* { return new WndWidget<QLineEdit>(owner); };
         classes[L"scrollbar"] = [](CWnd& owner) -> QWidget* { return new WndWidget<QScrollBar>(owner); };
+        // The standard controls: "BUTTON", "STATIC", "EDIT", the common controls and the dialog class.
+        for (const StandardClass& standard : standardClasses()) {
+            classes[lowered(standard.name)] = standard.makeWidget;
+        }
     }
 };
 
@@ -73,8 +79,9 @@ LPARAM pointOf(const QPointF& p) { return makePointLParam(static_cast<int>(p.x()
 namespace {
 const char* const kHandleProperty = "dvrWindowHandle";
 
-// The window of a widget, or of the nearest widget above it that has one.
-CWnd* ownerOf(QWidget* widget) {
+} // namespace
+
+CWnd* CWnd::fromWidget(QWidget* widget) {
     for (; widget; widget = widget->parentWidget()) {
         const QVariant handle = widget->property(kHandleProperty);
         if (handle.isValid()) {
@@ -83,7 +90,6 @@ CWnd* ownerOf(QWidget* widget) {
     }
     return nullptr;
 }
-} // namespace
 
 bool WindowClasses::registerClass(const std::wstring& name, const std::wstring& cloneOf) {
     ClassTable& table = classTable();
@@ -140,6 +146,7 @@ bool CWnd::create(const std::wstring& className, const std::wstring& text, uint3
     if (_widget || (parent && !parent->_widget)) {
         return false;
     }
+    _style = style;
     QWidget* widget = WindowClasses::make(className, *this);
     if (!widget) {
         return false;
@@ -160,6 +167,7 @@ bool CWnd::createOver(QWidget* widget, uint32_t style, const CRect& rect, CWnd* 
 
 void CWnd::attach(QWidget* widget, uint32_t style, const CRect& rect, CWnd* parent, uint32_t id) {
     _widget = widget;
+    _style = style;
     widget->setProperty(kHandleProperty, QVariant::fromValue<qulonglong>(handle()));
     _parent = parent;
     _id = id;
@@ -335,6 +343,14 @@ void CWnd::setWindowText(const std::wstring& text) {
         label->setText(value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(_widget)) {
         edit->setText(value);
+    } else if (auto* multiLine = qobject_cast<QPlainTextEdit*>(_widget)) {
+        // Windows separates lines with CR LF; setting the text of a multi-line edit is not told as a change.
+        const QSignalBlocker blocker(multiLine);
+        multiLine->setPlainText(QString(value).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    } else if (auto* combo = qobject_cast<QComboBox*>(_widget); combo && combo->isEditable()) {
+        combo->setEditText(value);
+    } else if (auto* group = qobject_cast<QGroupBox*>(_widget)) {
+        group->setTitle(value);
     }
     _widget->setWindowTitle(value);
 }
@@ -351,6 +367,15 @@ std::wstring CWnd::getWindowText() const {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(_widget)) {
         return edit->text().toStdWString();
+    }
+    if (auto* multiLine = qobject_cast<QPlainTextEdit*>(_widget)) {
+        return multiLine->toPlainText().replace(QLatin1Char('\n'), QLatin1String("\r\n")).toStdWString();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(_widget)) {
+        return combo->currentText().toStdWString();
+    }
+    if (auto* group = qobject_cast<QGroupBox*>(_widget)) {
+        return group->title().toStdWString();
     }
     return _widget->windowTitle().toStdWString();
 }
@@ -468,7 +493,7 @@ void CWnd::releaseCapture() {
 }
 
 
-CWnd* CWnd::getCapture() { return ownerOf(QWidget::mouseGrabber()); }
+CWnd* CWnd::getCapture() { return fromWidget(QWidget::mouseGrabber()); }
 
 void CWnd::setFocus() {
     if (_widget) {
@@ -476,7 +501,7 @@ void CWnd::setFocus() {
     }
 }
 
-CWnd* CWnd::getFocus() { return ownerOf(QApplication::focusWidget()); }
+CWnd* CWnd::getFocus() { return fromWidget(QApplication::focusWidget()); }
 
 void CWnd::trackMouseLeave() { _trackingLeave = true; }
 

@@ -39,10 +39,14 @@ public:
 
     QWidget* widget() const { return _widget; }
     HWND getSafeHwnd() const { return _widget ? handle() : 0; }
+    // The style the window was created with (known to the class's factory while it makes the widget).
+    uint32_t getStyle() const { return _style; }
     uint32_t getDlgCtrlID() const { return _id; }
     CWnd* getParent() const { return _parent; }
     CWnd* getDlgItem(uint32_t id) const;
     static CWnd* fromHandle(HWND handle);
+    // The window of a widget, or of the nearest widget above it that has one.
+    static CWnd* fromWidget(QWidget* widget);
 
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
     // Default handling: the widget's own handling of the Qt event that produced the message.
@@ -103,6 +107,7 @@ private:
     QWidget* _widget = nullptr;
     CWnd* _parent = nullptr;
     uint32_t _id = 0;
+    uint32_t _style = 0;
     bool _trackingLeave = false;
     uint32_t _dispatchDepth = 0;
     uint32_t _dispatchMessage = 0;

@@ -24,11 +24,15 @@ public:
 
 protected:
     bool event(QEvent* event) override {
-        if (_owner && _owner->dispatchEvent(event)) {
+        if (dispatchToOwner(event)) {
             return true;
         }
         return Base::event(event);
     }
+    // Hands an event to the window as one of this widget's own (for events of an inner part, such as a
+    // scroll area's viewport, given in this widget's coordinates); true when the window handled it.
+    bool dispatchToOwner(QEvent* event) { return _owner && _owner->dispatchEvent(event); }
+    CWnd* owner() const { return _owner; }
 
 private:
     CWnd* _owner;

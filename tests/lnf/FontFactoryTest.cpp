@@ -14,8 +14,8 @@ TEST(FontFactoryTest, SlotsFollowTheLanguageTable) {
     const struct {
         int32_t languageId;
         int32_t slot;
-    } cases[] = {{1033, 0}, {1046, 0}, {0, 0}, {1042, 1}, {1041, 2}, {1028, 3}, {2052, 4},
-                 {1045, 5}, {3082, 9}, {1031, 10}, {1036, 15}};
+    } cases[] = {{1033, 0}, {1046, 0}, {0, 0},    {1042, 1},  {1041, 2}, {1028, 3},
+                 {2052, 4}, {1045, 5}, {3082, 9}, {1031, 10}, {1036, 15}};
     for (const auto& c : cases) {
         EXPECT_EQ(FontFactory::slotOf(c.languageId), c.slot) << c.languageId;
     }
@@ -78,7 +78,8 @@ TEST(FontFactoryTest, SetsAreMadeOncePerSlotAndAnswerTheirFonts) {
 TEST(FontFactoryTest, TheSetAddsThePrivateFontFileOfTheTheme) {
     TempDir theme;
     // Any TrueType file stands in for the pixel font; its name matches without regard to case.
-    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", theme.file("PF_Tempesta_Seven.TTF"));
+    std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                               theme.file("PF_Tempesta_Seven.TTF"));
     const WesternFonts fonts(platform::sys::utf8ToWide(theme.path()));
     EXPECT_EQ(fonts.getPrivateFontStatus(), platform::gfx::kStatusOk);
     ASSERT_NE(fonts.getFont(4), nullptr);

@@ -11,7 +11,8 @@
 
 // The identifier is a process-wide singleton: each test uses LANGIDs of its own.
 namespace {
-void writeLanguage(const TempDir& dir, const std::string& name, const std::string& id, const std::string& text) {
+void writeLanguage(const TempDir& dir, const std::string& name, const std::string& id,
+                   const std::string& text) {
     std::ofstream out(dir.file(name), std::ios::binary);
     if (!id.empty()) {
         out << "[IDS_LOCALE_ID]\n\"" << id << "\"\n";
@@ -19,7 +20,9 @@ void writeLanguage(const TempDir& dir, const std::string& name, const std::strin
     out << "[IDS_LOCALE_DESCRIPTION]\n\"" << text << "\"\n[IDS_HELLO]\n\"" << text << " hello\"\n";
 }
 
-std::wstring wide(const std::string& text) { return platform::sys::utf8ToWide(text); }
+std::wstring wide(const std::string& text) {
+    return platform::sys::utf8ToWide(text);
+}
 } // namespace
 
 TEST(LanguageIdentifierTest, ScanListsLanguagesAndSetLanguageLoadsOrFallsBack) {

@@ -45,7 +45,8 @@ TEST(LnfTest, HeaderAndScalarTables) {
         <l id="23" align="right,top"/>
         <l id="24" align="bottom-left"/>
       </layouts>
-      <images/><imageLists/>)", "Anything")));
+      <images/><imageLists/>)",
+                                        "Anything")));
     EXPECT_EQ(lnf.getBrand(), "MAPLE");
     EXPECT_EQ(lnf.getVersion(), "1.2");
 

@@ -1,0 +1,428 @@
+#include "platform/ui/TreeCtrl.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QStandardItemModel>
+#include <QTreeView>
+
+#include "platform/ui/ItemViewWidget.h"
+#include "platform/ui/NotifyParent.h"
+
+namespace platform::ui {
+namespace {
+constexpr int kDataRole = Qt::UserRole + 1;
+constexpr int kImageRole = Qt::UserRole + 2;
+constexpr int kSelectedImageRole = Qt::UserRole + 3;
+// Parts of an item that notifications fill in.
+constexpr uint32_t kItemMask = 0x0004 | 0x0008 | 0x0010; // TVIF_PARAM | TVIF_STATE | TVIF_HANDLE
+
+HTREEITEM handleOf(QStandardItem* item) {
+    return reinterpret_cast<HTREEITEM>(item);
+}
+
+class TreeView : public ItemViewWidget<QTreeView> {
+public:
+    explicit TreeView(CWnd& owner) : ItemViewWidget<QTreeView>(owner), model(new QStandardItemModel(this)) {
+        setModel(model);
+        setHeaderHidden(true);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setRootIsDecorated((owner.getStyle() & (TVS_LINESATROOT | TVS_HASBUTTONS)) != 0);
+        setUniformRowHeights(true);
+        connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this](const QModelIndex& current, const QModelIndex& previous) {
+                    QStandardItem* now = model->itemFromIndex(current);
+                    QStandardItem* before = model->itemFromIndex(previous);
+                    showImage(before, false);
+                    showImage(now, true);
+                    NMTREEVIEW record{};
+                    record.action = action;
+                    record.itemOld = describe(before);
+                    record.itemNew = describe(now);
+                    tell(TVN_SELCHANGED, record);
+                });
+        connect(this, &QTreeView::expanded, this,
+                [this](const QModelIndex& index) { tellExpansion(index, TVE_EXPAND); });
+        connect(this, &QTreeView::collapsed, this,
+                [this](const QModelIndex& index) { tellExpansion(index, TVE_COLLAPSE); });
+    }
+
+    QStandardItem* itemOf(HTREEITEM handle) const {
+        if (handle == TVI_ROOT) {
+            return model->invisibleRootItem();
+        }
+        return reinterpret_cast<QStandardItem*>(handle);
+    }
+
+    void showImage(QStandardItem* item, bool selected) {
+        if (!item) {
+            return;
+        }
+        const int index = item->data(selected ? kSelectedImageRole : kImageRole).toInt();
+        if (images && index >= 0 && index < images->getImageCount()) {
+            item->setIcon(QIcon(QPixmap::fromImage(images->getImage(index))));
+        } else {
+            item->setIcon(QIcon());
+        }
+    }
+
+    bool isSelected(QStandardItem* item) const {
+        return item && model->indexFromItem(item) == currentIndex();
+    }
+
+    TVITEM describe(QStandardItem* item) const {
+        TVITEM described{};
+        if (!item) {
+            return described;
+        }
+        const QModelIndex index = model->indexFromItem(item);
+        described.mask = kItemMask;
+        described.hItem = handleOf(item);
+        described.state = (isSelected(item) ? TVIS_SELECTED : 0) | (isExpanded(index) ? TVIS_EXPANDED : 0);
+        described.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
+        described.iImage = item->data(kImageRole).toInt();
+        described.iSelectedImage = item->data(kSelectedImageRole).toInt();
+        described.cChildren = item->hasChildren() ? 1 : 0;
+        described.lParam = static_cast<LPARAM>(item->data(kDataRole).toULongLong());
+        return described;
+    }
+
+    QStandardItemModel* model;
+    const gfx::ImageList* images = nullptr;
+    // Programmatic expansion is not told, as the system does not tell it.
+    bool silent = false;
+
+protected:
+    void clicked(int32_t code, const QPoint&) override {
+        if (CWnd* window = owner()) {
+            window->notifyParent(code);
+        }
+    }
+    void mousePressEvent(QMouseEvent* event) override {
+        action = TVC_BYMOUSE;
+        QTreeView::mousePressEvent(event);
+        action = TVC_UNKNOWN;
+    }
+    void keyPressEvent(QKeyEvent* event) override {
+        action = TVC_BYKEYBOARD;
+        QTreeView::keyPressEvent(event);
+        action = TVC_UNKNOWN;
+    }
+
+private:
+    void tell(int32_t code, NMTREEVIEW& record) {
+        if (CWnd* window = owner()) {
+            notifyParentWith(*window, code, record);
+        }
+    }
+    void tellExpansion(const QModelIndex& index, uint32_t code) {
+        if (silent) {
+            return;
+        }
+        NMTREEVIEW record{};
+        record.action = code;
+        record.itemNew = describe(model->itemFromIndex(index));
+        tell(TVN_ITEMEXPANDING, record);
+        record.itemNew = describe(model->itemFromIndex(index));
+        tell(TVN_ITEMEXPANDED, record);
+    }
+
+    uint32_t action = TVC_UNKNOWN;
+};
+
+TreeView* treeOf(QWidget* widget) {
+    return dynamic_cast<TreeView*>(widget);
+}
+
+int countBelow(const QStandardItem* item) {
+    int count = item->rowCount();
+    for (int row = 0; row < item->rowCount(); ++row) {
+        count += countBelow(item->child(row));
+    }
+    return count;
+}
+
+// Runs a change of the expansion without telling the parent.
+template <class Change> void silently(TreeView& tree, Change change) {
+    tree.silent = true;
+    change();
+    tree.silent = false;
+}
+} // namespace
+
+QWidget* CTreeCtrl::makeWidget(CWnd& owner) {
+    return new TreeView(owner);
+}
+
+bool CTreeCtrl::create(uint32_t style, const CRect& rect, CWnd* parent, uint32_t id) {
+    return CWnd::create(kClassName, L"", style, rect, parent, id);
+}
+
+HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selectedImage, HTREEITEM parent,
+                                HTREEITEM after) {
+    TreeView* tree = treeOf(widget());
+    QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
+    if (!above) {
+        return 0;
+    }
+    int row = above->rowCount();
+    if (after == TVI_FIRST) {
+        row = 0;
+    } else if (after != TVI_LAST && after != 0) {
+        QStandardItem* sibling = tree->itemOf(after);
+        if (sibling->parent() == (above == tree->model->invisibleRootItem() ? nullptr : above)) {
+            row = sibling->row() + 1;
+        }
+    }
+    auto* item = new QStandardItem(QString::fromStdWString(text));
+    item->setEditable(false);
+    item->setData(QVariant::fromValue<qulonglong>(0), kDataRole);
+    item->setData(image, kImageRole);
+    item->setData(selectedImage, kSelectedImageRole);
+    if (getStyle() & TVS_CHECKBOXES) {
+        item->setCheckable(true);
+        item->setCheckState(Qt::Unchecked);
+    }
+    tree->showImage(item, false);
+    above->insertRow(row, item);
+    return handleOf(item);
+}
+
+HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, HTREEITEM parent, HTREEITEM after) {
+    return insertItem(text, 0, 0, parent, after);
+}
+
+bool CTreeCtrl::deleteItem(HTREEITEM item) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item) {
+        return false;
+    }
+    if (item == TVI_ROOT) {
+        return deleteAllItems();
+    }
+    QStandardItem* target = tree->itemOf(item);
+    QStandardItem* above = target->parent() ? target->parent() : tree->model->invisibleRootItem();
+    above->removeRow(target->row());
+    return true;
+}
+
+bool CTreeCtrl::deleteAllItems() {
+    TreeView* tree = treeOf(widget());
+    if (!tree) {
+        return false;
+    }
+    tree->model->removeRows(0, tree->model->rowCount());
+    return true;
+}
+
+int CTreeCtrl::getCount() const {
+    TreeView* tree = treeOf(widget());
+    return tree ? countBelow(tree->model->invisibleRootItem()) : 0;
+}
+
+HTREEITEM CTreeCtrl::getRootItem() const {
+    TreeView* tree = treeOf(widget());
+    return tree ? handleOf(tree->model->item(0)) : 0;
+}
+
+HTREEITEM CTreeCtrl::getChildItem(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    QStandardItem* above = tree && item ? tree->itemOf(item) : nullptr;
+    return above ? handleOf(above->child(0)) : 0;
+}
+
+HTREEITEM CTreeCtrl::getNextSiblingItem(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return 0;
+    }
+    QStandardItem* self = tree->itemOf(item);
+    QStandardItem* above = self->parent() ? self->parent() : tree->model->invisibleRootItem();
+    return handleOf(above->child(self->row() + 1));
+}
+
+HTREEITEM CTreeCtrl::getPrevSiblingItem(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return 0;
+    }
+    QStandardItem* self = tree->itemOf(item);
+    QStandardItem* above = self->parent() ? self->parent() : tree->model->invisibleRootItem();
+    return self->row() > 0 ? handleOf(above->child(self->row() - 1)) : 0;
+}
+
+HTREEITEM CTreeCtrl::getParentItem(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    return tree && item && item != TVI_ROOT ? handleOf(tree->itemOf(item)->parent()) : 0;
+}
+
+bool CTreeCtrl::itemHasChildren(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    return tree && item && tree->itemOf(item)->hasChildren();
+}
+
+HTREEITEM CTreeCtrl::getSelectedItem() const {
+    TreeView* tree = treeOf(widget());
+    return tree ? handleOf(tree->model->itemFromIndex(tree->currentIndex())) : 0;
+}
+
+bool CTreeCtrl::selectItem(HTREEITEM item) {
+    TreeView* tree = treeOf(widget());
+    if (!tree) {
+        return false;
+    }
+    if (!item) {
+        tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+        return true;
+    }
+    tree->selectionModel()->setCurrentIndex(tree->model->indexFromItem(tree->itemOf(item)),
+                                            QItemSelectionModel::ClearAndSelect);
+    return true;
+}
+
+bool CTreeCtrl::expand(HTREEITEM item, uint32_t code) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    const QModelIndex index = tree->model->indexFromItem(tree->itemOf(item));
+    const bool open = code == TVE_TOGGLE ? !tree->isExpanded(index) : code == TVE_EXPAND;
+    silently(*tree, [&] { tree->setExpanded(index, open); });
+    return true;
+}
+
+uint32_t CTreeCtrl::getItemState(HTREEITEM item, uint32_t mask) const {
+    TreeView* tree = treeOf(widget());
+    return tree && item && item != TVI_ROOT ? tree->describe(tree->itemOf(item)).state & mask : 0;
+}
+
+bool CTreeCtrl::ensureVisible(HTREEITEM item) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    const QModelIndex index = tree->model->indexFromItem(tree->itemOf(item));
+    silently(*tree, [&] {
+        for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
+            tree->setExpanded(above, true);
+        }
+    });
+    tree->scrollTo(index);
+    return true;
+}
+
+std::wstring CTreeCtrl::getItemText(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    return tree && item && item != TVI_ROOT ? tree->itemOf(item)->text().toStdWString() : std::wstring();
+}
+
+bool CTreeCtrl::setItemText(HTREEITEM item, const std::wstring& text) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    tree->itemOf(item)->setText(QString::fromStdWString(text));
+    return true;
+}
+
+uintptr_t CTreeCtrl::getItemData(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    return tree && item && item != TVI_ROOT
+               ? static_cast<uintptr_t>(tree->itemOf(item)->data(kDataRole).toULongLong())
+               : 0;
+}
+
+bool CTreeCtrl::setItemData(HTREEITEM item, uintptr_t data) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    tree->itemOf(item)->setData(QVariant::fromValue<qulonglong>(data), kDataRole);
+    return true;
+}
+
+bool CTreeCtrl::getItemImage(HTREEITEM item, int& image, int& selectedImage) const {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    image = tree->itemOf(item)->data(kImageRole).toInt();
+    selectedImage = tree->itemOf(item)->data(kSelectedImageRole).toInt();
+    return true;
+}
+
+bool CTreeCtrl::setItemImage(HTREEITEM item, int image, int selectedImage) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    QStandardItem* target = tree->itemOf(item);
+    target->setData(image, kImageRole);
+    target->setData(selectedImage, kSelectedImageRole);
+    tree->showImage(target, tree->isSelected(target));
+    return true;
+}
+
+bool CTreeCtrl::getCheck(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    return tree && item && item != TVI_ROOT && tree->itemOf(item)->checkState() == Qt::Checked;
+}
+
+bool CTreeCtrl::setCheck(HTREEITEM item, bool check) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return false;
+    }
+    QStandardItem* target = tree->itemOf(item);
+    target->setCheckable(true);
+    target->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+    return true;
+}
+
+const gfx::ImageList* CTreeCtrl::setImageList(const gfx::ImageList* images, int kind) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || kind != TVSIL_NORMAL) {
+        return nullptr;
+    }
+    const gfx::ImageList* previous = tree->images;
+    tree->images = images;
+    if (images) {
+        tree->setIconSize(QSize(images->getImageSize().cx, images->getImageSize().cy));
+    }
+    std::vector<QStandardItem*> pending{tree->model->invisibleRootItem()};
+    while (!pending.empty()) {
+        QStandardItem* item = pending.back();
+        pending.pop_back();
+        for (int row = 0; row < item->rowCount(); ++row) {
+            tree->showImage(item->child(row), tree->isSelected(item->child(row)));
+            pending.push_back(item->child(row));
+        }
+    }
+    return previous;
+}
+
+HTREEITEM CTreeCtrl::hitTest(CPoint point) const {
+    TreeView* tree = treeOf(widget());
+    if (!tree) {
+        return 0;
+    }
+    const QPoint at = tree->viewport()->mapFrom(tree, QPoint(point.x, point.y));
+    return handleOf(tree->model->itemFromIndex(tree->indexAt(at)));
+}
+
+CRect CTreeCtrl::getItemRect(HTREEITEM item) const {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT) {
+        return CRect();
+    }
+    const QRect row = tree->visualRect(tree->model->indexFromItem(tree->itemOf(item)));
+    if (row.isEmpty()) {
+        return CRect();
+    }
+    const QPoint origin = tree->viewport()->mapTo(tree, row.topLeft());
+    return CRect(CPoint(origin.x(), origin.y()), CSize(row.width(), row.height()));
+}
+
+} // namespace platform::ui

@@ -1,0 +1,59 @@
+#include "platform/ui/WindowPos.h"
+
+#include <QWidget>
+
+namespace platform::ui {
+
+bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, uint32_t flags) {
+    QWidget* widget = window.widget();
+    if (!widget) {
+        return false;
+    }
+    if (!(flags & SWP_NOMOVE)) {
+        widget->move(x, y);
+    }
+    if (!(flags & SWP_NOSIZE)) {
+        widget->resize(std::max(cx, 0), std::max(cy, 0));
+    }
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == HWND_TOP) {
+            widget->raise();
+        } else if (insertAfter == HWND_BOTTOM) {
+            widget->lower();
+        } else if (insertAfter == HWND_TOPMOST || insertAfter == HWND_NOTOPMOST) {
+            window.setTopMost(insertAfter == HWND_TOPMOST);
+        } else if (CWnd* above = CWnd::fromHandle(insertAfter);
+                   above && above->widget() && above->widget()->parentWidget() == widget->parentWidget()) {
+            widget->stackUnder(above->widget());
+        }
+    }
+    if (flags & SWP_SHOWWINDOW) {
+        widget->show();
+    } else if (flags & SWP_HIDEWINDOW) {
+        widget->hide();
+    }
+    if (!(flags & SWP_NOREDRAW)) {
+        widget->update();
+    }
+    return true;
+}
+
+std::vector<CWnd*> zOrderOfSiblings(const CWnd& window) {
+    std::vector<CWnd*> order;
+    QWidget* parent = window.widget() ? window.widget()->parentWidget() : nullptr;
+    if (!parent || window.widget()->isWindow()) {
+        return order;
+    }
+    // Qt paints its children in list order, the last on top.
+    const QObjectList children = parent->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        auto* widget = qobject_cast<QWidget*>(*it);
+        CWnd* sibling = widget ? CWnd::fromWidget(widget) : nullptr;
+        if (sibling && sibling->widget() == widget) {
+            order.push_back(sibling);
+        }
+    }
+    return order;
+}
+
+} // namespace platform::ui

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/ui/Wnd.h"
+
+namespace platform::ui {
+
+// Flags and Z-order places of setWindowPos, with their Windows values.
+constexpr uint32_t SWP_NOSIZE = 0x0001;
+constexpr uint32_t SWP_NOMOVE = 0x0002;
+constexpr uint32_t SWP_NOZORDER = 0x0004;
+constexpr uint32_t SWP_NOREDRAW = 0x0008;
+constexpr uint32_t SWP_NOACTIVATE = 0x0010;
+constexpr uint32_t SWP_FRAMECHANGED = 0x0020;
+constexpr uint32_t SWP_SHOWWINDOW = 0x0040;
+constexpr uint32_t SWP_HIDEWINDOW = 0x0080;
+constexpr uint32_t SWP_NOOWNERZORDER = 0x0200;
+
+constexpr HWND HWND_TOP = 0;
+constexpr HWND HWND_BOTTOM = 1;
+constexpr HWND HWND_TOPMOST = static_cast<HWND>(-1);
+constexpr HWND HWND_NOTOPMOST = static_cast<HWND>(-2);
+
+// Moves, sizes, shows or hides a window and changes its place in the Z order: to the top or the bottom of
+// its siblings, into or out of the top-most windows, or right behind the sibling `insertAfter`.
+// Positions are in the parent's client coordinates (screen coordinates for top-level windows).
+bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, uint32_t flags);
+
+// The siblings of a child window from the top of the Z order down.
+std::vector<CWnd*> zOrderOfSiblings(const CWnd& window);
+
+} // namespace platform::ui

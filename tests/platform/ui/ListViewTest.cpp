@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QTableView>
+#include <QTest>
+
+#include "ControlsDialog.h"
+#include "QtApp.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
+
+using namespace platform::ui;
+using namespace controls;
+
+namespace {
+// A strip of solid squares, one colour each.
+platform::gfx::ImageList squares(int size, std::initializer_list<QRgb> colours) {
+    QImage strip(size * static_cast<int>(colours.size()), size, QImage::Format_RGB32);
+    int left = 0;
+    for (QRgb colour : colours) {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                strip.setPixel(left + x, y, colour);
+            }
+        }
+        left += size;
+    }
+    platform::gfx::ImageList list(size, size, static_cast<int>(colours.size()));
+    list.addMasked(strip, platform::gfx::rgb(255, 0, 255));
+    return list;
+}
+
+class ListViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        qtApp();
+        addTemplate();
+        dialog.listViews = {kReport, kIcons};
+        ASSERT_TRUE(dialog.create(kTemplate));
+        report = dynamic_cast<CListCtrl*>(dialog.getDlgItem(kReport));
+        tree = dynamic_cast<CTreeCtrl*>(dialog.getDlgItem(kTree));
+        ASSERT_NE(report, nullptr);
+        ASSERT_NE(tree, nullptr);
+        dialog.clear();
+    }
+
+    QPoint rowCentre(CListCtrl& list, int row) {
+        auto* view = static_cast<QAbstractItemView*>(list.widget());
+        return view->visualRect(view->model()->index(row, 0)).center();
+    }
+    QPoint itemCentre(HTREEITEM item) {
+        const CRect rect = tree->getItemRect(item);
+        auto* view = static_cast<QAbstractItemView*>(tree->widget());
+        return view->viewport()->mapFrom(view, QPoint(rect.left + 30, (rect.top + rect.bottom) / 2));
+    }
+    QWidget* viewport(CWnd& window) { return static_cast<QAbstractItemView*>(window.widget())->viewport(); }
+    // What a mouse sends for a double click: press, release, double click, release.
+    void doubleClick(QWidget* target, QPoint at) {
+        QTest::mousePress(target, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+        QMouseEvent second(QEvent::MouseButtonDblClick, at, target->mapToGlobal(at), Qt::LeftButton,
+                           Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &second);
+        QTest::mouseRelease(target, Qt::LeftButton, {}, at);
+    }
+
+    RecordingDialog dialog;
+    CListCtrl* report = nullptr;
+    CTreeCtrl* tree = nullptr;
+};
+} // namespace
+
+TEST_F(ListViewTest, ReportRowsColumnsAndData) {
+    EXPECT_EQ(report->insertItem(0, L"early"), 0); // a row before any column keeps its text in column 0
+    EXPECT_EQ(report->insertColumn(0, L"Camera", LVCFMT_LEFT, 120), 0);
+    EXPECT_EQ(report->insertColumn(1, L"Event", LVCFMT_RIGHT, 90), 1);
+    EXPECT_EQ(report->getColumnCount(), 2);
+    EXPECT_EQ(report->getColumnWidth(0), 120);
+    EXPECT_EQ(report->getItemText(0, 0), L"early");
+    EXPECT_EQ(report->insertItem(5, L"late"), 1);
+    EXPECT_EQ(report->insertItem(1, L"middle"), 1);
+    EXPECT_TRUE(report->setItemText(2, 1, L"motion"));
+    EXPECT_FALSE(report->setItemText(2, 2, L"no such column"));
+    EXPECT_FALSE(report->setItemText(9, 0, L"no such row"));
+    EXPECT_TRUE(report->setItemData(2, 77));
+    EXPECT_EQ(report->getItemCount(), 3);
+    EXPECT_EQ(report->getItemText(2, 0), L"late");
+    EXPECT_EQ(report->getItemText(2, 1), L"motion");
+    EXPECT_EQ(report->getItemData(2), 77u);
+    EXPECT_EQ(report->insertItem(-1, L"refused"), -1);
+    EXPECT_TRUE(report->deleteItem(0));
+    EXPECT_EQ(report->getItemText(0, 0), L"middle");
+    EXPECT_TRUE(report->deleteColumn(1));
+    EXPECT_EQ(report->getColumnCount(), 1);
+    EXPECT_TRUE(report->deleteAllItems());
+    EXPECT_EQ(report->getItemCount(), 0);
+    EXPECT_TRUE(dialog.notices.empty());
+}
+
+TEST_F(ListViewTest, ReportTellsSelectionChangesClicksAndColumnClicks) {
+    report->insertColumn(0, L"Name", LVCFMT_LEFT, 100);
+    report->insertColumn(1, L"Size", LVCFMT_LEFT, 100);
+    for (int row = 0; row < 3; ++row) {
+        report->insertItem(row, L"row " + std::to_wstring(row));
+        report->setItemData(row, 100 + row);
+    }
+    QTest::mouseClick(viewport(*report), Qt::LeftButton, {}, rowCentre(*report, 1));
+    ASSERT_EQ(dialog.notices.size(), 2u);
+    EXPECT_EQ(dialog.notices[0].code, LVN_ITEMCHANGED);
+    EXPECT_EQ(dialog.notices[0].list.iItem, 1);
+    EXPECT_EQ(dialog.notices[0].list.uOldState, 0u);
+    EXPECT_EQ(dialog.notices[0].list.uNewState & LVIS_SELECTED, LVIS_SELECTED);
+    EXPECT_EQ(dialog.notices[0].list.lParam, 101);
+    EXPECT_EQ(dialog.notices[1].code, NM_CLICK);
+    EXPECT_EQ(dialog.notices[1].click.iItem, 1);
+    EXPECT_EQ(report->getNextItem(-1, LVNI_SELECTED), 1);
+    EXPECT_EQ(report->getSelectedCount(), 1);
+
+    dialog.clear();
+    report->setItemState(2, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    // Single selection: the old row is told it lost the selection, then the new one that it has it.
+    ASSERT_EQ(dialog.notices.size(), 2u);
+    EXPECT_EQ(dialog.notices[0].list.iItem, 1);
+    EXPECT_EQ(dialog.notices[0].list.uNewState, 0u);
+    EXPECT_EQ(dialog.notices[1].list.iItem, 2);
+    EXPECT_EQ(report->getItemState(2, LVIS_SELECTED | LVIS_FOCUSED), LVIS_SELECTED | LVIS_FOCUSED);
+    EXPECT_EQ(report->getItemState(1, LVIS_SELECTED), 0u);
+
+    dialog.clear();
+    QTest::mouseClick(viewport(*report), Qt::RightButton, {}, QPoint(5, viewport(*report)->height() - 3));
+    // A click on no row lets go of the selection, then tells the click.
+    ASSERT_FALSE(dialog.notices.empty());
+    EXPECT_EQ(dialog.notices.back().code, NM_RCLICK);
+    EXPECT_EQ(dialog.notices.back().click.iItem, -1);
+
+    dialog.clear();
+    QHeaderView* header = static_cast<QTableView*>(report->widget())->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionPosition(1) + 10, 5));
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].code, LVN_COLUMNCLICK);
+    EXPECT_EQ(dialog.notices[0].list.iSubItem, 1);
+    EXPECT_EQ(dialog.notices[0].list.iItem, -1);
+}
+
+TEST_F(ListViewTest, CheckBoxesAreToldAsStateImageChanges) {
+    report->insertColumn(0, L"Sensor", LVCFMT_LEFT, 100);
+    report->insertItem(0, L"door");
+    report->setExtendedStyle(LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(report->getExtendedStyle(), LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+    EXPECT_FALSE(report->getCheck(0));
+    EXPECT_TRUE(dialog.notices.empty());
+    report->setCheck(0, true);
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].list.uOldState, indexToStateImageMask(1));
+    EXPECT_EQ(dialog.notices[0].list.uNewState, indexToStateImageMask(2));
+    EXPECT_TRUE(report->getCheck(0));
+    report->setCheck(0, true);
+    EXPECT_EQ(dialog.notices.size(), 1u);
+}
+
+TEST_F(ListViewTest, IconListShowsImagesAndFindsRowsByPoint) {
+    auto* icons = dynamic_cast<CListCtrl*>(dialog.getDlgItem(kIcons));
+    ASSERT_NE(icons, nullptr);
+    const platform::gfx::ImageList images = squares(32, {qRgb(200, 0, 0), qRgb(0, 160, 0)});
+    EXPECT_EQ(icons->setImageList(&images, LVSIL_NORMAL), nullptr);
+    icons->insertItem(0, L"Front door", 0);
+    icons->insertItem(1, L"Garage", 1);
+    EXPECT_EQ(icons->getItemImage(1), 1);
+    const CRect second = icons->getItemRect(1);
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_EQ(icons->hitTest(second.centerPoint()), 1);
+    EXPECT_EQ(icons->hitTest(CPoint(icons->getClientRect().right - 2, icons->getClientRect().bottom - 2)),
+              -1);
+    EXPECT_EQ(icons->getImageList(LVSIL_NORMAL), &images);
+}
+
+TEST_F(ListViewTest, TreeItemsSelectionAndExpansion) {
+    const platform::gfx::ImageList images = squares(16, {qRgb(0, 0, 200), qRgb(250, 200, 0)});
+    tree->setImageList(&images);
+    const HTREEITEM site = tree->insertItem(L"Site A", 0, 1);
+    const HTREEITEM camera1 = tree->insertItem(L"Camera 1", 0, 1, site);
+    const HTREEITEM camera3 = tree->insertItem(L"Camera 3", 0, 1, site);
+    const HTREEITEM camera2 = tree->insertItem(L"Camera 2", 0, 1, site, camera1);
+    const HTREEITEM first = tree->insertItem(L"Site 0", TVI_ROOT, TVI_FIRST);
+    tree->setItemData(camera2, 2002);
+    EXPECT_EQ(tree->getCount(), 5);
+    EXPECT_EQ(tree->getRootItem(), first);
+    EXPECT_EQ(tree->getNextSiblingItem(first), site);
+    EXPECT_EQ(tree->getChildItem(site), camera1);
+    EXPECT_EQ(tree->getNextSiblingItem(camera1), camera2);
+    EXPECT_EQ(tree->getNextSiblingItem(camera2), camera3);
+    EXPECT_EQ(tree->getPrevSiblingItem(camera3), camera2);
+    EXPECT_EQ(tree->getParentItem(camera2), site);
+    EXPECT_EQ(tree->getParentItem(site), 0u);
+    EXPECT_TRUE(tree->itemHasChildren(site));
+    EXPECT_EQ(tree->getItemText(camera2), L"Camera 2");
+    EXPECT_TRUE(dialog.notices.empty());
+
+    // Expanding from code is not told; the user's double click is.
+    EXPECT_TRUE(tree->expand(site, TVE_EXPAND));
+    EXPECT_EQ(tree->getItemState(site, TVIS_EXPANDED), TVIS_EXPANDED);
+    EXPECT_TRUE(dialog.notices.empty());
+    tree->expand(site, TVE_COLLAPSE);
+
+    doubleClick(viewport(*tree), itemCentre(site));
+    std::vector<int32_t> codes;
+    for (const auto& notice : dialog.noticesFrom(kTree)) {
+        codes.push_back(notice.code);
+    }
+    EXPECT_EQ(codes, (std::vector<int32_t>{TVN_SELCHANGED, NM_CLICK, TVN_ITEMEXPANDING, TVN_ITEMEXPANDED,
+                                           NM_DBLCLK, NM_CLICK}));
+    const auto notices = dialog.noticesFrom(kTree);
+    EXPECT_EQ(notices[0].tree.action, TVC_BYMOUSE);
+    EXPECT_EQ(notices[0].tree.itemNew.hItem, site);
+    EXPECT_EQ(notices[0].tree.itemOld.hItem, 0u);
+    EXPECT_EQ(notices[3].tree.action, TVE_EXPAND);
+    EXPECT_EQ(notices[3].tree.itemNew.hItem, site);
+    EXPECT_EQ(tree->getSelectedItem(), site);
+
+    dialog.clear();
+    tree->selectItem(camera2);
+    ASSERT_EQ(dialog.notices.size(), 1u);
+    EXPECT_EQ(dialog.notices[0].tree.action, TVC_UNKNOWN);
+    EXPECT_EQ(dialog.notices[0].tree.itemOld.hItem, site);
+    EXPECT_EQ(dialog.notices[0].tree.itemNew.hItem, camera2);
+    EXPECT_EQ(dialog.notices[0].tree.itemNew.lParam, 2002);
+    EXPECT_EQ(tree->hitTest(tree->getItemRect(camera2).centerPoint()), camera2);
+
+    EXPECT_TRUE(tree->deleteItem(site));
+    EXPECT_EQ(tree->getCount(), 1);
+    EXPECT_TRUE(tree->deleteAllItems());
+    EXPECT_EQ(tree->getRootItem(), 0u);
+}
