@@ -44,6 +44,8 @@ public:
 
     bool isClosed();
     int32_t recordCount();
+    // The largest record a put can ever queue: capacity - 4 bytes.
+    int32_t largestRecord() const { return _ring.capacity() - 4; }
 
 private:
     bool putRecord(const void* const* pieces, const int32_t* lengths, int32_t n, const uint32_t* timeoutMs);
