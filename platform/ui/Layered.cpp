@@ -45,7 +45,7 @@ bool setLayeredWindowAttributes(CWnd& window, gfx::COLORREF key, uint8_t alpha, 
     if (flags & LWA_COLORKEY) {
         const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QRgb keyPixel = qRgb(gfx::getRValue(key), gfx::getGValue(key), gfx::getBValue(key));
-        const QRegion visible(QBitmap::fromImage(picture.createMaskFromColor(keyPixel, Qt::MaskOutColor)));
+        const QRegion visible(QBitmap::fromImage(picture.createMaskFromColor(keyPixel, Qt::MaskInColor)));
         if (visible.isEmpty()) {
             // Qt takes an empty mask for none: a window of nothing but the key colour is shown as nothing.
             widget->setWindowOpacity(0.0);

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include "QtApp.h"
+#include "platform/ui/Layered.h"
+
+using namespace platform::ui;
+using platform::gfx::rgb;
+
+namespace {
+// Magenta everywhere but a blue square in the middle.
+class KeyedWindow : public CWnd {
+public:
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            auto dc = beginPaint(*this);
+            dc->fillSolidRect(getClientRect(), rgb(255, 0, 255));
+            dc->fillSolidRect(CRect(20, 20, 40, 40), rgb(0, 0, 255));
+            return 0;
+        }
+        return CWnd::windowProc(message, wParam, lParam);
+    }
+};
+} // namespace
+
+TEST(LayeredTest, OnlyLayeredWindowsTakeAlphaAndColourKey) {
+    qtApp();
+    KeyedWindow window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 60), nullptr, 0));
+    EXPECT_FALSE(isLayered(window));
+    EXPECT_FALSE(setLayeredWindowAttributes(window, 0, 128, LWA_ALPHA));
+
+    setLayered(window, true);
+    EXPECT_TRUE(isLayered(window));
+    ASSERT_TRUE(setLayeredWindowAttributes(window, rgb(255, 0, 255), 204, LWA_ALPHA | LWA_COLORKEY));
+    EXPECT_NEAR(window.widget()->windowOpacity(), 204 / 255.0, 0.01);
+    // The key colour is cut out: what stays is the blue square.
+    const QRegion mask = window.widget()->mask();
+    EXPECT_TRUE(mask.contains(QPoint(30, 30)));
+    EXPECT_FALSE(mask.contains(QPoint(5, 5)));
+    EXPECT_EQ(mask.boundingRect(), QRect(20, 20, 20, 20));
+    LayeredAttributes attributes;
+    ASSERT_TRUE(getLayeredWindowAttributes(window, attributes));
+    EXPECT_EQ(attributes.key, rgb(255, 0, 255));
+    EXPECT_EQ(attributes.alpha, 204);
+    EXPECT_EQ(attributes.flags, LWA_ALPHA | LWA_COLORKEY);
+
+    // Alpha only: the whole window again.
+    ASSERT_TRUE(setLayeredWindowAttributes(window, 0, 128, LWA_ALPHA));
+    EXPECT_TRUE(window.widget()->mask().isEmpty());
+    EXPECT_NEAR(window.widget()->windowOpacity(), 128 / 255.0, 0.01);
+
+    setLayered(window, false);
+    EXPECT_FALSE(isLayered(window));
+    EXPECT_DOUBLE_EQ(window.widget()->windowOpacity(), 1.0);
+    EXPECT_FALSE(getLayeredWindowAttributes(window, attributes));
+}
