@@ -42,7 +42,8 @@ const char* sourceName(const char* path) {
 
 Storage::Storage() = default;
 
-Storage::~Storage() = default;
+// The handles of a storage destroyed while open are not left behind.
+Storage::~Storage() { closeHandles(); }
 
 template <typename Call> void Storage::notifyListeners(Call call) {
     std::vector<IStorageListener*> listeners;
