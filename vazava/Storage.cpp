@@ -344,6 +344,23 @@ void Storage::stopRecording() {
     checkTimeChange();
 }
 
+void Storage::recordingSectionChanged(uint32_t sectionID) {
+    FormatableBuffer<128> line("Storage::recordingSectionChanged(): %u", sectionID);
+    logInfo(line.getString(), true);
+    for (const PageType* type : {&PageType::Media, &PageType::Timeline}) {
+        if (Track* held = track(*type)) {
+            held->flush();
+        }
+    }
+    notifyListeners([&](IStorageListener& listener) { listener.onRecordingSectionChanged(*this, sectionID); });
+}
+
+void Storage::advanceTimelinePage() {
+    if (Track* timeline = track(PageType::Timeline)) {
+        timeline->advanceWritePage();
+    }
+}
+
 void Storage::addListener(IStorageListener* listener) {
     MutexLock lock(_listenerMutex);
     _listeners.erase(std::remove(_listeners.begin(), _listeners.end(), listener), _listeners.end());

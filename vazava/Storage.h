@@ -71,6 +71,8 @@ public:
     virtual void announceSpace(const IRecordable& element);
     virtual void flushAll();
     virtual void stopRecording();
+    // A new recording section: media and timeline are flushed and the listeners told.
+    virtual void recordingSectionChanged(uint32_t sectionID);
     virtual uint64_t lastMediaID() const { return _nextMediaID - 1; }
     virtual void setRecorderType(const RecorderType& type) { _superBlock.setRecorderType(type); }
     // No bad-page replacement is made.
@@ -99,6 +101,8 @@ public:
     uint64_t nextMediaID() const { return _nextMediaID; }
     void setDescription(const char* text) { _superBlock.setDescription(text); }
     void saveDescription(const char* text);
+    // The timeline moves on to a newly allocated page.
+    void advanceTimelinePage();
     void setRetentionLimit(int32_t seconds) { _retentionLimit = seconds; }
     int32_t retentionLimit() const { return _retentionLimit; }
     void setRotationLimit(uint32_t limit) { _rotationLimit = limit; }

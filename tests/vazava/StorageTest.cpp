@@ -11,6 +11,7 @@
 #include "support/TestStorage.h"
 #include "vazava/EventElement.h"
 #include "vazava/IStorageListener.h"
+#include "vazava/MediaElement.h"
 #include "vazava/VazavaException.h"
 
 namespace {
@@ -22,11 +23,12 @@ public:
     void onSpaceChanged(Storage&, uint32_t freePages, uint32_t) override { lastFree = freePages, ++spaceChanges; }
     void onFormatStarted(Storage&) override { ++formatStarted; }
     void onFormatFinished(Storage&) override { ++formatFinished; }
-    void onRecordingSectionChanged(Storage&, uint32_t) override {}
+    void onRecordingSectionChanged(Storage&, uint32_t section) override { lastSection = section; }
     void onPageSaving(Storage&, Page*, bool) override { ++saving; }
     void onPageSaved(Storage&, Page*, bool) override { ++saved; }
     int spaceChanges = 0, formatStarted = 0, formatFinished = 0, saving = 0, saved = 0;
     uint32_t lastFree = 0;
+    uint32_t lastSection = 0;
 };
 
 class StorageTest : public ::testing::Test {
@@ -268,4 +270,24 @@ TEST_F(StorageTest, TheStorageDumpsAtOpen) {
     EXPECT_TRUE(capture.contains("Stroage ID       : "));
     EXPECT_TRUE(capture.contains("Description      : lobby"));
     EXPECT_TRUE(capture.contains(" NO TRACK"));
+}
+
+TEST_F(StorageTest, SectionChangeFlushesMediaAndTellsTheListeners) {
+    TestStorage storage;
+    formatNew(storage);
+    Recorder listener;
+    storage.addListener(&listener);
+    Track& media = storage.addTrack(PageType::Media, 64);
+    MediaElement frame;
+    frame.setMediaID(1);
+    media.write(frame);
+    ASSERT_TRUE(media.currentPage()->isDirty());
+    DebugCapture capture;
+    storage.recordingSectionChanged(7);
+    EXPECT_FALSE(media.currentPage()->isDirty());
+    EXPECT_EQ(listener.lastSection, 7u);
+    EXPECT_TRUE(capture.contains("Storage::recordingSectionChanged(): 7"));
+    storage.removeListener(&listener);
+    storage.recordingSectionChanged(8);
+    EXPECT_EQ(listener.lastSection, 7u);
 }
