@@ -34,6 +34,8 @@ int32_t H264Decoder::interfaceUsers() {
     return interfaceUserCount;
 }
 
+H264Decoder::~H264Decoder() { close(); }
+
 void H264Decoder::init() {
     MutexLock guard(interfaceMutex());
     _handle = vemo_h264_decoder_create();

@@ -19,6 +19,7 @@ public:
     static constexpr int64_t KeyFrameGapSeconds = 60;
 
     H264Decoder() = default;
+    ~H264Decoder() override;
     H264Decoder(const H264Decoder&) = delete;
     H264Decoder& operator=(const H264Decoder&) = delete;
 

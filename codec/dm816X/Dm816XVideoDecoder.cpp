@@ -6,6 +6,8 @@
 #include "codec/MediaFrame.h"
 #include "codec/hr320/VemoVideoDecoder.h"
 
+Dm816XVideoDecoder::~Dm816XVideoDecoder() { close(); }
+
 void Dm816XVideoDecoder::init() { _handle = VemoVideoDecoder::getInstance()->create(); }
 
 void Dm816XVideoDecoder::close() {

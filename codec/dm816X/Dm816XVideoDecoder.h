@@ -11,6 +11,7 @@ class VemoH264Decoder;
 class Dm816XVideoDecoder : public IVideoDecoder {
 public:
     Dm816XVideoDecoder() = default;
+    ~Dm816XVideoDecoder() override;
     Dm816XVideoDecoder(const Dm816XVideoDecoder&) = delete;
     Dm816XVideoDecoder& operator=(const Dm816XVideoDecoder&) = delete;
 

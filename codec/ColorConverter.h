@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstdint>
+
+// Table-driven conversion of planar YUV 4:2:0 (limited-range BT.601) to 24-bit BGR bitmaps. The
+// process-wide tables are filled when the library loads and again by every converter made.
+class ColorConverter {
+public:
+    ColorConverter();
+
+    // Tightly packed planes (Y rows of width bytes, U and V rows of width / 2, one chroma row per two picture
+    // rows) into rows of width x 3 bytes, bottom-up, each pixel B, G, R. The width must be a positive
+    // multiple of 4 and the height even; false, with nothing written, otherwise (a height of 0 or less
+    // writes nothing).
+    bool yuv420ToBgr24(const uint8_t* yPlane, const uint8_t* uPlane, const uint8_t* vPlane, uint8_t* output,
+                       int32_t width, int32_t height) const;
+
+    // Fills the tables.
+    static void fillTables();
+};

@@ -1,0 +1,102 @@
+#include "codec/CFramewellWrap.h"
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <string>
+#include <unistd.h>
+
+#include "PluginFolders.h"
+#include "support/TempDir.h"
+
+namespace {
+
+template <class Function>
+Function fakeFunction(void* library, const char* name) {
+    return reinterpret_cast<Function>(dlsym(library, name));
+}
+
+class CFramewellWrapTest : public ::testing::Test {
+protected:
+    void TearDown() override { plugin->unload(); }
+
+    // What the fake behind folder recorded, read through a second handle to the loaded library.
+    int recordedThreadCount(const std::string& folder) {
+        void* library = loadedLibrary(folder);
+        EXPECT_NE(library, nullptr);
+        const int count = fakeFunction<int (*)()>(library, "fake_thread_count")();
+        dlclose(library);
+        return count;
+    }
+    std::string recordedFolder(const std::string& folder) {
+        void* library = loadedLibrary(folder);
+        EXPECT_NE(library, nullptr);
+        const std::string recorded = fakeFunction<const char* (*)()>(library, "fake_last_folder")();
+        dlclose(library);
+        return recorded;
+    }
+
+    TempDir dir;
+    CFramewellWrap* plugin = CFramewellWrap::getInstance();
+};
+
+TEST_F(CFramewellWrapTest, LoadsFromTheX86FolderAndBindsEveryFunction) {
+    const std::string folder = makePluginFolder(dir.file("full"), FAKE_FRAMEWELL_FULL);
+    ASSERT_TRUE(plugin->load(folder));
+    EXPECT_TRUE(plugin->loaded());
+    EXPECT_EQ(plugin->pluginFolder(), folder + "/x86");
+    for (int entry = 0; entry < 8; ++entry) {
+        EXPECT_TRUE(plugin->bound(entry)) << entry;
+    }
+    EXPECT_EQ(recordedThreadCount(folder),
+              CFramewellWrap::decoderThreadCount(int32_t(sysconf(_SC_NPROCESSORS_ONLN))));
+    // Opening hands the plug-in folder on.
+    CDecoder* decoder = plugin->open('Y', 64, 48, 0);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(recordedFolder(folder), folder + "/x86");
+    plugin->close(decoder);
+}
+
+TEST_F(CFramewellWrapTest, LoadsWithoutTheThreadCountFunction) {
+    const std::string folder = makePluginFolder(dir.file("plain"), FAKE_FRAMEWELL_NO_THREAD_COUNT);
+    ASSERT_TRUE(plugin->load(folder));
+    EXPECT_FALSE(plugin->bound(0));
+    EXPECT_TRUE(plugin->bound(5));
+}
+
+TEST_F(CFramewellWrapTest, ALibraryWithoutDecodeDoesNotCountAsLoaded) {
+    const std::string folder = makePluginFolder(dir.file("nodecode"), FAKE_FRAMEWELL_NO_DECODE);
+    EXPECT_FALSE(plugin->load(folder));
+    EXPECT_FALSE(plugin->loaded());
+    for (int entry = 0; entry < 8; ++entry) {
+        EXPECT_FALSE(plugin->bound(entry)) << entry;
+    }
+    // The folder of the last load stays, loaded or not.
+    EXPECT_EQ(plugin->pluginFolder(), folder + "/x86");
+    EXPECT_FALSE(plugin->load(dir.file("missing")));
+    EXPECT_EQ(plugin->open('Y', 64, 48, 0), nullptr);
+}
+
+TEST_F(CFramewellWrapTest, UnloadClearsEveryEntry) {
+    ASSERT_TRUE(plugin->load(makePluginFolder(dir.file("full"), FAKE_FRAMEWELL_FULL)));
+    plugin->unload();
+    EXPECT_FALSE(plugin->loaded());
+    for (int entry = 0; entry < 8; ++entry) {
+        EXPECT_FALSE(plugin->bound(entry)) << entry;
+    }
+    int32_t width = 0, height = 0;
+    uint8_t picture[16];
+    EXPECT_EQ(plugin->decode(nullptr, picture, 16, picture, 16, 64, 48, 5, 0, width, height), 1);
+    void* frame = nullptr;
+    EXPECT_EQ(plugin->decodeHw(nullptr, &frame, picture, 16, 64, 48), 1);
+    EXPECT_EQ(plugin->openHw('Y', "fake-device", 64, 48, 0), nullptr);
+}
+
+TEST_F(CFramewellWrapTest, UsesHalfTheProcessorsForDecoding) {
+    const std::pair<int32_t, int32_t> counts[] = {{0, 1}, {1, 1}, {2, 1}, {6, 3}, {15, 7}, {32, 16}, {64, 16}};
+    for (const auto& [processors, threads] : counts) {
+        EXPECT_EQ(CFramewellWrap::decoderThreadCount(processors), threads) << processors;
+    }
+}
+
+} // namespace
