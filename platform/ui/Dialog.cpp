@@ -1,6 +1,5 @@
 #include "platform/ui/Dialog.h"
 
-#include <QEventLoop>
 #include <QPalette>
 #include <QStyle>
 #include <QWidget>
@@ -97,10 +96,7 @@ intptr_t CDialog::doModal() {
         widget()->setWindowModality(Qt::ApplicationModal);
         widget()->show();
         widget()->activateWindow();
-        QEventLoop loop;
-        _loop = &loop;
-        loop.exec(QEventLoop::DialogExec);
-        _loop = nullptr;
+        _loop.run();
     }
     destroyWindow();
     _items.clear();
@@ -125,8 +121,8 @@ bool CDialog::create(uint32_t templateId, CWnd* parent) {
 void CDialog::endDialog(int result) {
     _result = result;
     _ended = true;
-    if (_loop) {
-        _loop->quit();
+    if (_loop.isRunning()) {
+        _loop.end();
     } else if (!_modal) {
         showWindow(SW_HIDE);
     }

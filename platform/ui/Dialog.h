@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/ui/DialogTemplate.h"
+#include "platform/ui/ModalLoop.h"
 #include "platform/ui/Wnd.h"
 
-class QEventLoop;
 class QWidget;
 
 namespace platform::ui {
@@ -60,7 +60,7 @@ private:
     int _result = 0;
     bool _ended = false;
     bool _modal = false;
-    QEventLoop* _loop = nullptr;
+    ModalLoop _loop;
     std::map<uint32_t, CWnd*> _bound;
     std::vector<std::unique_ptr<CWnd>> _items;
 };
