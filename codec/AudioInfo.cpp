@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "codec/FourCC.h"
-#include "vazava/AssertionFailException.h"
+#include "basekit/AssertionFailException.h"
 
 uint32_t AudioInfo::makeFourCC(const char* code) {
     if (assertionsEnabled() && std::strlen(code) != 4) {

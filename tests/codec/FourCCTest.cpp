@@ -5,7 +5,7 @@
 #include "codec/AudioInfo.h"
 #include "codec/CodecInfo.h"
 #include "codec/FourCC.h"
-#include "vazava/AssertionFailException.h"
+#include "basekit/AssertionFailException.h"
 
 namespace {
 // Turns the switch on for one test and back off at its end.

@@ -1,4 +1,4 @@
-#include "vazava/AssertionFailException.h"
+#include "basekit/AssertionFailException.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
 
@@ -48,10 +48,10 @@ TEST(VazavaExceptionTest, IOExceptionCarriesTheTransfer) {
 TEST(VazavaExceptionTest, ChecksThrowOnlyWhileSwitchedOn) {
     const int page = 3;
     EXPECT_FALSE(assertionsEnabled());
-    EXPECT_NO_THROW(VAZAVA_ASSERT(page == 4));
+    EXPECT_NO_THROW(ASSERT_INVARIANT(page == 4));
     setAssertionsEnabled(true);
     try {
-        VAZAVA_ASSERT(page == 4);
+        ASSERT_INVARIANT(page == 4);
         ADD_FAILURE() << "no exception";
     } catch (const AssertionFailException& e) {
         EXPECT_STREQ(e.getMessage(), "page == 4");

@@ -6,7 +6,7 @@
 
 #include "platform/sys/CodePage.h"
 #include "support/TempDir.h"
-#include "vazava/AssertionFailException.h"
+#include "basekit/AssertionFailException.h"
 
 TEST(WinFileTest, ReadsADescriptorWhole) {
     TempDir dir;

@@ -1,4 +1,4 @@
-#include "vazava/AssertionFailException.h"
+#include "basekit/AssertionFailException.h"
 
 #include <atomic>
 

@@ -4,7 +4,7 @@
 
 #include "basekit/Exception.h"
 
-// A failed invariant check of the storage code; the message is the checked expression.
+// A failed invariant check; the message is the checked expression.
 class AssertionFailException : public Exception {
 public:
     AssertionFailException(const char* file, int32_t line, const char* function, const char* expression)
@@ -16,7 +16,7 @@ bool assertionsEnabled();
 void setAssertionsEnabled(bool enabled);
 
 // Checks an invariant while the switch is on.
-#define VAZAVA_ASSERT(expression)                                                                          \
+#define ASSERT_INVARIANT(expression)                                                                          \
     do {                                                                                                   \
         if (assertionsEnabled() && !(expression)) {                                                        \
             throw AssertionFailException(__FILE__, __LINE__, __PRETTY_FUNCTION__, #expression);             \
