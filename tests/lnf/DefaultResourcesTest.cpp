@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "lnf/Lnf.h"
+#include "lnf/StringTable.h"
+#include "oem/OemCode.h"
+#include "platform/gfx/DC.h"
+#include "platform/sys/CodePage.h"
+
+// The resources the build puts beside the programs.
+namespace {
+const std::string kResources = DVR_RESOURCES_DIR;
+
+std::wstring wide(const std::string& text) {
+    return platform::sys::utf8ToWide(text);
+}
+
+// The keys of one section of an ini file.
+std::map<std::string, std::string> section(const std::string& path, const std::string& name) {
+    std::ifstream in(path);
+    std::map<std::string, std::string> keys;
+    std::string line;
+    bool inside = false;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line[0] == '[') {
+            inside = line == "[" + name + "]";
+        } else if (inside && line.find('=') != std::string::npos) {
+            keys[line.substr(0, line.find('='))] = line.substr(line.find('=') + 1);
+        }
+    }
+    return keys;
+}
+} // namespace
+
+TEST(DefaultResourcesTest, TheThemeNamesTheReferenceEditionAndHoldsTheTreeImages) {
+    const Lnf lnf(wide(kResources + "/lnf"));
+    EXPECT_EQ(oemCodeOf(wide(lnf.getBrand())), kOemDIVEZ11);
+    const struct {
+        int32_t id;
+        int32_t count;
+    } lists[] = {{3, 10}, {4, 6}};
+    QImage sheet(16 * 10, 16 * 2, QImage::Format_ARGB32);
+    sheet.fill(Qt::white);
+    {
+        platform::gfx::CDC dc(&sheet);
+        for (const auto& list : lists) {
+            const platform::gfx::ImageList* images = lnf.getImageList(list.id);
+            ASSERT_NE(images, nullptr) << list.id;
+            EXPECT_EQ(images->getImageCount(), list.count) << list.id;
+            EXPECT_EQ(images->getImageSize(), platform::gfx::CSize(16, 16));
+            // The magenta around each picture is transparent.
+            EXPECT_EQ(qAlpha(images->getImage(0).pixel(0, 0)), 0);
+            for (int32_t i = 0; i < images->getImageCount(); ++i) {
+                images->draw(dc, i, platform::gfx::CPoint(16 * i, 16 * (list.id - 3)));
+            }
+        }
+    }
+    ASSERT_TRUE(sheet.save("default_tree_images.png"));
+}
+
+TEST(DefaultResourcesTest, LanguageFilesAndAppIni) {
+    const struct {
+        const char* file;
+        const wchar_t* id;
+        const wchar_t* description;
+    } languages[] = {{"English.lng", L"0409", L"English"}, {"Korean.lng", L"0412", L"\uD55C\uAD6D\uC5B4"}};
+    for (const auto& language : languages) {
+        StringTable table;
+        table.load(wide(kResources + "/lang/" + language.file));
+        EXPECT_EQ(table.getString("IDS_LOCALE_ID"), language.id) << language.file;
+        EXPECT_EQ(table.getString("IDS_LOCALE_DESCRIPTION"), language.description) << language.file;
+    }
+    const auto main = section(kResources + "/app.ini", "ZEZOZ2");
+    EXPECT_EQ(main.at("Language"), "lang");
+    EXPECT_EQ(main.at("Lnf"), "lnf");
+    const auto notifier = section(kResources + "/app.ini", "QUVELCallback2");
+    EXPECT_TRUE(std::ifstream(kResources + "/" + notifier.at("Language")).good());
+    EXPECT_EQ(notifier.at("Lnf"), "lnf");
+}
