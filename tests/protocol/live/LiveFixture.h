@@ -1,0 +1,202 @@
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "basekit/BitMask32.h"
+#include "codec/CodecInfo.h"
+#include "codec/MediaFrame.h"
+#include "platform/ui/Window.h"
+#include "protocol/AlarmCommand.h"
+#include "protocol/CameraInfo.h"
+#include "protocol/EventInfo.h"
+#include "protocol/FinOption.h"
+#include "protocol/PtzCommand.h"
+#include "protocol/RemoteSystemInfo.h"
+#include "protocol/VoiceCommand.h"
+#include "protocol/live/ILiveListener.h"
+#include "protocol/live/ILiveSiteTable.h"
+#include "protocol/live/LiveMessages.h"
+
+using platform::ui::LPARAM;
+using platform::ui::LRESULT;
+using platform::ui::WPARAM;
+
+// Pumps the calling thread's messages until the condition holds; false after the time.
+inline bool pumpUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        platform::ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The control's window as the live client sees it: it takes every cell back and keeps what arrived.
+class LiveWindow : public platform::ui::Window {
+public:
+    struct Message {
+        uint32_t message;
+        WPARAM wParam;
+        LPARAM lParam;
+        std::shared_ptr<INetStruct> record; // the cell's object
+        uint32_t features = 0;              // of WM_LIVE_FEATURES
+    };
+
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        Message entry{message, wParam, lParam, nullptr};
+        switch (message) {
+        case WM_LIVE_FIN: entry.record = platform::ui::takeCell<FinOption>(lParam); break;
+        case WM_LIVE_SYSTEM_INFO: entry.record = platform::ui::takeCell<RemoteSystemInfo>(lParam); break;
+        case WM_LIVE_CAMERA_INFO: entry.record = platform::ui::takeCell<ICameraInfo>(lParam); break;
+        case WM_LIVE_EVENT_INFO: entry.record = platform::ui::takeCell<INetEventInfo>(lParam); break;
+        case WM_LIVE_PTZ_PRESET_LIST: entry.record = platform::ui::takeCell<CameraPtzPresetListCommand>(lParam); break;
+        case WM_LIVE_ALARM: entry.record = platform::ui::takeCell<IAlarmCommand>(lParam); break;
+        case WM_LIVE_VOICE_READY: entry.record = platform::ui::takeCell<VoiceReadyCommand>(lParam); break;
+        case WM_LIVE_VOICE_STOPPED: entry.record = platform::ui::takeCell<VoiceStoppedCommand>(lParam); break;
+        case WM_LIVE_FEATURES: {
+            std::unique_ptr<BitMask32> mask(reinterpret_cast<BitMask32*>(wParam));
+            entry.features = mask->getFlags();
+            break;
+        }
+        default: break;
+        }
+        if (onMessage) {
+            onMessage(entry);
+        }
+        messages.push_back(entry);
+        return 0;
+    }
+
+    size_t count(uint32_t message) const {
+        size_t n = 0;
+        for (const Message& entry : messages) {
+            n += entry.message == message ? 1 : 0;
+        }
+        return n;
+    }
+    // The last message of the number; null when none arrived.
+    const Message* last(uint32_t message) const {
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+            if (it->message == message) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+    bool waitFor(uint32_t message, size_t n = 1) { return pumpUntil([&] { return count(message) >= n; }); }
+
+    std::function<void(const Message&)> onMessage;
+    std::vector<Message> messages;
+};
+
+// The screen tiles of the connections' cameras.
+class TestSiteTable : public ILiveSiteTable {
+public:
+    void show(int32_t handle, int32_t camera, int32_t tile) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _tiles[{handle, camera}] |= uint64_t{1} << tile;
+    }
+    uint64_t slotsOfCamera(int32_t handle, int32_t camera) override {
+        std::lock_guard<std::mutex> guard(_mutex);
+        const auto found = _tiles.find({handle, camera});
+        return found == _tiles.end() ? 0 : found->second;
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<std::pair<int32_t, int32_t>, uint64_t> _tiles;
+};
+
+// Keeps a copy of every frame the media dispatchers hand over. A held listener blocks in each call until
+// it is released.
+class RecordingListener : public ILiveListener {
+public:
+    struct Frame {
+        int32_t handle;
+        uint16_t type;
+        int32_t channel;
+        uint16_t sequence;
+        std::vector<uint8_t> payload;
+        bool hasCodec;
+        CodecInfo codec;
+        uint16_t width;
+        bool flag;
+    };
+
+    void liveAudioFrame(int32_t handle, const MediaFrame& frame) override { keep(handle, frame); }
+    void liveVideoFrame(int32_t handle, const MediaFrame& frame, bool flag) override { keep(handle, frame, flag); }
+    void liveTextIn(int32_t handle, const MediaFrame& frame) override { keep(handle, frame); }
+    void liveData(int32_t handle, const MediaFrame& frame) override { keep(handle, frame); }
+    void liveAudioStopped(int32_t handle, const BitMask32& mask) override {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _audioStopped.emplace_back(handle, mask.getFlags());
+    }
+    std::vector<std::pair<int32_t, uint32_t>> audioStopped() {
+        std::lock_guard<std::mutex> guard(_mutex);
+        return _audioStopped;
+    }
+
+    std::vector<Frame> frames() {
+        std::lock_guard<std::mutex> guard(_mutex);
+        return _frames;
+    }
+    std::vector<Frame> framesOf(uint16_t type) {
+        std::vector<Frame> out;
+        for (const Frame& frame : frames()) {
+            if (frame.type == type) {
+                out.push_back(frame);
+            }
+        }
+        return out;
+    }
+    bool waitForFrames(size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+        std::unique_lock<std::mutex> guard(_mutex);
+        return _changed.wait_for(guard, timeout, [&] { return _frames.size() >= n; });
+    }
+    void hold() {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _held = true;
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _held = false;
+        _changed.notify_all();
+    }
+
+private:
+    void keep(int32_t handle, const MediaFrame& frame, bool flag = false) {
+        Frame copy{handle,
+                   frame.mediaType(),
+                   frame.channel(),
+                   frame.sequence(),
+                   std::vector<uint8_t>(frame.payload(), frame.payload() + frame.payloadSize()),
+                   false,
+                   CodecInfo(),
+                   frame.width(),
+                   flag};
+        copy.hasCodec = frame.codecInfo(copy.codec);
+        std::unique_lock<std::mutex> guard(_mutex);
+        _frames.push_back(copy);
+        _changed.notify_all();
+        _changed.wait(guard, [&] { return !_held; });
+    }
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::vector<Frame> _frames;
+    bool _held = false;
+    std::vector<std::pair<int32_t, uint32_t>> _audioStopped;
+};
