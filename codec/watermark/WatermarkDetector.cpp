@@ -83,7 +83,8 @@ int32_t WatermarkDetector::detect(const uint8_t* data, int32_t length, int32_t s
         }
         const uint32_t unit = static_cast<uint32_t>(start);
         const uint32_t end = unitEnd(data, size, unit);
-        position = end;
+        // The zero in front of a three-byte start code may begin a four-byte one.
+        position = end > unit && data[end - 1] == 0 ? end - 1 : end;
         _bits.start(data + unit, end - unit);
         SyntaxReader reader(_bits, _log);
         reader.u(1); // forbidden_zero_bit

@@ -113,7 +113,8 @@ TestVideo makeVideo(const std::string& folder, const std::string& name, const Vi
     // A field filter halves the height of the source.
     const int sourceHeight = recipe.filter.rfind("field", 0) == 0 ? 2 * recipe.height : recipe.height;
     std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                          recipe.source + "=size=" + std::to_string(recipe.width) + "x" +
+                                          recipe.source + (recipe.source.find('=') == std::string::npos ? "=" : ":") +
+                                              "size=" + std::to_string(recipe.width) + "x" +
                                               std::to_string(sourceHeight) + ":rate=25",
                                           "-frames:v", std::to_string(recipe.frames)};
     if (!recipe.filter.empty()) {
