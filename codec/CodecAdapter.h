@@ -5,10 +5,9 @@
 
 #include "basekit/thread/Mutex.h"
 #include "codec/CodecInfo.h"
-
-class IAudioDecoder;
-class IAudioEncoder;
-class IVideoDecoder;
+#include "codec/IAudioDecoder.h"
+#include "codec/IAudioEncoder.h"
+#include "codec/IVideoDecoder.h"
 
 // The owner of one camera's audio encoder, audio decoder and video decoder, each chosen by the stream's
 // codec codes and replaced when the codes change. Each slot has its own mutex, so the audio and the video
