@@ -69,8 +69,7 @@ CodecAdapter::~CodecAdapter() {
     release(_videoDecoder);
 }
 
-template <class Coder>
-void CodecAdapter::release(Slot<Coder>& slot) {
+template <class Coder> void CodecAdapter::release(Slot<Coder>& slot) {
     if (!slot.coder) {
         return;
     }
@@ -102,15 +101,18 @@ Coder* CodecAdapter::coderFor(Slot<Coder>& slot, const CodecInfo& info, Create c
 }
 
 IAudioEncoder* CodecAdapter::audioEncoder(const CodecInfo& info) {
-    return coderFor(_audioEncoder, info, [this](const CodecInfo& codes) { return createAudioEncoder(codes); });
+    return coderFor(_audioEncoder, info,
+                    [this](const CodecInfo& codes) { return createAudioEncoder(codes); });
 }
 
 IAudioDecoder* CodecAdapter::audioDecoder(const CodecInfo& info) {
-    return coderFor(_audioDecoder, info, [this](const CodecInfo& codes) { return createAudioDecoder(codes); });
+    return coderFor(_audioDecoder, info,
+                    [this](const CodecInfo& codes) { return createAudioDecoder(codes); });
 }
 
 IVideoDecoder* CodecAdapter::videoDecoder(const CodecInfo& info) {
-    return coderFor(_videoDecoder, info, [this](const CodecInfo& codes) { return createVideoDecoder(codes); });
+    return coderFor(_videoDecoder, info,
+                    [this](const CodecInfo& codes) { return createVideoDecoder(codes); });
 }
 
 bool CodecAdapter::codecInfoForAudioKind(uint32_t audioKind, CodecInfo& info) {

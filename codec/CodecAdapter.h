@@ -40,8 +40,7 @@ public:
     static bool codecInfoForAudioKind(uint32_t audioKind, CodecInfo& info);
 
 private:
-    template <class Coder>
-    struct Slot {
+    template <class Coder> struct Slot {
         Mutex mutex;
         CodecInfo info;
         std::unique_ptr<Coder> coder;
@@ -49,8 +48,7 @@ private:
 
     template <class Coder, class Create>
     static Coder* coderFor(Slot<Coder>& slot, const CodecInfo& info, Create create);
-    template <class Coder>
-    static void release(Slot<Coder>& slot);
+    template <class Coder> static void release(Slot<Coder>& slot);
 
     Slot<IAudioEncoder> _audioEncoder;
     Slot<IAudioDecoder> _audioDecoder;

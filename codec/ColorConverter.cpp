@@ -16,7 +16,9 @@ const struct TablesAtLoad {
     TablesAtLoad() { ColorConverter::fillTables(); }
 } tablesAtLoad;
 
-inline uint8_t clip(int32_t index) { return saturate[index + SaturateOffset]; }
+inline uint8_t clip(int32_t index) {
+    return saturate[index + SaturateOffset];
+}
 
 // One pixel from its luma and its block's chroma terms.
 inline void writePixel(uint8_t* out, int32_t y, int32_t r, int32_t g, int32_t b) {
@@ -27,7 +29,9 @@ inline void writePixel(uint8_t* out, int32_t y, int32_t r, int32_t g, int32_t b)
 }
 } // namespace
 
-ColorConverter::ColorConverter() { fillTables(); }
+ColorConverter::ColorConverter() {
+    fillTables();
+}
 
 void ColorConverter::fillTables() {
     for (int32_t i = 0; i < 256; ++i) {

@@ -7,7 +7,9 @@
 #include "codec/DestinationPicture.h"
 #include "codec/MediaFrame.h"
 
-FfmpegDecoder::~FfmpegDecoder() { close(); }
+FfmpegDecoder::~FfmpegDecoder() {
+    close();
+}
 
 void FfmpegDecoder::init() {
     if (!codecModulePluginLoaded() || _width == 0 || _height == 0) {
@@ -72,8 +74,9 @@ bool FfmpegDecoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/
     }
     int32_t outputWidth = 0;
     int32_t outputHeight = 0;
-    if (plugin->decode(_handle, destination, DestinationPicture::interfaceSize(destinationSize), frame.payload(),
-                       length, width, height, PlanarYuv420, 0, outputWidth, outputHeight) != 0) {
+    if (plugin->decode(_handle, destination, DestinationPicture::interfaceSize(destinationSize),
+                       frame.payload(), length, width, height, PlanarYuv420, 0, outputWidth,
+                       outputHeight) != 0) {
         return false;
     }
     DestinationPicture::planesYuv(planes, destination, width, height);

@@ -34,7 +34,9 @@ int32_t H264Decoder::interfaceUsers() {
     return interfaceUserCount;
 }
 
-H264Decoder::~H264Decoder() { close(); }
+H264Decoder::~H264Decoder() {
+    close();
+}
 
 void H264Decoder::init() {
     MutexLock guard(interfaceMutex());

@@ -9,10 +9,14 @@ namespace kit = platform::chipkit;
 namespace {
 constexpr const char* Source = "codec\\MJPEGDecoder";
 
-uint32_t roundUp16(int32_t side) { return (static_cast<uint32_t>(side) + 15u) & ~15u; }
+uint32_t roundUp16(int32_t side) {
+    return (static_cast<uint32_t>(side) + 15u) & ~15u;
+}
 } // namespace
 
-MJPEGDecoder::~MJPEGDecoder() { close(); }
+MJPEGDecoder::~MJPEGDecoder() {
+    close();
+}
 
 void MJPEGDecoder::init() {
     const kit::MjpegDecoderAttributes attributes{roundUp16(_width), roundUp16(_height), 0};

@@ -63,9 +63,31 @@ void runProgram(const std::vector<std::string>& arguments) {
 
 fs::path makeClip() {
     const fs::path clip = fs::temp_directory_path() / "codec_bench_720p.h264";
-    runProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc2=size=1280x720:rate=25",
-                "-frames:v", std::to_string(FramesPerClip), "-c:v", "libx264", "-preset", "veryfast", "-bf", "0",
-                "-g", std::to_string(GroupOfPictures), "-b:v", "2M", "-pix_fmt", "yuv420p", "-f", "h264",
+    runProgram({"ffmpeg",
+                "-nostdin",
+                "-v",
+                "error",
+                "-y",
+                "-f",
+                "lavfi",
+                "-i",
+                "testsrc2=size=1280x720:rate=25",
+                "-frames:v",
+                std::to_string(FramesPerClip),
+                "-c:v",
+                "libx264",
+                "-preset",
+                "veryfast",
+                "-bf",
+                "0",
+                "-g",
+                std::to_string(GroupOfPictures),
+                "-b:v",
+                "2M",
+                "-pix_fmt",
+                "yuv420p",
+                "-f",
+                "h264",
                 clip.string()});
     return clip;
 }
@@ -130,8 +152,7 @@ int decodeDirectly() {
     return pictures;
 }
 
-template <int (*Decode)()>
-void simultaneousStreams(benchmark::State& state, const char* side) {
+template <int (*Decode)()> void simultaneousStreams(benchmark::State& state, const char* side) {
     for (auto _ : state) {
         std::vector<int> pictures(size_t(streams), 0);
         const auto start = std::chrono::steady_clock::now();
@@ -141,7 +162,8 @@ void simultaneousStreams(benchmark::State& state, const char* side) {
                 threads.emplace_back([&pictures, s] { pictures[size_t(s)] = Decode(); });
             }
         }
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         int total = 0;
         for (int count : pictures) {
@@ -177,7 +199,8 @@ int main(int argc, char** argv) {
     // Interleaved: adapter, direct, adapter, direct, ...
     constexpr int Rounds = 5;
     for (int round = 0; round < Rounds; ++round) {
-        benchmark::RegisterBenchmark("CodecAdapter/16x720p", simultaneousStreams<decodeThroughAdapter>, "adapter")
+        benchmark::RegisterBenchmark("CodecAdapter/16x720p", simultaneousStreams<decodeThroughAdapter>,
+                                     "adapter")
             ->Iterations(1)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
@@ -192,7 +215,7 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double adapter = bestFramesPerSecond["adapter"];
     const double direct = bestFramesPerSecond["direct"];
-    std::printf("best: codec adapter %.1f fps, libavcodec %.1f fps, ratio %.3f (target >= 0.95)\n", adapter, direct,
-                direct > 0 ? adapter / direct : 0.0);
+    std::printf("best: codec adapter %.1f fps, libavcodec %.1f fps, ratio %.3f (target >= 0.95)\n", adapter,
+                direct, direct > 0 ? adapter / direct : 0.0);
     return 0;
 }

@@ -6,9 +6,13 @@
 #include "codec/MediaFrame.h"
 #include "codec/hr320/VemoVideoDecoder.h"
 
-Dm816XVideoDecoder::~Dm816XVideoDecoder() { close(); }
+Dm816XVideoDecoder::~Dm816XVideoDecoder() {
+    close();
+}
 
-void Dm816XVideoDecoder::init() { _handle = VemoVideoDecoder::getInstance()->create(); }
+void Dm816XVideoDecoder::init() {
+    _handle = VemoVideoDecoder::getInstance()->create();
+}
 
 void Dm816XVideoDecoder::close() {
     if (_handle != nullptr) {
@@ -46,12 +50,14 @@ bool Dm816XVideoDecoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFr
         reset(width, height);
     }
     const PaddedUnit unit(frame.payload(), frame.payloadSize());
-    const int32_t decoded = VemoVideoDecoder::getInstance()->decode(
-        _handle, unit.data(), unit.length(), destination, DestinationPicture::interfaceSize(destinationSize), width);
+    const int32_t decoded =
+        VemoVideoDecoder::getInstance()->decode(_handle, unit.data(), unit.length(), destination,
+                                                DestinationPicture::interfaceSize(destinationSize), width);
     if (decoded != unit.length()) {
-        debugPrintln("Dm816XVideoDecoder::decodeVideo failed decode size: camera %d, %dx%d, handle %p, decoded %d "
-                     "of %d",
-                     frame.channel(), width, height, static_cast<void*>(_handle), decoded, unit.length());
+        debugPrintln(
+            "Dm816XVideoDecoder::decodeVideo failed decode size: camera %d, %dx%d, handle %p, decoded %d "
+            "of %d",
+            frame.channel(), width, height, static_cast<void*>(_handle), decoded, unit.length());
         close();
         return false;
     }

@@ -5,8 +5,12 @@
 namespace {
 constexpr uint8_t NalTypeMask = 0x1F;
 
-bool isSlice(uint8_t type) { return type == 1 || type == 5; }
-bool isOtherBoundary(uint8_t type) { return type >= 6 && type <= 9; }
+bool isSlice(uint8_t type) {
+    return type == 1 || type == 5;
+}
+bool isOtherBoundary(uint8_t type) {
+    return type >= 6 && type <= 9;
+}
 
 // The four bytes after position, big-endian, zeros past the end.
 uint32_t wordAfter(const uint8_t* data, uint32_t length, uint32_t position) {

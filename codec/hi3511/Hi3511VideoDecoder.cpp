@@ -24,11 +24,14 @@ Mutex& Hi3511VideoDecoder::familyMutex() {
     return mutex;
 }
 
-Hi3511VideoDecoder::~Hi3511VideoDecoder() { close(); }
+Hi3511VideoDecoder::~Hi3511VideoDecoder() {
+    close();
+}
 
 void Hi3511VideoDecoder::init() {
     MutexLock guard(familyMutex());
-    const kit::H264DecoderAttributes attributes{0, 0, WidthInMacroblocks, HeightInMacroblocks, 4, WorkMode, nullptr, 0};
+    const kit::H264DecoderAttributes attributes{
+        0, 0, WidthInMacroblocks, HeightInMacroblocks, 4, WorkMode, nullptr, 0};
     _decoder = kit::h264DecoderCreate(&attributes);
     if (_decoder == nullptr) {
         throw Hi3511VideoDecoderException(Source, 96, __PRETTY_FUNCTION__, 0, "Failed to create decoder.");
@@ -67,7 +70,8 @@ bool Hi3511VideoDecoder::weave(const kit::H264Picture& field) {
                                static_cast<int32_t>(field.lumaStride),
                                static_cast<int32_t>(field.chromaStride),
                                field.fieldFlag};
-    return VideoDeinterlacer::getInstance()->deinterlace(picture, _buffers->y(), _buffers->u(), _buffers->v());
+    return VideoDeinterlacer::getInstance()->deinterlace(picture, _buffers->y(), _buffers->u(),
+                                                         _buffers->v());
 }
 
 bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFrame, uint8_t* planes[3],
@@ -79,7 +83,8 @@ bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
     if (!PictureBuffers::fits(width, height) || !readable(frame, payloadLength) || payloadLength < 4) {
         return false;
     }
-    if (_decoder == nullptr || width != _width || height != _height || (frame.isKeyFrame() && !keepOnKeyFrame)) {
+    if (_decoder == nullptr || width != _width || height != _height ||
+        (frame.isKeyFrame() && !keepOnKeyFrame)) {
         reset(width, height);
     }
     const uint8_t* payload = frame.payload();
@@ -102,7 +107,8 @@ bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
             throw Hi3511VideoDecoderException(Source, 180, __PRETTY_FUNCTION__, code);
         }
         if (picture.fieldFlag == 0) {
-            if (picture.width < static_cast<uint32_t>(width) || picture.height < static_cast<uint32_t>(height)) {
+            if (picture.width < static_cast<uint32_t>(width) ||
+                picture.height < static_cast<uint32_t>(height)) {
                 return false;
             }
             planes[0] = const_cast<uint8_t*>(picture.y);

@@ -10,7 +10,7 @@
 namespace platform::chipkit {
 struct H264KitDecoder;
 struct H264Picture;
-}
+} // namespace platform::chipkit
 
 // H.264 of the HiSilicon 3510, 3515 and 3520 recorders through the chip kit's H.264 decoder, opened for
 // pictures up to 720 x 576. A frame's payload begins with its slice-size list; the coded data after it is

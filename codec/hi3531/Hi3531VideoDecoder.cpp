@@ -20,13 +20,15 @@ Mutex& Hi3531VideoDecoder::familyMutex() {
     return mutex;
 }
 
-Hi3531VideoDecoder::~Hi3531VideoDecoder() { close(); }
+Hi3531VideoDecoder::~Hi3531VideoDecoder() {
+    close();
+}
 
 void Hi3531VideoDecoder::init() {
     MutexLock guard(familyMutex());
     const kit::H264UserData userData{0, sizeof UserDataText, UserDataText, nullptr};
-    const kit::H264DecoderAttributes attributes{0, 0, WidthInMacroblocks, HeightInMacroblocks, 4, WorkMode, &userData,
-                                                0};
+    const kit::H264DecoderAttributes attributes{0, 0,        WidthInMacroblocks, HeightInMacroblocks,
+                                                4, WorkMode, &userData,          0};
     _decoder = kit::h264DecoderCreate(&attributes);
     if (_decoder == nullptr) {
         throw Hi3531VideoDecoderException(Source, 46, __PRETTY_FUNCTION__, 0, "Failed to create decoder.");
@@ -52,15 +54,17 @@ bool Hi3531VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
                                      uint8_t* /*destination*/, uint32_t /*destinationSize*/) {
     const int32_t width = frame.width();
     const int32_t height = frame.height();
-    if (width == 0 || height == 0 || width > MaxWidth || height > MaxHeight || !readable(frame, frame.dataSize()) ||
-        frame.dataSize() == 0) {
+    if (width == 0 || height == 0 || width > MaxWidth || height > MaxHeight ||
+        !readable(frame, frame.dataSize()) || frame.dataSize() == 0) {
         return false;
     }
-    if (_decoder == nullptr || width != _width || height != _height || (frame.isKeyFrame() && !keepOnKeyFrame)) {
+    if (_decoder == nullptr || width != _width || height != _height ||
+        (frame.isKeyFrame() && !keepOnKeyFrame)) {
         reset(width, height);
     }
     kit::H264Picture picture{};
-    const int32_t code = kit::h264DecoderDecode(_decoder, frame.payload(), frame.dataSize(), frame.timeStamp(), &picture);
+    const int32_t code =
+        kit::h264DecoderDecode(_decoder, frame.payload(), frame.dataSize(), frame.timeStamp(), &picture);
     if (code != kit::H264DecodeOk) {
         throw Hi3531VideoDecoderException(Source, 91, __PRETTY_FUNCTION__, code);
     }

@@ -22,7 +22,9 @@ Mutex& Hr320VideoDecoder::familyMutex() {
 
 Hr320VideoDecoder::Hr320VideoDecoder() = default;
 
-Hr320VideoDecoder::~Hr320VideoDecoder() { close(); }
+Hr320VideoDecoder::~Hr320VideoDecoder() {
+    close();
+}
 
 void Hr320VideoDecoder::init() {
     VemoVideoDecoder* shared = VemoVideoDecoder::getInstance();
@@ -47,19 +49,22 @@ void Hr320VideoDecoder::close() {
 void Hr320VideoDecoder::reset(int32_t width, int32_t height) {
     VemoVideoDecoder* shared = VemoVideoDecoder::getInstance();
     if (!shared->open(_handleA, width, height)) {
-        throw Exception("Exception", Source, 453, __PRETTY_FUNCTION__, 0, "Video decoder open failed.", nullptr);
+        throw Exception("Exception", Source, 453, __PRETTY_FUNCTION__, 0, "Video decoder open failed.",
+                        nullptr);
     }
     if (!shared->open(_handleB, width, height)) {
-        throw Exception("Exception", Source, 457, __PRETTY_FUNCTION__, 0, "Video decoder open failed.", nullptr);
+        throw Exception("Exception", Source, 457, __PRETTY_FUNCTION__, 0, "Video decoder open failed.",
+                        nullptr);
     }
     _width = width;
     _height = height;
 }
 
-bool Hr320VideoDecoder::decodeUnit(VemoH264Decoder* handle, const uint8_t* unit, uint32_t length, uint8_t* buffer,
-                                   uint32_t bufferSize, int32_t width) {
-    const int32_t decoded = VemoVideoDecoder::getInstance()->decode(
-        handle, unit, static_cast<int32_t>(length), buffer, DestinationPicture::interfaceSize(bufferSize), width);
+bool Hr320VideoDecoder::decodeUnit(VemoH264Decoder* handle, const uint8_t* unit, uint32_t length,
+                                   uint8_t* buffer, uint32_t bufferSize, int32_t width) {
+    const int32_t decoded =
+        VemoVideoDecoder::getInstance()->decode(handle, unit, static_cast<int32_t>(length), buffer,
+                                                DestinationPicture::interfaceSize(bufferSize), width);
     return decoded > 0 && static_cast<uint32_t>(decoded) == length;
 }
 
@@ -116,9 +121,13 @@ bool Hr320VideoDecoder::decodeFields(const uint8_t* payload, uint32_t payloadLen
     const int32_t fieldHeight = height / 2;
     const uint64_t fieldLuma = static_cast<uint64_t>(width) * static_cast<uint64_t>(fieldHeight);
     const uint32_t fieldBytes = static_cast<uint32_t>(std::min<uint64_t>(destinationSize, fieldLuma * 3 / 2));
-    const FieldPicture first{destination,   destination + fieldLuma + fieldLuma / 4, destination + fieldLuma,
-                             width,         fieldHeight,
-                             width,         width / 2,
+    const FieldPicture first{destination,
+                             destination + fieldLuma + fieldLuma / 4,
+                             destination + fieldLuma,
+                             width,
+                             fieldHeight,
+                             width,
+                             width / 2,
                              1};
     VideoDeinterlacer* deinterlacer = VideoDeinterlacer::getInstance();
     if (!decodeUnit(_handleA, payload, firstLength, destination, fieldBytes, width) ||
@@ -142,7 +151,8 @@ bool Hr320VideoDecoder::decodeFields(const uint8_t* payload, uint32_t payloadLen
     return true;
 }
 
-bool Hr320VideoDecoder::verifyWatermark(const MediaFrame& frame, uint8_t* destination, uint32_t destinationSize) {
+bool Hr320VideoDecoder::verifyWatermark(const MediaFrame& frame, uint8_t* destination,
+                                        uint32_t destinationSize) {
     uint8_t* planes[3];
     if (!decodeVideo(frame, false, planes, destination, destinationSize)) {
         return false;
@@ -155,6 +165,6 @@ bool Hr320VideoDecoder::verifyWatermark(const MediaFrame& frame, uint8_t* destin
     const uint32_t unitLength = std::min(header.unitLength(), frame.payloadSize());
     const uint32_t headerSize = static_cast<uint32_t>(Hr320UnitHeader::Size);
     const uint32_t markedLength = unitLength > headerSize ? unitLength - headerSize : 0;
-    return WM_detect(frame.payload() + headerSize, static_cast<int32_t>(markedLength), header.watermarkStrength()) ==
-           MarkVerified;
+    return WM_detect(frame.payload() + headerSize, static_cast<int32_t>(markedLength),
+                     header.watermarkStrength()) == MarkVerified;
 }

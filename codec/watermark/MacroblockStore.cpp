@@ -12,7 +12,9 @@ void MacroblockStore::release() {
     _widthInMbs = 0;
 }
 
-void MacroblockStore::clear() { std::fill(_records.begin(), _records.end(), MacroblockRecord()); }
+void MacroblockStore::clear() {
+    std::fill(_records.begin(), _records.end(), MacroblockRecord());
+}
 
 const MacroblockRecord* MacroblockStore::left(uint32_t address) const {
     if (address % _widthInMbs == 0) {

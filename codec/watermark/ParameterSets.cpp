@@ -35,8 +35,8 @@ bool SequenceParameterSet::parse(SyntaxReader& reader, bool& baseline) {
             reader.se();
         }
     }
-    reader.ue();  // max_num_ref_frames
-    reader.u(1);  // gaps_in_frame_num_value_allowed_flag
+    reader.ue(); // max_num_ref_frames
+    reader.u(1); // gaps_in_frame_num_value_allowed_flag
     widthInMbs = reader.ue() + 1;
     heightInMapUnits = reader.ue() + 1;
     frameMbsOnly = reader.flag();

@@ -21,17 +21,23 @@ constexpr int32_t MaxLevelPrefix = 32;
 constexpr int32_t PcmContext = 16;
 
 // coded_block_pattern of each me(v) code number (4:2:0), for Intra 4x4 and for Inter macroblocks.
-constexpr uint8_t IntraCodedBlockPattern[48] = {47, 31, 15, 0,  23, 27, 29, 30, 7,  11, 13, 14, 39, 43, 45, 46,
-                                                16, 3,  5,  10, 12, 19, 21, 26, 28, 35, 37, 42, 44, 1,  2,  4,
-                                                8,  17, 18, 20, 24, 6,  9,  22, 25, 32, 33, 34, 36, 40, 38, 41};
-constexpr uint8_t InterCodedBlockPattern[48] = {0,  16, 1,  2,  4,  8,  32, 3,  5,  10, 12, 15, 47, 7,  11, 13,
-                                                14, 6,  9,  31, 35, 37, 42, 44, 33, 34, 36, 40, 39, 43, 45, 46,
-                                                17, 18, 20, 24, 19, 21, 26, 28, 23, 27, 29, 30, 22, 25, 38, 41};
+constexpr uint8_t IntraCodedBlockPattern[48] = {
+    47, 31, 15, 0,  23, 27, 29, 30, 7, 11, 13, 14, 39, 43, 45, 46, 16, 3,  5,  10, 12, 19, 21, 26,
+    28, 35, 37, 42, 44, 1,  2,  4,  8, 17, 18, 20, 24, 6,  9,  22, 25, 32, 33, 34, 36, 40, 38, 41};
+constexpr uint8_t InterCodedBlockPattern[48] = {
+    0,  16, 1,  2,  4,  8,  32, 3,  5,  10, 12, 15, 47, 7,  11, 13, 14, 6,  9,  31, 35, 37, 42, 44,
+    33, 34, 36, 40, 39, 43, 45, 46, 17, 18, 20, 24, 19, 21, 26, 28, 23, 27, 29, 30, 22, 25, 38, 41};
 
 // Position of a luma 4x4 block of coding order inside its macroblock, in blocks.
-int32_t blockX(int32_t block) { return ((block >> 2) & 1) * 2 + (block & 1); }
-int32_t blockY(int32_t block) { return ((block >> 3) & 1) * 2 + ((block >> 1) & 1); }
-int32_t blockAt(int32_t x, int32_t y) { return (y / 2) * 8 + (x / 2) * 4 + (y % 2) * 2 + (x % 2); }
+int32_t blockX(int32_t block) {
+    return ((block >> 2) & 1) * 2 + (block & 1);
+}
+int32_t blockY(int32_t block) {
+    return ((block >> 3) & 1) * 2 + ((block >> 1) & 1);
+}
+int32_t blockAt(int32_t x, int32_t y) {
+    return (y / 2) * 8 + (x / 2) * 4 + (y % 2) * 2 + (x % 2);
+}
 
 // The total of a neighbouring block, by the rules for skipped and I_PCM neighbours.
 int32_t neighbourTotal(const MacroblockRecord& mb, const BlockRecord& block) {
@@ -53,7 +59,9 @@ int32_t context(bool hasLeft, int32_t left, bool hasAbove, int32_t above) {
 }
 
 // Sub-macroblock partitions of a P sub_mb_type.
-int32_t subPartitions(uint32_t subType) { return subType == 0 ? 1 : (subType == 3 ? 4 : 2); }
+int32_t subPartitions(uint32_t subType) {
+    return subType == 0 ? 1 : (subType == 3 ? 4 : 2);
+}
 } // namespace
 
 SliceDataParser::Outcome SliceDataParser::parse() {
@@ -218,8 +226,8 @@ bool SliceDataParser::residual(uint32_t address, MacroblockRecord& mb) {
     if ((mb.cbpChroma & 2) != 0) {
         for (int32_t component = 0; component < 2; ++component) {
             for (int32_t block = 0; block < 4; ++block) {
-                if (!residualBlock(mb.chromaAc[component][block], chromaContext(address, mb, component, block),
-                                   15)) {
+                if (!residualBlock(mb.chromaAc[component][block],
+                                   chromaContext(address, mb, component, block), 15)) {
                     return false;
                 }
             }
@@ -337,7 +345,8 @@ bool SliceDataParser::levels(int32_t totalCoeff, int32_t trailingOnes, BlockReco
         _reader.logCode(prefix, prefix + 1); // level_prefix
         int32_t levelCode = (prefix < 15 ? prefix : 15) << suffixLength;
         if (suffixLength > 0 || prefix >= 14) {
-            const int32_t suffixSize = prefix == 14 && suffixLength == 0 ? 4 : (prefix >= 15 ? prefix - 3 : suffixLength);
+            const int32_t suffixSize =
+                prefix == 14 && suffixLength == 0 ? 4 : (prefix >= 15 ? prefix - 3 : suffixLength);
             if (suffixSize > 0) {
                 levelCode += static_cast<int32_t>(_reader.u(suffixSize)); // level_suffix
             }

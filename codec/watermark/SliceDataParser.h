@@ -36,7 +36,8 @@ private:
     bool residualBlock(BlockRecord& block, int32_t nC, int32_t maxCoeff);
     bool levels(int32_t totalCoeff, int32_t trailingOnes, BlockRecord& block);
     int32_t lumaContext(uint32_t address, const MacroblockRecord& mb, int32_t block) const;
-    int32_t chromaContext(uint32_t address, const MacroblockRecord& mb, int32_t component, int32_t block) const;
+    int32_t chromaContext(uint32_t address, const MacroblockRecord& mb, int32_t component,
+                          int32_t block) const;
 
     SyntaxReader& _reader;
     MacroblockStore& _store;

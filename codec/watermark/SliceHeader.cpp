@@ -15,9 +15,9 @@ void SliceHeader::parseStart(SyntaxReader& reader) {
     sliceType = reader.ue();
 }
 
-bool SliceHeader::parseRest(SyntaxReader& reader, const SequenceParameterSet& sps, const PictureParameterSet& pps,
-                            uint32_t nalUnitType, uint32_t nalRefIdc) {
-    reader.ue(); // pic_parameter_set_id
+bool SliceHeader::parseRest(SyntaxReader& reader, const SequenceParameterSet& sps,
+                            const PictureParameterSet& pps, uint32_t nalUnitType, uint32_t nalRefIdc) {
+    reader.ue();                                         // pic_parameter_set_id
     reader.u(static_cast<int32_t>(sps.log2MaxFrameNum)); // frame_num
     bool fieldPic = false;
     if (!sps.frameMbsOnly) {

@@ -25,7 +25,8 @@ public:
     uint64_t stopBit() const { return _stopBit; }
 
 private:
-    // Whether the byte at `index` of the unit is an emulation-prevention byte, given the zero bytes before it.
+    // Whether the byte at `index` of the unit is an emulation-prevention byte, given the zero bytes before
+    // it.
     bool isEmulationByte(uint32_t index, int32_t zerosBefore) const;
     void refill();
 

@@ -149,11 +149,15 @@ int32_t WatermarkDetector::checkSlice(SyntaxReader& reader, uint32_t nalUnitType
 
 extern "C" {
 
-SyntaxLogEntry* Init() { return WatermarkDetector::instance().init(); }
+SyntaxLogEntry* Init() {
+    return WatermarkDetector::instance().init();
+}
 
 int WM_detect(const uint8_t* data, int length, int strength) {
     return WatermarkDetector::instance().detect(data, length, strength);
 }
 
-int PostProcessing() { return WatermarkDetector::instance().release() ? 1 : 0; }
+int PostProcessing() {
+    return WatermarkDetector::instance().release() ? 1 : 0;
+}
 }

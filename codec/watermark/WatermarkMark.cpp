@@ -31,7 +31,8 @@ void examine(const MacroblockStore& store, const SyntaxLog& log, uint32_t addres
         return;
     }
     samples.push_back(MarkSample{address, block, mb.luma[block].signEntries[0],
-                                 WatermarkMark::expectedMark(columnIndex), WatermarkMark::markOf(mb.luma[block], log)});
+                                 WatermarkMark::expectedMark(columnIndex),
+                                 WatermarkMark::markOf(mb.luma[block], log)});
 }
 } // namespace
 
@@ -44,8 +45,8 @@ int32_t WatermarkMark::markOf(const BlockRecord& block, const SyntaxLog& log) {
     return log.entry(block.signEntries[0]).value == 0 ? 1 : -1;
 }
 
-void WatermarkMark::collect(const MacroblockStore& store, const SyntaxLog& log, bool intraSlice, int32_t strength,
-                            std::vector<MarkSample>& samples) {
+void WatermarkMark::collect(const MacroblockStore& store, const SyntaxLog& log, bool intraSlice,
+                            int32_t strength, std::vector<MarkSample>& samples) {
     samples.clear();
     const uint32_t width = store.widthInMbs();
     const uint32_t height = store.heightInMbs();

@@ -29,8 +29,12 @@ public:
     static constexpr uint32_t Pattern = 0x5A3C;
 
     // Macroblocks between examined ones across and down a P slice, for strength 1 ... 7 (others held to it).
-    static int32_t gridSpacing(int32_t strength) { return 8 - (strength < 1 ? 1 : (strength > 7 ? 7 : strength)); }
-    static int32_t expectedMark(uint32_t columnIndex) { return ((Pattern >> (columnIndex % 16)) & 1) != 0 ? -1 : 1; }
+    static int32_t gridSpacing(int32_t strength) {
+        return 8 - (strength < 1 ? 1 : (strength > 7 ? 7 : strength));
+    }
+    static int32_t expectedMark(uint32_t columnIndex) {
+        return ((Pattern >> (columnIndex % 16)) & 1) != 0 ? -1 : 1;
+    }
     static bool qualifies(const BlockRecord& block);
     // +1 for a sign bit of 0, -1 for a sign bit of 1, read back through the block's log entry.
     static int32_t markOf(const BlockRecord& block, const SyntaxLog& log);

@@ -11,8 +11,7 @@
 
 namespace {
 
-template <class Function>
-Function fakeFunction(void* library, const char* name) {
+template <class Function> Function fakeFunction(void* library, const char* name) {
     return reinterpret_cast<Function>(dlsym(library, name));
 }
 
@@ -93,7 +92,8 @@ TEST_F(CFramewellWrapTest, UnloadClearsEveryEntry) {
 }
 
 TEST_F(CFramewellWrapTest, UsesHalfTheProcessorsForDecoding) {
-    const std::pair<int32_t, int32_t> counts[] = {{0, 1}, {1, 1}, {2, 1}, {6, 3}, {15, 7}, {32, 16}, {64, 16}};
+    const std::pair<int32_t, int32_t> counts[] = {{0, 1},  {1, 1},   {2, 1},  {6, 3},
+                                                  {15, 7}, {32, 16}, {64, 16}};
     for (const auto& [processors, threads] : counts) {
         EXPECT_EQ(CFramewellWrap::decoderThreadCount(processors), threads) << processors;
     }

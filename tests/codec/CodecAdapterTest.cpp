@@ -39,8 +39,7 @@ CodecInfo codes(const char* vendor, const char* model, const char* codec, const 
 }
 
 // The class made for the codes, by name ("" for none; "FfmpegDecoder 89" with the codec byte).
-template <class Coder>
-std::string kindOf(Coder* coder) {
+template <class Coder> std::string kindOf(Coder* coder) {
     std::unique_ptr<Coder> owned(coder);
     if (!owned) {
         return "";
@@ -64,33 +63,33 @@ struct Row {
 
 TEST(CodecAdapterTest, ChoosesTheVideoDecoderRowByRow) {
     const Row rows[] = {
-        {codes("HiSi", "3510", "mjpg"), "MJPEGDecoder"},           // 1: mjpg wins over everything
+        {codes("HiSi", "3510", "mjpg"), "MJPEGDecoder"}, // 1: mjpg wins over everything
         {codes("VEMO", "I320", "mjpg"), "MJPEGDecoder"},
         {codes("ZZZZ", "", "mjpg"), "MJPEGDecoder"},
-        {codes("QRLN", "ONVF", "h264"), "H264Decoder"},            // 2
-        {codes("HiSi", "3510", "h264"), "Hi3511VideoDecoder"},     // 3
+        {codes("QRLN", "ONVF", "h264"), "H264Decoder"},        // 2
+        {codes("HiSi", "3510", "h264"), "Hi3511VideoDecoder"}, // 3
         {codes("HiSi", "3515", ""), "Hi3511VideoDecoder"},
         {codes("HiSi", "3520", "h265"), "Hi3511VideoDecoder"},
-        {codes("HiSi", "3511", "h264"), "Dm816XVideoDecoder"},     // 4
-        {codes("HiSi", "3531", "h264"), "Dm816XVideoDecoder"},     // 5
+        {codes("HiSi", "3511", "h264"), "Dm816XVideoDecoder"}, // 4
+        {codes("HiSi", "3531", "h264"), "Dm816XVideoDecoder"}, // 5
         {codes("HiSi", "353a", ""), "Dm816XVideoDecoder"},
         {codes("HiSi", "352d", "h264"), "Dm816XVideoDecoder"},
         {codes("HiSi", "3521", "h264"), "Dm816XVideoDecoder"},
-        {codes("HiSi", "353d", "h264"), "FfmpegDecoder 89"},       // 6
-        {codes("HiSi", "3517", "h265"), "FfmpegDecoder 95"},       // 7
-        {codes("HiSi", "353d", "mpg4"), ""},                       // 8
-        {codes("VEMO", "I320", "h264"), "Hr320VideoDecoder"},      // 9
+        {codes("HiSi", "353d", "h264"), "FfmpegDecoder 89"},  // 6
+        {codes("HiSi", "3517", "h265"), "FfmpegDecoder 95"},  // 7
+        {codes("HiSi", "353d", "mpg4"), ""},                  // 8
+        {codes("VEMO", "I320", "h264"), "Hr320VideoDecoder"}, // 9
         {codes("VEMO", "I320", "h265"), "Hr320VideoDecoder"},
-        {codes("VEMO", "3510", "h264"), ""},                       // 10
-        {codes("T.I.", "816x", "h264"), "Dm816XVideoDecoder"},     // 11
-        {codes("T.I.", "3510", "h264"), ""},                       // 12
-        {codes("AMBA", "A5s ", "h264"), "Hi3531VideoDecoder"},     // 13
-        {codes("AMBA", "A5s", "h264"), ""},                        // 14: "A5s" lacks its space
-        {codes("QRLN", "ONVF", "h265"), "FfmpegDecoder 95"},       // 15, 16: QRLN without row 2
+        {codes("VEMO", "3510", "h264"), ""},                   // 10
+        {codes("T.I.", "816x", "h264"), "Dm816XVideoDecoder"}, // 11
+        {codes("T.I.", "3510", "h264"), ""},                   // 12
+        {codes("AMBA", "A5s ", "h264"), "Hi3531VideoDecoder"}, // 13
+        {codes("AMBA", "A5s", "h264"), ""},                    // 14: "A5s" lacks its space
+        {codes("QRLN", "ONVF", "h265"), "FfmpegDecoder 95"},   // 15, 16: QRLN without row 2
         {codes("QRLN", "3510", "h264"), "FfmpegDecoder 89"},
         {codes("NVT.", "SMV ", "h264"), "FfmpegDecoder 89"},
         {codes("", "", "h265"), "FfmpegDecoder 95"},
-        {codes("NVT.", "SMV ", "mpg4"), ""},                       // 17
+        {codes("NVT.", "SMV ", "mpg4"), ""}, // 17
         {CodecInfo(), ""},
     };
     CodecAdapter adapter;
@@ -185,7 +184,8 @@ TEST(CodecAdapterTest, TurnsRecorderAudioKindsIntoCodes) {
 // A decoder that writes what happens to it into a log.
 class ProbeDecoder : public IVideoDecoder {
 public:
-    ProbeDecoder(std::vector<std::string>& log, int id, bool failInit) : _log(log), _id(id), _failInit(failInit) {}
+    ProbeDecoder(std::vector<std::string>& log, int id, bool failInit)
+        : _log(log), _id(id), _failInit(failInit) {}
     ~ProbeDecoder() override { _log.push_back("delete " + std::to_string(_id)); }
     void init() override {
         _log.push_back("init " + std::to_string(_id));
@@ -194,7 +194,7 @@ public:
         }
     }
     void close() override { _log.push_back("close " + std::to_string(_id)); }
-    bool decodeVideo(const MediaFrame&, bool, uint8_t*[3], uint8_t*, uint32_t) override { return false; }
+    bool decodeVideo(const MediaFrame&, bool, uint8_t* [3], uint8_t*, uint32_t) override { return false; }
 
 private:
     std::vector<std::string>& _log;

@@ -15,13 +15,14 @@ struct PixelCase {
 std::vector<uint8_t> convertFlat(uint8_t y, uint8_t u, uint8_t v) {
     const std::vector<uint8_t> yPlane(8, y), uPlane(2, u), vPlane(2, v);
     std::vector<uint8_t> out(24, 0x11);
-    EXPECT_TRUE(ColorConverter().yuv420ToBgr24(yPlane.data(), uPlane.data(), vPlane.data(), out.data(), 4, 2));
+    EXPECT_TRUE(
+        ColorConverter().yuv420ToBgr24(yPlane.data(), uPlane.data(), vPlane.data(), out.data(), 4, 2));
     return out;
 }
 
 TEST(ColorConverterTest, ConvertsLimitedRangeBt601WithTruncatedTables) {
     const PixelCase cases[] = {
-        {16, 128, 128, 0, 0, 0},       {235, 128, 128, 254, 254, 254}, {255, 128, 128, 255, 255, 255},
+        {16, 128, 128, 0, 0, 0},        {235, 128, 128, 254, 254, 254}, {255, 128, 128, 255, 255, 255},
         {128, 128, 128, 130, 130, 130}, {81, 90, 240, 254, 0, 0},       {0, 0, 0, 0, 135, 0},
         {255, 255, 255, 255, 125, 255},
     };
@@ -40,7 +41,8 @@ TEST(ColorConverterTest, WritesRowsBottomUpAndSharesChromaPerTwoByTwoBlock) {
     const std::vector<uint8_t> yPlane = {255, 255, 255, 255, 16, 16, 16, 16};
     const std::vector<uint8_t> uPlane = {128, 90}, vPlane = {128, 240};
     std::vector<uint8_t> out(24);
-    ASSERT_TRUE(ColorConverter().yuv420ToBgr24(yPlane.data(), uPlane.data(), vPlane.data(), out.data(), 4, 2));
+    ASSERT_TRUE(
+        ColorConverter().yuv420ToBgr24(yPlane.data(), uPlane.data(), vPlane.data(), out.data(), 4, 2));
     // The first picture row is in bytes 12 ... 23.
     const std::vector<uint8_t> firstRow(out.begin() + 12, out.end());
     const std::vector<uint8_t> secondRow(out.begin(), out.begin() + 12);

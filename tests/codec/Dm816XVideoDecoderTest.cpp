@@ -14,8 +14,8 @@ protected:
     void SetUp() override { video = makeVideo(dir.path(), "clip", h264Recipe(64, 48, 6, 3)); }
 
     bool decode(const Bytes& payload, int width, int height, uint16_t sequence) {
-        return decoder.decodeVideo(videoFrame(payload, width, height, sequence), true, planes, destination.data(),
-                                   uint32_t(destination.size()));
+        return decoder.decodeVideo(videoFrame(payload, width, height, sequence), true, planes,
+                                   destination.data(), uint32_t(destination.size()));
     }
 
     TempDir dir;

@@ -16,8 +16,8 @@ protected:
 
     bool decode(FfmpegDecoder& decoder, const Bytes& payload, int width, int height, uint16_t sequence) {
         destination.assign(size_t(width) * height * 3 / 2, 0);
-        return decoder.decodeVideo(videoFrame(payload, width, height, sequence), true, planes, destination.data(),
-                                   uint32_t(destination.size()));
+        return decoder.decodeVideo(videoFrame(payload, width, height, sequence), true, planes,
+                                   destination.data(), uint32_t(destination.size()));
     }
 
     TempDir dir;
@@ -37,9 +37,11 @@ TEST_F(FfmpegDecoderTest, DecodesH264AndH265ThroughThePlugInLikeFfmpeg) {
     FfmpegDecoder* decoders[] = {&h264, &h265};
     for (int k = 0; k < 2; ++k) {
         for (size_t i = 0; i < videos[k].frames.size(); ++i) {
-            ASSERT_TRUE(decode(*decoders[k], videos[k].frames[i], 64, 48, uint16_t(i))) << k << " frame " << i;
+            ASSERT_TRUE(decode(*decoders[k], videos[k].frames[i], 64, 48, uint16_t(i)))
+                << k << " frame " << i;
             EXPECT_EQ(planes[1], destination.data() + 64 * 48);
-            EXPECT_GT(picturePsnr(planes, videos[k].referencePicture(i), 64, 48), 45.0) << k << " frame " << i;
+            EXPECT_GT(picturePsnr(planes, videos[k].referencePicture(i), 64, 48), 45.0)
+                << k << " frame " << i;
         }
         EXPECT_FALSE(decoders[k]->isHardware());
     }

@@ -40,11 +40,13 @@ TEST_F(H264DecoderTest, DecodesIntoTheDestinationLikeFfmpeg) {
 // has neither the parameter sets nor the reference picture.
 TEST_F(H264DecoderTest, ReopensOnAKeyFrameMoreThanAMinuteAfterThePreviousOne) {
     const DateTime start(2024, 1, 2, 3, 4, 5, 0);
-    for (const auto& [seconds, reopens] : {std::pair{60, false}, std::pair{-60, false}, std::pair{61, true},
-                                            std::pair{-61, true}}) {
+    for (const auto& [seconds, reopens] :
+         {std::pair{60, false}, std::pair{-60, false}, std::pair{61, true}, std::pair{-61, true}}) {
         H264Decoder fresh;
-        ASSERT_TRUE(fresh.decodeVideo(frame(0, start), false, planes, destination.data(), destination.size()));
-        ASSERT_TRUE(fresh.decodeVideo(frame(1, start), false, planes, destination.data(), destination.size()));
+        ASSERT_TRUE(
+            fresh.decodeVideo(frame(0, start), false, planes, destination.data(), destination.size()));
+        ASSERT_TRUE(
+            fresh.decodeVideo(frame(1, start), false, planes, destination.data(), destination.size()));
         MediaFrame late = videoFrame(video.frames[2], 64, 48, 0, start.addSeconds(seconds));
         EXPECT_EQ(fresh.decodeVideo(late, false, planes, destination.data(), destination.size()), !reopens)
             << seconds;

@@ -68,12 +68,13 @@ TEST(H264UnitScannerTest, GivesUpAtTheScanLimit) {
     data.resize(H264UnitScanner::ScanLimit + 100, 0x55);
     const Bytes next = IdrMb1;
     data.insert(data.end(), next.begin(), next.end());
-    EXPECT_EQ(H264UnitScanner::nextUnitLength(data.data(), uint32_t(data.size())), H264UnitScanner::ScanLimit - 3);
+    EXPECT_EQ(H264UnitScanner::nextUnitLength(data.data(), uint32_t(data.size())),
+              H264UnitScanner::ScanLimit - 3);
 }
 
 TEST(H264UnitScannerTest, ReadsUnsignedExpGolombCodes) {
     const std::pair<uint32_t, uint32_t> codes[] = {
-        {0x80000000u, 0}, {0x40000000u, 1}, {0x60000000u, 2}, {0x20000000u, 3},
+        {0x80000000u, 0}, {0x40000000u, 1},     {0x60000000u, 2},     {0x20000000u, 3},
         {0x38000000u, 6}, {0x00010000u, 32767}, {0x0001FFFFu, 65534}, {0x00000001u, 0xFFFFu},
     };
     for (const auto& [word, value] : codes) {

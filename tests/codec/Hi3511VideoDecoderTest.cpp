@@ -40,7 +40,8 @@ TEST_F(Hi3511VideoDecoderTest, DecodesPicturesOfSeveralSlicesLikeFfmpeg) {
     recipe.encoder.insert(recipe.encoder.end(), {"-x264-params", "slices=3"});
     const TestVideo video = makeVideo(dir.path(), "slices", recipe);
     for (size_t i = 0; i < video.frames.size(); ++i) {
-        const std::vector<uint32_t> sizes = i % 2 == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{10, 20, 30};
+        const std::vector<uint32_t> sizes =
+            i % 2 == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{10, 20, 30};
         ASSERT_TRUE(decode(withSliceList(video.frames[i], sizes), 96, 64, uint16_t(i % 3))) << "frame " << i;
         EXPECT_GT(picturePsnr(planes, video.referencePicture(i), 96, 64), 45.0) << "frame " << i;
     }

@@ -15,8 +15,8 @@ protected:
     void TearDown() override { PostProcessing(); }
 
     bool decode(const Bytes& payload, int width, int height, uint16_t sequence) {
-        return decoder.decodeVideo(videoFrame(payload, width, height, sequence), false, planes, destination.data(),
-                                   uint32_t(destination.size()));
+        return decoder.decodeVideo(videoFrame(payload, width, height, sequence), false, planes,
+                                   destination.data(), uint32_t(destination.size()));
     }
 
     // Each frame as two fields of width x height / 2, each coded as a stream of its own.
@@ -67,7 +67,8 @@ TEST_F(Hr320VideoDecoderTest, WeavesTwoFieldUnitsIntoItsOwnBuffers) {
         }
         for (int row = 0; row < 24; ++row) {
             const uint8_t* field = (row % 2 == 0 ? topVideo : bottomVideo).referencePicture(i);
-            ASSERT_GT(psnr(planes[1] + row * 32, field + 64 * 24 + (row / 2) * 32, 32), 45.0) << "U row " << row;
+            ASSERT_GT(psnr(planes[1] + row * 32, field + 64 * 24 + (row / 2) * 32, 32), 45.0)
+                << "U row " << row;
             ASSERT_GT(psnr(planes[2] + row * 32, field + 64 * 24 + 16 * 24 + (row / 2) * 32, 32), 45.0)
                 << "V row " << row;
         }

@@ -20,8 +20,8 @@ std::string makePluginFolder(const std::string& folder, const std::string& libra
         Dl_info info{};
         EXPECT_NE(dladdr(reinterpret_cast<void*>(&avcodec_version), &info), 0);
         const fs::path system = fs::path(info.dli_fname).parent_path();
-        for (const char* name : {"libavcodec.so.59", "libavutil.so.57", "libavformat.so.59", "libswscale.so.6",
-                                 "libavfilter.so.8"}) {
+        for (const char* name : {"libavcodec.so.59", "libavutil.so.57", "libavformat.so.59",
+                                 "libswscale.so.6", "libavfilter.so.8"}) {
             std::error_code ignored;
             fs::create_symlink(system / name, x86 / name, ignored);
         }

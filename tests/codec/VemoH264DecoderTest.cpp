@@ -46,7 +46,8 @@ TEST_F(VemoH264DecoderTest, DecodesFramesLikeFfmpegInYvuOrder) {
     for (size_t i = 0; i < video.frames.size(); ++i) {
         const Bytes unit = padded(video.frames[i]);
         ASSERT_EQ(decode(handle.get(), unit, buffer, 64, VemoH264Decoder::FrameLayout), int(unit.size()));
-        const uint8_t* planes[3] = {buffer.data(), buffer.data() + 64 * 48 + 64 * 48 / 4, buffer.data() + 64 * 48};
+        const uint8_t* planes[3] = {buffer.data(), buffer.data() + 64 * 48 + 64 * 48 / 4,
+                                    buffer.data() + 64 * 48};
         EXPECT_GT(picturePsnr(planes, video.referencePicture(i), 64, 48), 45.0) << "frame " << i;
     }
 }
@@ -57,8 +58,8 @@ TEST_F(VemoH264DecoderTest, RefusesUnitsItCannotTurnIntoAFittingPicture) {
 
     Handle notOpened(vemo_h264_decoder_create());
     EXPECT_EQ(decode(notOpened.get(), video.frames[0], buffer, 64, 0), 0);
-    EXPECT_EQ(vemo_h264_decoder_decode(nullptr, video.frames[0].data(), int(video.frames[0].size()), buffer.data(),
-                                       int(buffer.size()), 64, 0),
+    EXPECT_EQ(vemo_h264_decoder_decode(nullptr, video.frames[0].data(), int(video.frames[0].size()),
+                                       buffer.data(), int(buffer.size()), 64, 0),
               0);
     EXPECT_EQ(vemo_h264_decoder_open(nullptr, 64, 48), 0);
 
@@ -100,10 +101,12 @@ TEST_F(VemoH264DecoderTest, FieldLayoutsWeaveTwoFieldsIntoOneFrame) {
     const int lw = 64, h = 24, c = 32;
     Bytes buffer(size_t(lw) * 2 * h * 3 / 2, 0);
     for (size_t i = 0; i < 3; ++i) {
-        ASSERT_GT(decode(topHandle.get(), padded(topVideo.frames[i]), buffer, lw, VemoH264Decoder::TopFieldLayout), 0);
         ASSERT_GT(
-            decode(bottomHandle.get(), padded(bottomVideo.frames[i]), buffer, lw, VemoH264Decoder::BottomFieldLayout),
+            decode(topHandle.get(), padded(topVideo.frames[i]), buffer, lw, VemoH264Decoder::TopFieldLayout),
             0);
+        ASSERT_GT(decode(bottomHandle.get(), padded(bottomVideo.frames[i]), buffer, lw,
+                         VemoH264Decoder::BottomFieldLayout),
+                  0);
         // Reference fields are Y, U, V planes of 64 x 24.
         for (int row = 0; row < 2 * h; ++row) {
             const uint8_t* field = (row % 2 == 0 ? topVideo : bottomVideo).referencePicture(i);

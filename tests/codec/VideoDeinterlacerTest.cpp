@@ -31,10 +31,12 @@ TEST(VideoDeinterlacerTest, WeavesTwoFieldsIntoAFullHeightPicture) {
     const Field first(width, fieldHeight, 0), second(width, fieldHeight, 128);
     std::vector<uint8_t> y(size_t(width) * 576, 0xEE), u(size_t(width / 2) * 288, 0xEE), v(u.size(), 0xEE);
     VideoDeinterlacer* deinterlacer = VideoDeinterlacer::getInstance();
-    ASSERT_TRUE(deinterlacer->deinterlace(first.picture(width, fieldHeight, 1), y.data(), u.data(), v.data()));
+    ASSERT_TRUE(
+        deinterlacer->deinterlace(first.picture(width, fieldHeight, 1), y.data(), u.data(), v.data()));
     // After the first field only the even rows are written.
     EXPECT_EQ(y[size_t(width) * 1], 0xEE);
-    ASSERT_TRUE(deinterlacer->deinterlace(second.picture(width, fieldHeight, 2), y.data(), u.data(), v.data()));
+    ASSERT_TRUE(
+        deinterlacer->deinterlace(second.picture(width, fieldHeight, 2), y.data(), u.data(), v.data()));
     for (int row = 0; row < 576; ++row) {
         const Field& source = row % 2 == 0 ? first : second;
         ASSERT_TRUE(std::equal(y.begin() + size_t(row) * width, y.begin() + size_t(row + 1) * width,
@@ -44,8 +46,10 @@ TEST(VideoDeinterlacerTest, WeavesTwoFieldsIntoAFullHeightPicture) {
     for (int row = 0; row < 288; ++row) {
         const Field& source = row % 2 == 0 ? first : second;
         const size_t c = width / 2;
-        ASSERT_TRUE(std::equal(u.begin() + row * c, u.begin() + (row + 1) * c, source.u.begin() + (row / 2) * c));
-        ASSERT_TRUE(std::equal(v.begin() + row * c, v.begin() + (row + 1) * c, source.v.begin() + (row / 2) * c));
+        ASSERT_TRUE(
+            std::equal(u.begin() + row * c, u.begin() + (row + 1) * c, source.u.begin() + (row / 2) * c));
+        ASSERT_TRUE(
+            std::equal(v.begin() + row * c, v.begin() + (row + 1) * c, source.v.begin() + (row / 2) * c));
     }
 }
 

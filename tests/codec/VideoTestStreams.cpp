@@ -102,8 +102,8 @@ VideoRecipe h264Recipe(int width, int height, int frames, int gop, int qp) {
     recipe.width = width;
     recipe.height = height;
     recipe.frames = frames;
-    recipe.encoder = {"-c:v", "libx264", "-profile:v", "baseline", "-bf", "0", "-g", std::to_string(gop),
-                      "-qp", std::to_string(qp)};
+    recipe.encoder = {"-c:v", "libx264", "-profile:v",        "baseline", "-bf",
+                      "0",    "-g",      std::to_string(gop), "-qp",      std::to_string(qp)};
     return recipe;
 }
 
@@ -112,11 +112,19 @@ TestVideo makeVideo(const std::string& folder, const std::string& name, const Vi
     video.file = folder + "/" + name + "." + recipe.format;
     // A field filter halves the height of the source.
     const int sourceHeight = recipe.filter.rfind("field", 0) == 0 ? 2 * recipe.height : recipe.height;
-    std::vector<std::string> arguments = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                          recipe.source + (recipe.source.find('=') == std::string::npos ? "=" : ":") +
-                                              "size=" + std::to_string(recipe.width) + "x" +
-                                              std::to_string(sourceHeight) + ":rate=25",
-                                          "-frames:v", std::to_string(recipe.frames)};
+    std::vector<std::string> arguments = {
+        "ffmpeg",
+        "-nostdin",
+        "-v",
+        "error",
+        "-y",
+        "-f",
+        "lavfi",
+        "-i",
+        recipe.source + (recipe.source.find('=') == std::string::npos ? "=" : ":") +
+            "size=" + std::to_string(recipe.width) + "x" + std::to_string(sourceHeight) + ":rate=25",
+        "-frames:v",
+        std::to_string(recipe.frames)};
     if (!recipe.filter.empty()) {
         arguments.insert(arguments.end(), {"-vf", recipe.filter});
     }
@@ -173,7 +181,8 @@ Bytes hr320Unit(const Bytes& coded, bool twoUnits, int decoderSelector, int stre
     std::copy(coded.begin(), coded.end(), unit.begin() + 20);
     const uint32_t count = static_cast<uint32_t>(unit.size() / 4);
     const uint32_t w1 = count << 8;
-    const uint32_t w2 = (twoUnits ? 1u : 0u) | (uint32_t(decoderSelector & 1) << 4) | (uint32_t(strength & 7) << 12);
+    const uint32_t w2 =
+        (twoUnits ? 1u : 0u) | (uint32_t(decoderSelector & 1) << 4) | (uint32_t(strength & 7) << 12);
     const uint32_t words[5] = {0x48523332u, w1, w2, 0, 0};
     for (int i = 0; i < 5; ++i) {
         for (int b = 0; b < 4; ++b) {

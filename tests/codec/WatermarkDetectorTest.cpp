@@ -22,7 +22,8 @@ UnitSpan firstSlice(const Bytes& data) {
             const int type = data[i + 4] & 0x1F;
             if (type == 1 || type == 5) {
                 size_t end = i + 4;
-                while (end + 3 <= data.size() && !(data[end] == 0 && data[end + 1] == 0 && data[end + 2] == 1)) {
+                while (end + 3 <= data.size() &&
+                       !(data[end] == 0 && data[end + 1] == 0 && data[end + 2] == 1)) {
                     ++end;
                 }
                 return UnitSpan{i + 4, end + 3 <= data.size() ? end : data.size()};
@@ -96,7 +97,8 @@ Bytes embedMark(const Bytes& data, const SyntaxLogEntry* log, int strength) {
 Bytes withLongStartCodes(const Bytes& data) {
     Bytes out;
     for (size_t i = 0; i < data.size(); ++i) {
-        if (i + 2 < data.size() && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 && (i == 0 || data[i - 1] != 0)) {
+        if (i + 2 < data.size() && data[i] == 0 && data[i + 1] == 0 && data[i + 2] == 1 &&
+            (i == 0 || data[i - 1] != 0)) {
             out.push_back(0);
         }
         out.push_back(data[i]);
@@ -118,7 +120,9 @@ protected:
     void SetUp() override { log = Init(); }
     void TearDown() override { PostProcessing(); }
 
-    int detect(const Bytes& data, int strength = 3) { return WM_detect(data.data(), int(data.size()), strength); }
+    int detect(const Bytes& data, int strength = 3) {
+        return WM_detect(data.data(), int(data.size()), strength);
+    }
 
     TempDir dir;
     SyntaxLogEntry* log = nullptr;
@@ -134,7 +138,8 @@ TEST_F(WatermarkDetectorTest, ParsesEverySliceOfEncodedPicturesToItsTrailingBits
             const int result = detect(video.frames[i]);
             EXPECT_TRUE(result == 1 || result == 2) << "qp " << qp << " frame " << i << ": " << result;
             EXPECT_TRUE(WatermarkDetector::instance().sliceComplete()) << "qp " << qp << " frame " << i;
-            EXPECT_EQ(WatermarkDetector::instance().sliceMacroblocks(), 20u * 15u) << "qp " << qp << " frame " << i;
+            EXPECT_EQ(WatermarkDetector::instance().sliceMacroblocks(), 20u * 15u)
+                << "qp " << qp << " frame " << i;
         }
     }
 }
@@ -169,8 +174,8 @@ TEST_F(WatermarkDetectorTest, AMarkedStreamStillDecodes) {
             out.write(reinterpret_cast<const char*>(marked.data()), std::streamsize(marked.size()));
         }
     }
-    runProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-f", "rawvideo", "-pix_fmt", "yuv420p",
-                dir.file("marked.yuv")});
+    runProgram({"ffmpeg", "-nostdin", "-v", "error", "-y", "-i", file, "-f", "rawvideo", "-pix_fmt",
+                "yuv420p", dir.file("marked.yuv")});
     std::ifstream in(dir.file("marked.yuv"), std::ios::binary);
     const Bytes decoded((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_EQ(decoded.size(), video.reference.size());

@@ -21,9 +21,15 @@ static int softwareOpens;
 static int hardwareDecodes;
 static int closes;
 
-EXPORT const char* fake_tag(void) { return FAKE_TAG; }
-EXPORT int fake_thread_count(void) { return threadCount; }
-EXPORT const char* fake_last_folder(void) { return lastFolder; }
+EXPORT const char* fake_tag(void) {
+    return FAKE_TAG;
+}
+EXPORT int fake_thread_count(void) {
+    return threadCount;
+}
+EXPORT const char* fake_last_folder(void) {
+    return lastFolder;
+}
 EXPORT int fake_counts(int which) {
     switch (which) {
     case 0:
@@ -115,9 +121,10 @@ EXPORT int decodeHw(CDecoder* decoder, void** surface, const uint8_t* input, int
     return 0;
 }
 
-EXPORT int convert(CDecoder* decoder, int sourceKind, const uint8_t* sourcePlane0, const uint8_t* sourcePlane1,
-                   int sourceWidth, int sourceHeight, int sourceStride, int destinationCode, uint8_t* destination,
-                   int destinationSize, int destinationWidth, int destinationHeight) {
+EXPORT int convert(CDecoder* decoder, int sourceKind, const uint8_t* sourcePlane0,
+                   const uint8_t* sourcePlane1, int sourceWidth, int sourceHeight, int sourceStride,
+                   int destinationCode, uint8_t* destination, int destinationSize, int destinationWidth,
+                   int destinationHeight) {
     (void)decoder, (void)sourceKind, (void)sourcePlane0, (void)sourcePlane1, (void)sourceWidth;
     (void)sourceHeight, (void)sourceStride, (void)destinationCode, (void)destination, (void)destinationSize;
     (void)destinationWidth, (void)destinationHeight;
