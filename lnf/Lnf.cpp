@@ -7,6 +7,7 @@
 #include <xercesc/sax/SAXException.hpp>
 #include <xercesc/util/OutOfMemoryException.hpp>
 #include <xercesc/util/PlatformUtils.hpp>
+#include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/TransService.hpp>
 #include <xercesc/util/XMLException.hpp>
 
@@ -134,6 +135,11 @@ Lnf::Lnf(const std::wstring& folderName) {
             // Fatal parse errors are thrown (as SAXParseException) instead of being left in the error count.
             HandlerBase errors;
             parser.setErrorHandler(&errors);
+            // The theme has no entities of its own: none is fetched from outside, and runaway expansion
+            // ends as a parse error instead of exhausting memory.
+            SecurityManager limits;
+            parser.setSecurityManager(&limits);
+            parser.setDisableDefaultEntityResolution(true);
             MemBufInputSource source(reinterpret_cast<const XMLByte*>(content.data()), content.size(),
                                      path.c_str());
             parser.parse(source);

@@ -169,6 +169,11 @@ TEST(LnfTest, UnreadableThemesThrowTheThemeException) {
         {"empty file", ""},
         {"not XML", "\x01\x02 binary"},
         {"unknown encoding", "<?xml version=\"1.0\" encoding=\"NO-SUCH-CODE\"?><lnf/>"},
+        {"runaway entities",
+         "<!DOCTYPE lnf [<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+         "<lnf oem=\"&f;\"/>"},
     };
     for (const auto& c : cases) {
         TempDir dir;
