@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -191,4 +192,13 @@ TEST(LnfTest, UnreadableThemesThrowTheThemeException) {
             EXPECT_NE(std::string(error.getMessage()), "") << c.name;
         }
     }
+}
+
+TEST(LnfTest, TheThemeFileAndFolderMatchWithoutRegardToCase) {
+    TempDir dir;
+    std::filesystem::create_directory(dir.file("Theme"));
+    std::ofstream(dir.file("Theme/LNF.XML")) << "<lnf oem=\"BIRCH\" version=\"2\"/>";
+    const Lnf lnf(platform::sys::utf8ToWide(dir.file("theme")));
+    EXPECT_EQ(lnf.getBrand(), "BIRCH");
+    EXPECT_EQ(lnf.getVersion(), "2");
 }
