@@ -44,40 +44,7 @@ void TreeBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* 
         drawOutline(dc, 0, 0, _totalWidth - 1, _totalHeight - 1, _attributes.getColor(5));
     });
 
-    if (verticalBar) {
-        _verticalBar = std::make_unique<VerticalScrollBar>();
-        _verticalBar->createBar(0, 0, height, parent, kVerticalBarId, *verticalBar);
-        _verticalBar->setOwner(this);
-        _companions.push_back(_verticalBar.get());
-    }
-    if (horizontalBar) {
-        _horizontalBar = std::make_unique<HorizontalScrollBar>();
-        _horizontalBar->createBar(0, 0, width, parent, kHorizontalBarId, *horizontalBar);
-        _horizontalBar->setOwner(this);
-        _companions.push_back(_horizontalBar.get());
-    }
-    if (verticalBar && horizontalBar) {
-        LnfAttributes corner;
-        if (const Bitmap* image = verticalBar->getImage(13)) {
-            corner.stateImages[0] = image;
-        }
-        _corner = std::make_unique<ImageBox>();
-        _corner->create(0, 0, 0, 0, parent, kCornerId, corner);
-        _companions.push_back(_corner.get());
-    }
-
-    // The bars follow every change of the tree's scroll state: scrolling by the bars, the wheel and the
-    // keys, items inserted, deleted, opened and closed.
-    onScrollChanged(*this, SB_VERT, [this] {
-        if (_verticalBar) {
-            _verticalBar->updateThumb(true);
-        }
-    });
-    onScrollChanged(*this, SB_HORZ, [this] {
-        if (_horizontalBar) {
-            _horizontalBar->updateThumb(true);
-        }
-    });
+    _bars.create(*this, parent, width, height, verticalBar, horizontalBar);
     onTreeSelection(*this, [this] { notifyParent(kChangeCode); });
     onTreeExpansion(*this, [this](HTREEITEM item, uint32_t action) { itemExpansionChanged(item, action); });
 
@@ -85,38 +52,11 @@ void TreeBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* 
 }
 
 void TreeBox::moveWindow(const CRect& rect, bool repaint) {
-    const int32_t vw = _verticalBar ? _verticalBar->getClientRect().width() : 0;
-    const int32_t hh = _horizontalBar ? _horizontalBar->getClientRect().height() : 0;
-    const CRect tree(rect.topLeft(), CSize(rect.width() - vw, rect.height() - hh));
+    const CRect tree = _bars.viewRect(rect);
     CWnd::moveWindow(tree, repaint);
-    layoutCompanions(tree.width(), tree.height());
-}
-
-void TreeBox::layoutCompanions(int32_t clientWidth, int32_t clientHeight) {
-    CWnd* parent = getParent();
-    if (!parent || !getSafeHwnd()) {
-        return;
-    }
-    const CRect place = parent->childRect(*this);
-    const int32_t vw = _verticalBar ? _verticalBar->getClientRect().width() : 0;
-    const int32_t hh = _horizontalBar ? _horizontalBar->getClientRect().height() : 0;
-    _totalWidth = clientWidth + vw;
-    _totalHeight = clientHeight + hh;
-    if (_verticalBar) {
-        _verticalBar->moveWindow(CRect(CPoint(place.left + clientWidth, place.top),
-                                       CSize(vw, clientHeight + (_horizontalBar ? 1 : 0))),
-                                 false);
-    }
-    if (_horizontalBar) {
-        _horizontalBar->moveWindow(CRect(CPoint(place.left, place.top + clientHeight),
-                                         CSize(clientWidth + (_verticalBar ? 1 : 0), hh)),
-                                   false);
-    }
-    if (_corner) {
-        _corner->moveWindow(CRect(CPoint(place.left + clientWidth, place.top + clientHeight),
-                                  _corner->getClientRect().size()),
-                            false);
-    }
+    const CSize total = _bars.placeBeside(*this, tree.width(), tree.height());
+    _totalWidth = total.cx;
+    _totalHeight = total.cy;
 }
 
 void TreeBox::setFontScale(int32_t step, bool redraw) {
@@ -144,18 +84,6 @@ void TreeBox::itemExpansionChanged(HTREEITEM item, uint32_t action) {
         const int step = action == TVE_EXPAND ? 1 : -1;
         setItemImage(item, image + step, selectedImage + step);
     }
-}
-
-void TreeBox::destroyCompanions() {
-    _companions.clear();
-    for (CWnd* companion : std::initializer_list<CWnd*>{_verticalBar.get(), _horizontalBar.get(), _corner.get()}) {
-        if (companion) {
-            companion->destroyWindow();
-        }
-    }
-    _verticalBar.reset();
-    _horizontalBar.reset();
-    _corner.reset();
 }
 
 LRESULT TreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
@@ -203,18 +131,19 @@ LRESULT TreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         }
         return defWindowProc(message, wParam, lParam);
     }
-    case WM_SIZE:
+    case WM_SIZE: {
         defWindowProc(message, wParam, lParam);
-        layoutCompanions(pointX(lParam), pointY(lParam));
+        const CSize total = _bars.placeBeside(*this, pointX(lParam), pointY(lParam));
+        _totalWidth = total.cx;
+        _totalHeight = total.cy;
         return 0;
+    }
     case WM_SHOWWINDOW:
         defWindowProc(message, wParam, lParam);
-        for (CWnd* companion : _companions) {
-            companion->showWindow(wParam ? SW_SHOW : SW_HIDE);
-        }
+        _bars.show(wParam != 0);
         return 0;
     case WM_DESTROY:
-        destroyCompanions();
+        _bars.destroy();
         _font.reset();
         return defWindowProc(message, wParam, lParam);
     default:

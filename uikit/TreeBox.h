@@ -1,13 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
-#include <vector>
 
 #include "platform/ui/TreeCtrl.h"
-#include "uikit/ImageBox.h"
-#include "uikit/ScrollBar.h"
+#include "uikit/ViewScrollBars.h"
 
 // The themed tree: the system tree view with the theme's font (8) and colours (0 background, 1 text of
 // top-level items, 2 text of deeper items, 3 and 4 background and text of the selected item, 5 frame, 6 and
@@ -16,9 +13,6 @@
 // code 256). Opening an item by the user shows its next image (the open folder), closing it the one before.
 class TreeBox : public platform::ui::CTreeCtrl {
 public:
-    static constexpr uint32_t kVerticalBarId = 4096;
-    static constexpr uint32_t kHorizontalBarId = 4097;
-    static constexpr uint32_t kCornerId = 4098;
     static constexpr int32_t kChangeCode = 256;
 
     TreeBox() = default;
@@ -33,9 +27,9 @@ public:
     // The theme font's height grown by 30 % per step (step 0 is the font as created).
     void setFontScale(int32_t step, bool redraw);
 
-    VerticalScrollBar* getVerticalBar() const { return _verticalBar.get(); }
-    HorizontalScrollBar* getHorizontalBar() const { return _horizontalBar.get(); }
-    ImageBox* getCorner() const { return _corner.get(); }
+    VerticalScrollBar* getVerticalBar() const { return _bars.vertical(); }
+    HorizontalScrollBar* getHorizontalBar() const { return _bars.horizontal(); }
+    ImageBox* getCorner() const { return _bars.corner(); }
     int32_t getBaseFontHeight() const { return _baseFontHeight; }
 
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
@@ -44,19 +38,14 @@ private:
     // Posted to itself after an input message: the tree's own handling of that input is over.
     static constexpr uint32_t kInputHandled = platform::ui::WM_APP + 0x3F01;
 
-    void layoutCompanions(int32_t clientWidth, int32_t clientHeight);
     void markUserInput();
     void itemExpansionChanged(platform::ui::HTREEITEM item, uint32_t action);
-    void destroyCompanions();
 
     LnfAttributes _attributes;
-    std::unique_ptr<VerticalScrollBar> _verticalBar;
-    std::unique_ptr<HorizontalScrollBar> _horizontalBar;
-    std::unique_ptr<ImageBox> _corner;
+    ViewScrollBars _bars;
     std::optional<Font> _font;
     int32_t _baseFontHeight = 0;
     int32_t _totalWidth = 0;
     int32_t _totalHeight = 0;
-    std::vector<CWnd*> _companions;
     bool _userInput = false;
 };

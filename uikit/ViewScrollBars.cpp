@@ -1,0 +1,85 @@
+#include "uikit/ViewScrollBars.h"
+
+#include "platform/ui/ScrollInfo.h"
+
+using namespace platform::ui;
+
+void ViewScrollBars::create(CWnd& view, CWnd* parent, int32_t width, int32_t height, const LnfAttributes* vertical,
+                            const LnfAttributes* horizontal) {
+    if (vertical) {
+        _vertical = std::make_unique<VerticalScrollBar>();
+        _vertical->createBar(0, 0, height, parent, kVerticalBarId, *vertical);
+        _vertical->setOwner(&view);
+    }
+    if (horizontal) {
+        _horizontal = std::make_unique<HorizontalScrollBar>();
+        _horizontal->createBar(0, 0, width, parent, kHorizontalBarId, *horizontal);
+        _horizontal->setOwner(&view);
+    }
+    if (vertical && horizontal) {
+        LnfAttributes corner;
+        if (const Bitmap* image = vertical->getImage(13)) {
+            corner.stateImages[0] = image;
+        }
+        _corner = std::make_unique<ImageBox>();
+        _corner->create(0, 0, 0, 0, parent, kCornerId, corner);
+    }
+    // The bars follow every change of the view's scroll state: scrolling by the bars, the wheel and the
+    // keys, rows or columns inserted and deleted, items opened and closed.
+    onScrollChanged(view, SB_VERT, [this] {
+        if (_vertical) {
+            _vertical->updateThumb(true);
+        }
+    });
+    onScrollChanged(view, SB_HORZ, [this] {
+        if (_horizontal) {
+            _horizontal->updateThumb(true);
+        }
+    });
+}
+
+CRect ViewScrollBars::viewRect(const CRect& rect) const {
+    return CRect(rect.topLeft(), CSize(rect.width() - verticalWidth(), rect.height() - horizontalHeight()));
+}
+
+CSize ViewScrollBars::placeBeside(const CWnd& view, int32_t clientWidth, int32_t clientHeight) {
+    const int32_t vw = verticalWidth();
+    const int32_t hh = horizontalHeight();
+    CWnd* parent = view.getParent();
+    if (!parent || !view.getSafeHwnd()) {
+        return CSize(clientWidth + vw, clientHeight + hh);
+    }
+    const CRect place = parent->childRect(view);
+    if (_vertical) {
+        _vertical->moveWindow(
+            CRect(CPoint(place.left + clientWidth, place.top), CSize(vw, clientHeight + (_horizontal ? 1 : 0))), false);
+    }
+    if (_horizontal) {
+        _horizontal->moveWindow(
+            CRect(CPoint(place.left, place.top + clientHeight), CSize(clientWidth + (_vertical ? 1 : 0), hh)), false);
+    }
+    if (_corner) {
+        _corner->moveWindow(
+            CRect(CPoint(place.left + clientWidth, place.top + clientHeight), _corner->getClientRect().size()), false);
+    }
+    return CSize(clientWidth + vw, clientHeight + hh);
+}
+
+void ViewScrollBars::show(bool visible) {
+    for (CWnd* companion : std::initializer_list<CWnd*>{_vertical.get(), _horizontal.get(), _corner.get()}) {
+        if (companion) {
+            companion->showWindow(visible ? SW_SHOW : SW_HIDE);
+        }
+    }
+}
+
+void ViewScrollBars::destroy() {
+    for (CWnd* companion : std::initializer_list<CWnd*>{_vertical.get(), _horizontal.get(), _corner.get()}) {
+        if (companion) {
+            companion->destroyWindow();
+        }
+    }
+    _vertical.reset();
+    _horizontal.reset();
+    _corner.reset();
+}
