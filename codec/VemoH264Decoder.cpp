@@ -56,9 +56,18 @@ bool fits(const PlanePlacement& plane, int64_t bufferSize) {
 }
 
 void copyRows(const PlanePlacement& plane, uint8_t* buffer, const uint8_t* source, int32_t sourceStride) {
+    if (plane.rows <= 0) {
+        return;
+    }
+    uint8_t* target = buffer + plane.offset;
+    if (plane.step == plane.rowBytes && sourceStride == plane.rowBytes) {
+        // Rows back to back on both sides: one copy of the whole plane.
+        std::memcpy(target, source, static_cast<size_t>(plane.rows) * static_cast<size_t>(plane.rowBytes));
+        return;
+    }
     for (int32_t row = 0; row < plane.rows; ++row) {
-        std::memcpy(buffer + plane.offset + row * plane.step,
-                    source + static_cast<int64_t>(row) * sourceStride, static_cast<size_t>(plane.rowBytes));
+        std::memcpy(target + row * plane.step, source + static_cast<int64_t>(row) * sourceStride,
+                    static_cast<size_t>(plane.rowBytes));
     }
 }
 } // namespace
