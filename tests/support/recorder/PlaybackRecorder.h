@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "support/recorder/PlaybackRecording.h"
+#include "support/recorder/PlaybackStreamer.h"
+#include "support/recorder/RecorderSimulator.h"
+
+// A simulated recorder that holds recordings (PlaybackRecording) and answers a playback session: the
+// recording and event calendars, time tables, section lists, event and text-in searches with paging,
+// storage list and change, additional data, and playback of the stored frames forward, backward, in
+// steps and fast, with jumps to a time, a position, a media id or an event. It owns its simulator, so
+// that its connections end before the recordings and players they use.
+class PlaybackRecorder {
+public:
+    // Milliseconds between two frames of a play at speed 1.
+    static constexpr uint32_t kDefaultPaceMs = 2;
+
+    explicit PlaybackRecorder(const RecorderConfig& config = RecorderConfig());
+    PlaybackRecorder(const PlaybackRecorder&) = delete;
+    PlaybackRecorder& operator=(const PlaybackRecorder&) = delete;
+    ~PlaybackRecorder();
+
+    uint16_t port() const { return _simulator.port(); }
+    RecorderSimulator& simulator() { return _simulator; }
+    const playbackrecording::Recording& recording() const { return _recording; }
+    void setPaceMs(uint32_t paceMs) { _paceMs = paceMs; }
+    // The storage id of the last storage change asked on any connection.
+    std::string lastStorageChange();
+
+private:
+    struct Session {
+        explicit Session(RecorderConnection& connection, const playbackrecording::Recording& recording)
+            : streamer(connection, recording) {}
+        PlaybackStreamer streamer;
+        std::vector<const playbackrecording::Event*> events;
+        std::vector<const playbackrecording::TextInLine*> textIns;
+        size_t eventOffset = 0;
+        size_t eventCount = 0;
+        size_t textInOffset = 0;
+        size_t textInCount = 0;
+    };
+
+    void handle(RecorderConnection& connection, Packet& packet);
+    void answer(RecorderConnection& connection, Session& session, Packet& packet);
+    Session& sessionOf(RecorderConnection& connection);
+    void answerTimeTable(RecorderConnection& connection, Packet& request);
+    void answerSectionList(RecorderConnection& connection, Packet& request);
+    void answerEventPage(RecorderConnection& connection, Session& session, size_t offset, size_t count);
+    void answerTextInPage(RecorderConnection& connection, Session& session, size_t offset, size_t count);
+    void play(Session& session, Packet& request);
+    // Sends the frame (nothing when null) and then the end-of-data notice.
+    void jumpTo(Session& session, const playbackrecording::StoredFrame* frame);
+
+    playbackrecording::Recording _recording;
+    std::atomic<uint32_t> _paceMs{kDefaultPaceMs};
+    std::mutex _mutex;
+    bool _closing = false;
+    std::string _lastStorageChange;
+    std::map<RecorderConnection*, std::unique_ptr<Session>> _sessions;
+    RecorderSimulator _simulator;
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basekit/DateTime.h"
+
+// What the simulated playback recorder holds: recorded sections of cameras 0 to 3 made of the H.264 test
+// stream (camera 0 also with G.711 audio and data records), text-in lines on camera 1 and events, all at
+// fixed times, and the searches over them. Frames are kept in recorded order (time, then camera); a
+// frame's place in that order, from 1, is the second word of its position.
+namespace playbackrecording {
+
+constexpr int32_t kCameras = 4;
+constexpr int32_t kTextInCamera = 1;
+constexpr uint16_t kVideo = 0;
+constexpr uint16_t kAudio = 1;
+constexpr uint16_t kData = 4;
+
+struct Section {
+    uint32_t id;
+    DateTime begin;
+    DateTime end;
+};
+
+struct StoredFrame {
+    uint16_t type = kVideo;
+    uint16_t sequence = 0; // place in its group of pictures; 0 for a key frame
+    int32_t camera = 0;
+    uint32_t section = 0;
+    uint64_t mediaId = 0;
+    uint32_t index = 0; // place in recorded order, from 1
+    DateTime time;
+    uint64_t timeStamp = 0;
+    std::vector<uint8_t> payload;
+    std::vector<uint8_t> extension;
+    bool isKey() const { return type == kVideo && sequence == 0; }
+};
+
+struct TextInLine {
+    int32_t camera = kTextInCamera;
+    DateTime time;
+    uint64_t mediaId = 0;
+    uint32_t frameIndex = 0; // the video frame of its camera recorded with it
+    std::string text;
+};
+
+struct Event {
+    uint8_t kind = 1; // one bit of the event kinds: 1 motion, 2 sensor, 4 video loss, 8 text-in, ...
+    int32_t camera = 0;
+    DateTime time;
+    uint64_t eventId = 0;
+    uint32_t frameIndex = 0; // the video frame of its camera at its time
+};
+
+class Recording {
+public:
+    // Video frames per camera and section: four groups of pictures of the test stream.
+    static constexpr int32_t kFramesPerSection = 12;
+    // Two frames a second.
+    static constexpr int32_t kFramesPerSecond = 2;
+
+    // Sections 1 (2024-03-05 10:00:00), 2 (2024-03-05 14:00:00) and 3 (2024-03-07 09:30:00).
+    Recording();
+
+    const std::vector<Section>& sections() const { return _sections; }
+    const std::vector<StoredFrame>& frames() const { return _frames; }
+    const std::vector<TextInLine>& textIns() const { return _textIns; }
+    const std::vector<Event>& events() const { return _events; }
+    // The frame whose place is index (from 1); null outside.
+    const StoredFrame* frameAt(uint32_t index) const;
+    const StoredFrame* frameWithMediaId(uint64_t mediaId) const;
+    // The video frames of a camera in recorded order.
+    std::vector<const StoredFrame*> videoOf(int32_t camera) const;
+
+    // Days with a section, with an event (textIn false) or with text-in (textIn true), within [from, to].
+    std::vector<Date> recordedDays(const Date& from, const Date& to) const;
+    std::vector<Date> eventDays(const Date& from, const Date& to, bool textIn) const;
+    // Events of the kinds and channels within the interval, in time order.
+    std::vector<const Event*> findEvents(const DateTime& from, const DateTime& to, uint32_t channels,
+                                         uint32_t kinds) const;
+    // Text-in lines within the interval that contain one of the texts.
+    std::vector<const TextInLine*> findTextIns(const DateTime& from, const DateTime& to,
+                                               const std::vector<std::string>& texts, bool ignoreCase) const;
+
+private:
+    void addSection(uint32_t id, const DateTime& begin);
+
+    std::vector<Section> _sections;
+    std::vector<StoredFrame> _frames;
+    std::vector<TextInLine> _textIns;
+    std::vector<Event> _events;
+};
+
+} // namespace playbackrecording
