@@ -14,6 +14,7 @@
 #include "vazava/VazavaException.h"
 #include "vazava/aio/AIOContext.h"
 #include "vazava/transaction/ITransactionHandler.h"
+#include "vazava/transaction/PageFlushTransaction.h"
 
 namespace {
 
@@ -150,7 +151,7 @@ bool Storage::holdsSuperBlock() {
     }
 }
 
-bool Storage::open(const char* path, bool write, StorageOpenParameter) {
+bool Storage::open(const char* path, bool write, StorageOpenParameter parameter) {
     close(true);
     _unavailable = true;
     _path = path ? path : "";
@@ -176,6 +177,9 @@ bool Storage::open(const char* path, bool write, StorageOpenParameter) {
         _handler->init(this);
         FormatableBuffer<512> line("[OPEN] %s time_stamp_basis = %u", _path.c_str(), _superBlock.timeStampBasis());
         logInfo(line.getString(), false);
+        if (!correct(parameter)) {
+            return false;
+        }
         // The numbering continues from the stored media ID base.
         _nextMediaID = std::max<uint64_t>(_superBlock.mediaIdBase(), 1);
         initTracks();
@@ -314,12 +318,24 @@ void Storage::flushPage(Page* page) {
     }
 }
 
-void Storage::commitFirstFlush(Page* page) {
-    _allocator->take(page->pageNumber());
-    _allocator->flush();
-    _superBlock.updateTrackLast(page->type(), page->pageNumber(), page->checksum());
-    _superBlock.save();
-    page->saveDirty();
+void Storage::commitFirstFlush(Page* page) { PageFlushTransaction(this, page).commit(); }
+
+bool Storage::correct(StorageOpenParameter parameter) {
+    if (isReadOnly() || parameter == CheckOnly) {
+        return true;
+    }
+    try {
+        // A transaction cut short by an unclean stop is kept whole or undone.
+        _handler->recover();
+        return true;
+    } catch (const Exception& e) {
+        debugPrintExceptionln(e);
+        _lastOpenError = static_cast<uint32_t>(e.getCode());
+    }
+    _unavailable = true;
+    logError("[OPEN FAIL] corrupted", true);
+    _superBlock.unload();
+    return false;
 }
 
 uint32_t Storage::freePageCount() { return _allocator ? _allocator->freePageCount() : 0; }

@@ -129,6 +129,9 @@ protected:
     void initTrack(const PageType& type, Track& track);
     bool openHandles(bool write);
     bool closeHandles();
+    void setPath(const std::string& path) { _path = path; }
+    // Takes the storage size again (after the device's layout changed).
+    void refreshSize() { _sizeBytes = size(); }
 
 private:
     void markUnavailable();
@@ -140,6 +143,9 @@ private:
     // A page written for the first time: its allocation and the track's new last page become durable
     // before the page itself is written.
     void commitFirstFlush(Page* page);
+    // The correction at open of a writable storage: the journal of an unclean stop is replayed. False
+    // (the open failed as corrupted) when it could not be.
+    bool correct(StorageOpenParameter parameter);
     void dumpStorage();
     void dumpTracks();
     template <typename Call> void notifyListeners(Call call);

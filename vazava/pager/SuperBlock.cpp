@@ -123,7 +123,9 @@ void SuperBlock::saveFirstBlock() {
     }
 }
 
-bool SuperBlock::hasMagic() { return std::memcmp(_image, Magic, sizeof(Magic)) == 0; }
+bool SuperBlock::hasMagic() { return isMagic(_image); }
+
+bool SuperBlock::isMagic(const uint8_t* bytes) { return std::memcmp(bytes, Magic, sizeof(Magic)) == 0; }
 
 bool SuperBlock::isValid() {
     if (!hasMagic() || _version > Version || _pageSize == 0 || _pageSize % 4096 != 0) {

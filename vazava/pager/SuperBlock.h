@@ -48,6 +48,8 @@ public:
     void saveFirstBlock();
 
     bool hasMagic();
+    // Whether the first 16 bytes of a block are those of a super block.
+    static bool isMagic(const uint8_t* bytes);
     bool isValid();
     bool isAbleTo(VazavaAbility ability);
     bool isValidPage(uint32_t n) const { return n != 0 && n <= _pageCount; }

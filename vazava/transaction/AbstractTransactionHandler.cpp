@@ -9,10 +9,16 @@ void AbstractTransactionHandler::init(Storage* storage) {
 }
 
 bool AbstractTransactionHandler::commit() {
-    writeLogs();
-    const bool applied = executeLogs();
-    clearLogs();
-    return applied;
+    try {
+        writeLogs();
+        const bool applied = executeLogs();
+        clearLogs();
+        return applied;
+    } catch (...) {
+        // The records belong to the transaction, which goes away with the exception.
+        _pending.clear();
+        throw;
+    }
 }
 
 void AbstractTransactionHandler::recover() {
