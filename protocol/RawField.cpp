@@ -13,6 +13,14 @@ void read(ByteBuffer& buffer, char* field, int32_t n) {
 
 void write(ByteBuffer& buffer, const char* field, int32_t n) { buffer.putBytes(field, n); }
 
+void writeText(ByteBuffer& buffer, const char* field, int32_t n) {
+    const auto length = static_cast<int32_t>(strnlen(field, static_cast<size_t>(n)));
+    buffer.putBytes(field, length);
+    for (int32_t i = length; i < n; ++i) {
+        buffer.put(0);
+    }
+}
+
 void set(char* field, int32_t n, const char* text) {
     std::memset(field, 0, static_cast<size_t>(n) + 1);
     if (text) {

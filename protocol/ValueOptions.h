@@ -74,6 +74,7 @@ public:
     int32_t optionId() const override { return SYNC_OPTION_ENABLE_SETUP_BTS; }
 
     uint32_t mask() const { return _mask; }
+    void setMask(uint32_t mask) { _mask = mask; }
 
 private:
     uint32_t _mask = 0;

@@ -6,4 +6,6 @@
 class SendQueueOverflowException : public Exception {
 public:
     explicit SendQueueOverflowException(const char* function);
+    // Thrown elsewhere than by the session: with the thrower's own site.
+    SendQueueOverflowException(const char* file, int32_t line, const char* function);
 };

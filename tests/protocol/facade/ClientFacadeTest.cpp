@@ -187,7 +187,7 @@ TEST_F(ClientFacadeTest, UnknownPacketTypeIsAnswered) {
     const int32_t handle = facade.connect(account(recorder.port()), nullptr);
     ASSERT_TRUE(facade.waitFor("loggedIn"));
     RecorderConnection* connection = recorder.connection(0);
-    liverecorder::sendPacket(*connection, 0x0500, WireBytes().u32(1));
+    sendBody(*connection, 0x0500, WireBytes().u32(1));
     ASSERT_TRUE(connection->waitForPackets(COMMON_MESSAGE_UNKNOWN_TYPE, 1));
     for (const ReceivedPacket& packet : connection->received()) {
         if (packet.type == COMMON_MESSAGE_UNKNOWN_TYPE) {

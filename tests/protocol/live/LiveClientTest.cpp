@@ -307,11 +307,11 @@ TEST_F(LiveClientTest, RecorderRecordsAndAnswersReachTheWindow) {
     EXPECT_EQ(8, static_cast<RemoteSystemInfo&>(*window.last(WM_LIVE_SYSTEM_INFO)->record).cameraCount());
 
     RecorderConnection& connection = *recorder->connection(0);
-    liverecorder::sendPacket(connection, LIVE_MESSAGE_CAMERA_INFO, WireBytes().u8(1).append(liverecorder::cameraInfo(4, true)));
-    liverecorder::sendPacket(connection, LIVE_MESSAGE_CAMERA_INFO,
+    sendBody(connection, LIVE_MESSAGE_CAMERA_INFO, WireBytes().u8(1).append(liverecorder::cameraInfo(4, true)));
+    sendBody(connection, LIVE_MESSAGE_CAMERA_INFO,
                              WireBytes().u8(5).u8(2).boolean(true).u32(9).u32(3).field("Dome", 32));
-    liverecorder::sendPacket(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(1).append(liverecorder::eventInfo(true, 1, 2, 4)));
-    liverecorder::sendPacket(connection, COMMON_MESSAGE_FIN, WireBytes().u8(3).text("shutdown").u16(9));
+    sendBody(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(1).append(liverecorder::eventInfo(true, 1, 2, 4)));
+    sendBody(connection, COMMON_MESSAGE_FIN, WireBytes().u8(3).text("shutdown").u16(9));
     ASSERT_TRUE(window.waitFor(WM_LIVE_CAMERA_INFO, 2));
     ASSERT_TRUE(window.waitFor(WM_LIVE_EVENT_INFO));
     ASSERT_TRUE(window.waitFor(WM_LIVE_FIN));
@@ -370,12 +370,12 @@ TEST_F(LiveClientTest, MotionEventsHoldTheWorkerUntilTheWindowHandledThem) {
     RecorderConnection& connection = *recorder->connection(0);
 
     // A posted event does not hold the worker: the frame behind it arrives while nobody pumps.
-    liverecorder::sendPacket(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(4).append(liverecorder::maskEvent(1)));
+    sendBody(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(4).append(liverecorder::maskEvent(1)));
     liverecorder::sendVideo(connection, 0, 0, 1);
     ASSERT_TRUE(listener.waitForFrames(1));
 
     // A motion event is sent: the frame behind it waits for the window.
-    liverecorder::sendPacket(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(2).append(liverecorder::maskEvent(0x5)));
+    sendBody(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(2).append(liverecorder::maskEvent(0x5)));
     liverecorder::sendVideo(connection, 0, 1, 1);
     EXPECT_FALSE(listener.waitForFrames(2, std::chrono::milliseconds(300)));
     // (A sent message is served before the posted ones, so the motion event may come first.)
@@ -399,7 +399,7 @@ TEST_F(LiveClientTest, StopReleasesAWorkerBlockedInASend) {
     startClient();
     connect();
     RecorderConnection& connection = *recorder->connection(0);
-    liverecorder::sendPacket(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(9).append(liverecorder::maskEvent(0x1)));
+    sendBody(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(9).append(liverecorder::maskEvent(0x1)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100)); // the worker now waits in its send
     client->stop();
     const auto* sent = window.last(WM_LIVE_EVENT_INFO);

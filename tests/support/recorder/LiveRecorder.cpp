@@ -1,6 +1,7 @@
 #include "support/recorder/LiveRecorder.h"
 
 #include "protocol/Packet.h"
+#include "support/recorder/SendBody.h"
 #include "support/recorder/TestStreams.h"
 
 namespace liverecorder {
@@ -42,9 +43,13 @@ void answerQuery(RecorderConnection& connection, Packet& query) {
         reply.u32(0).u32(type).bytes(interval).u32(0xFFFF).u32(1);
         reply.dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 17, 23, 59, 59);
     }
-    sendPacket(connection, kQueryResultPacket, reply);
+    sendBody(connection, kQueryResultPacket, reply);
 }
 } // namespace
+
+void sendPacket(RecorderConnection& connection, uint16_t type, const WireBytes& body) {
+    sendBody(connection, type, body);
+}
 
 std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], const char codec[4]) {
     WireBytes extension;
@@ -52,20 +57,10 @@ std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], co
     return extension.get();
 }
 
-void sendPacket(RecorderConnection& connection, uint16_t type, const WireBytes& body) {
-    Packet packet;
-    packet.begin(type);
-    if (body.size() > 0) {
-        packet.putBytes(body.get().data(), static_cast<int32_t>(body.size()));
-    }
-    packet.end(true);
-    connection.send(packet);
-}
-
 void sendMedia(RecorderConnection& connection, const Media& media) {
     WireBytes body = mediaHeader(media);
     body.bytes(media.payload).bytes(media.extension);
-    sendPacket(connection, kMediaPacket, body);
+    sendBody(connection, kMediaPacket, body);
 }
 
 void sendVideo(RecorderConnection& connection, int32_t camera, size_t first, size_t count) {
@@ -197,7 +192,7 @@ RecorderConnection::PacketHandler handler() {
                 const bool on = packet.get() != 0;
                 WireBytes reply;
                 reply.u8(1).u8(output).boolean(false).boolean(on).boolean(false).field("Alarm " + std::to_string(output), 32);
-                sendPacket(connection, kAlarmPacket, reply);
+                sendBody(connection, kAlarmPacket, reply);
             }
             break;
         case kPtzPacket:
@@ -212,18 +207,18 @@ RecorderConnection::PacketHandler handler() {
                 for (uint8_t i = 0; i < 16; ++i) {
                     reply.field(i == preset ? std::string(name) : "Preset " + std::to_string(i), 16);
                 }
-                sendPacket(connection, kPtzPacket, reply);
+                sendBody(connection, kPtzPacket, reply);
             }
             break;
         case kVoicePacket:
             if (type == 1) {
                 WireBytes reply;
                 reply.u8(4).u8(1).u8(0).u8(0).u8(0).u32(64).bytes("Dizv", 4).bytes("3531", 4).bytes("G711", 4).zeros(8);
-                sendPacket(connection, kVoicePacket, reply);
+                sendBody(connection, kVoicePacket, reply);
             } else if (type == 2) {
                 WireBytes reply;
                 reply.u8(5).u8(1).u8(0).u8(0).u8(0);
-                sendPacket(connection, kVoicePacket, reply);
+                sendBody(connection, kVoicePacket, reply);
             }
             break;
         default: break;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/recorder/RecorderConnection.h"
+#include "support/recorder/SendBody.h"
 #include "support/recorder/WireBytes.h"
 
 // The live side of the simulated recorder, written from the protocol's layouts: media packets from the

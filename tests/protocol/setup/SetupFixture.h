@@ -1,0 +1,126 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <ctime>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/sys/TickClock.h"
+#include "platform/ui/Window.h"
+#include "protocol/DigitalSignageImportOption.h"
+#include "protocol/RemoteSystemInfo.h"
+#include "protocol/setup/SetupMessages.h"
+#include "protocol/setup/SetupRecords.h"
+
+using platform::ui::LPARAM;
+using platform::ui::LRESULT;
+using platform::ui::WPARAM;
+
+inline bool pumpUntil(const std::function<bool()>& condition,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        platform::ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// The control's window as the setup client sees it: it copies what the sent messages point at, takes
+// every cell back and lets the test act on each message as the control would.
+class SetupWindow : public platform::ui::Window {
+public:
+    struct Message {
+        uint32_t message;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        switch (message) {
+        case WM_SETUP_SCREEN_INFO: screenInfo = *reinterpret_cast<const ScreenInfo*>(lParam); break;
+        case WM_SETUP_SCREEN_IMAGE: {
+            const auto& image = *reinterpret_cast<const ScreenImage*>(lParam);
+            screenImage = image;
+            screenPicture.assign(image.data, image.data + image.length);
+            break;
+        }
+        case WM_SETUP_FILE_TRANSFER_DATA: {
+            const auto& data = *reinterpret_cast<const FileTransferData*>(lParam);
+            received.insert(received.end(), data.data, data.data + data.length);
+            lastChunkFlags.push_back(data.last);
+            break;
+        }
+        case WM_SETUP_UPGRADE_READY: upgradeReady = *platform::ui::takeCell<UpgradeReady>(lParam); break;
+        case WM_SETUP_SYSTEM_INFO: systemInfo = platform::ui::takeCell<RemoteSystemInfo>(lParam); break;
+        case WM_SETUP_SIGNAGE_IMPORT: signage = platform::ui::takeCell<DigitalSignageImportOption>(lParam); break;
+        case WM_SETUP_TITLE_INFO: titles = *platform::ui::takeCell<TitleInfo>(lParam); break;
+        case WM_SETUP_MOTION_ZONE_READY: motionZone = *platform::ui::takeCell<MotionZoneReady>(lParam); break;
+        case WM_SETUP_PRIVACY_ZONE_READY: privacyZone = *platform::ui::takeCell<PrivacyZoneReady>(lParam); break;
+        default: break;
+        }
+        const Message entry{message, wParam, lParam};
+        messages.push_back(entry);
+        if (onMessage) {
+            onMessage(entry);
+        }
+        return 0;
+    }
+
+    size_t count(uint32_t message) const {
+        size_t n = 0;
+        for (const Message& entry : messages) {
+            n += entry.message == message ? 1 : 0;
+        }
+        return n;
+    }
+    const Message* last(uint32_t message) const {
+        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
+            if (it->message == message) {
+                return &*it;
+            }
+        }
+        return nullptr;
+    }
+    bool waitFor(uint32_t message, size_t n = 1) { return pumpUntil([&] { return count(message) >= n; }); }
+
+    std::function<void(const Message&)> onMessage;
+    std::vector<Message> messages;
+    ScreenInfo screenInfo;
+    ScreenImage screenImage;
+    std::vector<uint8_t> screenPicture;
+    std::vector<uint8_t> received;
+    std::vector<uint32_t> lastChunkFlags;
+    UpgradeReady upgradeReady;
+    std::unique_ptr<RemoteSystemInfo> systemInfo;
+    std::unique_ptr<DigitalSignageImportOption> signage;
+    TitleInfo titles;
+    MotionZoneReady motionZone;
+    PrivacyZoneReady privacyZone;
+};
+
+// The tick clock moved on by a settable offset from the monotonic clock.
+class OffsetTickClock {
+public:
+    OffsetTickClock() {
+        platform::sys::setTickSource([this] { return monotonic() + _offset.load(); });
+    }
+    ~OffsetTickClock() { platform::sys::setTickSource({}); }
+    void advance(uint32_t milliseconds) { _offset += milliseconds; }
+    uint32_t now() const { return monotonic() + _offset.load(); }
+
+private:
+    static uint32_t monotonic() {
+        timespec now{};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+    }
+    std::atomic<uint32_t> _offset{0};
+};

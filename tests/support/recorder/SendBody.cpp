@@ -1,0 +1,13 @@
+#include "support/recorder/SendBody.h"
+
+#include "protocol/Packet.h"
+
+void sendBody(RecorderConnection& connection, uint16_t type, const WireBytes& body) {
+    Packet packet;
+    packet.begin(type);
+    if (body.size() > 0) {
+        packet.putBytes(body.get().data(), static_cast<int32_t>(body.size()));
+    }
+    packet.end(true);
+    connection.send(packet);
+}
