@@ -2,13 +2,15 @@
 
 #include "basekit/Exception.h"
 #include "oem/OemCode.h"
+#include "platform/sys/CodePage.h"
 
 OemIdentifier* OemIdentifier::getInstance() {
     return singletonInstance<OemIdentifier>();
 }
 
-void OemIdentifier::init(AbstractOemFactory& factory, const std::wstring& brandWord) {
-    const int32_t code = oemCodeOf(brandWord);
+void OemIdentifier::init(AbstractOemFactory& factory, const std::wstring& folder) {
+    _lnf = std::make_unique<Lnf>(folder);
+    const int32_t code = oemCodeOf(platform::sys::utf8ToWide(_lnf->getBrand()));
     if (code == kOemNone) {
         throw Exception("Exception", ".\\oem\\OemIdentifier", 90, __PRETTY_FUNCTION__, 0, "OEM undefined",
                         nullptr);
@@ -20,4 +22,5 @@ void OemIdentifier::init(AbstractOemFactory& factory, const std::wstring& brandW
 void OemIdentifier::release() {
     _code = 0;
     _oem.reset();
+    _lnf.reset();
 }

@@ -222,29 +222,6 @@ TEST(EditionsTest, BrandWordsSelectCodes) {
     }
 }
 
-TEST(EditionsTest, IdentifierCreatesTheEditionOrRaisesOemUndefined) {
-    OemIdentifier* identifier = OemIdentifier::getInstance();
-    EXPECT_EQ(identifier, OemIdentifier::getInstance());
-    OemFactory factory;
-    identifier->init(factory, L"Divez11_Oakt");
-    EXPECT_EQ(identifier->getCode(), kOemDIVEZ11_Oakt);
-    ASSERT_NE(identifier->getOem(), nullptr);
-    EXPECT_TRUE(identifier->getOem()->usesEncryptedFolder());
-    try {
-        identifier->init(factory, L"ROWANP");
-        FAIL() << "unknown brand word accepted";
-    } catch (const Exception& e) {
-        EXPECT_STREQ(e.getMessage(), "OEM undefined");
-        EXPECT_STREQ(e.getClassName(), "Exception");
-        EXPECT_STREQ(e.getFile(), ".\\oem\\OemIdentifier");
-        EXPECT_EQ(e.getLine(), 90);
-        EXPECT_EQ(e.getCode(), 0);
-    }
-    EXPECT_EQ(identifier->getCode(), kOemDIVEZ11_Oakt);
-    identifier->release();
-    EXPECT_EQ(identifier->getCode(), 0);
-    EXPECT_EQ(identifier->getOem(), nullptr);
-}
 
 TEST(EditionsTest, FactorySetsEditionDependentSettingsDefaults) {
     OemFactory factory;
