@@ -400,3 +400,29 @@ TEST_F(SetupClientTest, WithoutWebSetupOptionNothingIsPosted) {
     EXPECT_EQ(0u, window.count(WM_SETUP_WEB_SETUP));
     EXPECT_EQ("", client.webSetupText());
 }
+
+TEST_F(SetupClientTest, WebSetupAndSignageOptionsReachTheWindow) {
+    RecorderConfig config;
+    const std::string address = "http://10.0.0.5/setup";
+    WireBytes webSetup;
+    webSetup.u8(26).u16(static_cast<uint32_t>(address.size() + 3)).text(address);
+    WireBytes signageBody;
+    signageBody.u16(2).u64(5000000).u32(1920).u32(1080).u8(1).text("image/jpeg").u64(4000000).text("jpg");
+    WireBytes signage;
+    signage.u8(15).u16(static_cast<uint32_t>(signageBody.size())).append(signageBody);
+    config.rawOptions = {webSetup.get(), signage.get()};
+    recorder.setConfig(config);
+    const int32_t handle = connect();
+    ASSERT_TRUE(window.waitFor(WM_SETUP_WEB_SETUP));
+    ASSERT_TRUE(window.waitFor(WM_SETUP_SIGNAGE_IMPORT));
+    EXPECT_EQ(static_cast<WPARAM>(handle), window.last(WM_SETUP_WEB_SETUP)->wParam);
+    EXPECT_EQ(address, client.webSetupText());
+    ASSERT_NE(nullptr, window.signage);
+    EXPECT_EQ(2, window.signage->format());
+    EXPECT_EQ(5000000u, window.signage->sizeLimit());
+    EXPECT_EQ(1920u, window.signage->maxWidth());
+    EXPECT_EQ(1080u, window.signage->maxHeight());
+    ASSERT_EQ(1u, window.signage->types().types().size());
+    EXPECT_STREQ("image/jpeg", window.signage->types().types()[0].mediaType());
+    EXPECT_EQ(4000000u, window.signage->types().types()[0].maxFileSize());
+}

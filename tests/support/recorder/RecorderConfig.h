@@ -42,6 +42,8 @@ struct RecorderConfig {
     bool accountEncryption = false; // option 32: the user id comes as a digest too
     // Further feature-switch options (codes of empty options) to announce.
     std::vector<uint8_t> switches;
+    // Further option records as they stand (u8 code, u16 length, body), after the switches.
+    std::vector<std::vector<uint8_t>> rawOptions;
     SendMode helloMode = SendMode::WHOLE;
 
     // The account it accepts, and the answer it gives.

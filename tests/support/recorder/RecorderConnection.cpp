@@ -252,6 +252,9 @@ void RecorderConnection::sendHello() {
         hello.put(code);
         hello.putShort(0);
     }
+    for (const std::vector<uint8_t>& option : _config.rawOptions) {
+        hello.putBytes(option.data(), static_cast<int32_t>(option.size()));
+    }
     hello.end(true);
     send(hello, _config.helloMode);
 }
