@@ -42,6 +42,15 @@ ssize_t FaultDevice::write(int32_t handle, const void* buffer, size_t length, ui
     if (_writesLeft > 0) {
         --_writesLeft;
     }
+    if (_sectorTearAt && _writeCalls == _sectorTearAt) {
+        _torn = true;
+        const size_t kept = length / 2 / 512 * 512;
+        if (kept) {
+            _system.write(handle, buffer, kept, offset);
+        }
+        errno = EIO;
+        return -1;
+    }
     if (_tearAt && _writeCalls == _tearAt) {
         _torn = true;
         length /= 2;

@@ -29,6 +29,10 @@ public:
     void failWritesAfter(uint32_t k) { _writesLeft = k; }
     // Write call k (from 1) stores only its first half and reports that; the next write fails (EIO).
     void tearWrite(uint32_t k) { _tearAt = k; }
+    // Write call k (from 1) stores only its first half in whole 512-byte sectors (nothing of a one-sector
+    // write) and fails (EIO), as does every write after it: power lost in the middle of a save.
+    void tearWriteAtSector(uint32_t k) { _sectorTearAt = k; }
+    uint32_t writeCalls() const { return _writeCalls; }
     // The next n reads fail with EIO.
     void failReads(uint32_t n) { _failingReads = n; }
     // Every transfer is interrupted once (EINTR) and then moves at most this many bytes per call.
@@ -48,6 +52,7 @@ private:
     uint32_t _readCalls = 0;
     int64_t _writesLeft = -1;
     uint32_t _tearAt = 0;
+    uint32_t _sectorTearAt = 0;
     bool _torn = false;
     uint32_t _failingReads = 0;
     size_t _chunk = 0;
