@@ -427,3 +427,49 @@ TEST_F(LiveClientTest, FrameLargerThanItsQueueIsDroppedAndTheWorkerGoesOn) {
     EXPECT_EQ(fits.payload, listener.frames()[0].payload);
     EXPECT_TRUE(capture.contains("media frame of 8000 bytes dropped: larger than its queue")) << capture.text();
 }
+
+TEST_F(LiveClientTest, QueueRecordIsHandleHeaderAndPaddedData) {
+    startRecorder();
+    startClient();
+    const int32_t handle = connect();
+    sites.show(handle, 2, 9);
+    RecorderConnection& connection = *recorder->connection(0);
+    listener.hold();
+    liverecorder::Media first;
+    first.channelMask = 1u << 2;
+    first.payload = {1, 2, 3};
+    liverecorder::sendMedia(connection, first);
+    ASSERT_TRUE(listener.waitForFrames(1)); // the queue's dispatcher now waits in the listener
+    liverecorder::Media second = first;
+    second.sequence = 1;
+    second.payload = {10, 11, 12, 13, 14};
+    second.extension = liverecorder::codecExtension("Dizv", "3531", "H264");
+    liverecorder::sendMedia(connection, second);
+    ASSERT_TRUE(pumpUntil([&] { return recordsIn(*videoQueues[9]) == 1; }));
+
+    std::vector<uint8_t> record(kQueueSize);
+    const int32_t length = videoQueues[9]->take(record.data());
+    listener.release();
+    const size_t dataSize = second.payload.size() + second.extension.size();
+    ASSERT_EQ(4u + 64u + (dataSize + 3) / 4 * 4, static_cast<size_t>(length));
+    int32_t queuedHandle = 0;
+    std::memcpy(&queuedHandle, record.data(), 4);
+    EXPECT_EQ(handle, queuedHandle);
+    auto word = [&](size_t offset) {
+        uint32_t value = 0;
+        std::memcpy(&value, record.data() + 4 + offset, 4);
+        return value;
+    };
+    EXPECT_EQ(0x00010000u, word(0)); // media type 0, frame index 1, in the machine's order
+    EXPECT_EQ(0x11223344u, word(4));
+    EXPECT_EQ(1u << 2, word(8));
+    EXPECT_EQ(5u, word(12));
+    EXPECT_EQ(static_cast<uint32_t>(second.extension.size()), word(52));
+    std::vector<uint8_t> data(record.begin() + 68, record.begin() + 68 + static_cast<long>(dataSize));
+    std::vector<uint8_t> expected = second.payload;
+    expected.insert(expected.end(), second.extension.begin(), second.extension.end());
+    EXPECT_EQ(expected, data);
+    for (int32_t i = 68 + static_cast<int32_t>(dataSize); i < length; ++i) {
+        EXPECT_EQ(0, record[static_cast<size_t>(i)]);
+    }
+}
