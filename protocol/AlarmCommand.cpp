@@ -5,7 +5,8 @@
 #include "basekit/ByteBuffer.h"
 #include "protocol/RawField.h"
 
-AlarmCommand::AlarmCommand(uint8_t output, bool on) : IAlarmCommand(ALARM_COMMAND), _output(output), _on(on) {}
+AlarmCommand::AlarmCommand(uint8_t output, bool on)
+    : IAlarmCommand(ALARM_COMMAND), _output(output), _on(on) {}
 
 void AlarmCommand::read(ByteBuffer& buffer) {
     _output = buffer.get();

@@ -9,15 +9,16 @@ namespace {
 constexpr int32_t kFurtherSize = 4;
 
 // Reads count entries of one group, keeping the first kept ones.
-template <typename Read>
-void readGroup(int32_t count, int32_t kept, Read read) {
+template <typename Read> void readGroup(int32_t count, int32_t kept, Read read) {
     for (int32_t i = 0; i < count; ++i) {
         read(i, i < kept);
     }
 }
 } // namespace
 
-CameraInfo::CameraInfo() : ICameraInfo(CAMERA_INFO) { resetPtz(); }
+CameraInfo::CameraInfo() : ICameraInfo(CAMERA_INFO) {
+    resetPtz();
+}
 
 void CameraInfo::resetPtz() {
     std::fill(std::begin(_ptzValues), std::end(_ptzValues), -1);
@@ -31,7 +32,8 @@ void CameraInfo::read(ByteBuffer& buffer) {
     const int32_t count = buffer.get();
     const int32_t kept = std::min(count, kCapacity);
     char scratch[kTextSize + 1];
-    readGroup(count, kept, [&](int32_t i, bool keep) { rawfield::read(buffer, keep ? _titles[i] : scratch, kTextSize); });
+    readGroup(count, kept,
+              [&](int32_t i, bool keep) { rawfield::read(buffer, keep ? _titles[i] : scratch, kTextSize); });
     readGroup(count, kept, [&](int32_t i, bool keep) {
         const auto value = static_cast<int8_t>(buffer.get());
         if (keep) {
@@ -57,7 +59,8 @@ void CameraInfo::read(ByteBuffer& buffer) {
         }
     });
     uint8_t further[kFurtherSize];
-    readGroup(count, kept, [&](int32_t i, bool keep) { buffer.getBytes(keep ? _further[i] : further, kFurtherSize); });
+    readGroup(count, kept,
+              [&](int32_t i, bool keep) { buffer.getBytes(keep ? _further[i] : further, kFurtherSize); });
     _count = kept;
     resetPtz();
     if (buffer.remaining() < 4 * count) {
@@ -78,7 +81,9 @@ void CameraInfo::read(ByteBuffer& buffer) {
             _ptzModels[i] = value;
         }
     });
-    readGroup(count, kept, [&](int32_t i, bool keep) { rawfield::read(buffer, keep ? _ptzTexts[i] : scratch, kTextSize); });
+    readGroup(count, kept, [&](int32_t i, bool keep) {
+        rawfield::read(buffer, keep ? _ptzTexts[i] : scratch, kTextSize);
+    });
 }
 
 void CameraInfo::write(ByteBuffer& buffer) const {

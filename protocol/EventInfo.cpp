@@ -43,8 +43,9 @@ void SystemEventInfo::write(ByteBuffer& buffer) const {
 }
 
 void EventInfo::read(ByteBuffer& buffer) {
-    for (INetEventInfo* part : {static_cast<INetEventInfo*>(&_motion), static_cast<INetEventInfo*>(&_sensor),
-                                static_cast<INetEventInfo*>(&_textIn), static_cast<INetEventInfo*>(&_system)}) {
+    for (INetEventInfo* part :
+         {static_cast<INetEventInfo*>(&_motion), static_cast<INetEventInfo*>(&_sensor),
+          static_cast<INetEventInfo*>(&_textIn), static_cast<INetEventInfo*>(&_system)}) {
         buffer.get(); // the part's type byte, not checked
         part->read(buffer);
     }

@@ -23,7 +23,8 @@ void CameraPtzCommand::write(ByteBuffer& buffer) const {
     buffer.put(_fourth);
 }
 
-CameraPtzPresetCommand::CameraPtzPresetCommand(uint8_t camera, uint8_t action, uint8_t preset, const char* name)
+CameraPtzPresetCommand::CameraPtzPresetCommand(uint8_t camera, uint8_t action, uint8_t preset,
+                                               const char* name)
     : ICameraPtzCommand(CAMERA_PTZ_PRESET_COMMAND), _camera(camera), _action(action), _preset(preset) {
     rawfield::set(_name, kNameSize, name);
 }

@@ -11,7 +11,9 @@ void read(ByteBuffer& buffer, char* field, int32_t n) {
     field[n] = 0;
 }
 
-void write(ByteBuffer& buffer, const char* field, int32_t n) { buffer.putBytes(field, n); }
+void write(ByteBuffer& buffer, const char* field, int32_t n) {
+    buffer.putBytes(field, n);
+}
 
 void writeText(ByteBuffer& buffer, const char* field, int32_t n) {
     const auto length = static_cast<int32_t>(strnlen(field, static_cast<size_t>(n)));
@@ -30,8 +32,8 @@ void set(char* field, int32_t n, const char* text) {
 
 void skip(ByteBuffer& buffer, int32_t n) {
     if (!fitsWithin(buffer.position(), n, buffer.limit())) {
-        throw BufferException("BufferException", __FILE__, __LINE__, __PRETTY_FUNCTION__, buffer.position(), n,
-                              buffer.limit());
+        throw BufferException("BufferException", __FILE__, __LINE__, __PRETTY_FUNCTION__, buffer.position(),
+                              n, buffer.limit());
     }
     buffer.skip(n);
 }

@@ -2,4 +2,6 @@
 
 #include "basekit/ByteBuffer.h"
 
-void TypedRecord::writeType(ByteBuffer& buffer) const { buffer.put(static_cast<uint8_t>(_recordType)); }
+void TypedRecord::writeType(ByteBuffer& buffer) const {
+    buffer.put(static_cast<uint8_t>(_recordType));
+}

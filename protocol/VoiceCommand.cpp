@@ -30,7 +30,9 @@ void VoiceData::write(ByteBuffer& buffer) const {
     }
 }
 
-int32_t VoiceReadyCommand::sampleRateOf(uint8_t code) { return code < kRateCount ? kRates[code] : kRates[0]; }
+int32_t VoiceReadyCommand::sampleRateOf(uint8_t code) {
+    return code < kRateCount ? kRates[code] : kRates[0];
+}
 
 uint8_t VoiceReadyCommand::sampleRateCode(int32_t rate) {
     for (int32_t i = 0; i < kRateCount; ++i) {
@@ -65,7 +67,9 @@ void VoiceReadyCommand::write(ByteBuffer& buffer) const {
     }
 }
 
-void VoiceStoppedCommand::read(ByteBuffer& buffer) { buffer.getBytes(_bytes, 4); }
+void VoiceStoppedCommand::read(ByteBuffer& buffer) {
+    buffer.getBytes(_bytes, 4);
+}
 
 void VoiceStoppedCommand::write(ByteBuffer& buffer) const {
     writeType(buffer);

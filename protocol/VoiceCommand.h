@@ -43,7 +43,8 @@ public:
 class VoiceData : public IVoiceCommand {
 public:
     VoiceData() : IVoiceCommand(VOICE_DATA) {}
-    VoiceData(const uint8_t* data, uint16_t length) : IVoiceCommand(VOICE_DATA), _data(data), _length(length) {}
+    VoiceData(const uint8_t* data, uint16_t length)
+        : IVoiceCommand(VOICE_DATA), _data(data), _length(length) {}
 
     void read(ByteBuffer& buffer) override;
     void write(ByteBuffer& buffer) const override;

@@ -24,11 +24,14 @@ ClientFacade::~ClientFacade() {
 }
 
 CommonSession* ClientFacade::sessionAt(int32_t slot) {
-    return slot >= 0 && static_cast<size_t>(slot) < _sessions.size() ? _sessions[static_cast<size_t>(slot)].get()
-                                                                       : nullptr;
+    return slot >= 0 && static_cast<size_t>(slot) < _sessions.size()
+               ? _sessions[static_cast<size_t>(slot)].get()
+               : nullptr;
 }
 
-std::unique_ptr<ClientSession> ClientFacade::createSession() { return std::make_unique<ClientSession>(this); }
+std::unique_ptr<ClientSession> ClientFacade::createSession() {
+    return std::make_unique<ClientSession>(this);
+}
 
 void ClientFacade::syncOptionsReceived(int32_t, SyncOptionList&) {}
 void ClientFacade::remoteSystemInfoReceived(int32_t, const RemoteSystemInfo&) {}
@@ -63,11 +66,17 @@ void ClientFacade::close() {
     }
 }
 
-void ClientFacade::sessionConnected(ClientSession& session) { connected(handleOf(session), session.getClientData()); }
+void ClientFacade::sessionConnected(ClientSession& session) {
+    connected(handleOf(session), session.getClientData());
+}
 
-void ClientFacade::loginSucceeded(ClientSession& session) { loggedIn(handleOf(session), session.getLoginResult()); }
+void ClientFacade::loginSucceeded(ClientSession& session) {
+    loggedIn(handleOf(session), session.getLoginResult());
+}
 
-void ClientFacade::loginFailed(ClientSession& session) { loginRejected(handleOf(session), session.getLoginResult()); }
+void ClientFacade::loginFailed(ClientSession& session) {
+    loginRejected(handleOf(session), session.getLoginResult());
+}
 
 void ClientFacade::optionsReceived(ClientSession& session, SyncOptionList& options) {
     const int32_t handle = handleOf(session);
@@ -89,7 +98,8 @@ void ClientFacade::optionsReceived(ClientSession& session, SyncOptionList& optio
     if (auto* logs = static_cast<LogFileTransferOption*>(options.find(SYNC_OPTION_LOG_FILE_TRANSFER))) {
         logFileTransferReceived(handle, *logs);
     }
-    if (auto* signage = static_cast<DigitalSignageImportOption*>(options.find(SYNC_OPTION_DIGITAL_SIGNAGE_IMPORT))) {
+    if (auto* signage =
+            static_cast<DigitalSignageImportOption*>(options.find(SYNC_OPTION_DIGITAL_SIGNAGE_IMPORT))) {
         digitalSignageImportReceived(handle, *signage);
     }
     syncOptionsReceived(handle, options);
@@ -100,7 +110,8 @@ int32_t ClientFacade::connect(const ConnectionInfo& info, void* clientData) {
     const LoginCredentials credentials(info.userId().c_str(), info.password(), info.passwordForm());
     MutexLock guard(_tableMutex);
     int32_t slot = 0;
-    while (slot < static_cast<int32_t>(_sessions.size()) && !_sessions[static_cast<size_t>(slot)]->isDetached()) {
+    while (slot < static_cast<int32_t>(_sessions.size()) &&
+           !_sessions[static_cast<size_t>(slot)]->isDetached()) {
         ++slot;
     }
     if (slot == static_cast<int32_t>(_sessions.size())) {

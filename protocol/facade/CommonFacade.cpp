@@ -8,8 +8,8 @@
 #include "protocol/session/Dispatcher.h"
 
 CommonFacade::CommonFacade(int32_t slotCount, Dispatcher& dispatcher)
-    : _slotCount(slotCount), _dispatcher(dispatcher), _handles(new std::atomic<int32_t>[static_cast<size_t>(slotCount)]),
-      _slots(slotCount) {
+    : _slotCount(slotCount), _dispatcher(dispatcher),
+      _handles(new std::atomic<int32_t>[static_cast<size_t>(slotCount)]), _slots(slotCount) {
     for (int32_t i = 0; i < slotCount; ++i) {
         _handles[static_cast<size_t>(i)] = -1;
     }
@@ -100,8 +100,8 @@ void CommonFacade::sessionClosed(CommonSession& session, int32_t reason) {
             releaseSlotLocked(slot);
             mapped = slotOfHandleLocked(handle);
         }
-        debugPrint("CommonFacade::session Disconnected... handle %d -> channel %d   channel %d -> handle %d", handle,
-                   mapped, slot, handleOfSlot(slot));
+        debugPrint("CommonFacade::session Disconnected... handle %d -> channel %d   channel %d -> handle %d",
+                   handle, mapped, slot, handleOfSlot(slot));
     }
     session.detach();
 }
@@ -113,7 +113,9 @@ void CommonFacade::dispatchPacket(ClientSession& session, Packet& packet) {
     }
 }
 
-void CommonFacade::sessionSendCompleted(ClientSession& session) { sendCompleted(handleOf(session)); }
+void CommonFacade::sessionSendCompleted(ClientSession& session) {
+    sendCompleted(handleOf(session));
+}
 
 void CommonFacade::disconnect(int32_t handle) {
     CommonSession* session = nullptr;

@@ -38,18 +38,24 @@ const uint8_t kPadding[4] = {};
 // The copy of a camera record that the host receives.
 std::unique_ptr<ICameraInfo> copyCameraInfo(const ICameraInfo& info) {
     switch (info.recordType()) {
-    case CAMERA_INFO: return std::make_unique<CameraInfo>(static_cast<const CameraInfo&>(info));
-    case CAMERA_TITLE_INFO: return std::make_unique<CameraTitleInfo>(static_cast<const CameraTitleInfo&>(info));
-    case CAMERA_STATUS_INFO: return std::make_unique<CameraStatusInfo>(static_cast<const CameraStatusInfo&>(info));
-    case CAMERA_COVERT_INFO: return std::make_unique<CameraCovertInfo>(static_cast<const CameraCovertInfo&>(info));
+    case CAMERA_INFO:
+        return std::make_unique<CameraInfo>(static_cast<const CameraInfo&>(info));
+    case CAMERA_TITLE_INFO:
+        return std::make_unique<CameraTitleInfo>(static_cast<const CameraTitleInfo&>(info));
+    case CAMERA_STATUS_INFO:
+        return std::make_unique<CameraStatusInfo>(static_cast<const CameraStatusInfo&>(info));
+    case CAMERA_COVERT_INFO:
+        return std::make_unique<CameraCovertInfo>(static_cast<const CameraCovertInfo&>(info));
     case CAMERA_PTZ_AVAILABLE_INFO: {
         const auto& ptz = static_cast<const CameraPtzAvailableInfo&>(info);
         return std::make_unique<CameraPtzAvailableInfo>(ptz.camera(), ptz.available(), ptz.ptzModel());
     }
     case CAMERA_AUDIO_AVAILABLE_INFO:
         return std::make_unique<CameraAudioAvailableInfo>(static_cast<const CameraAudioAvailableInfo&>(info));
-    case CAMERA_COLOR_INFO: return std::make_unique<CameraColorInfo>(static_cast<const CameraColorInfo&>(info));
-    default: return nullptr;
+    case CAMERA_COLOR_INFO:
+        return std::make_unique<CameraColorInfo>(static_cast<const CameraColorInfo&>(info));
+    default:
+        return nullptr;
     }
 }
 
@@ -78,17 +84,23 @@ std::unique_ptr<INetEventInfo> copyEventInfo(const INetEventInfo& info) {
         stampSystem(copy->system(), now);
         return copy;
     }
-    case MOTION_EVENT_INFO: return copyMaskEvent<MotionEventInfo>(info, now);
-    case SENSOR_EVENT_INFO: return copyMaskEvent<SensorEventInfo>(info, now);
-    case TEXT_IN_EVENT_INFO: return copyMaskEvent<TextInEventInfo>(info, now);
-    case MOTION_STAY_EVENT_INFO: return copyMaskEvent<MotionStayEventInfo>(info, now);
-    case SABOTAGE_EVENT_INFO: return copyMaskEvent<SabotageEventInfo>(info, now);
+    case MOTION_EVENT_INFO:
+        return copyMaskEvent<MotionEventInfo>(info, now);
+    case SENSOR_EVENT_INFO:
+        return copyMaskEvent<SensorEventInfo>(info, now);
+    case TEXT_IN_EVENT_INFO:
+        return copyMaskEvent<TextInEventInfo>(info, now);
+    case MOTION_STAY_EVENT_INFO:
+        return copyMaskEvent<MotionStayEventInfo>(info, now);
+    case SABOTAGE_EVENT_INFO:
+        return copyMaskEvent<SabotageEventInfo>(info, now);
     case SYSTEM_EVENT_INFO: {
         auto copy = std::make_unique<SystemEventInfo>(static_cast<const SystemEventInfo&>(info));
         stampSystem(*copy, now);
         return copy;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -100,20 +112,27 @@ bool isSentEvent(int32_t type) {
 
 std::unique_ptr<IAlarmCommand> copyAlarm(const IAlarmCommand& alarm) {
     switch (alarm.recordType()) {
-    case ALARM_COMMAND: return std::make_unique<AlarmCommand>(static_cast<const AlarmCommand&>(alarm));
-    case ALARM_LIST_COMMAND: return std::make_unique<AlarmListCommand>(static_cast<const AlarmListCommand&>(alarm));
-    default: return nullptr;
+    case ALARM_COMMAND:
+        return std::make_unique<AlarmCommand>(static_cast<const AlarmCommand&>(alarm));
+    case ALARM_LIST_COMMAND:
+        return std::make_unique<AlarmListCommand>(static_cast<const AlarmListCommand&>(alarm));
+    default:
+        return nullptr;
     }
 }
 
-int32_t roundUp4(uint32_t size) { return static_cast<int32_t>((size + 3u) & ~3u); }
+int32_t roundUp4(uint32_t size) {
+    return static_cast<int32_t>((size + 3u) & ~3u);
+}
 } // namespace
 
 LiveClient::LiveClient(Dispatcher& liveDispatcher) : LiveClientFacade(kSlotCount, liveDispatcher) {
     _syncOptions.push(&_productInfo);
 }
 
-LiveClient::~LiveClient() { stop(); }
+LiveClient::~LiveClient() {
+    stop();
+}
 
 void LiveClient::start(HWND window, BlockingQueue* const* videoQueues, int32_t videoRecordSize,
                        BlockingQueue* audioQueue, int32_t audioRecordSize, BlockingQueue* dataQueue,
@@ -131,7 +150,8 @@ void LiveClient::start(HWND window, BlockingQueue* const* videoQueues, int32_t v
         }
     }
     if (audioQueue) {
-        _audioDispatcher = std::make_unique<MediaDispatcher>(AudioMedia, *audioQueue, audioRecordSize, listener);
+        _audioDispatcher =
+            std::make_unique<MediaDispatcher>(AudioMedia, *audioQueue, audioRecordSize, listener);
     }
     if (dataQueue) {
         _dataDispatcher = std::make_unique<MediaDispatcher>(DataMedia, *dataQueue, dataRecordSize, listener);
@@ -368,7 +388,8 @@ void LiveClient::syncOptionsReceived(int32_t, SyncOptionList& options) {
 }
 
 void LiveClient::remoteSystemInfoReceived(int32_t handle, const RemoteSystemInfo& info) {
-    postCell(_window, WM_LIVE_SYSTEM_INFO, static_cast<WPARAM>(handle), std::make_unique<RemoteSystemInfo>(info));
+    postCell(_window, WM_LIVE_SYSTEM_INFO, static_cast<WPARAM>(handle),
+             std::make_unique<RemoteSystemInfo>(info));
 }
 
 bool LiveClient::passesKeyFrameGate(int32_t handle, const MediaFrame& frame) {
@@ -448,7 +469,8 @@ void LiveClient::eventInfoReceived(int32_t handle, const INetEventInfo& info) {
         return;
     }
     auto cell = std::make_unique<INetEventInfo*>(copy.release());
-    sendMessage(_window, WM_LIVE_EVENT_INFO, static_cast<WPARAM>(handle), reinterpret_cast<LPARAM>(cell.release()));
+    sendMessage(_window, WM_LIVE_EVENT_INFO, static_cast<WPARAM>(handle),
+                reinterpret_cast<LPARAM>(cell.release()));
 }
 
 void LiveClient::ptzPresetListReceived(int32_t handle, const CameraPtzPresetListCommand& list) {
@@ -463,7 +485,8 @@ void LiveClient::alarmReceived(int32_t handle, const IAlarmCommand& alarm) {
 }
 
 void LiveClient::voiceReady(int32_t handle, const VoiceReadyCommand& ready) {
-    postCell(_window, WM_LIVE_VOICE_READY, static_cast<WPARAM>(handle), std::make_unique<VoiceReadyCommand>(ready));
+    postCell(_window, WM_LIVE_VOICE_READY, static_cast<WPARAM>(handle),
+             std::make_unique<VoiceReadyCommand>(ready));
 }
 
 void LiveClient::voiceStopped(int32_t handle, const VoiceStoppedCommand& stopped) {

@@ -11,11 +11,17 @@ constexpr const char* kSourceFile = "..\\protocol\\live\\LiveClientFacade";
 constexpr uint8_t kLiveService = 1;
 } // namespace
 
-bool LiveClientFacade::checkProfile(const IProfileList& profiles) { return profiles.hasProfile(kLiveService); }
+bool LiveClientFacade::checkProfile(const IProfileList& profiles) {
+    return profiles.hasProfile(kLiveService);
+}
 
-bool LiveClientFacade::checkProduct(const ProductInfo&) { return true; }
+bool LiveClientFacade::checkProduct(const ProductInfo&) {
+    return true;
+}
 
-bool LiveClientFacade::checkOem(const RemoteOemInfo&) { return true; }
+bool LiveClientFacade::checkOem(const RemoteOemInfo&) {
+    return true;
+}
 
 void LiveClientFacade::motionZoneInfoReceived(int32_t, const MotionZoneInfoCommand&) {}
 void LiveClientFacade::privacyZoneInfoReceived(int32_t, const PrivacyZoneInfoCommand&) {}

@@ -50,10 +50,19 @@ void LiveClient::MediaDispatcher::dispatch(const uint8_t* record, int32_t length
         return;
     }
     switch (frame.mediaType()) {
-    case AudioMedia: _listener->liveAudioFrame(handle, frame); break;
-    case VideoMedia: _listener->liveVideoFrame(handle, frame, false); break;
-    case TextInMedia: _listener->liveTextIn(handle, frame); break;
-    case DataMedia: _listener->liveData(handle, frame); break;
-    default: break;
+    case AudioMedia:
+        _listener->liveAudioFrame(handle, frame);
+        break;
+    case VideoMedia:
+        _listener->liveVideoFrame(handle, frame, false);
+        break;
+    case TextInMedia:
+        _listener->liveTextIn(handle, frame);
+        break;
+    case DataMedia:
+        _listener->liveData(handle, frame);
+        break;
+    default:
+        break;
     }
 }

@@ -29,8 +29,7 @@ void reportDropped(int32_t handle, Packet& packet, const char* why) {
 }
 
 // Reads the packet's record with read; false, with a debug line, when it does not fit the body.
-template <typename Read>
-bool readRecord(int32_t handle, Packet& packet, Read read) {
+template <typename Read> bool readRecord(int32_t handle, Packet& packet, Read read) {
     try {
         read();
         return true;
@@ -40,8 +39,7 @@ bool readRecord(int32_t handle, Packet& packet, Read read) {
     }
 }
 
-template <typename Record>
-bool readInto(int32_t handle, Packet& packet, Record& record) {
+template <typename Record> bool readInto(int32_t handle, Packet& packet, Record& record) {
     return readRecord(handle, packet, [&] { record.readFrom(packet); });
 }
 
@@ -73,16 +71,26 @@ bool LiveClientPacketAnalyzer::analyze(int32_t handle, Packet& packet, ISessionF
         return analyzeCommon(handle, packet, facade);
     }
     switch (packet.type()) {
-    case LIVE_MESSAGE_MEDIA: return analyzeMediaFrame(handle, packet, *live);
-    case LIVE_MESSAGE_CAMERA_INFO: return analyzeCameraInfo(handle, packet, *live);
-    case LIVE_MESSAGE_PTZ: return analyzePtz(handle, packet, *live);
-    case LIVE_MESSAGE_EVENT: return analyzeEventInfo(handle, packet, *live);
-    case LIVE_MESSAGE_ALARM: return analyzeAlarm(handle, packet, *live);
-    case LIVE_MESSAGE_VOICE: return analyzeVoice(handle, packet, *live);
-    case LIVE_MESSAGE_QUERY_RESULT: return analyzeQueryResult(handle, packet, *live);
-    case LIVE_MESSAGE_MOTION_ZONE: return analyzeMotionZone(handle, packet, *live);
-    case LIVE_MESSAGE_PRIVACY_ZONE: return analyzePrivacyZone(handle, packet, *live);
-    default: return analyzeCommon(handle, packet, facade);
+    case LIVE_MESSAGE_MEDIA:
+        return analyzeMediaFrame(handle, packet, *live);
+    case LIVE_MESSAGE_CAMERA_INFO:
+        return analyzeCameraInfo(handle, packet, *live);
+    case LIVE_MESSAGE_PTZ:
+        return analyzePtz(handle, packet, *live);
+    case LIVE_MESSAGE_EVENT:
+        return analyzeEventInfo(handle, packet, *live);
+    case LIVE_MESSAGE_ALARM:
+        return analyzeAlarm(handle, packet, *live);
+    case LIVE_MESSAGE_VOICE:
+        return analyzeVoice(handle, packet, *live);
+    case LIVE_MESSAGE_QUERY_RESULT:
+        return analyzeQueryResult(handle, packet, *live);
+    case LIVE_MESSAGE_MOTION_ZONE:
+        return analyzeMotionZone(handle, packet, *live);
+    case LIVE_MESSAGE_PRIVACY_ZONE:
+        return analyzePrivacyZone(handle, packet, *live);
+    default:
+        return analyzeCommon(handle, packet, facade);
     }
 }
 
@@ -137,14 +145,29 @@ bool LiveClientPacketAnalyzer::analyzeCameraInfo(int32_t handle, Packet& packet,
     }
     std::unique_ptr<ICameraInfo> record;
     switch (type) {
-    case CAMERA_INFO: record = std::make_unique<CameraInfo>(); break;
-    case CAMERA_TITLE_INFO: record = std::make_unique<CameraTitleInfo>(); break;
-    case CAMERA_STATUS_INFO: record = std::make_unique<CameraStatusInfo>(); break;
-    case CAMERA_COVERT_INFO: record = std::make_unique<CameraCovertInfo>(); break;
-    case CAMERA_PTZ_AVAILABLE_INFO: record = std::make_unique<CameraPtzAvailableInfo>(); break;
-    case CAMERA_AUDIO_AVAILABLE_INFO: record = std::make_unique<CameraAudioAvailableInfo>(); break;
-    case CAMERA_COLOR_INFO: record = std::make_unique<CameraColorInfo>(); break;
-    default: return true;
+    case CAMERA_INFO:
+        record = std::make_unique<CameraInfo>();
+        break;
+    case CAMERA_TITLE_INFO:
+        record = std::make_unique<CameraTitleInfo>();
+        break;
+    case CAMERA_STATUS_INFO:
+        record = std::make_unique<CameraStatusInfo>();
+        break;
+    case CAMERA_COVERT_INFO:
+        record = std::make_unique<CameraCovertInfo>();
+        break;
+    case CAMERA_PTZ_AVAILABLE_INFO:
+        record = std::make_unique<CameraPtzAvailableInfo>();
+        break;
+    case CAMERA_AUDIO_AVAILABLE_INFO:
+        record = std::make_unique<CameraAudioAvailableInfo>();
+        break;
+    case CAMERA_COLOR_INFO:
+        record = std::make_unique<CameraColorInfo>();
+        break;
+    default:
+        return true;
     }
     if (readInto(handle, packet, *record)) {
         facade.cameraInfoReceived(handle, *record);
@@ -160,14 +183,29 @@ bool LiveClientPacketAnalyzer::analyzeEventInfo(int32_t handle, Packet& packet, 
     }
     std::unique_ptr<INetEventInfo> record;
     switch (type) {
-    case EVENT_INFO: record = std::make_unique<EventInfo>(); break;
-    case MOTION_EVENT_INFO: record = std::make_unique<MotionEventInfo>(); break;
-    case SENSOR_EVENT_INFO: record = std::make_unique<SensorEventInfo>(); break;
-    case TEXT_IN_EVENT_INFO: record = std::make_unique<TextInEventInfo>(); break;
-    case SYSTEM_EVENT_INFO: record = std::make_unique<SystemEventInfo>(); break;
-    case MOTION_STAY_EVENT_INFO: record = std::make_unique<MotionStayEventInfo>(); break;
-    case SABOTAGE_EVENT_INFO: record = std::make_unique<SabotageEventInfo>(); break;
-    default: return true;
+    case EVENT_INFO:
+        record = std::make_unique<EventInfo>();
+        break;
+    case MOTION_EVENT_INFO:
+        record = std::make_unique<MotionEventInfo>();
+        break;
+    case SENSOR_EVENT_INFO:
+        record = std::make_unique<SensorEventInfo>();
+        break;
+    case TEXT_IN_EVENT_INFO:
+        record = std::make_unique<TextInEventInfo>();
+        break;
+    case SYSTEM_EVENT_INFO:
+        record = std::make_unique<SystemEventInfo>();
+        break;
+    case MOTION_STAY_EVENT_INFO:
+        record = std::make_unique<MotionStayEventInfo>();
+        break;
+    case SABOTAGE_EVENT_INFO:
+        record = std::make_unique<SabotageEventInfo>();
+        break;
+    default:
+        return true;
     }
     if (readInto(handle, packet, *record)) {
         facade.eventInfoReceived(handle, *record);
@@ -197,9 +235,14 @@ bool LiveClientPacketAnalyzer::analyzeAlarm(int32_t handle, Packet& packet, Live
     }
     std::unique_ptr<IAlarmCommand> record;
     switch (type) {
-    case ALARM_COMMAND: record = std::make_unique<AlarmCommand>(); break;
-    case ALARM_LIST_COMMAND: record = std::make_unique<AlarmListCommand>(); break;
-    default: return true;
+    case ALARM_COMMAND:
+        record = std::make_unique<AlarmCommand>();
+        break;
+    case ALARM_LIST_COMMAND:
+        record = std::make_unique<AlarmListCommand>();
+        break;
+    default:
+        return true;
     }
     if (readInto(handle, packet, *record)) {
         facade.alarmReceived(handle, *record);
@@ -280,7 +323,8 @@ bool LiveClientPacketAnalyzer::analyzeQueryResult(int32_t handle, Packet& packet
         }
         break;
     }
-    default: debugPrint("Unknown LiveQueryType: %d", static_cast<int32_t>(queryType));
+    default:
+        debugPrint("Unknown LiveQueryType: %d", static_cast<int32_t>(queryType));
     }
     return true;
 }

@@ -40,7 +40,8 @@ public:
     virtual bool buildMediaCapability(Packet& packet, const INetStruct& capability);
     virtual bool buildAlarmCommand(Packet& packet, const IAlarmCommand& command);
     virtual bool buildVoiceCommand(Packet& packet, const IVoiceCommand& command);
-    virtual bool buildQuery(Packet& packet, LiveQueryType type, const Interval& interval, const BitMask32& mask);
+    virtual bool buildQuery(Packet& packet, LiveQueryType type, const Interval& interval,
+                            const BitMask32& mask);
     virtual bool buildMotionZoneCommand(Packet& packet, const IMotionZoneCommand& command);
     virtual bool buildPrivacyZoneCommand(Packet& packet, const IPrivacyZoneCommand& command);
 };

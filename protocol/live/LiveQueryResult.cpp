@@ -15,9 +15,13 @@ void LiveQueryResult::write(ByteBuffer& buffer) const {
     buffer.putInt(static_cast<int32_t>(_count));
 }
 
-void ErrorLiveQueryResult::read(ByteBuffer& buffer) { _interval = buffer.getInterval(); }
+void ErrorLiveQueryResult::read(ByteBuffer& buffer) {
+    _interval = buffer.getInterval();
+}
 
-void ErrorLiveQueryResult::write(ByteBuffer& buffer) const { buffer.putInterval(_interval); }
+void ErrorLiveQueryResult::write(ByteBuffer& buffer) const {
+    buffer.putInterval(_interval);
+}
 
 void EventListLiveQueryResult::read(ByteBuffer& buffer) {
     LiveQueryResult::read(buffer);

@@ -35,9 +35,13 @@ SetupClient::SetupClient(Dispatcher& dispatcher, platform::ui::HWND window)
     _syncOptions.push(&_setupButtonsOption);
 }
 
-SetupClient::~SetupClient() { close(); }
+SetupClient::~SetupClient() {
+    close();
+}
 
-void SetupClient::setRetryPause(RetryPause pause) { _retryPause = pause ? std::move(pause) : RetryPause(&pauseAndPump); }
+void SetupClient::setRetryPause(RetryPause pause) {
+    _retryPause = pause ? std::move(pause) : RetryPause(&pauseAndPump);
+}
 
 int32_t SetupClient::sessionHandle() {
     MutexLock guard(_tableMutex);
@@ -138,7 +142,9 @@ void SetupClient::loginRejected(int32_t handle, const LoginResult& result) {
     }
 }
 
-void SetupClient::finReceived(int32_t, const FinOption&) { postMessage(_window, WM_SETUP_FIN, 0, 0); }
+void SetupClient::finReceived(int32_t, const FinOption&) {
+    postMessage(_window, WM_SETUP_FIN, 0, 0);
+}
 
 void SetupClient::syncOptionsReceived(int32_t handle, SyncOptionList& options) {
     if (auto* webSetup = static_cast<WebSetupOption*>(options.find(SYNC_OPTION_WEB_SETUP))) {
@@ -148,7 +154,8 @@ void SetupClient::syncOptionsReceived(int32_t handle, SyncOptionList& options) {
 }
 
 void SetupClient::remoteSystemInfoReceived(int32_t handle, const RemoteSystemInfo& info) {
-    postCell(_window, WM_SETUP_SYSTEM_INFO, static_cast<WPARAM>(handle), std::make_unique<RemoteSystemInfo>(info));
+    postCell(_window, WM_SETUP_SYSTEM_INFO, static_cast<WPARAM>(handle),
+             std::make_unique<RemoteSystemInfo>(info));
 }
 
 void SetupClient::digitalSignageImportReceived(int32_t handle, const DigitalSignageImportOption& option) {
@@ -169,15 +176,18 @@ void SetupClient::screenInfoReceived(int32_t handle, const ScreenInfo& info) {
 }
 
 void SetupClient::screenImageReceived(int32_t handle, const ScreenImage& image) {
-    sendMessage(_window, WM_SETUP_SCREEN_IMAGE, static_cast<WPARAM>(handle), reinterpret_cast<LPARAM>(&image));
+    sendMessage(_window, WM_SETUP_SCREEN_IMAGE, static_cast<WPARAM>(handle),
+                reinterpret_cast<LPARAM>(&image));
 }
 
 void SetupClient::upgradeReadyReceived(int32_t handle, const UpgradeReady& ready) {
-    postCell(_window, WM_SETUP_UPGRADE_READY, static_cast<WPARAM>(handle), std::make_unique<UpgradeReady>(ready));
+    postCell(_window, WM_SETUP_UPGRADE_READY, static_cast<WPARAM>(handle),
+             std::make_unique<UpgradeReady>(ready));
 }
 
 void SetupClient::upgradeResultReceived(int32_t handle, const UpgradeResult& result) {
-    const auto code = static_cast<LPARAM>(static_cast<int64_t>(result.error) * 65536 + (result.result & 0xFFFF));
+    const auto code =
+        static_cast<LPARAM>(static_cast<int64_t>(result.error) * 65536 + (result.result & 0xFFFF));
     postMessage(_window, result.result == 0 ? WM_SETUP_UPGRADE_SUCCEEDED : WM_SETUP_UPGRADE_FAILED,
                 static_cast<WPARAM>(handle), code);
 }
@@ -188,7 +198,8 @@ void SetupClient::titleInfoReceived(int32_t handle, const TitleInfo& info) {
 
 void SetupClient::exportRequestReceived(int32_t handle, uint32_t value) {
     if (value != kIgnoredExport) {
-        sendMessage(_window, WM_SETUP_EXPORT_REQUEST, static_cast<WPARAM>(handle), static_cast<LPARAM>(value));
+        sendMessage(_window, WM_SETUP_EXPORT_REQUEST, static_cast<WPARAM>(handle),
+                    static_cast<LPARAM>(value));
     }
 }
 
@@ -197,19 +208,23 @@ void SetupClient::fileTransferGetReceived(int32_t handle, uint32_t type) {
 }
 
 void SetupClient::fileTransferStartReceived(int32_t handle, uint32_t value) {
-    sendMessage(_window, WM_SETUP_FILE_TRANSFER_START, static_cast<WPARAM>(handle), static_cast<LPARAM>(value));
+    sendMessage(_window, WM_SETUP_FILE_TRANSFER_START, static_cast<WPARAM>(handle),
+                static_cast<LPARAM>(value));
 }
 
 void SetupClient::fileTransferDataReceived(int32_t handle, const FileTransferData& data) {
-    sendMessage(_window, WM_SETUP_FILE_TRANSFER_DATA, static_cast<WPARAM>(handle), reinterpret_cast<LPARAM>(&data));
+    sendMessage(_window, WM_SETUP_FILE_TRANSFER_DATA, static_cast<WPARAM>(handle),
+                reinterpret_cast<LPARAM>(&data));
 }
 
 void SetupClient::fileTransferFeedBackReceived(int32_t handle, uint32_t value) {
-    sendMessage(_window, WM_SETUP_FILE_TRANSFER_FEEDBACK, static_cast<WPARAM>(handle), static_cast<LPARAM>(value));
+    sendMessage(_window, WM_SETUP_FILE_TRANSFER_FEEDBACK, static_cast<WPARAM>(handle),
+                static_cast<LPARAM>(value));
 }
 
 void SetupClient::motionZoneReadyReceived(int32_t handle, const MotionZoneReady& ready) {
-    postCell(_window, WM_SETUP_MOTION_ZONE_READY, static_cast<WPARAM>(handle), std::make_unique<MotionZoneReady>(ready));
+    postCell(_window, WM_SETUP_MOTION_ZONE_READY, static_cast<WPARAM>(handle),
+             std::make_unique<MotionZoneReady>(ready));
 }
 
 void SetupClient::privacyZoneReadyReceived(int32_t handle, const PrivacyZoneReady& ready) {

@@ -72,7 +72,8 @@ public:
 
 private:
     // Tries send until it no longer meets a full lane or the time is up.
-    void retrySend(uint32_t limitMs, int32_t line, const char* function, const std::function<void(int32_t)>& send);
+    void retrySend(uint32_t limitMs, int32_t line, const char* function,
+                   const std::function<void(int32_t)>& send);
 
     std::string _webSetupText;
     platform::ui::HWND _window;

@@ -9,15 +9,22 @@ constexpr const char* kSourceFile = "..\\protocol\\setup\\SetupClientFacade";
 constexpr uint8_t kSetupService = 3;
 } // namespace
 
-bool SetupClientFacade::checkProfile(const IProfileList& profiles) { return profiles.hasProfile(kSetupService); }
+bool SetupClientFacade::checkProfile(const IProfileList& profiles) {
+    return profiles.hasProfile(kSetupService);
+}
 
-bool SetupClientFacade::checkProduct(const ProductInfo&) { return true; }
+bool SetupClientFacade::checkProduct(const ProductInfo&) {
+    return true;
+}
 
-bool SetupClientFacade::checkOem(const RemoteOemInfo&) { return true; }
+bool SetupClientFacade::checkOem(const RemoteOemInfo&) {
+    return true;
+}
 
 void SetupClientFacade::exportRequestReceived(int32_t, uint32_t) {}
 void SetupClientFacade::fileTransferGetReceived(int32_t, uint32_t) {}
-void SetupClientFacade::fileTransferGetByDateTimeReceived(int32_t, uint32_t, const DateTime&, const DateTime&) {}
+void SetupClientFacade::fileTransferGetByDateTimeReceived(int32_t, uint32_t, const DateTime&,
+                                                          const DateTime&) {}
 void SetupClientFacade::fileTransferStartReceived(int32_t, uint32_t) {}
 void SetupClientFacade::fileTransferDataReceived(int32_t, const FileTransferData&) {}
 void SetupClientFacade::fileTransferFeedBackReceived(int32_t, uint32_t) {}
@@ -41,18 +48,21 @@ void SetupClientFacade::sendNetworkInput(int32_t handle, const NetworkInput& inp
 }
 
 void SetupClientFacade::sendUpgradePackageInfo(int32_t handle, int32_t infoLength, int32_t size) {
-    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__,
-                [&](Packet& packet) { return setupAnalyzer().buildUpgradePackageInfo(packet, infoLength, size); });
+    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__, [&](Packet& packet) {
+        return setupAnalyzer().buildUpgradePackageInfo(packet, infoLength, size);
+    });
 }
 
 void SetupClientFacade::sendUpgradePackage(int32_t handle, int32_t index, const char* data, int32_t length) {
-    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__,
-                [&](Packet& packet) { return setupAnalyzer().buildUpgradePackage(packet, index, data, length); });
+    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__, [&](Packet& packet) {
+        return setupAnalyzer().buildUpgradePackage(packet, index, data, length);
+    });
 }
 
 void SetupClientFacade::sendUpgradePackageDone(int32_t handle, int32_t lastIndex, int32_t size) {
-    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__,
-                [&](Packet& packet) { return setupAnalyzer().buildUpgradePackageDone(packet, lastIndex, size); });
+    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__, [&](Packet& packet) {
+        return setupAnalyzer().buildUpgradePackageDone(packet, lastIndex, size);
+    });
 }
 
 void SetupClientFacade::sendTitleInfo(int32_t handle, const TitleInfo* info) {
@@ -60,8 +70,8 @@ void SetupClientFacade::sendTitleInfo(int32_t handle, const TitleInfo* info) {
                 [&](Packet& packet) { return setupAnalyzer().buildTitleInfo(packet, *info); });
 }
 
-void SetupClientFacade::sendFileTransferGetByDateTime(int32_t handle, FileTransferType type, const DateTime& from,
-                                                      const DateTime& to) {
+void SetupClientFacade::sendFileTransferGetByDateTime(int32_t handle, FileTransferType type,
+                                                      const DateTime& from, const DateTime& to) {
     sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__, [&](Packet& packet) {
         return setupAnalyzer().buildFileTransferGetByDateTime(packet, type, from, to);
     });

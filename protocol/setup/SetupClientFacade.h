@@ -45,7 +45,8 @@ public:
     void sendUpgradePackage(int32_t handle, int32_t index, const char* data, int32_t length);
     void sendUpgradePackageDone(int32_t handle, int32_t lastIndex, int32_t size);
     void sendTitleInfo(int32_t handle, const TitleInfo* info);
-    void sendFileTransferGetByDateTime(int32_t handle, FileTransferType type, const DateTime& from, const DateTime& to);
+    void sendFileTransferGetByDateTime(int32_t handle, FileTransferType type, const DateTime& from,
+                                       const DateTime& to);
     void sendFileTransferGet(int32_t handle, FileTransferType type, const char* name);
     void sendFileTransferStart(int32_t handle, int32_t type, const char* name);
     void sendFileTransferContinue(int32_t handle, const FileTransferData* data);

@@ -11,20 +11,24 @@
 #include "protocol/setup/SetupPacketType.h"
 
 namespace {
-uint32_t getWord(Packet& packet) { return static_cast<uint32_t>(packet.getInt()); }
+uint32_t getWord(Packet& packet) {
+    return static_cast<uint32_t>(packet.getInt());
+}
 
 // Points at length bytes at the read position and moves past them; refuses a length beyond the body.
 const uint8_t* takeBytes(Packet& packet, uint32_t length) {
     if (length > static_cast<uint32_t>(packet.remaining())) {
-        throw BufferException("BufferException", __FILE__, __LINE__, __PRETTY_FUNCTION__, packet.position(), length,
-                              packet.limit());
+        throw BufferException("BufferException", __FILE__, __LINE__, __PRETTY_FUNCTION__, packet.position(),
+                              length, packet.limit());
     }
     const uint8_t* data = packet.positionPointer();
     packet.skip(static_cast<int32_t>(length));
     return data;
 }
 
-void putText(Packet& packet, const char* text) { packet.putString(text ? text : ""); }
+void putText(Packet& packet, const char* text) {
+    packet.putString(text ? text : "");
+}
 } // namespace
 
 bool SetupClientPacketAnalyzer::analyze(int32_t handle, Packet& packet, ISessionFacade& facade) {
@@ -33,8 +37,12 @@ bool SetupClientPacketAnalyzer::analyze(int32_t handle, Packet& packet, ISession
         return analyzeCommon(handle, packet, facade);
     }
     switch (packet.type()) {
-    case SETUP_MESSAGE_303: setup->message303Received(handle); return false;
-    case SETUP_MESSAGE_304: setup->message304Received(handle); return false;
+    case SETUP_MESSAGE_303:
+        setup->message303Received(handle);
+        return false;
+    case SETUP_MESSAGE_304:
+        setup->message304Received(handle);
+        return false;
     case SETUP_MESSAGE_SCREEN_IMAGE:
     case SETUP_MESSAGE_SCREEN_INFO:
     case SETUP_MESSAGE_UPGRADE_READY:
@@ -54,10 +62,12 @@ bool SetupClientPacketAnalyzer::analyze(int32_t handle, Packet& packet, ISession
         try {
             read(handle, packet, *setup);
         } catch (const BufferException& exception) {
-            debugPrint("handle[%d] setup packet 0x%x dropped: %s\n", handle, packet.type(), exception.getMessage());
+            debugPrint("handle[%d] setup packet 0x%x dropped: %s\n", handle, packet.type(),
+                       exception.getMessage());
         }
         return true;
-    default: return analyzeCommon(handle, packet, facade);
+    default:
+        return analyzeCommon(handle, packet, facade);
     }
 }
 
@@ -108,10 +118,18 @@ void SetupClientPacketAnalyzer::read(int32_t handle, Packet& packet, SetupClient
         facade.titleInfoReceived(handle, info);
         break;
     }
-    case SETUP_MESSAGE_EXPORT_REQUEST: facade.exportRequestReceived(handle, getWord(packet)); break;
-    case SETUP_MESSAGE_FILE_TRANSFER_GET: facade.fileTransferGetReceived(handle, getWord(packet)); break;
-    case SETUP_MESSAGE_FILE_TRANSFER_START: facade.fileTransferStartReceived(handle, getWord(packet)); break;
-    case SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK: facade.fileTransferFeedBackReceived(handle, getWord(packet)); break;
+    case SETUP_MESSAGE_EXPORT_REQUEST:
+        facade.exportRequestReceived(handle, getWord(packet));
+        break;
+    case SETUP_MESSAGE_FILE_TRANSFER_GET:
+        facade.fileTransferGetReceived(handle, getWord(packet));
+        break;
+    case SETUP_MESSAGE_FILE_TRANSFER_START:
+        facade.fileTransferStartReceived(handle, getWord(packet));
+        break;
+    case SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK:
+        facade.fileTransferFeedBackReceived(handle, getWord(packet));
+        break;
     case SETUP_MESSAGE_FILE_TRANSFER_CONTINUE: {
         FileTransferData data;
         data.length = getWord(packet);
@@ -152,8 +170,11 @@ void SetupClientPacketAnalyzer::read(int32_t handle, Packet& packet, SetupClient
         facade.message313Received(handle, first, second);
         break;
     }
-    case SETUP_MESSAGE_SYSTEM_DATE_TIME: facade.systemDateTimeReceived(handle, packet.getDateTime()); break;
-    default: break;
+    case SETUP_MESSAGE_SYSTEM_DATE_TIME:
+        facade.systemDateTimeReceived(handle, packet.getDateTime());
+        break;
+    default:
+        break;
     }
 }
 
@@ -178,7 +199,8 @@ bool SetupClientPacketAnalyzer::buildUpgradePackageInfo(Packet& packet, int32_t 
     return true;
 }
 
-bool SetupClientPacketAnalyzer::buildUpgradePackage(Packet& packet, int32_t index, const char* data, int32_t length) {
+bool SetupClientPacketAnalyzer::buildUpgradePackage(Packet& packet, int32_t index, const char* data,
+                                                    int32_t length) {
     packet.begin(SETUP_MESSAGE_UPGRADE_PACKAGE);
     packet.putInt(index);
     packet.putInt(length);
@@ -212,8 +234,8 @@ bool SetupClientPacketAnalyzer::buildFileTransferGet(Packet& packet, uint32_t ty
     return true;
 }
 
-bool SetupClientPacketAnalyzer::buildFileTransferGetByDateTime(Packet& packet, uint32_t type, const DateTime& from,
-                                                               const DateTime& to) {
+bool SetupClientPacketAnalyzer::buildFileTransferGetByDateTime(Packet& packet, uint32_t type,
+                                                               const DateTime& from, const DateTime& to) {
     packet.begin(SETUP_MESSAGE_FILE_TRANSFER_GET_BY_DATE_TIME);
     packet.putInt(static_cast<int32_t>(type));
     packet.putDateTime(from);

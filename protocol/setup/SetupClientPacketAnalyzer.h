@@ -22,7 +22,8 @@ public:
     virtual bool buildUpgradePackageDone(Packet& packet, int32_t lastIndex, int32_t size);
     virtual bool buildTitleInfo(Packet& packet, const TitleInfo& info);
     virtual bool buildFileTransferGet(Packet& packet, uint32_t type, const char* name);
-    virtual bool buildFileTransferGetByDateTime(Packet& packet, uint32_t type, const DateTime& from, const DateTime& to);
+    virtual bool buildFileTransferGetByDateTime(Packet& packet, uint32_t type, const DateTime& from,
+                                                const DateTime& to);
     virtual bool buildFileTransferStart(Packet& packet, uint32_t type, const char* name);
     virtual bool buildFileTransferContinue(Packet& packet, const FileTransferData& data);
     virtual bool buildFileTransferFeedBack(Packet& packet, uint32_t value);

@@ -39,7 +39,9 @@ void NetworkInput::write(ByteBuffer& buffer) const {
     buffer.putShort(static_cast<int16_t>(second));
 }
 
-void TitleInfo::setTitle(int32_t index, const char* title) { rawfield::set(titles[index], kTitleSize, title); }
+void TitleInfo::setTitle(int32_t index, const char* title) {
+    rawfield::set(titles[index], kTitleSize, title);
+}
 
 void TitleInfo::read(ByteBuffer& buffer) {
     buffer.getBytes(bytes, 4);

@@ -25,8 +25,17 @@ enum FileTransferFeedBack : uint32_t {
 // key code or the typed character), kind 2 mouse (action 2 pressed, 3 released; button, x and y).
 struct NetworkInput {
     enum Kind : uint8_t { KEYBOARD = 1, MOUSE = 2 };
-    enum Key : uint16_t { KEY_DELETE = 1, KEY_BACKSPACE = 2, KEY_HOME = 3, KEY_END = 4, KEY_UP = 5, KEY_DOWN = 6,
-                          KEY_LEFT = 7, KEY_RIGHT = 8, KEY_ENTER = 9 };
+    enum Key : uint16_t {
+        KEY_DELETE = 1,
+        KEY_BACKSPACE = 2,
+        KEY_HOME = 3,
+        KEY_END = 4,
+        KEY_UP = 5,
+        KEY_DOWN = 6,
+        KEY_LEFT = 7,
+        KEY_RIGHT = 8,
+        KEY_ENTER = 9
+    };
 
     uint8_t kind = 0;
     uint8_t action = 0;

@@ -38,7 +38,9 @@ public:
         handleValidInClosed = sessionData(handle) == data;
         note("closed", handle, data, reason);
     }
-    void remoteSystemInfoReceived(int32_t handle, const RemoteSystemInfo&) override { note("systemInfo", handle); }
+    void remoteSystemInfoReceived(int32_t handle, const RemoteSystemInfo&) override {
+        note("systemInfo", handle);
+    }
     void productInfoReceived(int32_t handle, const ProductInfo&) override { note("productInfo", handle); }
     void syncOptionsReceived(int32_t handle, SyncOptionList&) override { note("syncOptions", handle); }
 
@@ -97,7 +99,9 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
-ConnectionInfo account(uint16_t port) { return ConnectionInfo("127.0.0.1", port, "admin", "1234", 0, 0); }
+ConnectionInfo account(uint16_t port) {
+    return ConnectionInfo("127.0.0.1", port, "admin", "1234", 0, 0);
+}
 
 class ClientFacadeTest : public ::testing::Test {
 protected:
@@ -194,7 +198,8 @@ TEST_F(ClientFacadeTest, UnknownPacketTypeIsAnswered) {
             EXPECT_EQ((std::vector<uint8_t>{0x05, 0x00, 0x00, 0x00}), packet.body);
         }
     }
-    EXPECT_TRUE(capture.contains("handle[" + std::to_string(handle) + "] receive Unknown Packet Type: 1280\n"));
+    EXPECT_TRUE(
+        capture.contains("handle[" + std::to_string(handle) + "] receive Unknown Packet Type: 1280\n"));
 }
 
 TEST_F(ClientFacadeTest, DisconnectEndsWithReasonZeroAndCloseEndsEverySession) {
@@ -216,7 +221,8 @@ TEST_F(ClientFacadeTest, DisconnectEndsWithReasonZeroAndCloseEndsEverySession) {
 TEST_F(ClientFacadeTest, UnresolvableAddressThrows) {
     RecordingFacade facade(1, dispatcher);
     facade.open();
-    EXPECT_THROW(facade.connect(ConnectionInfo("no-such-host.invalid", 1, "a", "b", 0, 0), nullptr), Exception);
+    EXPECT_THROW(facade.connect(ConnectionInfo("no-such-host.invalid", 1, "a", "b", 0, 0), nullptr),
+                 Exception);
     EXPECT_NE(-1, facade.connect(account(recorder.port()), nullptr));
 }
 

@@ -52,8 +52,8 @@ TEST_F(LiveClientFacadeTest, ChannelMasksAreOneWord) {
 TEST_F(LiveClientFacadeTest, QueryIsTypeIntervalAndMask) {
     const Interval day(DateTime(2024, 5, 17, 0, 0, 0, 0), DateTime(2024, 5, 18, 0, 0, 0, 0));
     facade.sendQuery(handle, LIVE_QUERY_RECORDING_INTERVAL, day, BitMask32(0xFFFF));
-    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 1, 0x07, 0xE8, 5, 17, 0, 0, 0, 0, 0x07, 0xE8, 5, 18, 0, 0, 0, 0, 0, 0,
-                                    0xFF, 0xFF}),
+    EXPECT_EQ((std::vector<uint8_t>{0,    0,    0, 1,  0x07, 0xE8, 5, 17, 0, 0, 0,    0,
+                                    0x07, 0xE8, 5, 18, 0,    0,    0, 0,  0, 0, 0xFF, 0xFF}),
               bodyOf(LIVE_MESSAGE_QUERY));
 }
 
@@ -62,7 +62,8 @@ TEST_F(LiveClientFacadeTest, CommandsTravelWithTheirTypeByte) {
     const uint8_t voice[] = {0xD5, 0x55};
     facade.sendVoiceCommand(handle, VoiceData(voice, 2));
     facade.sendAlarmCommand(handle, AlarmCommand(1, true));
-    EXPECT_EQ((std::vector<uint8_t>{1, 2, PTZ_ZOOM_IN, PTZ_CONTINUOUS, 0, 0, 0, 0}), bodyOf(LIVE_MESSAGE_PTZ));
+    EXPECT_EQ((std::vector<uint8_t>{1, 2, PTZ_ZOOM_IN, PTZ_CONTINUOUS, 0, 0, 0, 0}),
+              bodyOf(LIVE_MESSAGE_PTZ));
     EXPECT_EQ((std::vector<uint8_t>{3, 0, 2, 0, 0, 0, 0, 0, 0, 0xD5, 0x55, 0}), bodyOf(LIVE_MESSAGE_VOICE));
     std::vector<uint8_t> alarm{1, 1, 0, 0xFF, 0};
     alarm.resize(40, 0);

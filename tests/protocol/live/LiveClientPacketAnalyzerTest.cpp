@@ -31,9 +31,14 @@ protected:
     static WireBytes mediaBody(const liverecorder::Media& media) {
         WireBytes header;
         header.u16(media.type).u16(media.sequence).u32(media.headerWord).u32(media.channelMask);
-        header.u32(media.payloadLength.value_or(static_cast<uint32_t>(media.payload.size()))).u64(media.mediaId);
+        header.u32(media.payloadLength.value_or(static_cast<uint32_t>(media.payload.size())))
+            .u64(media.mediaId);
         header.u16(2024).u8(5).u8(17).u8(10).u8(20).u8(30).u8(0);
-        header.u16(media.width).u16(media.height).u32(media.timeScale).u64(media.timeStamp).u32(media.secondMask);
+        header.u16(media.width)
+            .u16(media.height)
+            .u32(media.timeScale)
+            .u64(media.timeStamp)
+            .u32(media.secondMask);
         header.u32(media.extensionLength.value_or(static_cast<uint32_t>(media.extension.size())));
         header.u8(4).u8(3).u8(0x5A).u8(0).u32(0);
         return header.bytes(media.payload).bytes(media.extension);
@@ -113,7 +118,8 @@ TEST_F(LiveClientPacketAnalyzerTest, MediaFramesThatDoNotFitAreDropped) {
     }
     receive(LIVE_MESSAGE_MEDIA, WireBytes().u16(0).u16(0).zeros(40)); // a header cut short
     EXPECT_TRUE(facade.calls.empty());
-    EXPECT_TRUE(capture.contains("handle[1042] live packet 0x101 dropped: payload and extension run past the body"))
+    EXPECT_TRUE(
+        capture.contains("handle[1042] live packet 0x101 dropped: payload and extension run past the body"))
         << capture.text();
 }
 
@@ -140,7 +146,8 @@ TEST_F(LiveClientPacketAnalyzerTest, RecordsGoToTheirCallbacks) {
         {LIVE_MESSAGE_VOICE, WireBytes().u8(4).zeros(28), "voiceReady"},
         {LIVE_MESSAGE_VOICE, WireBytes().u8(5).zeros(4), "voiceStopped"},
         {LIVE_MESSAGE_VOICE, WireBytes().u8(3).zeros(8), nullptr},
-        {LIVE_MESSAGE_MOTION_ZONE, WireBytes().u8(3).zeros(4).u16(1).u16(1).u16(2).u16(2).zeros(4), "motionZone"},
+        {LIVE_MESSAGE_MOTION_ZONE, WireBytes().u8(3).zeros(4).u16(1).u16(1).u16(2).u16(2).zeros(4),
+         "motionZone"},
         {LIVE_MESSAGE_MOTION_ZONE, WireBytes().u8(1).zeros(12), nullptr},
         {LIVE_MESSAGE_PRIVACY_ZONE, WireBytes().u8(3).zeros(4).u16(1).u16(1).u8(1).zeros(8), "privacyZone"},
         {COMMON_MESSAGE_FIN, WireBytes().u8(1).text("bye").u16(2), "fin"},
@@ -169,20 +176,56 @@ TEST_F(LiveClientPacketAnalyzerTest, RecordsCutShortAreDroppedWithADebugLine) {
 }
 
 TEST_F(LiveClientPacketAnalyzerTest, QueryResultsByTypeAndError) {
-    const WireBytes common = WireBytes().dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 0, 0, 0).u32(0xFFFF);
+    const WireBytes common =
+        WireBytes().dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 0, 0, 0).u32(0xFFFF);
     const struct {
         WireBytes body;
         const char* call;
     } cases[] = {
-        {WireBytes().u32(7).u32(1).dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 0, 0, 0), "queryFailed"},
-        {WireBytes().u32(0).u32(0).append(common).u32(2).u32(1).u32(2).dateTime(2024, 5, 1, 1, 0, 0).u32(3).u32(4)
+        {WireBytes().u32(7).u32(1).dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 0, 0, 0),
+         "queryFailed"},
+        {WireBytes()
+             .u32(0)
+             .u32(0)
+             .append(common)
+             .u32(2)
+             .u32(1)
+             .u32(2)
+             .dateTime(2024, 5, 1, 1, 0, 0)
+             .u32(3)
+             .u32(4)
              .dateTime(2024, 5, 1, 2, 0, 0),
          "eventList"},
-        {WireBytes().u32(0).u32(1).append(common).u32(1).dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 0, 0, 0),
+        {WireBytes()
+             .u32(0)
+             .u32(1)
+             .append(common)
+             .u32(1)
+             .dateTime(2024, 5, 1, 0, 0, 0)
+             .dateTime(2024, 5, 2, 0, 0, 0),
          "recordingInterval"},
         {WireBytes().u32(0).u32(2).append(common).u32(0).u64(1000).u64(2000), "storageSpace"},
-        {WireBytes().u32(0).u32(3).append(common).u32(0).u32(9).boolean(true).u8(3).u8(2).u8(1).u8(0).u8(24).u8(0).u8(0)
-             .u8(10).u8(1).u8(1).u8(0).u8(2).u8(0).u8(0),
+        {WireBytes()
+             .u32(0)
+             .u32(3)
+             .append(common)
+             .u32(0)
+             .u32(9)
+             .boolean(true)
+             .u8(3)
+             .u8(2)
+             .u8(1)
+             .u8(0)
+             .u8(24)
+             .u8(0)
+             .u8(0)
+             .u8(10)
+             .u8(1)
+             .u8(1)
+             .u8(0)
+             .u8(2)
+             .u8(0)
+             .u8(0),
          "timeZone"},
         {WireBytes().u32(0).u32(4).append(common).u32(0).dateTime(2024, 5, 3, 4, 5, 6), "rebootTime"},
     };

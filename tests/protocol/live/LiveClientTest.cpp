@@ -54,8 +54,8 @@ protected:
             queues[i] = videoQueues[static_cast<size_t>(i)].get();
         }
         client = std::make_unique<LiveClient>(dispatcher);
-        client->start(window.handle(), queues, queueSize, audioQueue.get(), queueSize, dataQueue.get(), queueSize,
-                      &sites, &listener);
+        client->start(window.handle(), queues, queueSize, audioQueue.get(), queueSize, dataQueue.get(),
+                      queueSize, &sites, &listener);
     }
 
     // Connects, attaches and waits for the login message; answers the handle.
@@ -112,7 +112,8 @@ TEST_F(LiveClientTest, HelloAnnouncesKeepAliveAndTheClientsProduct) {
     expected.u8(2).u16(22).u8(1).u32(3).text("Quvel3").text("1.0.0");
     const std::vector<uint8_t>& body = hellos[0];
     ASSERT_GE(body.size(), expected.size());
-    EXPECT_EQ(expected.get(), std::vector<uint8_t>(body.begin(), body.begin() + static_cast<long>(expected.size())));
+    EXPECT_EQ(expected.get(),
+              std::vector<uint8_t>(body.begin(), body.begin() + static_cast<long>(expected.size())));
     EXPECT_EQ((expected.size() + 3) / 4 * 4, body.size());
 }
 
@@ -148,7 +149,8 @@ TEST_F(LiveClientTest, VideoWaitsForItsKeyFrameAudioDoesNot) {
     ASSERT_EQ(2u, audio.size());
     EXPECT_EQ(teststreams::kAudioFrameBytes, audio[0].payload.size());
     EXPECT_EQ(teststreams::kAudioRate, audio[0].width);
-    EXPECT_EQ(std::vector<uint8_t>(teststreams::g711().begin(), teststreams::g711().begin() + 160), audio[0].payload);
+    EXPECT_EQ(std::vector<uint8_t>(teststreams::g711().begin(), teststreams::g711().begin() + 160),
+              audio[0].payload);
 
     // What reached the listener is a stream that FFmpeg decodes from its first frame on.
     TempDir folder;
@@ -156,12 +158,14 @@ TEST_F(LiveClientTest, VideoWaitsForItsKeyFrameAudioDoesNot) {
     {
         std::ofstream out(path, std::ios::binary);
         for (const auto& frame : camera1) {
-            out.write(reinterpret_cast<const char*>(frame.payload.data()), static_cast<std::streamsize>(frame.payload.size()));
+            out.write(reinterpret_cast<const char*>(frame.payload.data()),
+                      static_cast<std::streamsize>(frame.payload.size()));
         }
     }
     std::string probe;
-    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                  "stream=codec_name,width,height,nb_read_frames", "-of", "csv=p=0", path},
+    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                                  "-show_entries", "stream=codec_name,width,height,nb_read_frames", "-of",
+                                  "csv=p=0", path},
                                  probe));
     EXPECT_EQ("h264,64,48,3\n", probe);
 }
@@ -227,7 +231,8 @@ TEST_F(LiveClientTest, ChannelMasksAreSentOnlyWhenTheyChange) {
     ASSERT_TRUE(connection.waitForPackets(LIVE_MESSAGE_VIDEO_MASK, 3));
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0, 0, 0, 3}, {0, 0, 0, 1}, {0, 0, 0, 4}}),
               bodiesOf(connection, LIVE_MESSAGE_VIDEO_MASK));
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0, 0, 0, 2}}), bodiesOf(connection, LIVE_MESSAGE_AUDIO_MASK));
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0, 0, 0, 2}}),
+              bodiesOf(connection, LIVE_MESSAGE_AUDIO_MASK));
     EXPECT_EQ((std::vector<std::pair<int32_t, uint32_t>>{{handle, 2}, {handle, 2}, {handle + 50, 2}}),
               listener.audioStopped());
 }
@@ -307,10 +312,12 @@ TEST_F(LiveClientTest, RecorderRecordsAndAnswersReachTheWindow) {
     EXPECT_EQ(8, static_cast<RemoteSystemInfo&>(*window.last(WM_LIVE_SYSTEM_INFO)->record).cameraCount());
 
     RecorderConnection& connection = *recorder->connection(0);
-    sendBody(connection, LIVE_MESSAGE_CAMERA_INFO, WireBytes().u8(1).append(liverecorder::cameraInfo(4, true)));
     sendBody(connection, LIVE_MESSAGE_CAMERA_INFO,
-                             WireBytes().u8(5).u8(2).boolean(true).u32(9).u32(3).field("Dome", 32));
-    sendBody(connection, LIVE_MESSAGE_EVENT, WireBytes().u8(1).append(liverecorder::eventInfo(true, 1, 2, 4)));
+             WireBytes().u8(1).append(liverecorder::cameraInfo(4, true)));
+    sendBody(connection, LIVE_MESSAGE_CAMERA_INFO,
+             WireBytes().u8(5).u8(2).boolean(true).u32(9).u32(3).field("Dome", 32));
+    sendBody(connection, LIVE_MESSAGE_EVENT,
+             WireBytes().u8(1).append(liverecorder::eventInfo(true, 1, 2, 4)));
     sendBody(connection, COMMON_MESSAGE_FIN, WireBytes().u8(3).text("shutdown").u16(9));
     ASSERT_TRUE(window.waitFor(WM_LIVE_CAMERA_INFO, 2));
     ASSERT_TRUE(window.waitFor(WM_LIVE_EVENT_INFO));
@@ -349,9 +356,13 @@ TEST_F(LiveClientTest, RecorderRecordsAndAnswersReachTheWindow) {
     EXPECT_EQ(2, alarm.output());
     EXPECT_TRUE(alarm.on());
     EXPECT_STREQ("Alarm 2", alarm.name());
-    EXPECT_STREQ("Gate", static_cast<const CameraPtzPresetListCommand&>(*window.last(WM_LIVE_PTZ_PRESET_LIST)->record).name(4));
-    EXPECT_EQ(fourCC("G711"), static_cast<const VoiceReadyCommand&>(*window.last(WM_LIVE_VOICE_READY)->record).code(2));
-    EXPECT_EQ(1, static_cast<const VoiceStoppedCommand&>(*window.last(WM_LIVE_VOICE_STOPPED)->record).reason());
+    EXPECT_STREQ("Gate",
+                 static_cast<const CameraPtzPresetListCommand&>(*window.last(WM_LIVE_PTZ_PRESET_LIST)->record)
+                     .name(4));
+    EXPECT_EQ(fourCC("G711"),
+              static_cast<const VoiceReadyCommand&>(*window.last(WM_LIVE_VOICE_READY)->record).code(2));
+    EXPECT_EQ(1,
+              static_cast<const VoiceStoppedCommand&>(*window.last(WM_LIVE_VOICE_STOPPED)->record).reason());
 }
 
 TEST_F(LiveClientTest, WithoutFeatureOptionsTheFeatureMaskIsEmpty) {
@@ -425,7 +436,8 @@ TEST_F(LiveClientTest, FrameLargerThanItsQueueIsDroppedAndTheWorkerGoesOn) {
     liverecorder::sendMedia(connection, fits);
     ASSERT_TRUE(listener.waitForFrames(1));
     EXPECT_EQ(fits.payload, listener.frames()[0].payload);
-    EXPECT_TRUE(capture.contains("media frame of 8000 bytes dropped: larger than its queue")) << capture.text();
+    EXPECT_TRUE(capture.contains("media frame of 8000 bytes dropped: larger than its queue"))
+        << capture.text();
 }
 
 TEST_F(LiveClientTest, QueueRecordIsHandleHeaderAndPaddedData) {

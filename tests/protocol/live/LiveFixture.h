@@ -58,20 +58,37 @@ public:
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
         Message entry{message, wParam, lParam, nullptr};
         switch (message) {
-        case WM_LIVE_FIN: entry.record = platform::ui::takeCell<FinOption>(lParam); break;
-        case WM_LIVE_SYSTEM_INFO: entry.record = platform::ui::takeCell<RemoteSystemInfo>(lParam); break;
-        case WM_LIVE_CAMERA_INFO: entry.record = platform::ui::takeCell<ICameraInfo>(lParam); break;
-        case WM_LIVE_EVENT_INFO: entry.record = platform::ui::takeCell<INetEventInfo>(lParam); break;
-        case WM_LIVE_PTZ_PRESET_LIST: entry.record = platform::ui::takeCell<CameraPtzPresetListCommand>(lParam); break;
-        case WM_LIVE_ALARM: entry.record = platform::ui::takeCell<IAlarmCommand>(lParam); break;
-        case WM_LIVE_VOICE_READY: entry.record = platform::ui::takeCell<VoiceReadyCommand>(lParam); break;
-        case WM_LIVE_VOICE_STOPPED: entry.record = platform::ui::takeCell<VoiceStoppedCommand>(lParam); break;
+        case WM_LIVE_FIN:
+            entry.record = platform::ui::takeCell<FinOption>(lParam);
+            break;
+        case WM_LIVE_SYSTEM_INFO:
+            entry.record = platform::ui::takeCell<RemoteSystemInfo>(lParam);
+            break;
+        case WM_LIVE_CAMERA_INFO:
+            entry.record = platform::ui::takeCell<ICameraInfo>(lParam);
+            break;
+        case WM_LIVE_EVENT_INFO:
+            entry.record = platform::ui::takeCell<INetEventInfo>(lParam);
+            break;
+        case WM_LIVE_PTZ_PRESET_LIST:
+            entry.record = platform::ui::takeCell<CameraPtzPresetListCommand>(lParam);
+            break;
+        case WM_LIVE_ALARM:
+            entry.record = platform::ui::takeCell<IAlarmCommand>(lParam);
+            break;
+        case WM_LIVE_VOICE_READY:
+            entry.record = platform::ui::takeCell<VoiceReadyCommand>(lParam);
+            break;
+        case WM_LIVE_VOICE_STOPPED:
+            entry.record = platform::ui::takeCell<VoiceStoppedCommand>(lParam);
+            break;
         case WM_LIVE_FEATURES: {
             std::unique_ptr<BitMask32> mask(reinterpret_cast<BitMask32*>(wParam));
             entry.features = mask->getFlags();
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (onMessage) {
             onMessage(entry);
@@ -96,7 +113,9 @@ public:
         }
         return nullptr;
     }
-    bool waitFor(uint32_t message, size_t n = 1) { return pumpUntil([&] { return count(message) >= n; }); }
+    bool waitFor(uint32_t message, size_t n = 1) {
+        return pumpUntil([&] { return count(message) >= n; });
+    }
 
     std::function<void(const Message&)> onMessage;
     std::vector<Message> messages;
@@ -137,7 +156,9 @@ public:
     };
 
     void liveAudioFrame(int32_t handle, const MediaFrame& frame) override { keep(handle, frame); }
-    void liveVideoFrame(int32_t handle, const MediaFrame& frame, bool flag) override { keep(handle, frame, flag); }
+    void liveVideoFrame(int32_t handle, const MediaFrame& frame, bool flag) override {
+        keep(handle, frame, flag);
+    }
     void liveTextIn(int32_t handle, const MediaFrame& frame) override { keep(handle, frame); }
     void liveData(int32_t handle, const MediaFrame& frame) override { keep(handle, frame); }
     void liveAudioStopped(int32_t handle, const BitMask32& mask) override {

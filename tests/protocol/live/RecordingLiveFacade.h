@@ -36,15 +36,21 @@ public:
         calls.push_back("eventInfo");
         recordType = info.recordType();
     }
-    void ptzPresetListReceived(int32_t, const CameraPtzPresetListCommand&) override { calls.push_back("presetList"); }
+    void ptzPresetListReceived(int32_t, const CameraPtzPresetListCommand&) override {
+        calls.push_back("presetList");
+    }
     void alarmReceived(int32_t, const IAlarmCommand& alarm) override {
         calls.push_back("alarm");
         recordType = alarm.recordType();
     }
     void voiceReady(int32_t, const VoiceReadyCommand&) override { calls.push_back("voiceReady"); }
     void voiceStopped(int32_t, const VoiceStoppedCommand&) override { calls.push_back("voiceStopped"); }
-    void motionZoneInfoReceived(int32_t, const MotionZoneInfoCommand&) override { calls.push_back("motionZone"); }
-    void privacyZoneInfoReceived(int32_t, const PrivacyZoneInfoCommand&) override { calls.push_back("privacyZone"); }
+    void motionZoneInfoReceived(int32_t, const MotionZoneInfoCommand&) override {
+        calls.push_back("motionZone");
+    }
+    void privacyZoneInfoReceived(int32_t, const PrivacyZoneInfoCommand&) override {
+        calls.push_back("privacyZone");
+    }
     void eventListReceived(int32_t, const EventListLiveQueryResult& result) override {
         calls.push_back("eventList");
         entries = result.entries().size();
@@ -56,12 +62,16 @@ public:
         calls.push_back("timeZone");
         startRuleValid = !(result.startRule().time == Time::invalid());
     }
-    void storageSpaceReceived(int32_t, const StorageSpaceLiveQueryResult&) override { calls.push_back("storageSpace"); }
+    void storageSpaceReceived(int32_t, const StorageSpaceLiveQueryResult&) override {
+        calls.push_back("storageSpace");
+    }
     void queryFailed(int32_t, const ErrorLiveQueryResult& result) override {
         calls.push_back("queryFailed");
         errorCode = result.errorCode();
     }
-    void rebootTimeReceived(int32_t, const RebootTimeLiveQueryResult&) override { calls.push_back("rebootTime"); }
+    void rebootTimeReceived(int32_t, const RebootTimeLiveQueryResult&) override {
+        calls.push_back("rebootTime");
+    }
 
     LiveClientPacketAnalyzer analyzer;
     std::vector<std::string> calls;

@@ -16,7 +16,12 @@ TEST(AlarmCommandTest, ListReadsEveryEntryAndTheTrailingOne) {
     WireBytes sent;
     sent.u8(18);
     for (int i = 0; i < 18; ++i) {
-        sent.u8(1).u8(static_cast<uint32_t>(i)).boolean(false).boolean(i == 2).boolean(false).field("Out", 32);
+        sent.u8(1)
+            .u8(static_cast<uint32_t>(i))
+            .boolean(false)
+            .boolean(i == 2)
+            .boolean(false)
+            .field("Out", 32);
     }
     sent.u8(1).u8(99).boolean(true).boolean(true).boolean(true).field("Tail", 32);
     ReceivedBody body(sent);

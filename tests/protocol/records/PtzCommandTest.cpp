@@ -8,7 +8,8 @@
 TEST(PtzCommandTest, MoveCommandIsFourBytesAfterItsType) {
     EXPECT_EQ((std::vector<uint8_t>{1, 2, PTZ_LEFT, PTZ_CONTINUOUS, 0}),
               written(CameraPtzCommand(2, PTZ_LEFT, PTZ_CONTINUOUS)));
-    EXPECT_EQ((std::vector<uint8_t>{1, 0, PTZ_NO_CODE, PTZ_STOP, 0}), written(CameraPtzCommand(0, PTZ_NO_CODE, PTZ_STOP)));
+    EXPECT_EQ((std::vector<uint8_t>{1, 0, PTZ_NO_CODE, PTZ_STOP, 0}),
+              written(CameraPtzCommand(0, PTZ_NO_CODE, PTZ_STOP)));
 }
 
 TEST(PtzCommandTest, PresetNameTravelsOnlyWithSetAndNamed) {
@@ -16,7 +17,8 @@ TEST(PtzCommandTest, PresetNameTravelsOnlyWithSetAndNamed) {
     EXPECT_EQ((std::vector<uint8_t>{3, 1, 2, 4}), go);
     const std::vector<uint8_t> set = written(CameraPtzPresetCommand(1, PTZ_PRESET_SET, 4, "Door"));
     ASSERT_EQ(1u + 19, set.size());
-    EXPECT_EQ((std::vector<uint8_t>{3, 1, 1, 4, 'D', 'o', 'o', 'r', 0}), std::vector<uint8_t>(set.begin(), set.begin() + 9));
+    EXPECT_EQ((std::vector<uint8_t>{3, 1, 1, 4, 'D', 'o', 'o', 'r', 0}),
+              std::vector<uint8_t>(set.begin(), set.begin() + 9));
     EXPECT_EQ(20u, written(CameraPtzPresetCommand(1, PTZ_PRESET_NAMED, 4, "Door")).size());
 
     ReceivedBody body(WireBytes().u8(1).u8(PTZ_PRESET_SET).u8(4).field("Door", 16));

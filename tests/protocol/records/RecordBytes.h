@@ -32,7 +32,8 @@ inline std::vector<uint8_t> written(const INetStruct& record) {
     packet.begin(0x0102);
     record.writeTo(packet);
     const int32_t end = packet.position();
-    return std::vector<uint8_t>(packet.positionPointer() - end + Packet::kHeaderSize, packet.positionPointer());
+    return std::vector<uint8_t>(packet.positionPointer() - end + Packet::kHeaderSize,
+                                packet.positionPointer());
 }
 
 // The type byte and then the body.

@@ -14,7 +14,8 @@ TEST(VoiceCommandTest, EmptyCommandsAreTheirTypeByte) {
 TEST(VoiceCommandTest, VoiceDataIsLengthSixZerosAndTheBytes) {
     EXPECT_EQ((std::vector<uint8_t>{3, 0, 0, 0, 0, 0, 0, 0, 0}), written(VoiceData(nullptr, 0)));
     const uint8_t audio[] = {0xD5, 0x55, 0x7F};
-    EXPECT_EQ((std::vector<uint8_t>{3, 0, 3, 0, 0, 0, 0, 0, 0, 0xD5, 0x55, 0x7F}), written(VoiceData(audio, 3)));
+    EXPECT_EQ((std::vector<uint8_t>{3, 0, 3, 0, 0, 0, 0, 0, 0, 0xD5, 0x55, 0x7F}),
+              written(VoiceData(audio, 3)));
 }
 
 TEST(VoiceCommandTest, VoiceDataLongerThanTheBodyIsRefused) {
@@ -30,11 +31,19 @@ TEST(VoiceCommandTest, ReadyMapsItsCodes) {
         uint8_t rateCode;
         uint8_t expectedCoding;
         int32_t rate;
-    } cases[] = {{0, 0, 0, 8000},   {1, 1, 1, 11025}, {2, 2, 2, 16000}, {3, 3, 3, 22050}, {3, 4, 3, 24000},
-                 {1, 5, 1, 32000},  {1, 6, 1, 44100}, {1, 7, 1, 48000}, {4, 8, 0, 8000},  {9, 200, 0, 8000}};
+    } cases[] = {{0, 0, 0, 8000},  {1, 1, 1, 11025}, {2, 2, 2, 16000}, {3, 3, 3, 22050}, {3, 4, 3, 24000},
+                 {1, 5, 1, 32000}, {1, 6, 1, 44100}, {1, 7, 1, 48000}, {4, 8, 0, 8000},  {9, 200, 0, 8000}};
     for (const auto& c : cases) {
         WireBytes sent;
-        sent.u8(c.coding).u8(c.rateCode).u8(0xA1).u8(0xA2).u32(64).bytes("Dizv", 4).bytes("3531", 4).bytes("G711", 4).zeros(8);
+        sent.u8(c.coding)
+            .u8(c.rateCode)
+            .u8(0xA1)
+            .u8(0xA2)
+            .u32(64)
+            .bytes("Dizv", 4)
+            .bytes("3531", 4)
+            .bytes("G711", 4)
+            .zeros(8);
         ReceivedBody body(sent);
         VoiceReadyCommand ready;
         EXPECT_EQ(28, body.read(ready));

@@ -22,8 +22,8 @@ TEST(SetupClientPacketAnalyzerTest, UpgradeChunkIsIndexLengthAndPaddedBytes) {
     SetupClientPacketAnalyzer analyzer;
     Packet packet;
     ASSERT_TRUE(analyzer.buildUpgradePackage(packet, 2, "abcde", 5));
-    EXPECT_EQ((std::vector<uint8_t>{0x06, 0x17, 0x03, 0x0B, 0, 0, 0, 16, 0, 0, 0, 2, 0, 0, 0, 5, 'a', 'b', 'c', 'd', 'e', 0,
-                                    0, 0}),
+    EXPECT_EQ((std::vector<uint8_t>{0x06, 0x17, 0x03, 0x0B, 0,   0,   0,   16,  0,   0, 0, 2,
+                                    0,    0,    0,    5,    'a', 'b', 'c', 'd', 'e', 0, 0, 0}),
               sent(packet));
 }
 
@@ -40,9 +40,11 @@ TEST(SetupClientPacketAnalyzerTest, BuildersWriteTheirBodies) {
     EXPECT_EQ(WireBytes().u32(44).u32(200000).get(), body(packet));
     analyzer.buildUpgradePackageDone(packet, 3, 200000);
     EXPECT_EQ(WireBytes().u32(3).u32(200000).get(), body(packet));
-    analyzer.buildFileTransferGetByDateTime(packet, FILE_TRANSFER_SYSTEM_LOG, DateTime(2024, 5, 1, 0, 0, 0, 0),
+    analyzer.buildFileTransferGetByDateTime(packet, FILE_TRANSFER_SYSTEM_LOG,
+                                            DateTime(2024, 5, 1, 0, 0, 0, 0),
                                             DateTime(2024, 5, 2, 23, 59, 59, 0));
-    EXPECT_EQ(WireBytes().u32(1).dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 23, 59, 59).get(), body(packet));
+    EXPECT_EQ(WireBytes().u32(1).dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 23, 59, 59).get(),
+              body(packet));
     FileTransferData chunk;
     const uint8_t bytes[] = {9, 8, 7};
     chunk.data = bytes;

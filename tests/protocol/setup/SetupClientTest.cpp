@@ -70,7 +70,8 @@ protected:
             bool full = false;
             for (int32_t i = 0; i < 2048 && !full; ++i) {
                 try {
-                    client.SetupClientFacade::sendUpgradePackage(client.sessionHandle(), i, chunk.data(), size);
+                    client.SetupClientFacade::sendUpgradePackage(client.sessionHandle(), i, chunk.data(),
+                                                                 size);
                 } catch (const SendQueueOverflowException&) {
                     full = true;
                 }
@@ -116,8 +117,9 @@ TEST_F(SetupClientTest, InputAndTitlesGoOutExactly) {
     titles.setTitle(15, std::string(40, 'Z').c_str());
     client.sendTitleInfo(titles);
     ASSERT_TRUE(connection->waitForPackets(SETUP_MESSAGE_TITLE_INFO, 1));
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{1, 0, 0, 0, 0, 7, 0, 0}, {2, 2, 1, 0, 0, 0x0A, 0, 0x14}, {}}),
-              bodiesOf(SETUP_MESSAGE_NETWORK_INPUT));
+    EXPECT_EQ(
+        (std::vector<std::vector<uint8_t>>{{1, 0, 0, 0, 0, 7, 0, 0}, {2, 2, 1, 0, 0, 0x0A, 0, 0x14}, {}}),
+        bodiesOf(SETUP_MESSAGE_NETWORK_INPUT));
     WireBytes title;
     title.zeros(4).field("Front", 32);
     for (int i = 1; i < 15; ++i) {
@@ -149,7 +151,8 @@ TEST_F(SetupClientTest, ScreenAndRecordsReachTheWindow) {
     setuprecorder::sendTitleInfo(*connection, {"Lobby", std::string(32, 'T')});
     setuprecorder::sendUpgradeReady(*connection, 2, "PKG-A", 44);
     sendBody(*connection, SETUP_MESSAGE_MOTION_ZONE_READY, WireBytes().u32(3).u16(1).u16(2).u16(3).u16(4));
-    sendBody(*connection, SETUP_MESSAGE_PRIVACY_ZONE_READY, WireBytes().u32(4).u32(9).u16(5).u16(6).u16(7).u16(8));
+    sendBody(*connection, SETUP_MESSAGE_PRIVACY_ZONE_READY,
+             WireBytes().u32(4).u32(9).u16(5).u16(6).u16(7).u16(8));
     sendBody(*connection, SETUP_MESSAGE_303, WireBytes());
     sendBody(*connection, SETUP_MESSAGE_304, WireBytes());
     sendBody(*connection, COMMON_MESSAGE_FIN, WireBytes().u8(1).text("bye").u16(0));
@@ -214,7 +217,8 @@ TEST_F(SetupClientTest, UploadIsPacedBySendCompletionsAndEndsWithItsResult) {
                                           static_cast<int32_t>(package.size()));
         } else if (message.message == WM_SETUP_SEND_COMPLETED && next >= 0) {
             const int32_t offset = next * kUpgradeChunk;
-            const int32_t length = std::min<int32_t>(kUpgradeChunk, static_cast<int32_t>(package.size()) - offset);
+            const int32_t length =
+                std::min<int32_t>(kUpgradeChunk, static_cast<int32_t>(package.size()) - offset);
             client.sendUpgradePackage(next, reinterpret_cast<const char*>(package.data()) + offset, length);
             if (offset + length == static_cast<int32_t>(package.size())) {
                 client.sendUpgradePackageDone(next, static_cast<int32_t>(package.size()));
@@ -258,8 +262,8 @@ TEST_F(SetupClientTest, ExportRequestsAndTheReceivedFile) {
     behaviour->exportFile = patterned(3500);
     window.onMessage = [&](const SetupWindow::Message& message) {
         if (message.message == WM_SETUP_EXPORT_REQUEST && message.lParam == 101) {
-            client.SetupClientFacade::sendFileTransferGet(static_cast<int32_t>(message.wParam), FILE_TRANSFER_SETUP,
-                                                          "setup.dat");
+            client.SetupClientFacade::sendFileTransferGet(static_cast<int32_t>(message.wParam),
+                                                          FILE_TRANSFER_SETUP, "setup.dat");
         } else if (message.message == WM_SETUP_FILE_TRANSFER_DATA && window.lastChunkFlags.back() != 0) {
             client.sendFileTransferFeedBack(static_cast<int32_t>(message.wParam), FILE_TRANSFER_COMPLETED);
         }
@@ -268,7 +272,8 @@ TEST_F(SetupClientTest, ExportRequestsAndTheReceivedFile) {
     setuprecorder::sendWord(*connection, SETUP_MESSAGE_EXPORT_REQUEST, 100);
     setuprecorder::sendWord(*connection, SETUP_MESSAGE_EXPORT_REQUEST, 102);
     setuprecorder::sendWord(*connection, SETUP_MESSAGE_EXPORT_REQUEST, 101);
-    ASSERT_TRUE(pumpUntil([&] { return connection->receivedCount(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK) == 1; }));
+    ASSERT_TRUE(
+        pumpUntil([&] { return connection->receivedCount(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK) == 1; }));
     std::vector<LPARAM> requests;
     for (const auto& message : window.messages) {
         if (message.message == WM_SETUP_EXPORT_REQUEST) {
@@ -280,7 +285,8 @@ TEST_F(SetupClientTest, ExportRequestsAndTheReceivedFile) {
     EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 1}), window.lastChunkFlags);
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{WireBytes().u32(0).text("setup.dat").get()}),
               bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_GET));
-    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0, 0, 0, 0}}), bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK));
+    EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0, 0, 0, 0}}),
+              bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK));
 }
 
 TEST_F(SetupClientTest, ImportSendsOneChunkPerCompletion) {
@@ -290,7 +296,8 @@ TEST_F(SetupClientTest, ImportSendsOneChunkPerCompletion) {
     window.onMessage = [&](const SetupWindow::Message& message) {
         const auto handle = static_cast<int32_t>(message.wParam);
         if (message.message == WM_SETUP_FILE_TRANSFER_GET) {
-            client.SetupClientFacade::sendFileTransferStart(handle, static_cast<int32_t>(message.lParam), "logo.jpg");
+            client.SetupClientFacade::sendFileTransferStart(handle, static_cast<int32_t>(message.lParam),
+                                                            "logo.jpg");
             sending = true;
         } else if (message.message == WM_SETUP_SEND_COMPLETED && sending) {
             if (sent == file.size()) {
@@ -310,13 +317,16 @@ TEST_F(SetupClientTest, ImportSendsOneChunkPerCompletion) {
     };
     connect();
     setuprecorder::sendWord(*connection, SETUP_MESSAGE_FILE_TRANSFER_GET, FILE_TRANSFER_SIGNAGE_PICTURE);
-    ASSERT_TRUE(pumpUntil([&] { return connection->receivedCount(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK) == 1; }));
-    EXPECT_EQ(FILE_TRANSFER_SIGNAGE_PICTURE, static_cast<uint32_t>(window.last(WM_SETUP_FILE_TRANSFER_GET)->lParam));
+    ASSERT_TRUE(
+        pumpUntil([&] { return connection->receivedCount(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK) == 1; }));
+    EXPECT_EQ(FILE_TRANSFER_SIGNAGE_PICTURE,
+              static_cast<uint32_t>(window.last(WM_SETUP_FILE_TRANSFER_GET)->lParam));
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{WireBytes().u32(3).text("logo.jpg").zeros(1).get()}),
               bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_START));
     const auto chunks = bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_CONTINUE);
     ASSERT_EQ(3u, chunks.size());
-    EXPECT_EQ((std::vector<uint8_t>{0, 4, 0, 0, 0, 0, 0, 0}), std::vector<uint8_t>(chunks[0].begin(), chunks[0].begin() + 8));
+    EXPECT_EQ((std::vector<uint8_t>{0, 4, 0, 0, 0, 0, 0, 0}),
+              std::vector<uint8_t>(chunks[0].begin(), chunks[0].begin() + 8));
     EXPECT_EQ(1, chunks[2][7]);
     EXPECT_EQ(file, setuprecorder::importedFile(*connection));
 

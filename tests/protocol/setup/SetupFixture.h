@@ -45,7 +45,9 @@ public:
 
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
-        case WM_SETUP_SCREEN_INFO: screenInfo = *reinterpret_cast<const ScreenInfo*>(lParam); break;
+        case WM_SETUP_SCREEN_INFO:
+            screenInfo = *reinterpret_cast<const ScreenInfo*>(lParam);
+            break;
         case WM_SETUP_SCREEN_IMAGE: {
             const auto& image = *reinterpret_cast<const ScreenImage*>(lParam);
             screenImage = image;
@@ -58,13 +60,26 @@ public:
             lastChunkFlags.push_back(data.last);
             break;
         }
-        case WM_SETUP_UPGRADE_READY: upgradeReady = *platform::ui::takeCell<UpgradeReady>(lParam); break;
-        case WM_SETUP_SYSTEM_INFO: systemInfo = platform::ui::takeCell<RemoteSystemInfo>(lParam); break;
-        case WM_SETUP_SIGNAGE_IMPORT: signage = platform::ui::takeCell<DigitalSignageImportOption>(lParam); break;
-        case WM_SETUP_TITLE_INFO: titles = *platform::ui::takeCell<TitleInfo>(lParam); break;
-        case WM_SETUP_MOTION_ZONE_READY: motionZone = *platform::ui::takeCell<MotionZoneReady>(lParam); break;
-        case WM_SETUP_PRIVACY_ZONE_READY: privacyZone = *platform::ui::takeCell<PrivacyZoneReady>(lParam); break;
-        default: break;
+        case WM_SETUP_UPGRADE_READY:
+            upgradeReady = *platform::ui::takeCell<UpgradeReady>(lParam);
+            break;
+        case WM_SETUP_SYSTEM_INFO:
+            systemInfo = platform::ui::takeCell<RemoteSystemInfo>(lParam);
+            break;
+        case WM_SETUP_SIGNAGE_IMPORT:
+            signage = platform::ui::takeCell<DigitalSignageImportOption>(lParam);
+            break;
+        case WM_SETUP_TITLE_INFO:
+            titles = *platform::ui::takeCell<TitleInfo>(lParam);
+            break;
+        case WM_SETUP_MOTION_ZONE_READY:
+            motionZone = *platform::ui::takeCell<MotionZoneReady>(lParam);
+            break;
+        case WM_SETUP_PRIVACY_ZONE_READY:
+            privacyZone = *platform::ui::takeCell<PrivacyZoneReady>(lParam);
+            break;
+        default:
+            break;
         }
         const Message entry{message, wParam, lParam};
         messages.push_back(entry);
@@ -89,7 +104,9 @@ public:
         }
         return nullptr;
     }
-    bool waitFor(uint32_t message, size_t n = 1) { return pumpUntil([&] { return count(message) >= n; }); }
+    bool waitFor(uint32_t message, size_t n = 1) {
+        return pumpUntil([&] { return count(message) >= n; });
+    }
 
     std::function<void(const Message&)> onMessage;
     std::vector<Message> messages;
@@ -120,7 +137,8 @@ private:
     static uint32_t monotonic() {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u);
+        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
+                                     static_cast<uint64_t>(now.tv_nsec) / 1000000u);
     }
     std::atomic<uint32_t> _offset{0};
 };

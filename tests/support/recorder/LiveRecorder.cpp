@@ -25,7 +25,9 @@ WireBytes mediaHeader(const Media& media) {
     return header;
 }
 
-uint32_t maskOf(int32_t camera) { return 1u << camera; }
+uint32_t maskOf(int32_t camera) {
+    return 1u << camera;
+}
 
 // A recording-interval query gets its interval (the one asked, camera mask 0xFFFF, the recorded span
 // 2024-05-01 to 2024-05-17); any other query error 7.
@@ -191,7 +193,8 @@ RecorderConnection::PacketHandler handler() {
                 packet.get();
                 const bool on = packet.get() != 0;
                 WireBytes reply;
-                reply.u8(1).u8(output).boolean(false).boolean(on).boolean(false).field("Alarm " + std::to_string(output), 32);
+                reply.u8(1).u8(output).boolean(false).boolean(on).boolean(false).field(
+                    "Alarm " + std::to_string(output), 32);
                 sendBody(connection, kAlarmPacket, reply);
             }
             break;
@@ -213,7 +216,16 @@ RecorderConnection::PacketHandler handler() {
         case kVoicePacket:
             if (type == 1) {
                 WireBytes reply;
-                reply.u8(4).u8(1).u8(0).u8(0).u8(0).u32(64).bytes("Dizv", 4).bytes("3531", 4).bytes("G711", 4).zeros(8);
+                reply.u8(4)
+                    .u8(1)
+                    .u8(0)
+                    .u8(0)
+                    .u8(0)
+                    .u32(64)
+                    .bytes("Dizv", 4)
+                    .bytes("3531", 4)
+                    .bytes("G711", 4)
+                    .zeros(8);
                 sendBody(connection, kVoicePacket, reply);
             } else if (type == 2) {
                 WireBytes reply;
@@ -221,7 +233,8 @@ RecorderConnection::PacketHandler handler() {
                 sendBody(connection, kVoicePacket, reply);
             }
             break;
-        default: break;
+        default:
+            break;
         }
     };
 }

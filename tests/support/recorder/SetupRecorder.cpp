@@ -39,7 +39,8 @@ void sendExport(RecorderConnection& connection, const Behaviour& behaviour) {
 RecorderConnection::PacketHandler handler(std::shared_ptr<Behaviour> behaviour) {
     return [behaviour](RecorderConnection& connection, Packet& packet) {
         if (packet.type() == kUpgradeDone) {
-            sendBody(connection, kUpgradeResult, WireBytes().u32(behaviour->upgradeResult).u32(behaviour->upgradeError));
+            sendBody(connection, kUpgradeResult,
+                     WireBytes().u32(behaviour->upgradeResult).u32(behaviour->upgradeError));
         } else if (packet.type() == kFileGet) {
             sendExport(connection, *behaviour);
         }
@@ -50,15 +51,22 @@ void sendScreenInfo(RecorderConnection& connection, uint32_t width, uint32_t hei
     sendBody(connection, kScreenInfo, WireBytes().u32(1).u32(2).u32(3).u32(4).u32(width).u32(height));
 }
 
-void sendScreenImage(RecorderConnection& connection, uint32_t x, uint32_t y, const std::vector<uint8_t>& picture) {
-    sendBody(connection, kScreenImage,
-               WireBytes().u32(x).u32(y).text("jpeg").u32(static_cast<uint32_t>(picture.size())).bytes(picture));
+void sendScreenImage(RecorderConnection& connection, uint32_t x, uint32_t y,
+                     const std::vector<uint8_t>& picture) {
+    sendBody(
+        connection, kScreenImage,
+        WireBytes().u32(x).u32(y).text("jpeg").u32(static_cast<uint32_t>(picture.size())).bytes(picture));
 }
 
-void sendUpgradeReady(RecorderConnection& connection, uint32_t byteOrder, const std::string& code, uint32_t infoLength) {
+void sendUpgradeReady(RecorderConnection& connection, uint32_t byteOrder, const std::string& code,
+                      uint32_t infoLength) {
     sendBody(connection, kUpgradeReady,
-               WireBytes().u32(byteOrder).u32(static_cast<uint32_t>(code.size())).bytes(code.data(), code.size())
-                   .u32(infoLength).u32(0xCAFE));
+             WireBytes()
+                 .u32(byteOrder)
+                 .u32(static_cast<uint32_t>(code.size()))
+                 .bytes(code.data(), code.size())
+                 .u32(infoLength)
+                 .u32(0xCAFE));
 }
 
 void sendTitleInfo(RecorderConnection& connection, const std::vector<std::string>& titles) {
@@ -75,7 +83,8 @@ void sendWord(RecorderConnection& connection, uint16_t type, uint32_t value) {
 }
 
 void sendChunk(RecorderConnection& connection, const std::vector<uint8_t>& data, uint32_t last) {
-    sendBody(connection, kFileContinue, WireBytes().u32(static_cast<uint32_t>(data.size())).u32(last).bytes(data));
+    sendBody(connection, kFileContinue,
+             WireBytes().u32(static_cast<uint32_t>(data.size())).u32(last).bytes(data));
 }
 
 std::vector<uint8_t> uploadedPackage(RecorderConnection& connection) {

@@ -27,8 +27,10 @@ struct Behaviour {
 RecorderConnection::PacketHandler handler(std::shared_ptr<Behaviour> behaviour);
 
 void sendScreenInfo(RecorderConnection& connection, uint32_t width, uint32_t height);
-void sendScreenImage(RecorderConnection& connection, uint32_t x, uint32_t y, const std::vector<uint8_t>& picture);
-void sendUpgradeReady(RecorderConnection& connection, uint32_t byteOrder, const std::string& code, uint32_t infoLength);
+void sendScreenImage(RecorderConnection& connection, uint32_t x, uint32_t y,
+                     const std::vector<uint8_t>& picture);
+void sendUpgradeReady(RecorderConnection& connection, uint32_t byteOrder, const std::string& code,
+                      uint32_t infoLength);
 void sendTitleInfo(RecorderConnection& connection, const std::vector<std::string>& titles);
 // A packet of one word: export request (0x30F), file transfer get (0x400), start (0x401) or feedback (0x403).
 void sendWord(RecorderConnection& connection, uint16_t type, uint32_t value);

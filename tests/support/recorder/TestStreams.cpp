@@ -37,8 +37,8 @@ std::vector<VideoAccessUnit> splitAccessUnits(const std::vector<uint8_t>& stream
     size_t i = 0;
     while (i + 3 <= stream.size()) {
         const bool start3 = stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 1;
-        const bool start4 = i + 4 <= stream.size() && stream[i] == 0 && stream[i + 1] == 0 && stream[i + 2] == 0 &&
-                            stream[i + 3] == 1;
+        const bool start4 = i + 4 <= stream.size() && stream[i] == 0 && stream[i + 1] == 0 &&
+                            stream[i + 2] == 0 && stream[i + 3] == 1;
         if (!start3 && !start4) {
             if (!units.empty()) {
                 units.back().bytes.push_back(stream[i]);
@@ -57,7 +57,8 @@ std::vector<VideoAccessUnit> splitAccessUnits(const std::vector<uint8_t>& stream
         i = header;
     }
     if (!units.empty()) {
-        units.back().bytes.insert(units.back().bytes.end(), stream.begin() + static_cast<long>(i), stream.end());
+        units.back().bytes.insert(units.back().bytes.end(), stream.begin() + static_cast<long>(i),
+                                  stream.end());
     }
     return units;
 }
@@ -103,11 +104,29 @@ bool run(const std::vector<std::string>& arguments, std::string& output) {
 }
 
 const std::vector<VideoAccessUnit>& h264() {
-    static const std::vector<VideoAccessUnit> units = splitAccessUnits(encode(
-        {"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25", "-frames:v", std::to_string(kVideoFrames), "-c:v",
-         "libx264", "-bf", "0", "-g", std::to_string(kKeyInterval), "-keyint_min", std::to_string(kKeyInterval),
-         "-sc_threshold", "0", "-pix_fmt", "yuv420p", "-x264-params", "aud=1", "-f", "h264"},
-        "test.h264"));
+    static const std::vector<VideoAccessUnit> units = splitAccessUnits(encode({"-f",
+                                                                               "lavfi",
+                                                                               "-i",
+                                                                               "testsrc=size=64x48:rate=25",
+                                                                               "-frames:v",
+                                                                               std::to_string(kVideoFrames),
+                                                                               "-c:v",
+                                                                               "libx264",
+                                                                               "-bf",
+                                                                               "0",
+                                                                               "-g",
+                                                                               std::to_string(kKeyInterval),
+                                                                               "-keyint_min",
+                                                                               std::to_string(kKeyInterval),
+                                                                               "-sc_threshold",
+                                                                               "0",
+                                                                               "-pix_fmt",
+                                                                               "yuv420p",
+                                                                               "-x264-params",
+                                                                               "aud=1",
+                                                                               "-f",
+                                                                               "h264"},
+                                                                              "test.h264"));
     return units;
 }
 

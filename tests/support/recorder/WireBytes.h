@@ -15,7 +15,9 @@ public:
     }
     WireBytes& u16(uint32_t value) { return u8(value >> 8).u8(value); }
     WireBytes& u32(uint32_t value) { return u16(value >> 16).u16(value); }
-    WireBytes& u64(uint64_t value) { return u32(static_cast<uint32_t>(value >> 32)).u32(static_cast<uint32_t>(value)); }
+    WireBytes& u64(uint64_t value) {
+        return u32(static_cast<uint32_t>(value >> 32)).u32(static_cast<uint32_t>(value));
+    }
     WireBytes& boolean(bool value) { return u8(value ? 255 : 0); }
     WireBytes& bytes(const void* data, size_t n) {
         const auto* begin = static_cast<const uint8_t*>(data);
@@ -33,11 +35,18 @@ public:
         return bytes(text.data(), length).zeros(n - length);
     }
     // A protocol text: u16 length, the bytes, a zero byte.
-    WireBytes& text(const std::string& value) { return u16(static_cast<uint32_t>(value.size())).bytes(value.data(), value.size()).u8(0); }
+    WireBytes& text(const std::string& value) {
+        return u16(static_cast<uint32_t>(value.size())).bytes(value.data(), value.size()).u8(0);
+    }
     // Year, month, day, a zero byte, hour, minute, second.
     WireBytes& dateTime(int year, int month, int day, int hour, int minute, int second) {
-        return u16(static_cast<uint32_t>(year)).u8(static_cast<uint32_t>(month)).u8(static_cast<uint32_t>(day)).u8(0)
-            .u8(static_cast<uint32_t>(hour)).u8(static_cast<uint32_t>(minute)).u8(static_cast<uint32_t>(second));
+        return u16(static_cast<uint32_t>(year))
+            .u8(static_cast<uint32_t>(month))
+            .u8(static_cast<uint32_t>(day))
+            .u8(0)
+            .u8(static_cast<uint32_t>(hour))
+            .u8(static_cast<uint32_t>(minute))
+            .u8(static_cast<uint32_t>(second));
     }
     WireBytes& append(const WireBytes& other) { return bytes(other._bytes); }
 
