@@ -24,6 +24,10 @@ ssize_t FaultDevice::chopped(bool write, int32_t handle, void* buffer, size_t le
 ssize_t FaultDevice::read(int32_t handle, void* buffer, size_t length, uint64_t offset) {
     std::lock_guard<std::mutex> guard(_mutex);
     ++_readCalls;
+    if (_failEnd && offset < _failEnd && offset + length > _failBegin) {
+        errno = EIO;
+        return -1;
+    }
     if (_failingReads) {
         --_failingReads;
         errno = EIO;

@@ -33,6 +33,11 @@ public:
     // write) and fails (EIO), as does every write after it: power lost in the middle of a save.
     void tearWriteAtSector(uint32_t k) { _sectorTearAt = k; }
     uint32_t writeCalls() const { return _writeCalls; }
+    // Every read that touches [begin, end) fails with EIO (end 0: none).
+    void failReadsIn(uint64_t begin, uint64_t end) {
+        _failBegin = begin;
+        _failEnd = end;
+    }
     // The next n reads fail with EIO.
     void failReads(uint32_t n) { _failingReads = n; }
     // Every transfer is interrupted once (EINTR) and then moves at most this many bytes per call.
@@ -55,6 +60,8 @@ private:
     uint32_t _sectorTearAt = 0;
     bool _torn = false;
     uint32_t _failingReads = 0;
+    uint64_t _failBegin = 0;
+    uint64_t _failEnd = 0;
     size_t _chunk = 0;
     bool _interrupted = false;
 };
