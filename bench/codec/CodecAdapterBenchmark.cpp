@@ -1,7 +1,9 @@
 // Decoding 16 simultaneous 720p H.264 streams, one thread each, through the codec adapter (the decoder the
 // DM816x codes choose, into a tile buffer) and, side by side in the same run, directly with libavcodec
 // (send/receive on a context per stream). Both sides decode with one thread per context, as the shared
-// decoder does. Each side runs several times, interleaved; the ratio compares the best runs.
+// decoder does. Each side runs several times, interleaved; the ratios compare the best runs: of frames per
+// second of wall time, and of frames per second of processor time summed over the stream threads (which
+// other load on the machine disturbs less).
 //
 //   codec_bench [--clip=<file.h264>] [--streams=<n>] [benchmark flags]
 //
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <spawn.h>
@@ -46,6 +49,13 @@ int streams = 16;
 std::vector<std::vector<uint8_t>> packets;
 // The best throughput of each side over its repetitions: other load on the machine only slows a run down.
 std::map<std::string, double> bestFramesPerSecond;
+std::map<std::string, double> bestFramesPerCpuSecond;
+
+double threadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
 
 void runProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -155,19 +165,26 @@ int decodeDirectly() {
 template <int (*Decode)()> void simultaneousStreams(benchmark::State& state, const char* side) {
     for (auto _ : state) {
         std::vector<int> pictures(size_t(streams), 0);
+        std::vector<double> cpuSeconds(size_t(streams), 0);
         const auto start = std::chrono::steady_clock::now();
         {
             std::vector<std::jthread> threads;
             for (int s = 0; s < streams; ++s) {
-                threads.emplace_back([&pictures, s] { pictures[size_t(s)] = Decode(); });
+                threads.emplace_back([&pictures, &cpuSeconds, s] {
+                    const double begin = threadCpuSeconds();
+                    pictures[size_t(s)] = Decode();
+                    cpuSeconds[size_t(s)] = threadCpuSeconds() - begin;
+                });
             }
         }
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.SetIterationTime(seconds);
         int total = 0;
-        for (int count : pictures) {
-            total += count;
+        double cpu = 0;
+        for (int s = 0; s < streams; ++s) {
+            total += pictures[size_t(s)];
+            cpu += cpuSeconds[size_t(s)];
         }
         if (total != streams * int(packets.size())) {
             state.SkipWithError("a stream lost pictures");
@@ -175,7 +192,9 @@ template <int (*Decode)()> void simultaneousStreams(benchmark::State& state, con
         }
         const double fps = total / seconds;
         state.counters["fps"] = fps;
+        state.counters["fps_per_cpu"] = total / cpu;
         bestFramesPerSecond[side] = std::max(bestFramesPerSecond[side], fps);
+        bestFramesPerCpuSecond[side] = std::max(bestFramesPerCpuSecond[side], total / cpu);
     }
 }
 
@@ -197,7 +216,7 @@ int main(int argc, char** argv) {
     std::printf("%d streams of %zu frames, %d processors\n", streams, packets.size(),
                 int(std::thread::hardware_concurrency()));
     // Interleaved: adapter, direct, adapter, direct, ...
-    constexpr int Rounds = 5;
+    constexpr int Rounds = 7;
     for (int round = 0; round < Rounds; ++round) {
         benchmark::RegisterBenchmark("CodecAdapter/16x720p", simultaneousStreams<decodeThroughAdapter>,
                                      "adapter")
@@ -215,7 +234,11 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     const double adapter = bestFramesPerSecond["adapter"];
     const double direct = bestFramesPerSecond["direct"];
+    const double adapterCpu = bestFramesPerCpuSecond["adapter"];
+    const double directCpu = bestFramesPerCpuSecond["direct"];
     std::printf("best: codec adapter %.1f fps, libavcodec %.1f fps, ratio %.3f (target >= 0.95)\n", adapter,
                 direct, direct > 0 ? adapter / direct : 0.0);
+    std::printf("per processor second: codec adapter %.1f, libavcodec %.1f, ratio %.3f\n", adapterCpu,
+                directCpu, directCpu > 0 ? adapterCpu / directCpu : 0.0);
     return 0;
 }
