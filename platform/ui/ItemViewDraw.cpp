@@ -108,6 +108,9 @@ void setViewColors(CWnd& view, gfx::COLORREF background, gfx::COLORREF text) {
         palette.setColor(group, QPalette::Base, gfx::toQColor(background));
         palette.setColor(group, QPalette::Window, gfx::toQColor(background));
         palette.setColor(group, QPalette::Text, gfx::toQColor(text));
+        // Selected items show only the colours their custom draw gives them.
+        palette.setColor(group, QPalette::Highlight, gfx::toQColor(background));
+        palette.setColor(group, QPalette::HighlightedText, gfx::toQColor(text));
     }
     items->setPalette(palette);
     items->viewport()->update();
