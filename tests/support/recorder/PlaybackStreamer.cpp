@@ -82,11 +82,14 @@ void PlaybackStreamer::run() {
             lock.unlock();
             if (item.frame) {
                 sendFrame(_connection, *item.frame);
-                _lastIndex = item.frame->index;
             } else if (item.textIn) {
                 sendTextIn(_connection, *item.textIn, _recording);
             }
             lock.lock();
+            // After a pause the client's position, which the pause carried, is where a play goes on.
+            if (item.frame && _job == job && !_paused) {
+                _lastIndex = item.frame->index;
+            }
             if (pace > 0) {
                 _changed.wait_for(lock, std::chrono::milliseconds(pace),
                                   [&] { return _quit || _job != job || _paused; });

@@ -28,10 +28,11 @@ public:
     PlaybackStreamer& operator=(const PlaybackStreamer&) = delete;
     ~PlaybackStreamer();
 
-    // Sends the items paceMs apart; lastIndex becomes the place of each frame as it goes out, or cursor
-    // when the job sends nothing.
+    // Sends the items paceMs apart; lastIndex starts at cursor and becomes the place of each frame as it
+    // goes out.
     void start(std::vector<Item> items, uint32_t paceMs, uint32_t cursor);
-    // Ends the job under way: its stop notice carries reason 1. False, and nothing sent, when idle.
+    // Ends the job under way: its stop notice carries reason 1, and cursor (unless 0) becomes lastIndex.
+    // False, and nothing changed, when idle.
     bool pause(uint32_t cursor);
     // The place of the last frame sent (0 before any): where a play goes on from.
     uint32_t lastIndex() const { return _lastIndex; }
