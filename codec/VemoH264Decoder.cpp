@@ -4,6 +4,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 constexpr int32_t MinimumUnit = 20;
 
@@ -55,6 +59,37 @@ bool fits(const PlanePlacement& plane, int64_t bufferSize) {
     return plane.offset + (plane.rows - 1) * plane.step + plane.rowBytes <= bufferSize;
 }
 
+// Copies into the caller's buffer without reading its lines into the cache first: the picture is written
+// once and read later by the drawing code, long after this decoder's own pictures have moved through.
+void streamCopy(uint8_t* target, const uint8_t* source, size_t count) {
+#if defined(__SSE2__)
+    constexpr size_t Block = 64;
+    const size_t head = std::min(count, (16 - reinterpret_cast<uintptr_t>(target) % 16) % 16);
+    std::memcpy(target, source, head);
+    target += head;
+    source += head;
+    count -= head;
+    for (; count >= Block; count -= Block, target += Block, source += Block) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(target + 48), d);
+    }
+#endif
+    std::memcpy(target, source, count);
+}
+
+// Orders the streamed stores before anything the caller does with the picture.
+void finishCopies() {
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 void copyRows(const PlanePlacement& plane, uint8_t* buffer, const uint8_t* source, int32_t sourceStride) {
     if (plane.rows <= 0) {
         return;
@@ -62,12 +97,12 @@ void copyRows(const PlanePlacement& plane, uint8_t* buffer, const uint8_t* sourc
     uint8_t* target = buffer + plane.offset;
     if (plane.step == plane.rowBytes && sourceStride == plane.rowBytes) {
         // Rows back to back on both sides: one copy of the whole plane.
-        std::memcpy(target, source, static_cast<size_t>(plane.rows) * static_cast<size_t>(plane.rowBytes));
+        streamCopy(target, source, static_cast<size_t>(plane.rows) * static_cast<size_t>(plane.rowBytes));
         return;
     }
     for (int32_t row = 0; row < plane.rows; ++row) {
-        std::memcpy(target + row * plane.step, source + static_cast<int64_t>(row) * sourceStride,
-                    static_cast<size_t>(plane.rowBytes));
+        streamCopy(target + row * plane.step, source + static_cast<int64_t>(row) * sourceStride,
+                   static_cast<size_t>(plane.rowBytes));
     }
 }
 } // namespace
@@ -134,6 +169,7 @@ int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* bu
     copyRows(planes[0], buffer, _picture->data[0], _picture->linesize[0]);
     copyRows(planes[1], buffer, _picture->data[2], _picture->linesize[2]);
     copyRows(planes[2], buffer, _picture->data[1], _picture->linesize[1]);
+    finishCopies();
     return length;
 }
 
