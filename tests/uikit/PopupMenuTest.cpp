@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ControlTestSupport.h"
+#include "platform/ui/Activation.h"
 #include "uikit/PopupMenu.h"
 
 using namespace uikit_test;
@@ -36,6 +37,16 @@ protected:
                 actions();
             }
         });
+        // A menu the actions failed to close is cancelled, so that the test ends.
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        QObject::connect(&watchdog, &QTimer::timeout, [this] {
+            if (menu.getSafeHwnd()) {
+                ADD_FAILURE() << "the menu stayed open";
+                mouseClick(menu, QPoint(-1, -1), Qt::RightButton);
+            }
+        });
+        watchdog.start(3000);
         return menu.trackPopup(x, y, alignment, allowScroll);
     }
     CRect windowRect() const { return menu.getWindowRect(); }
@@ -204,4 +215,16 @@ TEST_F(PopupMenuTest, PressOnTheUpBandScrollsBackOneItem) {
         click(CPoint(-5, -5));
     });
     EXPECT_EQ(seen, (std::vector<int32_t>{1, 2, 2, 1}));
+}
+
+TEST_F(PopupMenuTest, LosingTheFocusClosesWithTheHighlightedItem) {
+    fill(3);
+    Parent other;
+    const int32_t chosen = track(50, 40, 0x11, false, [&] {
+        pump(10);
+        move(centreOf(1));
+        setActiveWindow(other);
+        pump(10);
+    });
+    EXPECT_EQ(chosen, 1);
 }
