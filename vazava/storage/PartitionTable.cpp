@@ -56,9 +56,10 @@ bool readAt(int32_t handle, uint64_t offset, uint8_t* into, size_t length) {
 } // namespace
 
 bool PartitionTable::read(const std::string& path) {
+    const std::string source = path; // the path may be this table's own
     *this = PartitionTable();
-    _path = path;
-    File drive(path, File::OpenRead);
+    _path = source;
+    File drive(source, File::OpenRead);
     const int32_t handle = drive.getHandle();
     _sectorSize = DiskDevice::sectorSize(handle);
     _driveSize = AIOContext::instance()->size(handle);
