@@ -59,8 +59,8 @@ std::set<std::string> mountedDevices() {
             std::istringstream tail(line.substr(separator + 3));
             std::string type, source;
             struct stat attributes {};
-            if (tail >> type >> source && source.rfind("/dev/", 0) == 0 && ::stat(source.c_str(), &attributes) == 0 &&
-                S_ISBLK(attributes.st_mode)) {
+            if (tail >> type >> source && source.rfind("/dev/", 0) == 0 &&
+                ::stat(source.c_str(), &attributes) == 0 && S_ISBLK(attributes.st_mode)) {
                 devices.insert(std::to_string(major(attributes.st_rdev)) + ":" +
                                std::to_string(minor(attributes.st_rdev)));
             }
@@ -79,7 +79,8 @@ std::set<std::string> swapDevices() {
         std::string source;
         struct stat attributes {};
         if (fields >> source && ::stat(source.c_str(), &attributes) == 0 && S_ISBLK(attributes.st_mode)) {
-            devices.insert(std::to_string(major(attributes.st_rdev)) + ":" + std::to_string(minor(attributes.st_rdev)));
+            devices.insert(std::to_string(major(attributes.st_rdev)) + ":" +
+                           std::to_string(minor(attributes.st_rdev)));
         }
     }
     return devices;
@@ -87,7 +88,8 @@ std::set<std::string> swapDevices() {
 
 // The /sys/block folder of the whole disk that a device number belongs to; empty when unknown.
 std::string diskFolderOf(dev_t device) {
-    const std::string link = "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
+    const std::string link =
+        "/sys/dev/block/" + std::to_string(major(device)) + ":" + std::to_string(minor(device));
     char resolved[PATH_MAX];
     if (!::realpath(link.c_str(), resolved)) {
         return "";
@@ -145,8 +147,8 @@ bool DiskDevice::isSystemDisk(const std::string& path) {
 uint32_t DiskDevice::sectorSize(int32_t handle) {
     struct stat attributes {};
     int size = 0;
-    if (::fstat(handle, &attributes) == 0 && S_ISBLK(attributes.st_mode) && ::ioctl(handle, BLKSSZGET, &size) == 0 &&
-        size >= 512 && size <= 65536) {
+    if (::fstat(handle, &attributes) == 0 && S_ISBLK(attributes.st_mode) &&
+        ::ioctl(handle, BLKSSZGET, &size) == 0 && size >= 512 && size <= 65536) {
         return static_cast<uint32_t>(size);
     }
     return 512;

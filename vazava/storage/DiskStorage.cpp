@@ -17,7 +17,9 @@ DiskStorage::DiskStorage(const char* path) {
     }
 }
 
-DiskStorage::~DiskStorage() { close(false); }
+DiskStorage::~DiskStorage() {
+    close(false);
+}
 
 int32_t DiskStorage::openHandle(const char* path, bool readOnly) {
     uint64_t offset = 0, length = 0;
@@ -87,7 +89,8 @@ bool DiskStorage::isVazavaDisk(const std::string& path) {
     File drive(path, File::OpenRead);
     drive.seek(offset);
     uint8_t head[16] = {};
-    return length >= sizeof(head) && drive.read(head, sizeof(head)) == sizeof(head) && SuperBlock::isMagic(head);
+    return length >= sizeof(head) && drive.read(head, sizeof(head)) == sizeof(head) &&
+           SuperBlock::isMagic(head);
 }
 
 void DiskStorage::findVazavaDisks(std::vector<std::string>& list) {

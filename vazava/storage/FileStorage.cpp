@@ -6,9 +6,13 @@
 #include "vazava/aio/AIOContext.h"
 #include "vazava/transaction/NullTransactionHandler.h"
 
-FileStorage::FileStorage() { setLogEnabled(false); }
+FileStorage::FileStorage() {
+    setLogEnabled(false);
+}
 
-FileStorage::~FileStorage() { close(false); }
+FileStorage::~FileStorage() {
+    close(false);
+}
 
 int32_t FileStorage::openHandle(const char* path, bool readOnly) {
     if (!readOnly) {
@@ -29,7 +33,9 @@ uint32_t FileStorage::ioBlockSize() {
     return handle >= 0 ? AIOContext::instance()->blockSize(handle) : 512;
 }
 
-ITransactionHandler* FileStorage::transactionHandler() { return NullTransactionHandler::instance(); }
+ITransactionHandler* FileStorage::transactionHandler() {
+    return NullTransactionHandler::instance();
+}
 
 void FileStorage::setStorageSize(uint64_t size, uint32_t pageSize) {
     _storageSize = size;

@@ -32,7 +32,9 @@ uint32_t le32(const uint8_t* bytes) {
            static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
-uint64_t le64(const uint8_t* bytes) { return le32(bytes) | static_cast<uint64_t>(le32(bytes + 4)) << 32; }
+uint64_t le64(const uint8_t* bytes) {
+    return le32(bytes) | static_cast<uint64_t>(le32(bytes + 4)) << 32;
+}
 
 // Reads length bytes at the offset; false when the drive ends first.
 bool readAt(int32_t handle, uint64_t offset, uint8_t* into, size_t length) {
@@ -94,7 +96,8 @@ bool PartitionTable::read(const std::string& path) {
 
 void PartitionTable::readGpt(int32_t handle) {
     std::vector<uint8_t> header(_sectorSize);
-    if (!readAt(handle, _sectorSize, header.data(), header.size()) || std::memcmp(header.data(), "EFI PART", 8) != 0) {
+    if (!readAt(handle, _sectorSize, header.data(), header.size()) ||
+        std::memcmp(header.data(), "EFI PART", 8) != 0) {
         return;
     }
     const uint32_t headerSize = le32(&header[12]);

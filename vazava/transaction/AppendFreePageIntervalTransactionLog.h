@@ -13,7 +13,9 @@ public:
 
     explicit AppendFreePageIntervalTransactionLog(Storage* storage, uint32_t first = 0, uint32_t last = 0);
 
-    void toString(IFormatable& out) const override { out.format("AppendFreePageInterval %u~%u", _first, _last); }
+    void toString(IFormatable& out) const override {
+        out.format("AppendFreePageInterval %u~%u", _first, _last);
+    }
     uint32_t bodySize() const override { return BodySize; }
     void readBody(Buffer& buffer, int32_t offset) override;
     void writeBody(Buffer& buffer) const override;
@@ -21,7 +23,9 @@ public:
     bool isApplied() override;
     void apply() override;
     void rollback() override;
-    bool isWellFormed() const override { return isStoragePage(_first) && isStoragePage(_last) && _first <= _last; }
+    bool isWellFormed() const override {
+        return isStoragePage(_first) && isStoragePage(_last) && _first <= _last;
+    }
 
     uint32_t first() const { return _first; }
     uint32_t last() const { return _last; }

@@ -2,4 +2,6 @@
 
 #include "vazava/IFreePageAllocator.h"
 
-bool AppendFreePageTransactionLog::isApplied() { return _allocator->isFree(page()); }
+bool AppendFreePageTransactionLog::isApplied() {
+    return _allocator->isFree(page());
+}

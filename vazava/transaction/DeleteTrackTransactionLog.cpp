@@ -7,7 +7,9 @@ void DeleteTrackTransactionLog::toString(IFormatable& out) const {
     out.format("RemoveTrack %c%c%c%c", c[0], c[1], c[2], c[3]);
 }
 
-bool DeleteTrackTransactionLog::isApplied() { return !storage()->superBlock()->hasTrack(_type); }
+bool DeleteTrackTransactionLog::isApplied() {
+    return !storage()->superBlock()->hasTrack(_type);
+}
 
 void DeleteTrackTransactionLog::apply() {
     SuperBlock* superBlock = storage()->superBlock();

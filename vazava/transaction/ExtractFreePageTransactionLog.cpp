@@ -2,4 +2,6 @@
 
 #include "vazava/IFreePageAllocator.h"
 
-bool ExtractFreePageTransactionLog::isApplied() { return !_allocator->isFree(page()); }
+bool ExtractFreePageTransactionLog::isApplied() {
+    return !_allocator->isFree(page());
+}

@@ -8,9 +8,10 @@
 
 FlushPageTransactionLog::FlushPageTransactionLog(Storage* storage) : TransactionLog(FlushPageLog, storage) {}
 
-FlushPageTransactionLog::FlushPageTransactionLog(Storage* storage, Page* page, bool headerOnly, bool wholePage)
-    : TransactionLog(FlushPageLog, storage), _page(page), _pageNumber(page->pageNumber()), _headerOnly(headerOnly),
-      _wholePage(wholePage) {}
+FlushPageTransactionLog::FlushPageTransactionLog(Storage* storage, Page* page, bool headerOnly,
+                                                 bool wholePage)
+    : TransactionLog(FlushPageLog, storage), _page(page), _pageNumber(page->pageNumber()),
+      _headerOnly(headerOnly), _wholePage(wholePage) {}
 
 void FlushPageTransactionLog::toString(IFormatable& out) const {
     out.format("FlushPage %u%s", _pageNumber, _headerOnly ? "[header only]" : "");

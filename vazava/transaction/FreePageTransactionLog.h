@@ -14,7 +14,9 @@ public:
     FreePageTransactionLog(uint16_t kind, Storage* storage, uint32_t page);
 
     uint32_t bodySize() const override { return BodySize; }
-    void readBody(Buffer& buffer, int32_t offset) override { _page = static_cast<uint32_t>(buffer.getInt32At(offset)); }
+    void readBody(Buffer& buffer, int32_t offset) override {
+        _page = static_cast<uint32_t>(buffer.getInt32At(offset));
+    }
     void writeBody(Buffer& buffer) const override { buffer.putInt32(static_cast<int32_t>(_page)); }
     bool isWellFormed() const override { return isStoragePage(_page); }
 

@@ -11,7 +11,9 @@
 #include "vazava/transaction/TransactionLogList.h"
 #include "vazava/util/StorageUtility.h"
 
-void JournalingTransactionHandler::log(const char* text) { _storage->logInfo(text, true); }
+void JournalingTransactionHandler::log(const char* text) {
+    _storage->logInfo(text, true);
+}
 
 void JournalingTransactionHandler::init(Storage* storage) {
     AbstractTransactionHandler::init(storage);
@@ -170,7 +172,8 @@ void JournalingTransactionHandler::replay() {
     for (uint32_t i = 0; i < count; ++i) {
         std::unique_ptr<TransactionLog> record;
         if (offset >= Page::IndexData && offset < static_cast<uint64_t>(limit)) {
-            record.reset(TransactionLog::create(_storage, _journal.buffer(), static_cast<int32_t>(offset), limit));
+            record.reset(
+                TransactionLog::create(_storage, _journal.buffer(), static_cast<int32_t>(offset), limit));
         }
         if (!record || !record->isWellFormed()) {
             // Nothing after a record that cannot be read is read.

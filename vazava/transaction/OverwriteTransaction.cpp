@@ -5,11 +5,12 @@
 #include "vazava/transaction/FlushPageTransactionLog.h"
 #include "vazava/transaction/UpdateTrackFirstTransactionLog.h"
 
-OverwriteTransaction::OverwriteTransaction(Storage* storage, const FreePageList& freed, Page* page, bool flush,
-                                           bool headerOnly)
+OverwriteTransaction::OverwriteTransaction(Storage* storage, const FreePageList& freed, Page* page,
+                                           bool flush, bool headerOnly)
     : Transaction(storage) {
     if (freed.pageCount() != 0) {
-        _logs.add(new UpdateTrackFirstTransactionLog(storage, page->type(), page->pageNumber(), page->checksum()));
+        _logs.add(
+            new UpdateTrackFirstTransactionLog(storage, page->type(), page->pageNumber(), page->checksum()));
         _logs.addFreePages(freed);
     }
     if (flush && page->isDirty()) {

@@ -9,5 +9,6 @@ class Page;
 // to the free list, and the page is written when asked and changed.
 class OverwriteTransaction : public Transaction {
 public:
-    OverwriteTransaction(Storage* storage, const FreePageList& freed, Page* page, bool flush, bool headerOnly);
+    OverwriteTransaction(Storage* storage, const FreePageList& freed, Page* page, bool flush,
+                         bool headerOnly);
 };

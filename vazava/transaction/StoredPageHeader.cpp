@@ -3,9 +3,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "basekit/Exception.h"
 #include "basekit/FormatableBuffer.h"
 #include "vazava/Storage.h"
-#include "basekit/Exception.h"
 #include "vazava/pager/Page.h"
 
 bool storedHeaderEquals(Storage* storage, uint32_t page, const uint8_t* header, const char* prefix) {

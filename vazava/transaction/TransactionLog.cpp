@@ -52,6 +52,10 @@ TransactionLog* TransactionLog::create(Storage* storage, Buffer& buffer, int32_t
     return record.release();
 }
 
-bool TransactionLog::isStoragePage(uint32_t page) const { return _storage->superBlock()->isValidPage(page); }
+bool TransactionLog::isStoragePage(uint32_t page) const {
+    return _storage->superBlock()->isValidPage(page);
+}
 
-void TransactionLog::log(const char* text) const { _storage->logInfo(text, true); }
+void TransactionLog::log(const char* text) const {
+    _storage->logInfo(text, true);
+}

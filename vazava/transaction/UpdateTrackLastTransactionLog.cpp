@@ -2,8 +2,8 @@
 
 #include "vazava/Storage.h"
 
-UpdateTrackLastTransactionLog::UpdateTrackLastTransactionLog(Storage* storage, const PageType& type, uint32_t page,
-                                                             uint32_t checksum)
+UpdateTrackLastTransactionLog::UpdateTrackLastTransactionLog(Storage* storage, const PageType& type,
+                                                             uint32_t page, uint32_t checksum)
     : UpdateTrackTransactionLog(UpdateTrackLastLog, storage, type, page, checksum) {}
 
 void UpdateTrackLastTransactionLog::apply() {

@@ -43,6 +43,6 @@ bool UpdateTrackTransactionLog::isWellFormed() const {
 
 void UpdateTrackTransactionLog::describe(IFormatable& out, const char* name) const {
     const uint8_t* c = _type.bytes();
-    out.format("%s %c%c%c%c %u:%u, prev %u:%u", name, c[0], c[1], c[2], c[3], _newPage, _newChecksum, _oldPage,
-               _oldChecksum);
+    out.format("%s %c%c%c%c %u:%u, prev %u:%u", name, c[0], c[1], c[2], c[3], _newPage, _newChecksum,
+               _oldPage, _oldChecksum);
 }

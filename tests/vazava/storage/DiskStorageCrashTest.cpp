@@ -85,7 +85,9 @@ const Change Changes[] = {
          page.setNextChecksum(Page::InvalidPageChecksum);
          TruncateAfterTransaction(&storage, runOf(pages, 2, pages.size()), &page).commit();
      },
-     [](const std::vector<uint32_t>& pages) { return std::vector<uint32_t>(pages.begin(), pages.begin() + 2); }},
+     [](const std::vector<uint32_t>& pages) {
+         return std::vector<uint32_t>(pages.begin(), pages.begin() + 2);
+     }},
     {"track deletion",
      [](TestDiskStorage& storage, const std::vector<uint32_t>& pages) {
          TrackDeletionTransaction(&storage, runOf(pages, 0, pages.size()), PageType::Event).commit();
@@ -99,7 +101,9 @@ const Change Changes[] = {
          page.setPreviousChecksum(Page::InvalidPageChecksum);
          OverwriteTransaction(&storage, runOf(pages, 0, 2), &page, true, true).commit();
      },
-     [](const std::vector<uint32_t>& pages) { return std::vector<uint32_t>(pages.begin() + 2, pages.end()); }},
+     [](const std::vector<uint32_t>& pages) {
+         return std::vector<uint32_t>(pages.begin() + 2, pages.end());
+     }},
 };
 
 class DiskStorageCrashTest : public ::testing::Test {
@@ -154,19 +158,22 @@ protected:
 
     // Reopens after the crash and checks the storage holds the state before or after the change whole,
     // with every event that was stored before it.
-    void expectWholeState(const Change& change, const std::vector<uint32_t>& before, const std::string& where) {
+    void expectWholeState(const Change& change, const std::vector<uint32_t>& before,
+                          const std::string& where) {
         auto storage = open();
         const StoredLayout layout = checkConsistent(*storage);
         TrackListItem journal;
         ASSERT_TRUE(storage->superBlock()->findTrack(PageType::Journal, journal)) << where;
         EXPECT_EQ(storage->journalingHandler().journalPage().itemCount(), 0u) << where;
         const auto found = layout.tracks.find(PageType::Event);
-        const std::vector<uint32_t> pages = found == layout.tracks.end() ? std::vector<uint32_t>() : found->second;
+        const std::vector<uint32_t> pages =
+            found == layout.tracks.end() ? std::vector<uint32_t>() : found->second;
         std::vector<uint64_t> keys = storedEventKeys(*storage, pages);
         if (!change.after) {
             // Page flush: the new page is in the track with its event, or not at all.
             ASSERT_GE(pages.size(), before.size()) << where;
-            EXPECT_EQ(std::vector<uint32_t>(pages.begin(), pages.begin() + static_cast<long>(before.size())), before)
+            EXPECT_EQ(std::vector<uint32_t>(pages.begin(), pages.begin() + static_cast<long>(before.size())),
+                      before)
                 << where;
             EXPECT_LE(pages.size(), before.size() + 1) << where;
             EXPECT_EQ(keys.size(), 5 * EventsPerPage + (pages.size() - before.size())) << where;
@@ -203,8 +210,9 @@ TEST_F(DiskStorageCrashTest, EveryWriteOfEveryChangeMayFail) {
             expectWholeState(change, fresh, where);
         }
         // Every outcome of the replay was met on the way.
-        for (const char* outcome : {"[JOURNAL] Empty", "[JOURNAL] All transaction failed. Just cleanup journal.",
-                                    "ROLLBACK: ", "[JOURNAL] All transaction succeeds except clear log. (commited)"}) {
+        for (const char* outcome :
+             {"[JOURNAL] Empty", "[JOURNAL] All transaction failed. Just cleanup journal.",
+              "ROLLBACK: ", "[JOURNAL] All transaction succeeds except clear log. (commited)"}) {
             EXPECT_TRUE(log.contains(outcome)) << change.name << ": " << outcome;
         }
     }

@@ -118,8 +118,8 @@ TEST(DiskStorageTest, FormatsTheThirdPartitionAndOpensItAgain) {
     EXPECT_EQ(DiskStorage::storageSize(image.path().c_str()), image.areaBytes());
     // The boot record and the partitions before the storage are left as they were.
     EXPECT_EQ(image.bytes(510, 2), (std::vector<uint8_t>{0x55, 0xAA}));
-    EXPECT_EQ(image.areaBytes(0, 16), (std::vector<uint8_t>{'V', 'a', 'z', 'a', 'v', 'a', ' ', 'S', 't', 'o', 'r',
-                                                           'a', 'g', 'e', ' ', '1'}));
+    EXPECT_EQ(image.areaBytes(0, 16), (std::vector<uint8_t>{'V', 'a', 'z', 'a', 'v', 'a', ' ', 'S', 't', 'o',
+                                                            'r', 'a', 'g', 'e', ' ', '1'}));
     TestDiskStorage storage(image.path());
     ASSERT_TRUE(storage.open(image.path().c_str(), true));
     EXPECT_FALSE(storage.isReadOnly());
@@ -128,7 +128,8 @@ TEST(DiskStorageTest, FormatsTheThirdPartitionAndOpensItAgain) {
 TEST(DiskStorageTest, OpenedToReadIsReadOnlyAndWritesNothing) {
     DiskImage image(8, PageSize);
     formatted(image).reset();
-    const std::vector<uint8_t> before = image.bytes(0, static_cast<uint32_t>(image.areaOffset() + image.areaBytes()));
+    const std::vector<uint8_t> before =
+        image.bytes(0, static_cast<uint32_t>(image.areaOffset() + image.areaBytes()));
     {
         TestDiskStorage storage(image.path());
         ASSERT_TRUE(storage.open(image.path().c_str()));

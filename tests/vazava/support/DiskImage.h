@@ -25,8 +25,12 @@ public:
     std::vector<uint8_t> bytes(uint64_t offset, uint32_t length) const;
     void patch(uint64_t offset, const std::vector<uint8_t>& bytes) const;
     // Bytes of the storage area (offset from the area's start).
-    std::vector<uint8_t> areaBytes(uint64_t offset, uint32_t length) const { return bytes(areaOffset() + offset, length); }
-    void patchArea(uint64_t offset, const std::vector<uint8_t>& bytes) const { patch(areaOffset() + offset, bytes); }
+    std::vector<uint8_t> areaBytes(uint64_t offset, uint32_t length) const {
+        return bytes(areaOffset() + offset, length);
+    }
+    void patchArea(uint64_t offset, const std::vector<uint8_t>& bytes) const {
+        patch(areaOffset() + offset, bytes);
+    }
     // Replaces the boot record by a protective one and writes a GUID partition table whose third entry
     // is the storage area.
     void writeGpt() const;

@@ -4,9 +4,13 @@
 
 #include "vazava/aio/AIOContext.h"
 
-FaultDevice::FaultDevice() { AIOContext::instance()->setDevice(this); }
+FaultDevice::FaultDevice() {
+    AIOContext::instance()->setDevice(this);
+}
 
-FaultDevice::~FaultDevice() { AIOContext::instance()->setDevice(nullptr); }
+FaultDevice::~FaultDevice() {
+    AIOContext::instance()->setDevice(nullptr);
+}
 
 ssize_t FaultDevice::chopped(bool write, int32_t handle, void* buffer, size_t length, uint64_t offset) {
     if (_chunk) {
@@ -18,7 +22,8 @@ ssize_t FaultDevice::chopped(bool write, int32_t handle, void* buffer, size_t le
         _interrupted = false;
         length = length < _chunk ? length : _chunk;
     }
-    return write ? _system.write(handle, buffer, length, offset) : _system.read(handle, buffer, length, offset);
+    return write ? _system.write(handle, buffer, length, offset)
+                 : _system.read(handle, buffer, length, offset);
 }
 
 ssize_t FaultDevice::read(int32_t handle, void* buffer, size_t length, uint64_t offset) {
@@ -66,7 +71,9 @@ ssize_t FaultDevice::write(int32_t handle, const void* buffer, size_t length, ui
     return done;
 }
 
-int32_t FaultDevice::sync(int32_t handle) { return _system.sync(handle); }
+int32_t FaultDevice::sync(int32_t handle) {
+    return _system.sync(handle);
+}
 
 std::vector<FaultDevice::Transfer> FaultDevice::writes() const {
     std::lock_guard<std::mutex> guard(_mutex);

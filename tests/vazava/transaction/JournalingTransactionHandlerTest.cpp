@@ -29,8 +29,8 @@ protected:
         return static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16 | b[3] << 24);
     }
     static std::vector<uint8_t> word(uint32_t value) {
-        return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value >> 16),
-                static_cast<uint8_t>(value >> 24)};
+        return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
     }
 
     // Closes the storage and puts the records (serialised now) into its journal on disk.
@@ -46,7 +46,8 @@ protected:
         }
         const uint32_t page = journalTrack().firstPage();
         storage.reset();
-        image.patchArea(pageStart(page) + 128, std::vector<uint8_t>(bytes.begin() + 128, bytes.begin() + buffer.position()));
+        image.patchArea(pageStart(page) + 128,
+                        std::vector<uint8_t>(bytes.begin() + 128, bytes.begin() + buffer.position()));
         leaveHeader(page, static_cast<uint32_t>(records.size()), 128, static_cast<uint32_t>(last));
     }
     void leaveHeader(uint32_t page, uint32_t count, uint32_t first, uint32_t last) {
@@ -95,8 +96,8 @@ TEST_F(JournalingTransactionHandlerTest, EmptyCommitWritesNothing) {
 }
 
 TEST_F(JournalingTransactionHandlerTest, PartlyAppliedJournalRollsBackNewestFirst) {
-    takePage(10);                              // applied
-    storage->freePageAllocator()->free(11);    // already free: applied
+    takePage(10);                           // applied
+    storage->freePageAllocator()->free(11); // already free: applied
     leaveJournal({new ExtractFreePageTransactionLog(storage.get(), 10),
                   new AppendFreePageTransactionLog(storage.get(), 11),
                   new ExtractFreePageTransactionLog(storage.get(), 12)}); // 12 is free: not applied
@@ -142,11 +143,11 @@ TEST_F(JournalingTransactionHandlerTest, CraftedJournalsNeverBreakTheOpen) {
         std::vector<uint8_t> records;
     };
     const Case cases[] = {
-        {0xFFFFFFFFu, 128, 128, {0x09, 0x00, 1, 2, 3}},             // unknown kind
-        {3, 0xFFFFFFF0u, 128, {}},                                   // first record outside the page
-        {1, 128, 128, {0x02, 0x00, 0xFF, 0xFF, 0xFF, 0x7F}},         // page outside the storage
-        {2, PageSize - 10, PageSize - 10, {}},                       // record cut by the page's end
-        {5, 128, 128, {0x07, 0x00, 0x05, 0, 0, 0, 0x02, 0, 0, 0}},   // reversed interval
+        {0xFFFFFFFFu, 128, 128, {0x09, 0x00, 1, 2, 3}},            // unknown kind
+        {3, 0xFFFFFFF0u, 128, {}},                                 // first record outside the page
+        {1, 128, 128, {0x02, 0x00, 0xFF, 0xFF, 0xFF, 0x7F}},       // page outside the storage
+        {2, PageSize - 10, PageSize - 10, {}},                     // record cut by the page's end
+        {5, 128, 128, {0x07, 0x00, 0x05, 0, 0, 0, 0x02, 0, 0, 0}}, // reversed interval
     };
     for (const Case& c : cases) {
         image.patchArea(pageStart(page) + 128, std::vector<uint8_t>(200, 0));
@@ -206,7 +207,8 @@ TEST_F(JournalingTransactionHandlerTest, UnreadableJournalFailsTheOpenAndIsKeptF
 TEST_F(JournalingTransactionHandlerTest, ReadOnlyOpenLeavesTheJournalAlone) {
     takePage(12);
     leaveJournal({new ExtractFreePageTransactionLog(storage.get(), 12)});
-    const std::vector<uint8_t> before = image.bytes(0, static_cast<uint32_t>(image.areaOffset() + 4096 + 4 * PageSize));
+    const std::vector<uint8_t> before =
+        image.bytes(0, static_cast<uint32_t>(image.areaOffset() + 4096 + 4 * PageSize));
     {
         TestDiskStorage reader(image.path());
         ASSERT_TRUE(reader.open(image.path().c_str()));

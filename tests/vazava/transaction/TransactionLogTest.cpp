@@ -29,7 +29,8 @@ protected:
         std::vector<uint8_t> bytes(512, 0xCC);
         Buffer buffer(bytes.data(), static_cast<int32_t>(bytes.size()), BigEndian);
         record.serializeAt(buffer, offset);
-        return std::vector<uint8_t>(bytes.begin() + offset, bytes.begin() + offset + record.getSerializedSize());
+        return std::vector<uint8_t>(bytes.begin() + offset,
+                                    bytes.begin() + offset + record.getSerializedSize());
     }
 
     static std::string textOf(const TransactionLog& record) {
@@ -49,8 +50,8 @@ TEST_F(TransactionLogTest, ExtractFreePageIsSixBytes) {
 TEST_F(TransactionLogTest, UpdateTrackLastBytesAndText) {
     storage->superBlock()->addTrack(PageType::Media, 0xFFFFFFFFu, 5, 7);
     UpdateTrackLastTransactionLog record(storage.get(), PageType::Media, 9, 11);
-    EXPECT_EQ(bytesOf(record), (std::vector<uint8_t>{0x00, 0x04, 'M', 'D', 'E', 'A', 0, 0, 0, 5, 0, 0, 0, 7, 0, 0, 0,
-                                                     9, 0, 0, 0, 0x0B}));
+    EXPECT_EQ(bytesOf(record), (std::vector<uint8_t>{0x00, 0x04, 'M', 'D', 'E', 'A', 0, 0, 0, 5, 0,
+                                                     0,    0,    7,   0,   0,   0,   9, 0, 0, 0, 0x0B}));
     EXPECT_EQ(textOf(record), "UpdateTrackLast MDEA 9:11, prev 5:7");
 }
 
@@ -65,7 +66,8 @@ TEST_F(TransactionLogTest, SizesAndTextsOfEveryKind) {
     };
     Case cases[] = {
         {std::make_unique<FlushPageTransactionLog>(storage.get(), &page, false, false), 134, "FlushPage 3"},
-        {std::make_unique<FlushPageTransactionLog>(storage.get(), &page, true, false), 134, "FlushPage 3[header only]"},
+        {std::make_unique<FlushPageTransactionLog>(storage.get(), &page, true, false), 134,
+         "FlushPage 3[header only]"},
         {std::make_unique<ExtractFreePageTransactionLog>(storage.get(), 8), 6, "ExtractFreePage 8"},
         {std::make_unique<AppendFreePageTransactionLog>(storage.get(), 9), 6, "AppendFreePage 9"},
         {std::make_unique<UpdateTrackLastTransactionLog>(storage.get(), PageType::Data, 4, 5), 22,
@@ -101,7 +103,8 @@ TEST_F(TransactionLogTest, RecordsPackAndReadBackThroughTheFactory) {
     ASSERT_TRUE(first);
     EXPECT_EQ(first->kind(), FlushPageLog);
     EXPECT_EQ(textOf(*first), "FlushPage 3"); // the flags are not stored
-    EXPECT_EQ(std::memcmp(static_cast<FlushPageTransactionLog*>(first.get())->header(), page.image(), 128), 0);
+    EXPECT_EQ(std::memcmp(static_cast<FlushPageTransactionLog*>(first.get())->header(), page.image(), 128),
+              0);
     // The second record starts at an offset that is no multiple of 4.
     std::unique_ptr<TransactionLog> second(TransactionLog::create(storage.get(), buffer, 128 + 134, 1024));
     ASSERT_TRUE(second);

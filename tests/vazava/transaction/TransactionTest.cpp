@@ -83,8 +83,9 @@ TEST_F(TransactionTest, EmptyOverwriteTouchesNoHandler) {
 TEST_F(TransactionTest, FreedRunsBecomeSinglePageAndIntervalRecordsInOrder) {
     TrackDeletionTransaction transaction(&storage, runs({{5, 5}, {7, 9}}), PageType::Event);
     transaction.commit();
-    EXPECT_EQ(storage.handler.texts,
-              (std::vector<std::string>{"AppendFreePage 5", "AppendFreePageInterval 7~9", "RemoveTrack EVNT"}));
+    EXPECT_EQ(
+        storage.handler.texts,
+        (std::vector<std::string>{"AppendFreePage 5", "AppendFreePageInterval 7~9", "RemoveTrack EVNT"}));
 }
 
 TEST_F(TransactionTest, TruncationOfATakenPageHasNoExtractRecord) {
@@ -107,7 +108,8 @@ TEST_F(TransactionTest, PageFlushHandsThreeRecordsInOrder) {
     PageFlushTransaction transaction(&storage, &page);
     transaction.commit();
     FormatableBuffer<64> last("UpdateTrackLast EVNT 6:%u, prev 0:0", page.checksum());
-    EXPECT_EQ(storage.handler.texts, (std::vector<std::string>{"ExtractFreePage 6", last.getString(), "FlushPage 6"}));
+    EXPECT_EQ(storage.handler.texts,
+              (std::vector<std::string>{"ExtractFreePage 6", last.getString(), "FlushPage 6"}));
 }
 
 TEST_F(TransactionTest, OverwriteRecordsTheNewFirstPageThenFreesThenFlushesHeaderOnly) {
@@ -115,8 +117,9 @@ TEST_F(TransactionTest, OverwriteRecordsTheNewFirstPageThenFreesThenFlushesHeade
     OverwriteTransaction transaction(&storage, runs({{3, 5}}), &page, true, true);
     transaction.commit();
     FormatableBuffer<64> first("UpdateTrackFirst EVNT 6:%u, prev 3:33", page.checksum());
-    EXPECT_EQ(storage.handler.texts, (std::vector<std::string>{first.getString(), "AppendFreePageInterval 3~5",
-                                                               "FlushPage 6[header only]"}));
+    EXPECT_EQ(storage.handler.texts,
+              (std::vector<std::string>{first.getString(), "AppendFreePageInterval 3~5",
+                                        "FlushPage 6[header only]"}));
 }
 
 TEST_F(TransactionTest, FailedCommitsReachTheCaller) {
