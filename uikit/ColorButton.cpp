@@ -2,7 +2,9 @@
 
 using namespace platform::ui;
 
-bool ColorButton::registerWindowClass() { return WindowClasses::registerClass(kClassName, L"BUTTON"); }
+bool ColorButton::registerWindowClass() {
+    return WindowClasses::registerClass(kClassName, L"BUTTON");
+}
 
 // A change of caption or layout repaints only a visible button.
 ColorButton::ColorButton() : PushButtonBase(12, false) {}
@@ -12,13 +14,15 @@ void ColorButton::create(int32_t x, int32_t y, int32_t width, int32_t height, CW
     createWithClass(kClassName, x, y, width, height, parent, id, attributes);
 }
 
-void ColorButton::createWithClass(const wchar_t* className, int32_t x, int32_t y, int32_t width, int32_t height,
-                                  CWnd* parent, uint32_t id, const LnfAttributes& attributes) {
+void ColorButton::createWithClass(const wchar_t* className, int32_t x, int32_t y, int32_t width,
+                                  int32_t height, CWnd* parent, uint32_t id,
+                                  const LnfAttributes& attributes) {
     _attributes = attributes;
     _width = width;
     _height = height;
     defaultTextRect();
-    createControlWindow(className, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent, id);
+    createControlWindow(className, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent,
+                        id);
 }
 
 void ColorButton::paint(CDC* dc) {

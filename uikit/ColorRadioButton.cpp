@@ -2,7 +2,9 @@
 
 using namespace platform::ui;
 
-bool ColorRadioButton::registerWindowClass() { return WindowClasses::registerClass(kClassName, L"BUTTON"); }
+bool ColorRadioButton::registerWindowClass() {
+    return WindowClasses::registerClass(kClassName, L"BUTTON");
+}
 
 void ColorRadioButton::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id,
                               const LnfAttributes& attributes) {

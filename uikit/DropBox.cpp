@@ -73,16 +73,18 @@ LRESULT DropBox::DropList::windowProc(uint32_t message, WPARAM wParam, LPARAM lP
 
 DropBox::DropBox() = default;
 
-DropBox::~DropBox() { destroyWindow(); }
+DropBox::~DropBox() {
+    destroyWindow();
+}
 
-void DropBox::create(int32_t x, int32_t y, int32_t width, CWnd* parent, uint32_t id, uint32_t dropListTemplate,
-                     const LnfAttributes& attributes, const LnfAttributes& listAttributes,
-                     const LnfAttributes& listBarAttributes) {
+void DropBox::create(int32_t x, int32_t y, int32_t width, CWnd* parent, uint32_t id,
+                     uint32_t dropListTemplate, const LnfAttributes& attributes,
+                     const LnfAttributes& listAttributes, const LnfAttributes& listBarAttributes) {
     _attributes = attributes;
     const Bitmap* normal = _attributes.getImage(3);
     const int32_t height = normal ? normal->getHeight() : 0;
-    if (!CWnd::create(L"", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, CRect(CPoint(x, y), CSize(width, height)),
-                      parent, id)) {
+    if (!CWnd::create(L"", L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                      CRect(CPoint(x, y), CSize(width, height)), parent, id)) {
         return;
     }
     LnfAttributes button;
@@ -100,7 +102,8 @@ void DropBox::create(int32_t x, int32_t y, int32_t width, CWnd* parent, uint32_t
     }
     deliverActivation(*_dropList);
     _list = std::make_unique<ListBox>();
-    _list->create(0, 0, 0, 0, _dropList.get(), kListId, false, listAttributes, nullptr, &listBarAttributes, nullptr);
+    _list->create(0, 0, 0, 0, _dropList.get(), kListId, false, listAttributes, nullptr, &listBarAttributes,
+                  nullptr);
     const Bitmap* track = listBarAttributes.getImage(0);
     _list->insertColumn(0, L"", LVCFMT_LEFT, width - (track ? track->getWidth() : 0));
 }

@@ -42,9 +42,9 @@ public:
 
     void paint(CDC* dc) override;
     // The box is as high as image 3; the list's column is as wide as the box less the list bar's width.
-    virtual void create(int32_t x, int32_t y, int32_t width, CWnd* parent, uint32_t id, uint32_t dropListTemplate,
-                        const LnfAttributes& attributes, const LnfAttributes& listAttributes,
-                        const LnfAttributes& listBarAttributes);
+    virtual void create(int32_t x, int32_t y, int32_t width, CWnd* parent, uint32_t id,
+                        uint32_t dropListTemplate, const LnfAttributes& attributes,
+                        const LnfAttributes& listAttributes, const LnfAttributes& listBarAttributes);
 
     // The new row's index, or -1 when the box has no list.
     int32_t addItem(int32_t index, const std::wstring& text, uintptr_t data);

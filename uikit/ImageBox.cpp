@@ -9,7 +9,8 @@ void ImageBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd*
         width = image->getWidth();
         height = image->getHeight();
     }
-    CWnd::create(L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent, id);
+    CWnd::create(L"STATIC", L"", WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent,
+                 id);
 }
 
 void ImageBox::setImage(const Bitmap* picture) {
@@ -33,5 +34,6 @@ void ImageBox::paint(CDC* dc) {
     } else {
         dc->fillRect(client, _attributes.getColor(1));
     }
-    drawOutline(*dc, client.left, client.top, client.width() - 1, client.height() - 1, _attributes.getColor(2));
+    drawOutline(*dc, client.left, client.top, client.width() - 1, client.height() - 1,
+                _attributes.getColor(2));
 }

@@ -2,7 +2,9 @@
 
 using namespace platform::ui;
 
-bool ImageButton::registerWindowClass() { return WindowClasses::registerClass(kClassName, L"BUTTON"); }
+bool ImageButton::registerWindowClass() {
+    return WindowClasses::registerClass(kClassName, L"BUTTON");
+}
 
 ImageButton::ImageButton() : PushButtonBase(8, true) {}
 
@@ -26,7 +28,8 @@ void ImageButton::createWithClass(const wchar_t* className, int32_t x, int32_t y
         _height = 0;
     }
     defaultTextRect();
-    createControlWindow(className, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(_width, _height)), parent, id);
+    createControlWindow(className, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(_width, _height)), parent,
+                        id);
 }
 
 void ImageButton::paint(CDC* dc) {

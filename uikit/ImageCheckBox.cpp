@@ -2,9 +2,13 @@
 
 using namespace platform::ui;
 
-bool ImageCheckBox::registerWindowClass() { return WindowClasses::registerClass(kClassName, L"BUTTON"); }
+bool ImageCheckBox::registerWindowClass() {
+    return WindowClasses::registerClass(kClassName, L"BUTTON");
+}
 
-ImageCheckBox::ImageCheckBox() { _doubleClicks = false; }
+ImageCheckBox::ImageCheckBox() {
+    _doubleClicks = false;
+}
 
 void ImageCheckBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id,
                            const LnfAttributes& attributes) {
@@ -26,7 +30,8 @@ void ImageCheckBox::create(int32_t x, int32_t y, int32_t width, int32_t height, 
         _imageRect = CRect(CPoint(0, (height - h) / 2), CSize(w, h));
         _textRect = CRect(CPoint(w + 2, 0), CSize(width - w - 2, height));
     }
-    createControlWindow(kClassName, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent, id);
+    createControlWindow(kClassName, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent,
+                        id);
 }
 
 void ImageCheckBox::setText(const wchar_t* text) {

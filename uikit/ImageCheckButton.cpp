@@ -2,9 +2,12 @@
 
 using namespace platform::ui;
 
-bool ImageCheckButton::registerWindowClass() { return WindowClasses::registerClass(kClassName, L"BUTTON"); }
+bool ImageCheckButton::registerWindowClass() {
+    return WindowClasses::registerClass(kClassName, L"BUTTON");
+}
 
-void ImageCheckButton::create(int32_t x, int32_t y, CWnd* parent, uint32_t id, const LnfAttributes& attributes) {
+void ImageCheckButton::create(int32_t x, int32_t y, CWnd* parent, uint32_t id,
+                              const LnfAttributes& attributes) {
     createWithClass(kClassName, x, y, parent, id, attributes);
 }
 

@@ -6,9 +6,13 @@
 
 using namespace platform::ui;
 
-bool LevelBar::registerWindowClass() { return WindowClasses::registerClass(kClassName, L"SCROLLBAR"); }
+bool LevelBar::registerWindowClass() {
+    return WindowClasses::registerClass(kClassName, L"SCROLLBAR");
+}
 
-LevelBar::LevelBar() { _doubleClicks = false; }
+LevelBar::LevelBar() {
+    _doubleClicks = false;
+}
 
 void LevelBar::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id,
                       int32_t minimum, int32_t maximum, int32_t segmentThickness, int32_t segmentStep,
@@ -20,8 +24,8 @@ void LevelBar::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd*
     _segmentThickness = segmentThickness;
     _segmentStep = segmentStep;
     _tooltip = tooltip;
-    if (createControlWindow(kClassName, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent,
-                            id)) {
+    if (createControlWindow(kClassName, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)),
+                            parent, id)) {
         deliverKeypadKeys(*this);
     }
 }
@@ -42,7 +46,9 @@ void LevelBar::paint(CDC* dc) {
     drawLevel(dc, client.left, client.top, client.width(), client.height());
 }
 
-void LevelBar::notifyChange() { notifyParent(kChangeCode); }
+void LevelBar::notifyChange() {
+    notifyParent(kChangeCode);
+}
 
 LRESULT LevelBar::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (!reachesWindow(message, lParam)) {
@@ -89,17 +95,30 @@ LRESULT LevelBar::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
 LRESULT LevelBar::onKeyDown(WPARAM key, LPARAM lParam) {
     int32_t value = _value;
     switch (key) {
-    case VK_PRIOR: value += 10; break;
-    case VK_NEXT: value -= 10; break;
-    case VK_END: value = _maximum; break;
-    case VK_HOME: value = _minimum; break;
+    case VK_PRIOR:
+        value += 10;
+        break;
+    case VK_NEXT:
+        value -= 10;
+        break;
+    case VK_END:
+        value = _maximum;
+        break;
+    case VK_HOME:
+        value = _minimum;
+        break;
     case VK_LEFT:
     case VK_DOWN:
-    case VK_SUBTRACT: value -= 1; break;
+    case VK_SUBTRACT:
+        value -= 1;
+        break;
     case VK_UP:
     case VK_RIGHT:
-    case VK_ADD: value += 1; break;
-    default: break;
+    case VK_ADD:
+        value += 1;
+        break;
+    default:
+        break;
     }
     if (value != _value) {
         setValue(value);

@@ -7,11 +7,13 @@
 using namespace platform::ui;
 using platform::gfx::colorRefFromArgb;
 
-ListBox::~ListBox() { destroyWindow(); }
+ListBox::~ListBox() {
+    destroyWindow();
+}
 
-void ListBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id, bool reserved,
-                     const LnfAttributes& attributes, const LnfAttributes* header, const LnfAttributes* verticalBar,
-                     const LnfAttributes* horizontalBar) {
+void ListBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id,
+                     bool reserved, const LnfAttributes& attributes, const LnfAttributes* header,
+                     const LnfAttributes* verticalBar, const LnfAttributes* horizontalBar) {
     _attributes = attributes;
     _reserved = reserved;
     const uint32_t style = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS |
@@ -26,10 +28,12 @@ void ListBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* 
         setWindowFont(*this, *_font, false);
     }
     setExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_SUBITEMIMAGES);
-    setViewColors(*this, colorRefFromArgb(_attributes.getColor(0)), colorRefFromArgb(_attributes.getColor(1)));
+    setViewColors(*this, colorRefFromArgb(_attributes.getColor(0)),
+                  colorRefFromArgb(_attributes.getColor(1)));
     setItemColors(*this, [this](const ItemDrawState& item) {
         if (item.selected) {
-            return ItemColors{colorRefFromArgb(_attributes.getColor(3)), colorRefFromArgb(_attributes.getColor(2))};
+            return ItemColors{colorRefFromArgb(_attributes.getColor(3)),
+                              colorRefFromArgb(_attributes.getColor(2))};
         }
         const platform::gfx::COLORREF text =
             isWindowEnabled() ? colorRefFromArgb(_attributes.getColor(1)) : platform::gfx::rgb(128, 128, 128);

@@ -51,7 +51,8 @@ void ListBoxHeader::paint(CDC& screen) {
         const std::wstring text = getHeaderItemText(_list, item);
         const CRect textRect(CPoint(rect.left + 4, rect.top + 2), CSize(rect.width() - 4, rect.height() - 4));
         if (!text.empty() && textRect.width() > 0) {
-            drawControlText(dc, text, textRect, color, _attributes.getFont(4), _textAlignment, _lineAlignment);
+            drawControlText(dc, text, textRect, color, _attributes.getFont(4), _textAlignment,
+                            _lineAlignment);
         }
     }
     screen.bitBlt(CRect(0, 0, width, height), dc.image(), CPoint(0, 0));

@@ -25,7 +25,9 @@ bool choosable(const PopupMenuItem& item) {
 PopupMenu::PopupMenu(const LnfAttributes& attributes)
     : _attributes(attributes), _ownFont(L"Segoe UI", 12.0f, FontStyleRegular, FontUnit::Pixel) {}
 
-PopupMenu::~PopupMenu() { destroyWindow(); }
+PopupMenu::~PopupMenu() {
+    destroyWindow();
+}
 
 bool PopupMenu::appendItem(const wchar_t* text, int32_t id) {
     PopupMenuItem item;
@@ -44,7 +46,8 @@ PopupMenuItem* PopupMenu::findItem(int32_t key, bool byPosition) {
     if (byPosition) {
         return key >= 0 && key < getItemCount() ? &_items[static_cast<size_t>(key)] : nullptr;
     }
-    const auto found = std::find_if(_items.begin(), _items.end(), [key](const PopupMenuItem& i) { return i.id == key; });
+    const auto found =
+        std::find_if(_items.begin(), _items.end(), [key](const PopupMenuItem& i) { return i.id == key; });
     return found == _items.end() ? nullptr : &*found;
 }
 
@@ -132,7 +135,8 @@ int32_t PopupMenu::trackPopup(int32_t x, int32_t y, int32_t alignment, bool allo
     }
     destroyWindow();
 
-    if (_highlighted >= 0 && _highlighted < getItemCount() && choosable(_items[static_cast<size_t>(_highlighted)])) {
+    if (_highlighted >= 0 && _highlighted < getItemCount() &&
+        choosable(_items[static_cast<size_t>(_highlighted)])) {
         return _highlighted;
     }
     return -1;
@@ -184,8 +188,8 @@ bool PopupMenu::unionRect(const CRect& a, const CRect& b, CRect& out) {
 
 void PopupMenu::paintBand(CDC& dc, const CRect& band, ARGB color, const wchar_t* glyph) {
     drawOutline(dc, band.left + 1, band.top, band.width() - 3, band.height() - 2, color);
-    drawControlText(dc, glyph, CRect(CPoint(band.left + 4, band.top), CSize(band.width() - 4, band.height())), color,
-                    &paintFont(10), 0, 1);
+    drawControlText(dc, glyph, CRect(CPoint(band.left + 4, band.top), CSize(band.width() - 4, band.height())),
+                    color, &paintFont(10), 0, 1);
 }
 
 void PopupMenu::paint(CDC& dc) {

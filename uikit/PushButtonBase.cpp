@@ -7,9 +7,13 @@ PushButtonBase::PushButtonBase(int32_t fontKey, bool repaintHidden)
     _doubleClicks = false;
 }
 
-void PushButtonBase::setClickOnPress(bool clickOnPress) { _clickOnPress = clickOnPress; }
+void PushButtonBase::setClickOnPress(bool clickOnPress) {
+    _clickOnPress = clickOnPress;
+}
 
-void PushButtonBase::setRepeatInterval(int32_t milliseconds) { _repeatInterval = milliseconds; }
+void PushButtonBase::setRepeatInterval(int32_t milliseconds) {
+    _repeatInterval = milliseconds;
+}
 
 void PushButtonBase::setText(const wchar_t* text) {
     _text = text ? text : L"";
@@ -51,7 +55,9 @@ void PushButtonBase::changed() {
     }
 }
 
-void PushButtonBase::postCommand() { notifyParentCommand(BN_CLICKED, false); }
+void PushButtonBase::postCommand() {
+    notifyParentCommand(BN_CLICKED, false);
+}
 
 void PushButtonBase::stopRepeat() {
     if (_repeatTimer) {

@@ -5,8 +5,7 @@
 // The radio behaviour of a push button: the members of a group are linked by their owner into a ring
 // (the last one's next is the first); checking one unchecks the others. A checked member shows pressed and
 // ignores clicks; a click on an unchecked one checks it and tells the parent.
-template <class Self, class Button>
-class RadioRing : public Button {
+template <class Self, class Button> class RadioRing : public Button {
 public:
     // A radio button neither clicks on press nor repeats.
     void setClickOnPress(bool) override {}

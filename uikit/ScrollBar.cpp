@@ -17,11 +17,17 @@ LnfAttributes arrowAttributes(const LnfAttributes& bar, int32_t first) {
 }
 } // namespace
 
-bool ScrollBar::registerWindowClass() { return WindowClasses::registerClass(kRegisteredName, L"SCROLLBAR"); }
+bool ScrollBar::registerWindowClass() {
+    return WindowClasses::registerClass(kRegisteredName, L"SCROLLBAR");
+}
 
-ScrollBar::ScrollBar() { _doubleClicks = false; }
+ScrollBar::ScrollBar() {
+    _doubleClicks = false;
+}
 
-ScrollBar::~ScrollBar() { destroyArrows(); }
+ScrollBar::~ScrollBar() {
+    destroyArrows();
+}
 
 void ScrollBar::create(const wchar_t* className, const wchar_t*, int32_t x, int32_t y, int32_t width,
                        int32_t height, CWnd* parent, uint32_t id) {
@@ -32,8 +38,8 @@ void ScrollBar::create(const wchar_t* className, const wchar_t*, int32_t x, int3
             }
         }
     }
-    if (!createControlWindow(className, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)), parent,
-                             id)) {
+    if (!createControlWindow(className, WS_CHILD | WS_VISIBLE, CRect(CPoint(x, y), CSize(width, height)),
+                             parent, id)) {
         return;
     }
     _firstArrow = std::make_unique<ImageButton>();
@@ -99,11 +105,17 @@ void ScrollBar::enableArrows(bool enable) {
     }
 }
 
-int32_t ScrollBar::arrowWidth(const ImageButton* arrow) const { return arrow ? arrow->getWidth() : 0; }
+int32_t ScrollBar::arrowWidth(const ImageButton* arrow) const {
+    return arrow ? arrow->getWidth() : 0;
+}
 
-int32_t ScrollBar::arrowHeight(const ImageButton* arrow) const { return arrow ? arrow->getHeight() : 0; }
+int32_t ScrollBar::arrowHeight(const ImageButton* arrow) const {
+    return arrow ? arrow->getHeight() : 0;
+}
 
-bool ScrollBar::inThumb(CPoint point) const { return getThumbRect().contains(point); }
+bool ScrollBar::inThumb(CPoint point) const {
+    return getThumbRect().contains(point);
+}
 
 void ScrollBar::paint(CDC* dc) {
     const CRect client = getClientRect();
@@ -209,7 +221,8 @@ void VerticalScrollBar::updateThumb(bool redraw) {
         _thumbWidth = client.width();
         _thumbHeight = track;
     } else {
-        _thumbHeight = std::max(static_cast<int32_t>(int64_t{track} * state.page / state.range), kMinimumThumb);
+        _thumbHeight =
+            std::max(static_cast<int32_t>(int64_t{track} * state.page / state.range), kMinimumThumb);
         _thumbY = static_cast<int32_t>(int64_t{track} * state.position / state.range) + first;
         _thumbX = 0;
         _thumbWidth = client.width();
@@ -223,13 +236,18 @@ void VerticalScrollBar::updateThumb(bool redraw) {
 void VerticalScrollBar::placeArrows(int32_t, int32_t height) {
     if (_secondArrow) {
         const int32_t arrow = _secondArrow->getHeight();
-        _secondArrow->moveWindow(CRect(CPoint(0, height - arrow), CSize(_secondArrow->getWidth(), arrow)), false);
+        _secondArrow->moveWindow(CRect(CPoint(0, height - arrow), CSize(_secondArrow->getWidth(), arrow)),
+                                 false);
     }
 }
 
-void VerticalScrollBar::lineUp() { sendOwner(WM_VSCROLL, SB_LINEUP); }
+void VerticalScrollBar::lineUp() {
+    sendOwner(WM_VSCROLL, SB_LINEUP);
+}
 
-void VerticalScrollBar::lineDown() { sendOwner(WM_VSCROLL, SB_LINEDOWN); }
+void VerticalScrollBar::lineDown() {
+    sendOwner(WM_VSCROLL, SB_LINEDOWN);
+}
 
 void VerticalScrollBar::pageToward(int32_t, int32_t y) {
     if (y < _thumbY) {
@@ -255,7 +273,8 @@ void VerticalScrollBar::dragThumbTo(int32_t, int32_t y) {
         }
         sendOwner(WM_VSCROLL, SB_THUMBTRACK, 0);
     } else {
-        const int32_t free = getClientRect().height() - (first + _thumbHeight + arrowHeight(_secondArrow.get()));
+        const int32_t free =
+            getClientRect().height() - (first + _thumbHeight + arrowHeight(_secondArrow.get()));
         if (free <= 0) {
             return;
         }
@@ -265,7 +284,9 @@ void VerticalScrollBar::dragThumbTo(int32_t, int32_t y) {
     updateThumb(true);
 }
 
-bool VerticalScrollBar::isScrollable() { return scrollableIn(SB_VERT); }
+bool VerticalScrollBar::isScrollable() {
+    return scrollableIn(SB_VERT);
+}
 
 // Horizontal.
 
@@ -289,7 +310,8 @@ void HorizontalScrollBar::updateThumb(bool redraw) {
         _thumbX = first;
         _thumbWidth = track;
     } else {
-        _thumbWidth = std::max(static_cast<int32_t>(int64_t{track} * state.page / state.range), kMinimumThumb);
+        _thumbWidth =
+            std::max(static_cast<int32_t>(int64_t{track} * state.page / state.range), kMinimumThumb);
         if (_thumbWidth >= track) {
             _thumbWidth = track - 1;
         }
@@ -307,13 +329,18 @@ void HorizontalScrollBar::updateThumb(bool redraw) {
 void HorizontalScrollBar::placeArrows(int32_t width, int32_t) {
     if (_secondArrow) {
         const int32_t arrow = _secondArrow->getWidth();
-        _secondArrow->moveWindow(CRect(CPoint(width - arrow, 0), CSize(arrow, _secondArrow->getHeight())), false);
+        _secondArrow->moveWindow(CRect(CPoint(width - arrow, 0), CSize(arrow, _secondArrow->getHeight())),
+                                 false);
     }
 }
 
-void HorizontalScrollBar::lineUp() { sendOwner(WM_HSCROLL, SB_LINELEFT); }
+void HorizontalScrollBar::lineUp() {
+    sendOwner(WM_HSCROLL, SB_LINELEFT);
+}
 
-void HorizontalScrollBar::lineDown() { sendOwner(WM_HSCROLL, SB_LINERIGHT); }
+void HorizontalScrollBar::lineDown() {
+    sendOwner(WM_HSCROLL, SB_LINERIGHT);
+}
 
 void HorizontalScrollBar::pageToward(int32_t x, int32_t) {
     if (x < _thumbX) {
@@ -349,4 +376,6 @@ void HorizontalScrollBar::dragThumbTo(int32_t x, int32_t) {
     updateThumb(true);
 }
 
-bool HorizontalScrollBar::isScrollable() { return scrollableIn(SB_HORZ); }
+bool HorizontalScrollBar::isScrollable() {
+    return scrollableIn(SB_HORZ);
+}

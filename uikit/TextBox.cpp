@@ -12,12 +12,13 @@ using platform::gfx::colorRefFromArgb;
 void TextBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id,
                      const LnfAttributes& attributes) {
     _attributes = attributes;
-    if (!CEdit::create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL, CRect(CPoint(x, y), CSize(width, height)),
-                       parent, id)) {
+    if (!CEdit::create(WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOHSCROLL,
+                       CRect(CPoint(x, y), CSize(width, height)), parent, id)) {
         return;
     }
     removeEditFrame(*this);
-    setEditColors(*this, colorRefFromArgb(_attributes.getColor(1)), colorRefFromArgb(_attributes.getColor(0)));
+    setEditColors(*this, colorRefFromArgb(_attributes.getColor(1)),
+                  colorRefFromArgb(_attributes.getColor(0)));
     if (const Font* font = _attributes.getFont(3)) {
         _font = *font;
         setWindowFont(*this, *_font, false);

@@ -11,7 +11,9 @@
 using namespace platform::ui;
 using platform::gfx::colorRefFromArgb;
 
-TreeBox::~TreeBox() { destroyWindow(); }
+TreeBox::~TreeBox() {
+    destroyWindow();
+}
 
 void TreeBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent, uint32_t id,
                      const LnfAttributes& attributes, const LnfAttributes* verticalBar,
@@ -31,11 +33,14 @@ void TreeBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* 
         _baseFontHeight = platform::gfx::logFontHeight(getWindowFont(*this));
     }
 
-    setViewColors(*this, colorRefFromArgb(_attributes.getColor(0)), colorRefFromArgb(_attributes.getColor(1)));
-    setViewToolTipColors(*this, colorRefFromArgb(_attributes.getColor(6)), colorRefFromArgb(_attributes.getColor(7)));
+    setViewColors(*this, colorRefFromArgb(_attributes.getColor(0)),
+                  colorRefFromArgb(_attributes.getColor(1)));
+    setViewToolTipColors(*this, colorRefFromArgb(_attributes.getColor(6)),
+                         colorRefFromArgb(_attributes.getColor(7)));
     setItemColors(*this, [this](const ItemDrawState& item) {
         if (item.selected) {
-            return ItemColors{colorRefFromArgb(_attributes.getColor(4)), colorRefFromArgb(_attributes.getColor(3))};
+            return ItemColors{colorRefFromArgb(_attributes.getColor(4)),
+                              colorRefFromArgb(_attributes.getColor(3))};
         }
         return ItemColors{colorRefFromArgb(_attributes.getColor(item.level == 0 ? 1 : 2)),
                           colorRefFromArgb(_attributes.getColor(0))};

@@ -4,8 +4,8 @@
 
 using namespace platform::ui;
 
-void ViewScrollBars::create(CWnd& view, CWnd* parent, int32_t width, int32_t height, const LnfAttributes* vertical,
-                            const LnfAttributes* horizontal) {
+void ViewScrollBars::create(CWnd& view, CWnd* parent, int32_t width, int32_t height,
+                            const LnfAttributes* vertical, const LnfAttributes* horizontal) {
     if (vertical) {
         _vertical = std::make_unique<VerticalScrollBar>();
         _vertical->createBar(0, 0, height, parent, kVerticalBarId, *vertical);
@@ -51,16 +51,19 @@ CSize ViewScrollBars::placeBeside(const CWnd& view, int32_t clientWidth, int32_t
     }
     const CRect place = parent->childRect(view);
     if (_vertical) {
-        _vertical->moveWindow(
-            CRect(CPoint(place.left + clientWidth, place.top), CSize(vw, clientHeight + (_horizontal ? 1 : 0))), false);
+        _vertical->moveWindow(CRect(CPoint(place.left + clientWidth, place.top),
+                                    CSize(vw, clientHeight + (_horizontal ? 1 : 0))),
+                              false);
     }
     if (_horizontal) {
         _horizontal->moveWindow(
-            CRect(CPoint(place.left, place.top + clientHeight), CSize(clientWidth + (_vertical ? 1 : 0), hh)), false);
+            CRect(CPoint(place.left, place.top + clientHeight), CSize(clientWidth + (_vertical ? 1 : 0), hh)),
+            false);
     }
     if (_corner) {
-        _corner->moveWindow(
-            CRect(CPoint(place.left + clientWidth, place.top + clientHeight), _corner->getClientRect().size()), false);
+        _corner->moveWindow(CRect(CPoint(place.left + clientWidth, place.top + clientHeight),
+                                  _corner->getClientRect().size()),
+                            false);
     }
     return CSize(clientWidth + vw, clientHeight + hh);
 }

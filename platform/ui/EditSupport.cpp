@@ -6,7 +6,9 @@
 
 namespace platform::ui {
 namespace {
-QPlainTextEdit* multiLineOf(const CEdit& edit) { return qobject_cast<QPlainTextEdit*>(edit.widget()); }
+QPlainTextEdit* multiLineOf(const CEdit& edit) {
+    return qobject_cast<QPlainTextEdit*>(edit.widget());
+}
 
 // The text area of a multi-line edit is its viewport, placed by the scroll area's viewport margins.
 struct MarginAccess : QPlainTextEdit {

@@ -23,7 +23,8 @@ public:
     ColorDelegate(QObject* parent, std::function<ItemColors(const ItemDrawState&)> colors)
         : QStyledItemDelegate(parent), _colors(std::move(colors)) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyleOptionViewItem item(option);
         initStyleOption(&item, index);
         ItemDrawState state;
@@ -89,7 +90,9 @@ private:
     bool _inside = false;
 };
 
-QAbstractItemView* viewOf(const CWnd& window) { return qobject_cast<QAbstractItemView*>(window.widget()); }
+QAbstractItemView* viewOf(const CWnd& window) {
+    return qobject_cast<QAbstractItemView*>(window.widget());
+}
 } // namespace
 
 void setItemColors(CWnd& view, std::function<ItemColors(const ItemDrawState&)> colors) {

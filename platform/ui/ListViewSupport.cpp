@@ -10,7 +10,9 @@
 
 namespace platform::ui {
 namespace {
-QTableView* tableOf(const CListCtrl& list) { return qobject_cast<QTableView*>(list.widget()); }
+QTableView* tableOf(const CListCtrl& list) {
+    return qobject_cast<QTableView*>(list.widget());
+}
 
 QHeaderView* headerOf(const CListCtrl& list) {
     QTableView* table = tableOf(list);
@@ -47,7 +49,9 @@ private:
 };
 
 // The style draws Qt's descending order as the arrow pointing up.
-Qt::SortOrder orderShowing(uint32_t arrow) { return arrow == HDF_SORTUP ? Qt::DescendingOrder : Qt::AscendingOrder; }
+Qt::SortOrder orderShowing(uint32_t arrow) {
+    return arrow == HDF_SORTUP ? Qt::DescendingOrder : Qt::AscendingOrder;
+}
 } // namespace
 
 void onListSelection(CListCtrl& list, std::function<void(int)> changed) {
@@ -94,7 +98,9 @@ int32_t getCountPerPage(const CListCtrl& list) {
     return table->viewport()->height() / row;
 }
 
-bool hasHeader(const CListCtrl& list) { return headerOf(list) != nullptr; }
+bool hasHeader(const CListCtrl& list) {
+    return headerOf(list) != nullptr;
+}
 
 CRect getHeaderRect(const CListCtrl& list) {
     const QHeaderView* header = headerOf(list);
@@ -124,7 +130,11 @@ std::wstring getHeaderItemText(const CListCtrl& list, int32_t item) {
     if (!header || !header->model()) {
         return std::wstring();
     }
-    return header->model()->headerData(item, Qt::Horizontal, Qt::DisplayRole).toString().left(255).toStdWString();
+    return header->model()
+        ->headerData(item, Qt::Horizontal, Qt::DisplayRole)
+        .toString()
+        .left(255)
+        .toStdWString();
 }
 
 void setHeaderHeight(CListCtrl& list, int32_t height) {

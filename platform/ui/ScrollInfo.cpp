@@ -21,7 +21,9 @@ QScrollBar* viewBar(const CWnd& window, int bar) {
     return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
 }
 
-bool validBar(int bar) { return bar == SB_HORZ || bar == SB_VERT; }
+bool validBar(int bar) {
+    return bar == SB_HORZ || bar == SB_VERT;
+}
 
 SCROLLINFO storedInfo(const QWidget& widget, int bar) {
     SCROLLINFO info;
@@ -41,7 +43,8 @@ SCROLLINFO normalised(SCROLLINFO info) {
     info.nMax = std::max(info.nMax, info.nMin);
     const int64_t span = static_cast<int64_t>(info.nMax) - info.nMin + 1;
     info.nPage = static_cast<uint32_t>(std::min<int64_t>(info.nPage, span));
-    const int64_t last = std::max<int64_t>(info.nMin, static_cast<int64_t>(info.nMax) - std::max<int64_t>(info.nPage, 1) + 1);
+    const int64_t last =
+        std::max<int64_t>(info.nMin, static_cast<int64_t>(info.nMax) - std::max<int64_t>(info.nPage, 1) + 1);
     info.nPos = static_cast<int32_t>(std::clamp<int64_t>(info.nPos, info.nMin, last));
     return info;
 }
@@ -87,7 +90,8 @@ int32_t setScrollInfo(CWnd& window, int bar, const SCROLLINFO& info) {
         scroll->setValue(next.nPos);
         return scroll->value();
     }
-    window.widget()->setProperty(kInfoProperty[bar], QVariantList{next.nMin, next.nMax, next.nPage, next.nPos});
+    window.widget()->setProperty(kInfoProperty[bar],
+                                 QVariantList{next.nMin, next.nMax, next.nPage, next.nPos});
     return next.nPos;
 }
 
@@ -109,15 +113,30 @@ bool scrollView(CWnd& view, uint32_t message, WPARAM wParam) {
         return false;
     }
     switch (loWord(wParam)) {
-    case SB_LINEUP: scroll->triggerAction(QAbstractSlider::SliderSingleStepSub); break;
-    case SB_LINEDOWN: scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd); break;
-    case SB_PAGEUP: scroll->triggerAction(QAbstractSlider::SliderPageStepSub); break;
-    case SB_PAGEDOWN: scroll->triggerAction(QAbstractSlider::SliderPageStepAdd); break;
+    case SB_LINEUP:
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        break;
+    case SB_LINEDOWN:
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        break;
+    case SB_PAGEUP:
+        scroll->triggerAction(QAbstractSlider::SliderPageStepSub);
+        break;
+    case SB_PAGEDOWN:
+        scroll->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: scroll->setValue(hiWord(wParam)); break;
-    case SB_TOP: scroll->triggerAction(QAbstractSlider::SliderToMinimum); break;
-    case SB_BOTTOM: scroll->triggerAction(QAbstractSlider::SliderToMaximum); break;
-    default: break;
+    case SB_THUMBTRACK:
+        scroll->setValue(hiWord(wParam));
+        break;
+    case SB_TOP:
+        scroll->triggerAction(QAbstractSlider::SliderToMinimum);
+        break;
+    case SB_BOTTOM:
+        scroll->triggerAction(QAbstractSlider::SliderToMaximum);
+        break;
+    default:
+        break;
     }
     return true;
 }
@@ -149,8 +168,8 @@ void onScrollChanged(CWnd& view, int bar, std::function<void()> changed) {
     QObject::connect(scroll, &QScrollBar::valueChanged, scroll, [changed](int) { changed(); });
     QObject::connect(scroll, &QScrollBar::rangeChanged, scroll, [changed](int, int) { changed(); });
     // Views set the page after the range; the page is seen once the change is complete.
-    QObject::connect(scroll, &QScrollBar::rangeChanged, scroll, [changed](int, int) { changed(); },
-                     Qt::QueuedConnection);
+    QObject::connect(
+        scroll, &QScrollBar::rangeChanged, scroll, [changed](int, int) { changed(); }, Qt::QueuedConnection);
 }
 
 void hideSystemScrollBars(CWnd& view) {
@@ -160,8 +179,12 @@ void hideSystemScrollBars(CWnd& view) {
     }
 }
 
-int32_t systemScrollBarWidth() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+int32_t systemScrollBarWidth() {
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
 
-int32_t systemScrollBarHeight() { return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent); }
+int32_t systemScrollBarHeight() {
+    return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
 
 } // namespace platform::ui

@@ -17,6 +17,8 @@ void popupToolTip(const CToolTipCtrl& tips, CWnd& tool) {
     }
 }
 
-bool isToolTipShown() { return QToolTip::isVisible(); }
+bool isToolTipShown() {
+    return QToolTip::isVisible();
+}
 
 } // namespace platform::ui

@@ -7,7 +7,9 @@
 
 namespace platform::ui {
 namespace {
-QTreeView* viewOf(const CTreeCtrl& tree) { return qobject_cast<QTreeView*>(tree.widget()); }
+QTreeView* viewOf(const CTreeCtrl& tree) {
+    return qobject_cast<QTreeView*>(tree.widget());
+}
 
 // The tree's item handles are its model's items.
 HTREEITEM handleOf(const QTreeView& view, const QModelIndex& index) {
@@ -29,9 +31,10 @@ QRect partRect(const QTreeView& view, const QModelIndex& index, QStyle::SubEleme
     option.fontMetrics = view.fontMetrics();
     option.text = index.data(Qt::DisplayRole).toString();
     option.icon = index.data(Qt::DecorationRole).value<QIcon>();
-    option.decorationSize = view.iconSize().isValid() ? view.iconSize()
-                                                      : QSize(view.style()->pixelMetric(QStyle::PM_SmallIconSize),
-                                                              view.style()->pixelMetric(QStyle::PM_SmallIconSize));
+    option.decorationSize = view.iconSize().isValid()
+                                ? view.iconSize()
+                                : QSize(view.style()->pixelMetric(QStyle::PM_SmallIconSize),
+                                        view.style()->pixelMetric(QStyle::PM_SmallIconSize));
     option.decorationPosition = QStyleOptionViewItem::Left;
     option.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
     option.features = QStyleOptionViewItem::HasDisplay;
@@ -79,10 +82,12 @@ void onTreeExpansion(CTreeCtrl& tree, std::function<void(HTREEITEM, uint32_t)> c
     if (!view || !changed) {
         return;
     }
-    QObject::connect(view, &QTreeView::expanded, view,
-                     [view, changed](const QModelIndex& index) { changed(handleOf(*view, index), TVE_EXPAND); });
-    QObject::connect(view, &QTreeView::collapsed, view,
-                     [view, changed](const QModelIndex& index) { changed(handleOf(*view, index), TVE_COLLAPSE); });
+    QObject::connect(view, &QTreeView::expanded, view, [view, changed](const QModelIndex& index) {
+        changed(handleOf(*view, index), TVE_EXPAND);
+    });
+    QObject::connect(view, &QTreeView::collapsed, view, [view, changed](const QModelIndex& index) {
+        changed(handleOf(*view, index), TVE_COLLAPSE);
+    });
 }
 
 void onTreeSelection(CTreeCtrl& tree, std::function<void()> changed) {

@@ -23,7 +23,8 @@ gfx::Font getWindowFont(const CWnd& window) {
         return gfx::Font(font.family().toStdWString(), static_cast<float>(font.pixelSize()), style,
                          gfx::FontUnit::Pixel);
     }
-    return gfx::Font(font.family().toStdWString(), static_cast<float>(font.pointSizeF()), style, gfx::FontUnit::Point);
+    return gfx::Font(font.family().toStdWString(), static_cast<float>(font.pointSizeF()), style,
+                     gfx::FontUnit::Point);
 }
 
 int32_t getWindowTextHeight(const CWnd& window) {

@@ -45,12 +45,23 @@ LRESULT Parent::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
             getScrollInfo(*this, bar, info);
             int32_t position = info.nPos;
             switch (loWord(wParam)) {
-            case SB_LINEUP: position -= 1; break;
-            case SB_LINEDOWN: position += 1; break;
-            case SB_PAGEUP: position -= static_cast<int32_t>(info.nPage); break;
-            case SB_PAGEDOWN: position += static_cast<int32_t>(info.nPage); break;
-            case SB_THUMBTRACK: position = hiWord(wParam); break;
-            default: break;
+            case SB_LINEUP:
+                position -= 1;
+                break;
+            case SB_LINEDOWN:
+                position += 1;
+                break;
+            case SB_PAGEUP:
+                position -= static_cast<int32_t>(info.nPage);
+                break;
+            case SB_PAGEDOWN:
+                position += static_cast<int32_t>(info.nPage);
+                break;
+            case SB_THUMBTRACK:
+                position = hiWord(wParam);
+                break;
+            default:
+                break;
             }
             setScrollPos(*this, bar, position);
         }
@@ -79,9 +90,15 @@ std::vector<Notice> only(const std::vector<Notice>& all, std::initializer_list<u
 }
 } // namespace
 
-std::vector<Notice> Parent::commands() const { return only(_notices, {WM_COMMAND}); }
-std::vector<Notice> Parent::notifications() const { return only(_notices, {WM_NOTIFY}); }
-std::vector<Notice> Parent::scrolls() const { return only(_notices, {WM_VSCROLL, WM_HSCROLL}); }
+std::vector<Notice> Parent::commands() const {
+    return only(_notices, {WM_COMMAND});
+}
+std::vector<Notice> Parent::notifications() const {
+    return only(_notices, {WM_NOTIFY});
+}
+std::vector<Notice> Parent::scrolls() const {
+    return only(_notices, {WM_VSCROLL, WM_HSCROLL});
+}
 
 const platform::gfx::Bitmap* Theme::image(int32_t width, int32_t height, QColor color) {
     QImage picture(width, height, QImage::Format_ARGB32);
@@ -171,6 +188,8 @@ void mouseDoubleClick(CWnd& window, QPoint point) {
     QTest::mouseDClick(target, Qt::LeftButton, {}, point);
 }
 
-void registerClasses() { registerControlClasses(); }
+void registerClasses() {
+    registerControlClasses();
+}
 
 } // namespace uikit_test

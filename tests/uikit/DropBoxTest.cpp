@@ -100,7 +100,8 @@ TEST_F(DropBoxTest, ClickingARowChoosesItAndClosesTheList) {
     ASSERT_TRUE(dropList.isWindowVisible());
     const CRect boxOnScreen = box.getWindowRect();
     const int32_t row = box.getList()->rowHeight();
-    EXPECT_EQ(dropList.getWindowRect(), CRect(CPoint(boxOnScreen.left, boxOnScreen.bottom - 1), CSize(160, 5 * row + 1)));
+    EXPECT_EQ(dropList.getWindowRect(),
+              CRect(CPoint(boxOnScreen.left, boxOnScreen.bottom - 1), CSize(160, 5 * row + 1)));
     EXPECT_EQ(box.getList()->getSelectedIndex(), 0) << "the current row is marked";
     render(dropList, "drop_box_open");
 

@@ -71,8 +71,9 @@ public:
             for (const auto& [label, image] : tiles) {
                 painter.drawImage(x, y, image);
                 painter.setPen(QColor(60, 60, 60));
-                painter.drawText(QRect(x, y + image.height() + 1, std::max(image.width(), 60) + kGap - 2, kLabel),
-                                 Qt::AlignLeft, QString::fromStdString(label));
+                painter.drawText(
+                    QRect(x, y + image.height() + 1, std::max(image.width(), 60) + kGap - 2, kLabel),
+                    Qt::AlignLeft, QString::fromStdString(label));
                 x += std::max(image.width(), 60) + kGap;
                 rowHeight = std::max(rowHeight, image.height() + kLabel);
             }
@@ -114,7 +115,8 @@ protected:
     const platform::gfx::Bitmap* picture(QImage image) { return theme.image(std::move(image)); }
     LnfAttributes buttonStates(int width, int height, const QString& glyph = QString()) {
         LnfAttributes attributes;
-        const QColor states[4] = {QColor(40, 90, 160), QColor(60, 130, 220), QColor(20, 50, 110), QColor(120, 120, 120)};
+        const QColor states[4] = {QColor(40, 90, 160), QColor(60, 130, 220), QColor(20, 50, 110),
+                                  QColor(120, 120, 120)};
         for (int32_t s = 0; s < 4; ++s) {
             attributes.stateImages[s] = picture(face(width, height, states[s], glyph));
         }
@@ -124,8 +126,10 @@ protected:
         LnfAttributes bar;
         bar.stateImages[0] = picture(vertical ? face(14, 40, QColor(45, 45, 45), QString(), true)
                                               : face(40, 14, QColor(45, 45, 45), QString(), true));
-        const LnfAttributes first = buttonStates(14, 14, vertical ? QStringLiteral("\u25B2") : QStringLiteral("\u25C0"));
-        const LnfAttributes second = buttonStates(14, 14, vertical ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"));
+        const LnfAttributes first =
+            buttonStates(14, 14, vertical ? QStringLiteral("\u25B2") : QStringLiteral("\u25C0"));
+        const LnfAttributes second =
+            buttonStates(14, 14, vertical ? QStringLiteral("\u25BC") : QStringLiteral("\u25B6"));
         for (int32_t s = 0; s < 4; ++s) {
             bar.stateImages[1 + s] = first.stateImages.at(s);
             bar.stateImages[5 + s] = second.stateImages.at(s);
@@ -202,12 +206,14 @@ TEST_F(GalleryTest, EveryControlInEveryState) {
 
     gallery.row("ImageCheckBox");
     LnfAttributes check;
-    const QColor boxes[4] = {QColor(70, 70, 70), QColor(100, 100, 140), QColor(40, 40, 90), QColor(150, 150, 150)};
+    const QColor boxes[4] = {QColor(70, 70, 70), QColor(100, 100, 140), QColor(40, 40, 90),
+                             QColor(150, 150, 150)};
     for (int32_t s = 0; s < 4; ++s) {
         check.stateImages[s] = picture(face(16, 16, boxes[s]));
         check.stateImages[4 + s] = picture(face(16, 16, boxes[s], QStringLiteral("\u2713")));
     }
-    check.colors = {{8, 0xFF202020u}, {9, 0xFFE0E0E0u}, {10, 0xFFFFFF80u}, {11, 0xFF80C0FFu}, {12, 0xFF808080u}};
+    check.colors = {
+        {8, 0xFF202020u}, {9, 0xFFE0E0E0u}, {10, 0xFFFFFF80u}, {11, 0xFF80C0FFu}, {12, 0xFF808080u}};
     check.fonts[13] = caption;
     for (const bool checked : {false, true}) {
         ImageCheckBox box;
@@ -225,8 +231,8 @@ TEST_F(GalleryTest, EveryControlInEveryState) {
 
     gallery.row("ColorButton, ColorRadioButton");
     LnfAttributes colours;
-    colours.colors = {{0, 0xFF303848u}, {1, 0xFF405878u}, {2, 0xFF203050u}, {3, 0xFF505050u},
-                      {4, 0xFF8090A0u}, {5, 0xFFC0D0FFu}, {6, 0xFF6080C0u}, {7, 0xFF707070u},
+    colours.colors = {{0, 0xFF303848u}, {1, 0xFF405878u}, {2, 0xFF203050u},  {3, 0xFF505050u},
+                      {4, 0xFF8090A0u}, {5, 0xFFC0D0FFu}, {6, 0xFF6080C0u},  {7, 0xFF707070u},
                       {8, 0xFFFFFFFFu}, {9, 0xFFFFFF80u}, {10, 0xFFC0C0FFu}, {11, 0xFF909090u}};
     colours.fonts[12] = caption;
     ColorButton day;
@@ -310,8 +316,9 @@ TEST_F(GalleryTest, EveryControlInEveryState) {
 
     gallery.row("PopupMenu");
     LnfAttributes menuTheme;
-    menuTheme.colors = {{0, 0xFF2A2A2Au}, {1, 0xFF2D5FA0u}, {2, 0xFF3A3A3Au}, {3, 0xFF444444u}, {4, 0xFF6A9AE0u},
-                        {5, 0xFF4A4A4Au}, {6, 0xFFE0E0E0u}, {7, 0xFFFFFFFFu}, {8, 0xFF808080u}};
+    menuTheme.colors = {{0, 0xFF2A2A2Au}, {1, 0xFF2D5FA0u}, {2, 0xFF3A3A3Au},
+                        {3, 0xFF444444u}, {4, 0xFF6A9AE0u}, {5, 0xFF4A4A4Au},
+                        {6, 0xFFE0E0E0u}, {7, 0xFFFFFFFFu}, {8, 0xFF808080u}};
     menuTheme.fonts[9] = caption;
     menuTheme.fonts[10] = theme.font(L"Segoe UI", 9.0f);
     PopupMenu menu(menuTheme);
@@ -345,8 +352,8 @@ TEST_F(GalleryTest, EveryControlInEveryState) {
 
     gallery.row("TreeBox");
     LnfAttributes treeTheme;
-    treeTheme.colors = {{0, 0xFF181C24u}, {1, 0xFFFFFFFFu}, {2, 0xFFB0C4DEu}, {3, 0xFF2D5FA0u},
-                        {4, 0xFFFFFFFFu}, {5, 0xFF50607Au}};
+    treeTheme.colors = {{0, 0xFF181C24u}, {1, 0xFFFFFFFFu}, {2, 0xFFB0C4DEu},
+                        {3, 0xFF2D5FA0u}, {4, 0xFFFFFFFFu}, {5, 0xFF50607Au}};
     treeTheme.fonts[8] = caption;
     QImage strip(64, 16, QImage::Format_RGB32);
     strip.fill(QColor(255, 0, 255));
@@ -406,7 +413,8 @@ TEST_F(GalleryTest, EveryControlInEveryState) {
                     render(parent, "g_parent_list").copy(10, 560, 260, 110));
     }
     SortableListCtrl sortable;
-    ASSERT_TRUE(sortable.create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(300, 560, 520, 660), &parent, 22));
+    ASSERT_TRUE(sortable.create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(300, 560, 520, 660),
+                                &parent, 22));
     sortable.insertColumn(0, L"Name", LVCFMT_LEFT, 100);
     sortable.insertColumn(1, L"Model", LVCFMT_LEFT, 100);
     const wchar_t* names[] = {L"gate", L"Lobby", L"dock", L"Atrium"};

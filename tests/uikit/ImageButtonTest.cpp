@@ -61,7 +61,8 @@ TEST_F(ImageButtonTest, PaintStateFollowsDisabledPressedHoverPriority) {
     EXPECT_TRUE(near(face(button, "image_button_pressed"), kPressed));
 
     button.enableWindow(false);
-    EXPECT_TRUE(near(face(button, "image_button_disabled"), kDisabled)) << "disabled wins over pressed and hover";
+    EXPECT_TRUE(near(face(button, "image_button_disabled"), kDisabled))
+        << "disabled wins over pressed and hover";
     button.enableWindow(true);
     mouseRelease(button, QPoint(5, 5));
 }

@@ -11,15 +11,19 @@ class ImageCheckBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerClasses();
-        const QColor unchecked[4] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200), QColor(90, 90, 90)};
-        const QColor checked[4] = {QColor(200, 200, 0), QColor(0, 200, 200), QColor(200, 0, 200), QColor(160, 160, 160)};
+        const QColor unchecked[4] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200),
+                                     QColor(90, 90, 90)};
+        const QColor checked[4] = {QColor(200, 200, 0), QColor(0, 200, 200), QColor(200, 0, 200),
+                                   QColor(160, 160, 160)};
         for (int32_t s = 0; s < 4; ++s) {
             attributes.stateImages[s] = theme.image(16, 16, unchecked[s]);
             attributes.stateImages[4 + s] = theme.image(16, 16, checked[s]);
         }
         attributes.colors[8] = 0xFF202020u;
     }
-    QColor box(ImageCheckBox& check, const std::string& name) { return render(check, name).pixelColor(8, 10); }
+    QColor box(ImageCheckBox& check, const std::string& name) {
+        return render(check, name).pixelColor(8, 10);
+    }
 
     Theme theme;
     LnfAttributes attributes;

@@ -22,7 +22,8 @@ class LevelBarTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerClasses();
-        attributes.colors = {{0, 0xFF0A0A0Au}, {1, 0xFF3C3C3Cu}, {2, 0xFF00DC00u}, {3, 0xFF28285Au}, {4, 0xFF5A5AC8u}};
+        attributes.colors = {
+            {0, 0xFF0A0A0Au}, {1, 0xFF3C3C3Cu}, {2, 0xFF00DC00u}, {3, 0xFF28285Au}, {4, 0xFF5A5AC8u}};
         bar.create(10, 10, 12, 100, &parent, 600, 0, 100, 2, 5, attributes, nullptr);
     }
     int32_t lastValueNotified() const { return notifiedValues.empty() ? -1 : notifiedValues.back(); }
@@ -105,13 +106,20 @@ TEST_F(LevelBarTest, KeysStepTheValue) {
         bool notified;
     };
     const Case cases[] = {
-        {Qt::Key_PageUp, {}, 50, 60, true},     {Qt::Key_PageDown, {}, 50, 40, true},
-        {Qt::Key_End, {}, 50, 100, true},       {Qt::Key_Home, {}, 50, 0, true},
-        {Qt::Key_Left, {}, 50, 49, true},       {Qt::Key_Down, {}, 50, 49, true},
-        {Qt::Key_Up, {}, 50, 51, true},         {Qt::Key_Right, {}, 50, 51, true},
-        {Qt::Key_Minus, Qt::KeypadModifier, 50, 49, true}, {Qt::Key_Plus, Qt::KeypadModifier, 50, 51, true},
-        {Qt::Key_Plus, {}, 50, 50, false},      {Qt::Key_A, {}, 50, 50, false},
-        {Qt::Key_Up, {}, 100, 100, true},       {Qt::Key_Home, {}, 0, 0, false},
+        {Qt::Key_PageUp, {}, 50, 60, true},
+        {Qt::Key_PageDown, {}, 50, 40, true},
+        {Qt::Key_End, {}, 50, 100, true},
+        {Qt::Key_Home, {}, 50, 0, true},
+        {Qt::Key_Left, {}, 50, 49, true},
+        {Qt::Key_Down, {}, 50, 49, true},
+        {Qt::Key_Up, {}, 50, 51, true},
+        {Qt::Key_Right, {}, 50, 51, true},
+        {Qt::Key_Minus, Qt::KeypadModifier, 50, 49, true},
+        {Qt::Key_Plus, Qt::KeypadModifier, 50, 51, true},
+        {Qt::Key_Plus, {}, 50, 50, false},
+        {Qt::Key_A, {}, 50, 50, false},
+        {Qt::Key_Up, {}, 100, 100, true},
+        {Qt::Key_Home, {}, 0, 0, false},
         {Qt::Key_PageDown, {}, 5, 0, true},
     };
     for (const Case& c : cases) {

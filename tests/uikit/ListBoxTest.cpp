@@ -201,7 +201,8 @@ TEST_F(ListBoxTest, BarsScrollTheListByRowsAndFollowIt) {
     QTest::keyClick(list.widget(), Qt::Key_End);
     getScrollInfo(list, SB_VERT, info);
     EXPECT_EQ(info.nPos, info.nMax + 1 - static_cast<int32_t>(info.nPage));
-    EXPECT_EQ(vertical.getThumbRect().top, 15 + (150 - 30) * info.nPos / info.nMax) << "the thumb follows the keys";
+    EXPECT_EQ(vertical.getThumbRect().top, 15 + (150 - 30) * info.nPos / info.nMax)
+        << "the thumb follows the keys";
 
     list.deleteAllItems();
     pump();

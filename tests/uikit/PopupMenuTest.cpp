@@ -16,8 +16,9 @@ using namespace platform::ui;
 namespace {
 LnfAttributes menuAttributes() {
     LnfAttributes attributes;
-    attributes.colors = {{0, 0xFF202020u}, {1, 0xFF2060C0u}, {2, 0xFF404040u}, {3, 0xFF505050u}, {4, 0xFF80A0FFu},
-                         {5, 0xFF606060u}, {6, 0xFFE0E0E0u}, {7, 0xFFFFFFFFu}, {8, 0xFF808080u}};
+    attributes.colors = {{0, 0xFF202020u}, {1, 0xFF2060C0u}, {2, 0xFF404040u},
+                         {3, 0xFF505050u}, {4, 0xFF80A0FFu}, {5, 0xFF606060u},
+                         {6, 0xFFE0E0E0u}, {7, 0xFFFFFFFFu}, {8, 0xFF808080u}};
     return attributes;
 }
 
@@ -55,13 +56,17 @@ protected:
         return r.centerPoint();
     }
     void move(CPoint p) { mouseMove(menu, QPoint(p.x, p.y)); }
-    void click(CPoint p, Qt::MouseButton button = Qt::LeftButton) { mouseClick(menu, QPoint(p.x, p.y), button); }
+    void click(CPoint p, Qt::MouseButton button = Qt::LeftButton) {
+        mouseClick(menu, QPoint(p.x, p.y), button);
+    }
 
     PopupMenu menu{menuAttributes()};
 };
 } // namespace
 
-TEST_F(PopupMenuTest, EmptyMenuAnswersAtOnce) { EXPECT_EQ(menu.trackPopup(10, 10, 0x11, false), -1); }
+TEST_F(PopupMenuTest, EmptyMenuAnswersAtOnce) {
+    EXPECT_EQ(menu.trackPopup(10, 10, 0x11, false), -1);
+}
 
 TEST_F(PopupMenuTest, ChoosesTheClickedItem) {
     fill(4);
@@ -98,10 +103,11 @@ TEST_F(PopupMenuTest, ItemsThatCannotBeChosenKeepTheMenuOpen) {
 TEST_F(PopupMenuTest, RightClickOrClickOutsideCancels) {
     fill(3);
     EXPECT_EQ(track(50, 40, 0x11, false, [&] { click(centreOf(1), Qt::RightButton); }), -1);
-    EXPECT_EQ(track(50, 40, 0x11, false, [&] {
-                  move(centreOf(1));
-                  click(CPoint(-30, -30));
-              }),
+    EXPECT_EQ(track(50, 40, 0x11, false,
+                    [&] {
+                        move(centreOf(1));
+                        click(CPoint(-30, -30));
+                    }),
               -1);
 }
 
@@ -165,7 +171,8 @@ TEST_F(PopupMenuTest, PlacedByAlignmentAndPushedBackInsideTheMonitor) {
         {100, 100, 0x12, CPoint(100 - size.cx, 100)},
         {100, 100, 0x21, CPoint(100, 100 - size.cy)},
         {100, 100, 0x33, CPoint(100 - size.cx / 2, 100 - size.cy / 2)},
-        {screen.right() - 5, screen.bottom() - 5, 0x11, CPoint(screen.right() + 1 - size.cx, screen.bottom() + 1 - size.cy)},
+        {screen.right() - 5, screen.bottom() - 5, 0x11,
+         CPoint(screen.right() + 1 - size.cx, screen.bottom() + 1 - size.cy)},
         {-40, -30, 0x11, CPoint(-40, -30)},
     };
     for (const Case& c : cases) {

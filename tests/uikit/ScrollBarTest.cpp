@@ -58,10 +58,9 @@ TEST_F(ScrollBarTest, VerticalThumbFollowsTheOwner) {
         bool arrowsEnabled;
     };
     const Case cases[] = {
-        {99, 10, 0, CRect(0, 15, 15, 32), true},
-        {99, 10, 90, CRect(0, 169, 15, 186), true},
-        {9999, 1, 0, CRect(0, 15, 15, 25), true},   // a small page gives the shortest thumb
-        {9, 10, 0, CRect(0, 15, 15, 185), false},   // nothing to scroll: the thumb fills the track
+        {99, 10, 0, CRect(0, 15, 15, 32), true},  {99, 10, 90, CRect(0, 169, 15, 186), true},
+        {9999, 1, 0, CRect(0, 15, 15, 25), true}, // a small page gives the shortest thumb
+        {9, 10, 0, CRect(0, 15, 15, 185), false}, // nothing to scroll: the thumb fills the track
         {0, 0, 0, CRect(0, 15, 15, 185), false},
     };
     for (const Case& c : cases) {
@@ -84,8 +83,8 @@ TEST_F(ScrollBarTest, HorizontalThumbIsShorterThanTheTrackAndRoundsUp) {
     };
     const Case cases[] = {
         {99, 10, 0, CRect(15, 0, 32, 15)},
-        {99, 10, 1, CRect(17, 0, 34, 15)},    // 170 / 99 = 1.7, rounded up
-        {10, 10, 1, CRect(32, 0, 201, 15)},   // a page as long as the range: track - 1
+        {99, 10, 1, CRect(17, 0, 34, 15)},  // 170 / 99 = 1.7, rounded up
+        {10, 10, 1, CRect(32, 0, 201, 15)}, // a page as long as the range: track - 1
         {9, 10, 0, CRect(15, 0, 185, 15)},
     };
     for (const Case& c : cases) {
@@ -192,7 +191,8 @@ TEST_F(ScrollBarTest, ThumbImageByState) {
         QColor dragged;
         QColor disabled;
     };
-    for (const Case c : {Case{true, kThumbHover, kThumbDragged, kThumbDisabled}, Case{false, kThumb, kThumb, kThumb}}) {
+    for (const Case c :
+         {Case{true, kThumbHover, kThumbDragged, kThumbDisabled}, Case{false, kThumb, kThumb, kThumb}}) {
         ownerState(parent, SB_VERT, 99, 10, 0);
         VerticalScrollBar bar;
         bar.createBar(0, 0, 200, &parent, 4096, barAttributes(theme, true, c.thumbStates));

@@ -12,12 +12,15 @@ class SortableListCtrlTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerClasses();
-        ASSERT_TRUE(list.create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 10, 390, 250), &parent, 900));
+        ASSERT_TRUE(list.create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, CRect(10, 10, 390, 250),
+                                &parent, 900));
         list.insertColumn(0, L"Name", LVCFMT_LEFT, 100);
         list.insertColumn(1, L"Address", LVCFMT_LEFT, 120);
         list.insertColumn(2, L"Model", LVCFMT_LEFT, 100);
-        const wchar_t* rows[][3] = {{L"one", L"10.0.0.3", L"beta"},   {L"two", L"10.0.0.1", L"Alpha"},
-                                    {L"three", L"10.0.0.2", L"alpha"}, {L"four", L"10.0.0.4", L"BETA"},
+        const wchar_t* rows[][3] = {{L"one", L"10.0.0.3", L"beta"},
+                                    {L"two", L"10.0.0.1", L"Alpha"},
+                                    {L"three", L"10.0.0.2", L"alpha"},
+                                    {L"four", L"10.0.0.4", L"BETA"},
                                     {L"five", L"10.0.0.5", L"gamma"}};
         for (int i = 0; i < 5; ++i) {
             list.insertItem(i, rows[i][0]);
@@ -43,8 +46,8 @@ protected:
     int arrowIn(const QImage& image, int item) {
         const CRect header = getHeaderRect(list);
         const CRect section = getHeaderItemRect(list, item);
-        const QRect area(header.left + section.left + section.width() / 2, header.top + 2, section.width() / 2 - 2,
-                         header.height() - 4);
+        const QRect area(header.left + section.left + section.width() / 2, header.top + 2,
+                         section.width() / 2 - 2, header.height() - 4);
         int top = -1;
         int bottom = -1;
         std::vector<int> widths(static_cast<size_t>(image.height()), 0);
@@ -83,13 +86,15 @@ TEST_F(SortableListCtrlTest, HeaderClicksSortAscendingThenDescendingWithArrows) 
     clickHeader(1);
     EXPECT_EQ(list.getSortColumn(), 1);
     EXPECT_TRUE(list.isAscending());
-    EXPECT_EQ(column(1), (std::vector<std::wstring>{L"10.0.0.1", L"10.0.0.2", L"10.0.0.3", L"10.0.0.4", L"10.0.0.5"}));
+    EXPECT_EQ(column(1),
+              (std::vector<std::wstring>{L"10.0.0.1", L"10.0.0.2", L"10.0.0.3", L"10.0.0.4", L"10.0.0.5"}));
     EXPECT_EQ(getHeaderSortArrow(list, 1), HDF_SORTUP);
     EXPECT_EQ(arrowIn(render(list, "sortable_list_ascending"), 1), 1);
     EXPECT_EQ(arrowIn(render(list, "sortable_list_ascending"), 2), 0);
     clickHeader(1);
     EXPECT_FALSE(list.isAscending());
-    EXPECT_EQ(column(1), (std::vector<std::wstring>{L"10.0.0.5", L"10.0.0.4", L"10.0.0.3", L"10.0.0.2", L"10.0.0.1"}));
+    EXPECT_EQ(column(1),
+              (std::vector<std::wstring>{L"10.0.0.5", L"10.0.0.4", L"10.0.0.3", L"10.0.0.2", L"10.0.0.1"}));
     EXPECT_EQ(getHeaderSortArrow(list, 1), HDF_SORTDOWN);
     EXPECT_EQ(arrowIn(render(list, "sortable_list_descending"), 1), -1);
     clickHeader(0);

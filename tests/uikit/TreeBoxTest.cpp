@@ -25,8 +25,8 @@ class TreeBoxTest : public ::testing::Test {
 protected:
     void SetUp() override {
         registerClasses();
-        attributes.colors = {{0, 0xFF101020u}, {1, 0xFFFFFFFFu}, {2, 0xFFFFC800u}, {3, 0xFF005AC8u},
-                             {4, 0xFF00FF00u}, {5, 0xFFFF0000u}};
+        attributes.colors = {{0, 0xFF101020u}, {1, 0xFFFFFFFFu}, {2, 0xFFFFC800u},
+                             {3, 0xFF005AC8u}, {4, 0xFF00FF00u}, {5, 0xFFFF0000u}};
         attributes.fonts[8] = theme.font(L"Segoe UI", 9.0f);
         bar.stateImages[0] = theme.image(15, 40, QColor(40, 40, 40));
         for (int32_t key = 1; key <= 8; ++key) {
@@ -37,7 +37,8 @@ protected:
         horizontal = bar;
         horizontal.stateImages[0] = theme.image(40, 15, QColor(40, 40, 40));
         QImage strip(64, 16, QImage::Format_RGB32);
-        const QColor icons[4] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200), QColor(200, 200, 0)};
+        const QColor icons[4] = {QColor(200, 0, 0), QColor(0, 200, 0), QColor(0, 0, 200),
+                                 QColor(200, 200, 0)};
         for (int i = 0; i < 4; ++i) {
             for (int y = 0; y < 16; ++y) {
                 for (int x = 0; x < 16; ++x) {
@@ -52,7 +53,8 @@ protected:
         const CRect row = tree.getItemRect(item);
         for (int x = row.left; x < row.right; ++x) {
             uint32_t flags = 0;
-            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item && flags == TVHT_ONITEMICON) {
+            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item &&
+                flags == TVHT_ONITEMICON) {
                 return CPoint(x + 2, row.centerPoint().y);
             }
         }
@@ -63,7 +65,8 @@ protected:
         const CRect row = tree.getItemRect(item);
         for (int x = row.left; x < row.right; ++x) {
             uint32_t flags = 0;
-            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item && flags == TVHT_ONITEMLABEL) {
+            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item &&
+                flags == TVHT_ONITEMLABEL) {
                 return CPoint(x + 6, row.centerPoint().y);
             }
         }
@@ -161,7 +164,8 @@ TEST_F(TreeBoxTest, ClickOnAFolderIconOpensItAndShowsTheOpenIcon) {
     tree.getItemImage(other, image, selected);
     EXPECT_EQ(image, 0);
 
-    // A double click on the icon closes the item again (one open on the press, one close on the double click).
+    // A double click on the icon closes the item again (one open on the press, one close on the double
+    // click).
     mouseDoubleClick(tree, QPoint(icon.x, icon.y));
     pump();
     EXPECT_TRUE(tree.getItemState(site, TVIS_EXPANDED));
