@@ -17,8 +17,8 @@ public:
     PlayRequest() = default;
     PlayRequest(uint32_t playType, const Interval& interval, const BitMask32& channels, uint32_t direction,
                 uint32_t argument, uint32_t streams)
-        : playType(playType), interval(interval), channels(channels), direction(direction), argument(argument),
-          streams(streams) {}
+        : playType(playType), interval(interval), channels(channels), direction(direction),
+          argument(argument), streams(streams) {}
 
     void read(ByteBuffer& buffer) override;
     void write(ByteBuffer& buffer) const override;

@@ -21,7 +21,9 @@ const uint8_t kZeros[4] = {0, 0, 0, 0};
 
 PlaybackClient::PlaybackClient() = default;
 
-PlaybackClient::~PlaybackClient() { stopMediaDispatchers(); }
+PlaybackClient::~PlaybackClient() {
+    stopMediaDispatchers();
+}
 
 void PlaybackClient::start(platform::ui::HWND window, IPlaybackListener* listener) {
     _window = window;
@@ -165,8 +167,9 @@ void PlaybackClient::resume(const BitMask32& channels) {
 
 void PlaybackClient::notifyPlayStarted(const PlaybackRequest& request) {
     if (IPlaybackListener* listener = _listener) {
-        listener->playbackStateChanged(sessionHandle(),
-                                       request.kind != PlaybackRequest::PLAY ? PlayRequest::JUMP : request.play.playType);
+        listener->playbackStateChanged(sessionHandle(), request.kind != PlaybackRequest::PLAY
+                                                            ? PlayRequest::JUMP
+                                                            : request.play.playType);
     }
 }
 
@@ -244,7 +247,8 @@ void PlaybackClient::completeDelivery(const FrameDelivery& delivery) {
                          static_cast<unsigned long long>(total));
         } else {
             const void* pieces[3] = {delivery.prefix, delivery.data, kZeros};
-            const int32_t lengths[3] = {playbackrecord::kMediaPrefixSize, static_cast<int32_t>(delivery.dataLength),
+            const int32_t lengths[3] = {playbackrecord::kMediaPrefixSize,
+                                        static_cast<int32_t>(delivery.dataLength),
                                         static_cast<int32_t>(padded - delivery.dataLength)};
             delivery.queue->put(pieces, lengths, 3);
         }
@@ -274,7 +278,9 @@ void PlaybackClient::notifyChannelsChanged(const BitMask32& channels) {
     }
 }
 
-void PlaybackClient::setCurrentRequest(const PlayRequest& request) { _currentRequest = request; }
+void PlaybackClient::setCurrentRequest(const PlayRequest& request) {
+    _currentRequest = request;
+}
 
 void PlaybackClient::queueTextIn(int32_t handle, const TextInFrame& frame) {
     if (!_miscQueue) {

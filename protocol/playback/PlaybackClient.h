@@ -57,7 +57,8 @@ public:
         void runOnce() override;
 
     private:
-        void dispatchMedia(int32_t handle, IPlaybackListener& listener, const uint8_t* record, int32_t length);
+        void dispatchMedia(int32_t handle, IPlaybackListener& listener, const uint8_t* record,
+                           int32_t length);
 
         PlaybackClient& _client;
         BlockingQueue& _queue;
@@ -107,8 +108,8 @@ public:
     virtual void requestEventList(const EventListRequest& request) = 0;
     virtual void requestEventListContinue(uint32_t maxItemCount, bool forward) = 0;
     virtual void requestTextInCalendar() = 0;
-    virtual void requestTextInList(const Interval& interval, const std::vector<std::string>& texts, bool ignoreCase,
-                                   uint32_t maxItemCount) = 0;
+    virtual void requestTextInList(const Interval& interval, const std::vector<std::string>& texts,
+                                   bool ignoreCase, uint32_t maxItemCount) = 0;
     virtual void requestTextInListContinue(uint32_t maxItemCount, bool forward) = 0;
     virtual void requestPlaybackInterval(const Interval& interval) = 0;
     virtual void requestStorageList() = 0;

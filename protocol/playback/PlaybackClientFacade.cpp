@@ -9,17 +9,21 @@ constexpr const char* kSourceFile = "..\\protocol\\playback\\PlaybackClientFacad
 constexpr uint8_t kPlaybackService = 2;
 } // namespace
 
-#define PLAYBACK_REQUEST(handle, build)                                                                          \
-    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__,                             \
+#define PLAYBACK_REQUEST(handle, build)                                                                      \
+    sendRequest(handle, PRIORITY_NORMAL, kSourceFile, __LINE__, __PRETTY_FUNCTION__,                         \
                 [&](Packet& packet) { return playbackAnalyzer().build; })
 
 bool PlaybackClientFacade::checkProfile(const IProfileList& profiles) {
     return profiles.hasProfile(kPlaybackService);
 }
 
-bool PlaybackClientFacade::checkProduct(const ProductInfo&) { return true; }
+bool PlaybackClientFacade::checkProduct(const ProductInfo&) {
+    return true;
+}
 
-bool PlaybackClientFacade::checkOem(const RemoteOemInfo&) { return true; }
+bool PlaybackClientFacade::checkOem(const RemoteOemInfo&) {
+    return true;
+}
 
 void PlaybackClientFacade::additionalDataReceived(int32_t, const AdditionalDataList&) {}
 
@@ -49,7 +53,8 @@ void PlaybackClientFacade::sendPauseRequest(int32_t handle, const MediaPosition&
     PLAYBACK_REQUEST(handle, buildPauseRequest(packet, position));
 }
 
-void PlaybackClientFacade::sendEventCalendarRequest(int32_t handle, const Date& from, const Date& to, bool textIn) {
+void PlaybackClientFacade::sendEventCalendarRequest(int32_t handle, const Date& from, const Date& to,
+                                                    bool textIn) {
     PLAYBACK_REQUEST(handle, buildEventCalendarRequest(packet, from, to, textIn));
 }
 
@@ -77,7 +82,8 @@ void PlaybackClientFacade::sendTextInEventListRequest(int32_t handle, const Inte
     PLAYBACK_REQUEST(handle, buildTextInListRequest(packet, interval, texts, ignoreCase, maxItemCount));
 }
 
-void PlaybackClientFacade::sendTextInEventListContinueRequest(int32_t handle, uint32_t maxItemCount, bool forward) {
+void PlaybackClientFacade::sendTextInEventListContinueRequest(int32_t handle, uint32_t maxItemCount,
+                                                              bool forward) {
     PLAYBACK_REQUEST(handle, buildTextInListContinueRequest(packet, maxItemCount, forward));
 }
 
@@ -104,6 +110,7 @@ void PlaybackClientFacade::sendStorageChangeRequest(int32_t handle, const char* 
     PLAYBACK_REQUEST(handle, buildStorageChangeRequest(packet, storageId));
 }
 
-void PlaybackClientFacade::sendAdditionalDataRequest(int32_t handle, const Interval& interval, int32_t a, int32_t b) {
+void PlaybackClientFacade::sendAdditionalDataRequest(int32_t handle, const Interval& interval, int32_t a,
+                                                     int32_t b) {
     PLAYBACK_REQUEST(handle, buildAdditionalDataRequest(packet, interval, a, b));
 }

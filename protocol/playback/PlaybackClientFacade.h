@@ -33,7 +33,8 @@ public:
     virtual void sectionListReceived(int32_t handle, const BitMask32& channels, const Interval& interval,
                                      const SectionIds& sections) = 0;
     // The frame's data point into the received packet.
-    virtual void mediaReceived(int32_t handle, const MediaFrame& frame, bool flag, const MediaPosition& position) = 0;
+    virtual void mediaReceived(int32_t handle, const MediaFrame& frame, bool flag,
+                               const MediaPosition& position) = 0;
     virtual void pauseReceived(int32_t handle, uint32_t reason) = 0;
     virtual void eventCalendarReceived(int32_t handle, DateSet& dates) = 0;
     virtual void eventListReceived(int32_t handle, const EventList& list) = 0;
@@ -55,10 +56,12 @@ public:
     void sendEventListContinueRequest(int32_t handle, uint32_t maxItemCount, bool forward);
     void sendJumpToPositionRequest(int32_t handle, const MediaPosition& position, uint64_t mediaId);
     void sendJumpToEventRequest(int32_t handle, const MediaPosition& position, const BitMask32& channels);
-    void sendTextInEventListRequest(int32_t handle, const Interval& interval, const std::vector<std::string>& texts,
-                                    bool ignoreCase, uint32_t maxItemCount);
+    void sendTextInEventListRequest(int32_t handle, const Interval& interval,
+                                    const std::vector<std::string>& texts, bool ignoreCase,
+                                    uint32_t maxItemCount);
     void sendTextInEventListContinueRequest(int32_t handle, uint32_t maxItemCount, bool forward);
-    void sendJumpToMediaIDRequest(int32_t handle, uint32_t value, uint64_t mediaId, const BitMask32& channels);
+    void sendJumpToMediaIDRequest(int32_t handle, uint32_t value, uint64_t mediaId,
+                                  const BitMask32& channels);
     void sendJumpToNearPositionRequest(int32_t handle, const MediaPosition& position, const DateTime& time,
                                        int32_t value, const BitMask32& channels);
     void sendPlaybackIntervalRequest(int32_t handle, const Interval& interval);

@@ -8,7 +8,8 @@
 #include "protocol/util/BlockingQueue.h"
 
 namespace {
-template <class T> void postCopy(platform::ui::HWND window, uint32_t message, int32_t handle, std::unique_ptr<T> copy) {
+template <class T>
+void postCopy(platform::ui::HWND window, uint32_t message, int32_t handle, std::unique_ptr<T> copy) {
     platform::ui::postCell(window, message, static_cast<platform::ui::WPARAM>(handle), std::move(copy));
 }
 } // namespace
@@ -20,7 +21,8 @@ void PlaybackClient::sessionOpened(int32_t handle) {
     }
     resumeDispatchers();
     storageUnknown();
-    platform::ui::postMessage(_window, WM_PLAYBACK_SESSION_OPENED, static_cast<platform::ui::WPARAM>(handle), 0);
+    platform::ui::postMessage(_window, WM_PLAYBACK_SESSION_OPENED, static_cast<platform::ui::WPARAM>(handle),
+                              0);
 }
 
 void PlaybackClient::sessionClosed(int32_t handle, int32_t reason) {
@@ -63,7 +65,8 @@ void PlaybackClient::postStorageList(const StorageList& list, int32_t handle) {
 
 void PlaybackClient::storageChangeDone(int32_t handle) {
     storageKnown();
-    platform::ui::postMessage(_window, WM_PLAYBACK_STORAGE_CHANGED, static_cast<platform::ui::WPARAM>(handle), 0);
+    platform::ui::postMessage(_window, WM_PLAYBACK_STORAGE_CHANGED, static_cast<platform::ui::WPARAM>(handle),
+                              0);
 }
 
 RemoteSystemInfo PlaybackClient::systemInfo() {

@@ -24,7 +24,8 @@ template <typename Read> bool readReply(int32_t handle, Packet& packet, Read rea
         read();
         return true;
     } catch (const BufferException& exception) {
-        debugPrint("handle[%d] playback packet 0x%x dropped: %s\n", handle, packet.type(), exception.getMessage());
+        debugPrint("handle[%d] playback packet 0x%x dropped: %s\n", handle, packet.type(),
+                   exception.getMessage());
         return false;
     }
 }
@@ -32,7 +33,8 @@ template <typename Read> bool readReply(int32_t handle, Packet& packet, Read rea
 // A count of entries of at least entrySize bytes each, refused when they cannot all lie in the body.
 uint32_t readCount(Packet& packet, int32_t entrySize) {
     const auto count = static_cast<uint32_t>(packet.getInt());
-    if (static_cast<uint64_t>(count) * static_cast<uint64_t>(entrySize) > static_cast<uint64_t>(packet.remaining())) {
+    if (static_cast<uint64_t>(count) * static_cast<uint64_t>(entrySize) >
+        static_cast<uint64_t>(packet.remaining())) {
         throw BufferException(EXCEPTION_SITE(BufferException), "entry count runs past the body");
     }
     return count;
@@ -88,19 +90,32 @@ bool PlaybackClientPacketAnalyzer::analyze(int32_t handle, Packet& packet, ISess
     }
     packet.prepareBody();
     switch (packet.type()) {
-    case PLAYBACK_MESSAGE_RECORDING_CALENDAR: return analyzeRecordingCalendar(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_RECORDING_TIME_TABLE: return analyzeRecordingTimeTable(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_EVENT_LIST: return analyzeEventList(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_SECTION_LIST: return analyzeSectionList(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_MEDIA: return analyzeMedia(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_PAUSE: return analyzePause(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_EVENT_CALENDAR: return analyzeEventCalendar(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_TEXT_IN: return analyzeTextIn(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_TEXT_IN_LIST: return analyzeTextInList(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_STORAGE_LIST: return analyzeStorageList(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_STORAGE_CHANGE: return analyzeStorageChange(handle, packet, *playback);
-    case PLAYBACK_MESSAGE_ADDITIONAL_DATA: return analyzeAdditionalData(handle, packet, *playback);
-    default: return analyzeCommon(handle, packet, facade);
+    case PLAYBACK_MESSAGE_RECORDING_CALENDAR:
+        return analyzeRecordingCalendar(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_RECORDING_TIME_TABLE:
+        return analyzeRecordingTimeTable(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_EVENT_LIST:
+        return analyzeEventList(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_SECTION_LIST:
+        return analyzeSectionList(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_MEDIA:
+        return analyzeMedia(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_PAUSE:
+        return analyzePause(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_EVENT_CALENDAR:
+        return analyzeEventCalendar(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_TEXT_IN:
+        return analyzeTextIn(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_TEXT_IN_LIST:
+        return analyzeTextInList(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_STORAGE_LIST:
+        return analyzeStorageList(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_STORAGE_CHANGE:
+        return analyzeStorageChange(handle, packet, *playback);
+    case PLAYBACK_MESSAGE_ADDITIONAL_DATA:
+        return analyzeAdditionalData(handle, packet, *playback);
+    default:
+        return analyzeCommon(handle, packet, facade);
     }
 }
 
@@ -128,7 +143,8 @@ bool PlaybackClientPacketAnalyzer::analyzeRecordingTimeTable(int32_t handle, Pac
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeSectionList(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeSectionList(int32_t handle, Packet& packet,
+                                                      PlaybackClientFacade& facade) {
     BitMask32 channels(0);
     Interval interval{DateTime(), DateTime()};
     SectionIds sections;
@@ -146,7 +162,8 @@ bool PlaybackClientPacketAnalyzer::analyzeSectionList(int32_t handle, Packet& pa
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeMedia(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeMedia(int32_t handle, Packet& packet,
+                                                PlaybackClientFacade& facade) {
     bool flag = false;
     MediaPosition position;
     MediaFrame frame;
@@ -166,7 +183,8 @@ bool PlaybackClientPacketAnalyzer::analyzeMedia(int32_t handle, Packet& packet, 
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzePause(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzePause(int32_t handle, Packet& packet,
+                                                PlaybackClientFacade& facade) {
     uint32_t reason = 0;
     if (readReply(handle, packet, [&] { reason = static_cast<uint32_t>(packet.getInt()); })) {
         facade.pauseReceived(handle, reason);
@@ -183,7 +201,8 @@ bool PlaybackClientPacketAnalyzer::analyzeEventCalendar(int32_t handle, Packet& 
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeEventList(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeEventList(int32_t handle, Packet& packet,
+                                                    PlaybackClientFacade& facade) {
     EventList list;
     const bool read = readReply(handle, packet, [&] {
         list.hasPrevious = packet.getBool();
@@ -196,7 +215,8 @@ bool PlaybackClientPacketAnalyzer::analyzeEventList(int32_t handle, Packet& pack
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeTextIn(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeTextIn(int32_t handle, Packet& packet,
+                                                 PlaybackClientFacade& facade) {
     MediaPosition position;
     TextInFrame frame;
     const bool read = readReply(handle, packet, [&] {
@@ -223,7 +243,8 @@ bool PlaybackClientPacketAnalyzer::analyzeTextIn(int32_t handle, Packet& packet,
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeTextInList(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeTextInList(int32_t handle, Packet& packet,
+                                                     PlaybackClientFacade& facade) {
     TextInList list;
     const bool read = readReply(handle, packet, [&] {
         list.hasPrevious = packet.getBool();
@@ -237,7 +258,8 @@ bool PlaybackClientPacketAnalyzer::analyzeTextInList(int32_t handle, Packet& pac
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeStorageList(int32_t handle, Packet& packet, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeStorageList(int32_t handle, Packet& packet,
+                                                      PlaybackClientFacade& facade) {
     StorageList list;
     const bool read = readReply(handle, packet, [&] {
         list.flag = packet.getBool();
@@ -249,7 +271,8 @@ bool PlaybackClientPacketAnalyzer::analyzeStorageList(int32_t handle, Packet& pa
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::analyzeStorageChange(int32_t handle, Packet&, PlaybackClientFacade& facade) {
+bool PlaybackClientPacketAnalyzer::analyzeStorageChange(int32_t handle, Packet&,
+                                                        PlaybackClientFacade& facade) {
     facade.storageChanged(handle);
     return true;
 }
@@ -263,7 +286,8 @@ bool PlaybackClientPacketAnalyzer::analyzeAdditionalData(int32_t handle, Packet&
     return true;
 }
 
-bool PlaybackClientPacketAnalyzer::buildRecordingCalendarRequest(Packet& packet, const Date& from, const Date& to) {
+bool PlaybackClientPacketAnalyzer::buildRecordingCalendarRequest(Packet& packet, const Date& from,
+                                                                 const Date& to) {
     packet.begin(PLAYBACK_MESSAGE_RECORDING_CALENDAR);
     packet.putDate(from);
     packet.putDate(to);
@@ -338,7 +362,8 @@ bool PlaybackClientPacketAnalyzer::buildJumpToEventRequest(Packet& packet, const
     return finish(packet);
 }
 
-bool PlaybackClientPacketAnalyzer::buildJumpToNearPositionRequest(Packet& packet, const MediaPosition& position,
+bool PlaybackClientPacketAnalyzer::buildJumpToNearPositionRequest(Packet& packet,
+                                                                  const MediaPosition& position,
                                                                   const DateTime& time, int32_t value,
                                                                   const BitMask32& channels) {
     packet.begin(PLAYBACK_MESSAGE_JUMP_TO_NEAR_POSITION);
@@ -356,8 +381,8 @@ bool PlaybackClientPacketAnalyzer::buildPlaybackIntervalRequest(Packet& packet, 
 }
 
 bool PlaybackClientPacketAnalyzer::buildTextInListRequest(Packet& packet, const Interval& interval,
-                                                          const std::vector<std::string>& texts, bool ignoreCase,
-                                                          uint32_t maxItemCount) {
+                                                          const std::vector<std::string>& texts,
+                                                          bool ignoreCase, uint32_t maxItemCount) {
     packet.begin(PLAYBACK_MESSAGE_TEXT_IN_LIST);
     packet.putInterval(interval);
     packet.putInt(static_cast<int32_t>(maxItemCount));
@@ -398,8 +423,8 @@ bool PlaybackClientPacketAnalyzer::buildStorageChangeRequest(Packet& packet, con
     return finish(packet);
 }
 
-bool PlaybackClientPacketAnalyzer::buildAdditionalDataRequest(Packet& packet, const Interval& interval, int32_t a,
-                                                              int32_t b) {
+bool PlaybackClientPacketAnalyzer::buildAdditionalDataRequest(Packet& packet, const Interval& interval,
+                                                              int32_t a, int32_t b) {
     packet.begin(PLAYBACK_MESSAGE_ADDITIONAL_DATA);
     packet.putInterval(interval);
     packet.putInt(a);

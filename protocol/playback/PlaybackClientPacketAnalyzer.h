@@ -39,7 +39,8 @@ public:
 
     // Every builder writes one finished packet (padded) and answers true.
     virtual bool buildRecordingCalendarRequest(Packet& packet, const Date& from, const Date& to);
-    virtual bool buildRecordingTimeTableRequest(Packet& packet, const Interval& interval, const BitMask32& channels);
+    virtual bool buildRecordingTimeTableRequest(Packet& packet, const Interval& interval,
+                                                const BitMask32& channels);
     virtual bool buildPlayRequest(Packet& packet, const PlayRequest& request);
     // The mask goes before the interval.
     virtual bool buildSectionListRequest(Packet& packet, const Interval& interval, const BitMask32& channels);
@@ -50,15 +51,19 @@ public:
     virtual bool buildEventListContinueRequest(Packet& packet, uint32_t maxItemCount, bool forward);
     virtual bool buildJumpToPositionRequest(Packet& packet, const MediaPosition& position, uint64_t mediaId);
     // The position, a zero media id and the mask.
-    virtual bool buildJumpToEventRequest(Packet& packet, const MediaPosition& position, const BitMask32& channels);
+    virtual bool buildJumpToEventRequest(Packet& packet, const MediaPosition& position,
+                                         const BitMask32& channels);
     virtual bool buildJumpToNearPositionRequest(Packet& packet, const MediaPosition& position,
-                                                const DateTime& time, int32_t value, const BitMask32& channels);
+                                                const DateTime& time, int32_t value,
+                                                const BitMask32& channels);
     virtual bool buildPlaybackIntervalRequest(Packet& packet, const Interval& interval);
     // The count goes after the interval and the bool last.
-    virtual bool buildTextInListRequest(Packet& packet, const Interval& interval, const std::vector<std::string>& texts,
-                                        bool ignoreCase, uint32_t maxItemCount);
+    virtual bool buildTextInListRequest(Packet& packet, const Interval& interval,
+                                        const std::vector<std::string>& texts, bool ignoreCase,
+                                        uint32_t maxItemCount);
     virtual bool buildTextInListContinueRequest(Packet& packet, uint32_t maxItemCount, bool forward);
-    virtual bool buildJumpToMediaIdRequest(Packet& packet, uint32_t value, uint64_t mediaId, const BitMask32& channels);
+    virtual bool buildJumpToMediaIdRequest(Packet& packet, uint32_t value, uint64_t mediaId,
+                                           const BitMask32& channels);
     virtual bool buildStorageListRequest(Packet& packet, bool flag);
     virtual bool buildStorageChangeRequest(Packet& packet, const char* storageId);
     virtual bool buildAdditionalDataRequest(Packet& packet, const Interval& interval, int32_t a, int32_t b);

@@ -17,6 +17,8 @@ constexpr int32_t kMediaPrefixSize = kHeadSize + 4 + 4 + 12 + 64;
 constexpr int32_t kMediaHeaderOffset = kMediaPrefixSize - 64;
 
 // length rounded up to a multiple of 4.
-constexpr uint32_t padded(uint32_t length) { return (length + 3u) & ~3u; }
+constexpr uint32_t padded(uint32_t length) {
+    return (length + 3u) & ~3u;
+}
 
 } // namespace playbackrecord

@@ -18,13 +18,13 @@ struct PlaybackRequest {
     };
 
     uint32_t kind = PLAY;
-    PlayRequest play;         // kind 0
-    MediaPosition position;   // kinds 1, 2, 4
-    uint64_t mediaId = 0;     // kinds 1, 3
-    uint32_t value = 0;       // kind 3: the jump's first value
-    BitMask32 channels{0};    // kinds 2, 3, 4
-    DateTime time;            // kind 4
-    int32_t nearValue = 0;    // kind 4
+    PlayRequest play;       // kind 0
+    MediaPosition position; // kinds 1, 2, 4
+    uint64_t mediaId = 0;   // kinds 1, 3
+    uint32_t value = 0;     // kind 3: the jump's first value
+    BitMask32 channels{0};  // kinds 2, 3, 4
+    DateTime time;          // kind 4
+    int32_t nearValue = 0;  // kind 4
 
     static PlaybackRequest ofPlay(const PlayRequest& play) {
         PlaybackRequest request;

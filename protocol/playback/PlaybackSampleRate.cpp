@@ -9,7 +9,9 @@ constexpr uint32_t kNarrowRate = 8000;
 constexpr uint32_t kWideRate = 16000;
 constexpr uint32_t kSuperWideRate = 32000;
 
-bool isChip(uint32_t code, const char* text) { return std::memcmp(&code, text, sizeof code) == 0; }
+bool isChip(uint32_t code, const char* text) {
+    return std::memcmp(&code, text, sizeof code) == 0;
+}
 } // namespace
 
 uint32_t playbackSampleRate(const MediaFrame& frame, int32_t cameraCount) {

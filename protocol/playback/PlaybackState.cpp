@@ -4,11 +4,17 @@
 #include "protocol/playback/PlaybackRequest.h"
 #include "protocol/playback/PlaybackStateMachine.h"
 
-IPlaybackStateMachineContext& PlaybackState::context() { return _machine.context(); }
+IPlaybackStateMachineContext& PlaybackState::context() {
+    return _machine.context();
+}
 
-void PlaybackState::storageUnknown() { _machine.transit(_machine.storageUnknownState()); }
+void PlaybackState::storageUnknown() {
+    _machine.transit(_machine.storageUnknownState());
+}
 
-void PlaybackState::disconnected() { _machine.transit(_machine.disconnectedState()); }
+void PlaybackState::disconnected() {
+    _machine.transit(_machine.disconnectedState());
+}
 
 void PlaybackState::storageChanging() {
     context().sendStop();
@@ -18,7 +24,8 @@ void PlaybackState::storageChanging() {
 void PlaybackState::issue(const PlaybackRequest& request) {
     context().sendRequest(request);
     PlayRequest current = request.play;
-    if (request.kind == PlaybackRequest::JUMP_TO_POSITION || request.kind == PlaybackRequest::JUMP_TO_MEDIA_ID ||
+    if (request.kind == PlaybackRequest::JUMP_TO_POSITION ||
+        request.kind == PlaybackRequest::JUMP_TO_MEDIA_ID ||
         request.kind == PlaybackRequest::JUMP_TO_NEAR_POSITION) {
         current.playType = PlayRequest::JUMP;
     }

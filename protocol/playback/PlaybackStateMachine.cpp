@@ -4,9 +4,13 @@
 
 #include "basekit/DebugOutput.h"
 
-PlaybackStateMachine::Guard::Guard(PlaybackStateMachine& machine) : _machine(machine) { _machine.lock(); }
+PlaybackStateMachine::Guard::Guard(PlaybackStateMachine& machine) : _machine(machine) {
+    _machine.lock();
+}
 
-PlaybackStateMachine::Guard::~Guard() { _machine.unlock(); }
+PlaybackStateMachine::Guard::~Guard() {
+    _machine.unlock();
+}
 
 PlaybackStateMachine::PlaybackStateMachine(IPlaybackStateMachineContext& context) : _context(context) {}
 

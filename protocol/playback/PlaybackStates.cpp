@@ -15,7 +15,9 @@ PlaybackRequest withChannels(PlaybackRequest request, const BitMask32& channels)
 }
 } // namespace
 
-void StorageUnknownPlaybackState::storageKnown() { _machine.transit(_machine.initialState()); }
+void StorageUnknownPlaybackState::storageKnown() {
+    _machine.transit(_machine.initialState());
+}
 
 void InitialPlaybackState::play(const PlaybackRequest& request) {
     _machine.waitingForReplyState().keep(request);
@@ -48,7 +50,8 @@ void WaitingForReplyPlaybackState::stopped(uint32_t reason) {
     context().notifyStopped(reason);
 }
 
-void WaitingForReplyPlaybackState::frameReceived(const MediaFrame& frame, bool flag, const MediaPosition& position) {
+void WaitingForReplyPlaybackState::frameReceived(const MediaFrame& frame, bool flag,
+                                                 const MediaPosition& position) {
     PlayingPlaybackState& playing = _machine.playingState();
     playing.keep(_request);
     _machine.transit(playing);
@@ -86,9 +89,13 @@ void PlayingPlaybackState::frameReceived(const MediaFrame& frame, bool flag, con
     context().deliverFrame(frame, flag, position, _request);
 }
 
-void WaitingForStopPlaybackState::play(const PlaybackRequest& request) { keep(request, false); }
+void WaitingForStopPlaybackState::play(const PlaybackRequest& request) {
+    keep(request, false);
+}
 
-void WaitingForStopPlaybackState::stop() { _stopAfter = true; }
+void WaitingForStopPlaybackState::stop() {
+    _stopAfter = true;
+}
 
 void WaitingForStopPlaybackState::changeChannels(const BitMask32& channels) {
     _request = withChannels(_request, channels);

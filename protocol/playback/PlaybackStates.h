@@ -10,7 +10,8 @@
 // No logged-in session: only storageUnknown and disconnected lead anywhere.
 class DisconnectedPlaybackState : public PlaybackState {
 public:
-    explicit DisconnectedPlaybackState(PlaybackStateMachine& machine) : PlaybackState(machine, "DISCONNECTED") {}
+    explicit DisconnectedPlaybackState(PlaybackStateMachine& machine)
+        : PlaybackState(machine, "DISCONNECTED") {}
     void play(const PlaybackRequest&) override {}
     void changeChannels(const BitMask32&) override {}
     void stopped(uint32_t) override {}

@@ -21,13 +21,15 @@ namespace {
 const Date kCalendarFrom(1900, 1, 1);
 const Date kCalendarTo(2100, 12, 31);
 
-platform::ui::WPARAM wParamOf(int32_t handle) { return static_cast<platform::ui::WPARAM>(handle); }
+platform::ui::WPARAM wParamOf(int32_t handle) {
+    return static_cast<platform::ui::WPARAM>(handle);
+}
 } // namespace
 
 bool versionSupportsStorageList(const char* version) {
     std::vector<std::string> parts;
     std::string part;
-    for (const char* c = version; ; ++c) {
+    for (const char* c = version;; ++c) {
         if (*c == '.' || *c == '\0') {
             if (!part.empty()) {
                 parts.push_back(part);
@@ -61,9 +63,13 @@ RemotePlaybackClient::~RemotePlaybackClient() {
     ClientFacade::close();
 }
 
-void RemotePlaybackClient::open(int32_t) { ClientFacade::open(); }
+void RemotePlaybackClient::open(int32_t) {
+    ClientFacade::open();
+}
 
-void RemotePlaybackClient::close() { ClientFacade::close(); }
+void RemotePlaybackClient::close() {
+    ClientFacade::close();
+}
 
 SessionRecord* RemotePlaybackClient::recordOf(int32_t handle) {
     const int32_t slot = indexOfHandle(handle);
@@ -107,8 +113,8 @@ void RemotePlaybackClient::sendJumpToNearPosition(const MediaPosition& position,
     }
 }
 
-int32_t RemotePlaybackClient::connect(const char* address, uint16_t port, const char* user, const void* password,
-                                      int32_t passwordLength, int32_t passwordForm) {
+int32_t RemotePlaybackClient::connect(const char* address, uint16_t port, const char* user,
+                                      const void* password, int32_t passwordLength, int32_t passwordForm) {
     const ConnectionInfo info(address, port, user, password, passwordLength, passwordForm);
     const int32_t handle = ClientFacade::connect(info, nullptr);
     if (handle != -1) {
@@ -220,7 +226,9 @@ void RemotePlaybackClient::requestPlaybackInterval(const Interval& interval) {
     }
 }
 
-bool RemotePlaybackClient::supportsStorageList() { return versionSupportsStorageList(productInfo().version()); }
+bool RemotePlaybackClient::supportsStorageList() {
+    return versionSupportsStorageList(productInfo().version());
+}
 
 void RemotePlaybackClient::requestStorageList() {
     const int32_t handle = _currentHandle;
@@ -305,40 +313,48 @@ void RemotePlaybackClient::recordingTimeTableReceived(int32_t handle, TimeTable&
     postTimeTable(slices, handle);
 }
 
-void RemotePlaybackClient::sectionListReceived(int32_t handle, const BitMask32& channels, const Interval& interval,
-                                               const SectionIds& sections) {
+void RemotePlaybackClient::sectionListReceived(int32_t handle, const BitMask32& channels,
+                                               const Interval& interval, const SectionIds& sections) {
     if (IPlaybackListener* current = listener()) {
         current->playbackSectionList(handle, channels, interval, sections);
     }
 }
 
-void RemotePlaybackClient::mediaReceived(int32_t, const MediaFrame& frame, bool flag, const MediaPosition& position) {
+void RemotePlaybackClient::mediaReceived(int32_t, const MediaFrame& frame, bool flag,
+                                         const MediaPosition& position) {
     frameReceived(frame, flag, position);
 }
 
-void RemotePlaybackClient::pauseReceived(int32_t, uint32_t reason) { stopped(reason); }
+void RemotePlaybackClient::pauseReceived(int32_t, uint32_t reason) {
+    stopped(reason);
+}
 
 void RemotePlaybackClient::eventCalendarReceived(int32_t handle, DateSet& dates) {
     postDateSet(dates, handle, _textInCalendar ? WM_PLAYBACK_TEXT_IN_CALENDAR : WM_PLAYBACK_EVENT_CALENDAR);
 }
 
 void RemotePlaybackClient::eventListReceived(int32_t handle, const EventList& list) {
-    platform::ui::postCell(window(), WM_PLAYBACK_EVENT_LIST, wParamOf(handle), std::make_unique<EventList>(list));
+    platform::ui::postCell(window(), WM_PLAYBACK_EVENT_LIST, wParamOf(handle),
+                           std::make_unique<EventList>(list));
 }
 
-void RemotePlaybackClient::textInReceived(int32_t handle, const TextInFrame& frame, bool, const MediaPosition&) {
+void RemotePlaybackClient::textInReceived(int32_t handle, const TextInFrame& frame, bool,
+                                          const MediaPosition&) {
     queueTextIn(handle, frame);
 }
 
 void RemotePlaybackClient::textInListReceived(int32_t handle, const TextInList& list) {
-    platform::ui::postCell(window(), WM_PLAYBACK_TEXT_IN_LIST, wParamOf(handle), std::make_unique<TextInList>(list));
+    platform::ui::postCell(window(), WM_PLAYBACK_TEXT_IN_LIST, wParamOf(handle),
+                           std::make_unique<TextInList>(list));
 }
 
 void RemotePlaybackClient::storageListReceived(int32_t handle, const StorageList& list) {
     postStorageList(list, handle);
 }
 
-void RemotePlaybackClient::storageChanged(int32_t handle) { storageChangeDone(handle); }
+void RemotePlaybackClient::storageChanged(int32_t handle) {
+    storageChangeDone(handle);
+}
 
 void RemotePlaybackClient::additionalDataReceived(int32_t, const AdditionalDataList& entries) {
     for (const AdditionalDataEntry& entry : entries) {

@@ -75,11 +75,13 @@ public:
     void recordingTimeTableReceived(int32_t handle, TimeTable& slices) override;
     void sectionListReceived(int32_t handle, const BitMask32& channels, const Interval& interval,
                              const SectionIds& sections) override;
-    void mediaReceived(int32_t handle, const MediaFrame& frame, bool flag, const MediaPosition& position) override;
+    void mediaReceived(int32_t handle, const MediaFrame& frame, bool flag,
+                       const MediaPosition& position) override;
     void pauseReceived(int32_t handle, uint32_t reason) override;
     void eventCalendarReceived(int32_t handle, DateSet& dates) override;
     void eventListReceived(int32_t handle, const EventList& list) override;
-    void textInReceived(int32_t handle, const TextInFrame& frame, bool flag, const MediaPosition& position) override;
+    void textInReceived(int32_t handle, const TextInFrame& frame, bool flag,
+                        const MediaPosition& position) override;
     void textInListReceived(int32_t handle, const TextInList& list) override;
     void storageListReceived(int32_t handle, const StorageList& list) override;
     void storageChanged(int32_t handle) override;

@@ -117,7 +117,8 @@ void RecordingListener::playbackAudioFrame(int32_t handle, const MediaFrame& fra
     add(call);
 }
 
-void RecordingListener::playbackVideoFrame(int32_t handle, bool flag, int32_t speed, const MediaFrame& frame) {
+void RecordingListener::playbackVideoFrame(int32_t handle, bool flag, int32_t speed,
+                                           const MediaFrame& frame) {
     ListenerCall call = frameCall(ListenerCall::VIDEO, handle, frame);
     call.flag = flag;
     call.speed = speed;
@@ -198,7 +199,9 @@ std::vector<ListenerCall> RecordingListener::callsOf(ListenerCall::Kind kind) co
     return found;
 }
 
-size_t RecordingListener::count(ListenerCall::Kind kind) const { return callsOf(kind).size(); }
+size_t RecordingListener::count(ListenerCall::Kind kind) const {
+    return callsOf(kind).size();
+}
 
 bool RecordingListener::waitFor(ListenerCall::Kind kind, size_t n, std::chrono::milliseconds timeout) {
     std::unique_lock<std::mutex> lock(_mutex);

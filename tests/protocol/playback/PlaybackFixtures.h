@@ -18,7 +18,8 @@
 #include "protocol/playback/PlaybackLists.h"
 
 // Pumps the calling thread's window messages until done() holds; false when the time ran out.
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+bool pumpUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(5));
 
 // The control's window as the tests see it: every message in order, and the objects of the cells.
 class MessageWindow : public platform::ui::Window {
@@ -29,7 +30,8 @@ public:
         platform::ui::LPARAM lParam; // 0 for a cell
     };
 
-    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam) override;
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
+                                     platform::ui::LPARAM lParam) override;
 
     size_t count(uint32_t message) const;
     const Message* last(uint32_t message) const;
@@ -49,7 +51,17 @@ public:
 
 // One call of the playback listener.
 struct ListenerCall {
-    enum Kind { SECTION_LIST, AUDIO, VIDEO, TEXT_IN, DATA, STOPPED, STATE_CHANGED, AUDIO_STOPPED, TIME_CHANGED };
+    enum Kind {
+        SECTION_LIST,
+        AUDIO,
+        VIDEO,
+        TEXT_IN,
+        DATA,
+        STOPPED,
+        STATE_CHANGED,
+        AUDIO_STOPPED,
+        TIME_CHANGED
+    };
 
     explicit ListenerCall(Kind kind) : kind(kind) {}
 
@@ -88,7 +100,8 @@ public:
     std::vector<ListenerCall> callsOf(ListenerCall::Kind kind) const;
     size_t count(ListenerCall::Kind kind) const;
     // Waits (real time) until count(kind) reaches n.
-    bool waitFor(ListenerCall::Kind kind, size_t n, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    bool waitFor(ListenerCall::Kind kind, size_t n,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void clear();
 
     // While held, a video call waits inside the listener; heldCalls counts the calls waiting.

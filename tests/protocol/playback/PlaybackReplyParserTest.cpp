@@ -32,7 +32,8 @@ public:
     ClientPacketAnalyzer* createPacketAnalyzer() override { return &analyzer; }
     void recordingCalendarReceived(int32_t, DateSet& dates) override { calendars.push_back(dates); }
     void recordingTimeTableReceived(int32_t, TimeTable& slices) override { timeTables.push_back(slices); }
-    void sectionListReceived(int32_t, const BitMask32& channels, const Interval&, const SectionIds& ids) override {
+    void sectionListReceived(int32_t, const BitMask32& channels, const Interval&,
+                             const SectionIds& ids) override {
         sectionMasks.push_back(channels.getFlags());
         sectionLists.push_back(ids);
     }
@@ -52,7 +53,9 @@ public:
     void textInListReceived(int32_t, const TextInList& list) override { textInLists.push_back(list); }
     void storageListReceived(int32_t, const StorageList& list) override { storageLists.push_back(list); }
     void storageChanged(int32_t) override { ++storageChanges; }
-    void additionalDataReceived(int32_t, const AdditionalDataList& entries) override { additional.push_back(entries); }
+    void additionalDataReceived(int32_t, const AdditionalDataList& entries) override {
+        additional.push_back(entries);
+    }
 
     PlaybackClientPacketAnalyzer analyzer;
     std::vector<FinOption> fins;
@@ -93,7 +96,9 @@ protected:
 };
 
 WireBytes& date(WireBytes& bytes, int year, int month, int day) {
-    return bytes.u16(static_cast<uint32_t>(year)).u8(static_cast<uint32_t>(month)).u8(static_cast<uint32_t>(day));
+    return bytes.u16(static_cast<uint32_t>(year))
+        .u8(static_cast<uint32_t>(month))
+        .u8(static_cast<uint32_t>(day));
 }
 
 // The 64-byte media header with payload length at offset 12 and extension length at 52.

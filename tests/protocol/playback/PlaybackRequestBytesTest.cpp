@@ -16,7 +16,9 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 // The whole packet as it goes out: header and padded body.
-Bytes wire(Packet& packet) { return Bytes(packet.positionPointer(), packet.positionPointer() + packet.remaining()); }
+Bytes wire(Packet& packet) {
+    return Bytes(packet.positionPointer(), packet.positionPointer() + packet.remaining());
+}
 
 // The header for the type and the body padded to 4 bytes, then the body.
 Bytes expected(uint16_t type, const WireBytes& body) {
@@ -46,8 +48,8 @@ TEST_F(PlaybackRequestBytes, RecordingCalendarOverTheWholeSearchWindow) {
     ASSERT_TRUE(analyzer.buildRecordingCalendarRequest(packet, Date(1900, 1, 1), Date(2100, 12, 31)));
     const Bytes bytes = wire(packet);
     ASSERT_EQ(bytes.size(), 16u);
-    EXPECT_EQ(bytes, (Bytes{0x06, 0x17, 0x02, 0x01, 0x00, 0x00, 0x00, 0x08, 0x07, 0x6C, 0x01, 0x01, 0x08, 0x34, 0x0C,
-                            0x1F}));
+    EXPECT_EQ(bytes, (Bytes{0x06, 0x17, 0x02, 0x01, 0x00, 0x00, 0x00, 0x08, 0x07, 0x6C, 0x01, 0x01, 0x08,
+                            0x34, 0x0C, 0x1F}));
 }
 
 TEST_F(PlaybackRequestBytes, SectionListPutsTheMaskBeforeTheInterval) {
@@ -87,10 +89,13 @@ TEST_F(PlaybackRequestBytes, EveryRequestInWireOrder) {
          expected(0x206, WireBytes().u32(1).append(dayInterval()).u32(5).u32(2).u32(4).u32(3))},
         {"pause", [&](Packet& p) { analyzer.buildPauseRequest(p, position); },
          expected(0x207, WireBytes().u32(7).u32(8).u32(9))},
-        {"event calendar", [&](Packet& p) { analyzer.buildEventCalendarRequest(p, Date(2024, 3, 1), Date(2024, 3, 31), true); },
+        {"event calendar",
+         [&](Packet& p) { analyzer.buildEventCalendarRequest(p, Date(2024, 3, 1), Date(2024, 3, 31), true); },
          expected(0x209, WireBytes().u16(2024).u8(3).u8(1).u16(2024).u8(3).u8(31).boolean(true))},
         {"event list",
-         [&](Packet& p) { analyzer.buildEventListRequest(p, EventListRequest(kDay, BitMask32(1), 0x7F, 50)); },
+         [&](Packet& p) {
+             analyzer.buildEventListRequest(p, EventListRequest(kDay, BitMask32(1), 0x7F, 50));
+         },
          expected(0x203, dayInterval().u32(1).u32(0x7F).u32(50))},
         {"event list continue", [&](Packet& p) { analyzer.buildEventListContinueRequest(p, 20, true); },
          expected(0x20A, WireBytes().boolean(true).u32(20))},
@@ -100,7 +105,9 @@ TEST_F(PlaybackRequestBytes, EveryRequestInWireOrder) {
         {"playback interval", [&](Packet& p) { analyzer.buildPlaybackIntervalRequest(p, kDay); },
          expected(0x20D, dayInterval())},
         {"text-in list",
-         [&](Packet& p) { analyzer.buildTextInListRequest(p, kDay, {"SALE", "tea"}, true, 30); },
+         [&](Packet& p) {
+             analyzer.buildTextInListRequest(p, kDay, {"SALE", "tea"}, true, 30);
+         },
          expected(0x20F, dayInterval().u32(30).u32(2).text("SALE").text("tea").boolean(true))},
         {"text-in list continue", [&](Packet& p) { analyzer.buildTextInListContinueRequest(p, 30, false); },
          expected(0x210, WireBytes().boolean(false).u32(30))},

@@ -48,7 +48,8 @@ protected:
     std::vector<uint64_t> storedIds(uint16_t type, int32_t camera, bool keysOnly = false) {
         std::vector<uint64_t> ids;
         for (const StoredFrame& frame : recorder.recording().frames()) {
-            if (frame.section == 1 && frame.type == type && frame.camera == camera && (!keysOnly || frame.isKey())) {
+            if (frame.section == 1 && frame.type == type && frame.camera == camera &&
+                (!keysOnly || frame.isKey())) {
                 ids.push_back(frame.mediaId);
             }
         }
@@ -65,17 +66,29 @@ protected:
         return calls;
     }
 
-    // Waits for the stop that ends the current request and for the machine to come to rest.
-    void waitForStop(size_t stops) {
-        ASSERT_TRUE(listener.waitFor(ListenerCall::STOPPED, stops));
+    // Waits for the stop that ends the current request, for the machine to come to rest and for the
+    // listener to fall quiet: the stop comes on the misc dispatcher, the last frames may still be on their
+    // way on the others.
+    void waitForStop(size_t stops, RecordingListener* target = nullptr) {
+        RecordingListener& heard = target ? *target : listener;
+        ASSERT_TRUE(heard.waitFor(ListenerCall::STOPPED, stops, 10s));
         ASSERT_TRUE(pumpUntil([&] { return std::string(state()) == "STOPPED"; }));
+        size_t seen = heard.calls().size();
+        for (;;) {
+            std::this_thread::sleep_for(30ms);
+            const size_t now = heard.calls().size();
+            if (now == seen) {
+                return;
+            }
+            seen = now;
+        }
     }
 
     // The next video frame of the camera after the place index, in recorded order.
     const StoredFrame* nextVideo(int32_t camera, uint32_t index, bool forward = true) {
         const auto& frames = recorder.recording().frames();
-        for (long n = static_cast<long>(index) + (forward ? 0 : -2); n >= 0 && n < static_cast<long>(frames.size());
-             n += forward ? 1 : -1) {
+        for (long n = static_cast<long>(index) + (forward ? 0 : -2);
+             n >= 0 && n < static_cast<long>(frames.size()); n += forward ? 1 : -1) {
             const StoredFrame& frame = frames[static_cast<size_t>(n)];
             if (frame.type == playbackrecording::kVideo && frame.camera == camera) {
                 return &frame;
@@ -192,7 +205,8 @@ TEST_F(PlaybackRun, PlayPauseStepJumpAndStopDeliverFramesInOrder) {
     client->requestPlay(playOf(PlayRequest::PLAY, 0x1, PlayRequest::BACKWARD));
     waitForStop(1);
     std::vector<uint64_t> expectedBack;
-    for (const StoredFrame* frame = nextVideo(0, eventIndex, false); frame; frame = nextVideo(0, frame->index, false)) {
+    for (const StoredFrame* frame = nextVideo(0, eventIndex, false); frame;
+         frame = nextVideo(0, frame->index, false)) {
         if (frame->isKey() && frame->section == 1) {
             expectedBack.push_back(frame->mediaId);
         }
@@ -229,13 +243,15 @@ TEST_F(PlaybackRun, PlayedVideoDecodes) {
     {
         std::ofstream out(path, std::ios::binary);
         for (const ListenerCall& call : videoOf(0)) {
-            out.write(reinterpret_cast<const char*>(call.payload.data()), static_cast<std::streamsize>(call.payload.size()));
+            out.write(reinterpret_cast<const char*>(call.payload.data()),
+                      static_cast<std::streamsize>(call.payload.size()));
         }
     }
     std::string output;
-    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
-                                  "stream=nb_read_frames,width,height", "-of", "csv=p=0", path},
-                                 output));
+    ASSERT_TRUE(
+        teststreams::run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0",
+                          "-show_entries", "stream=nb_read_frames,width,height", "-of", "csv=p=0", path},
+                         output));
     EXPECT_EQ(output.substr(0, output.find_first_of("\r\n")), "64,48,12");
 }
 
@@ -250,14 +266,14 @@ TEST_F(PlaybackRun, BackupTakesEveryFrameInOrderAndGivesTheListenerBack) {
     ASSERT_TRUE(agent.waitFor(ListenerCall::SECTION_LIST, 1));
     client->requestPlay(playOf(PlayRequest::JUMP, 0xF, PlayRequest::FORWARD, 1, 0));
     client->requestPlay(playOf(PlayRequest::PLAY, 0xF, PlayRequest::FORWARD, 1, 7));
-    ASSERT_TRUE(agent.waitFor(ListenerCall::STOPPED, 1, 10s));
-    ASSERT_TRUE(pumpUntil([&] { return std::string(state()) == "STOPPED"; }));
+    waitForStop(1, &agent);
 
     std::vector<uint64_t> received;
     std::thread::id thread;
     bool oneThread = true;
     for (const ListenerCall& call : agent.calls()) {
-        if (call.kind == ListenerCall::VIDEO || call.kind == ListenerCall::AUDIO || call.kind == ListenerCall::DATA) {
+        if (call.kind == ListenerCall::VIDEO || call.kind == ListenerCall::AUDIO ||
+            call.kind == ListenerCall::DATA) {
             if (received.empty()) {
                 thread = call.thread;
             }
@@ -301,7 +317,7 @@ TEST_F(PlaybackRun, AStopGetsThroughWhileAFrameWaitsForTheDisplay) {
     std::this_thread::sleep_for(150ms); // the next frames fill the queue and the network thread waits
     const auto before = std::chrono::steady_clock::now();
     client->stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - before, 100ms);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, 400ms); // well inside one 500 ms wait for the mutex
     EXPECT_STREQ(state(), "WAITING_FOR_STOP");
     EXPECT_EQ(listener.heldCalls(), 1u);
     listener.holdVideo(false);

@@ -21,8 +21,12 @@ public:
                       std::to_string(r.channels.getFlags() | r.play.channels.getFlags()));
     }
     void sendStop() override { log.push_back("stop"); }
-    void resume(const BitMask32& channels) override { log.push_back("resume " + std::to_string(channels.getFlags())); }
-    void notifyPlayStarted(const PlaybackRequest& r) override { log.push_back("started " + std::to_string(r.kind)); }
+    void resume(const BitMask32& channels) override {
+        log.push_back("resume " + std::to_string(channels.getFlags()));
+    }
+    void notifyPlayStarted(const PlaybackRequest& r) override {
+        log.push_back("started " + std::to_string(r.kind));
+    }
     void deliverFrame(const MediaFrame&, bool, const MediaPosition&, const PlaybackRequest& r) override {
         log.push_back("deliver " + std::to_string(r.play.playType));
     }
@@ -30,7 +34,9 @@ public:
     void notifyChannelsChanged(const BitMask32& channels) override {
         log.push_back("channels " + std::to_string(channels.getFlags()));
     }
-    void setCurrentRequest(const PlayRequest& r) override { log.push_back("current " + std::to_string(r.playType)); }
+    void setCurrentRequest(const PlayRequest& r) override {
+        log.push_back("current " + std::to_string(r.playType));
+    }
 
     std::vector<std::string> log;
 };
@@ -187,9 +193,14 @@ const std::vector<Row> kTable = {
     {"STOPPED/wasPlaying", "storageKnown", kNone, "STOPPED"},
 };
 
-const std::vector<const char*> kEveryState = {"DISCONNECTED",     "STORAGE_UNKNOWN",   "INIT",
-                                              "WAITING_FOR_REPLY", "PLAYING",           "WAITING_FOR_STOP",
-                                              "WAITING_FOR_STOP/stopAfter", "STOPPED/wasPlaying",
+const std::vector<const char*> kEveryState = {"DISCONNECTED",
+                                              "STORAGE_UNKNOWN",
+                                              "INIT",
+                                              "WAITING_FOR_REPLY",
+                                              "PLAYING",
+                                              "WAITING_FOR_STOP",
+                                              "WAITING_FOR_STOP/stopAfter",
+                                              "STOPPED/wasPlaying",
                                               "STOPPED/notPlaying"};
 } // namespace
 
@@ -221,7 +232,8 @@ TEST(PlaybackStateMachineTable, StorageAndDisconnectionEventsFromEveryState) {
             Machine m(state);
             raise(m.machine, "storageChanging");
             EXPECT_EQ(m.context.log, disconnected ? kNone : Calls{"stop"}) << state;
-            EXPECT_STREQ(m.machine.current().name(), disconnected ? "DISCONNECTED" : "STORAGE_UNKNOWN") << state;
+            EXPECT_STREQ(m.machine.current().name(), disconnected ? "DISCONNECTED" : "STORAGE_UNKNOWN")
+                << state;
         }
     }
 }

@@ -18,7 +18,9 @@ using namespace std::chrono_literals;
 const Interval kAllRecorded{DateTime(2024, 3, 5, 0, 0, 0, 0), DateTime(2024, 3, 7, 23, 59, 59, 0)};
 const Interval kFifth{DateTime(2024, 3, 5, 0, 0, 0, 0), DateTime(2024, 3, 5, 23, 59, 59, 0)};
 
-std::vector<Date> daysOf(const DateSet& dates) { return std::vector<Date>(dates.begin(), dates.end()); }
+std::vector<Date> daysOf(const DateSet& dates) {
+    return std::vector<Date>(dates.begin(), dates.end());
+}
 
 // The body of the last packet of the type the recorder received.
 std::vector<uint8_t> lastBody(RecorderConnection& connection, uint16_t type) {
@@ -163,7 +165,8 @@ TEST_F(RemotePlayback, CalendarsOfRecordingsEventsAndTextIn) {
     ready();
     client->requestRecordingCalendar();
     ASSERT_TRUE(window.waitFor(WM_PLAYBACK_RECORDING_CALENDAR));
-    EXPECT_EQ(lastBody(*recorderSide, 0x201), (std::vector<uint8_t>{0x07, 0x6C, 0x01, 0x01, 0x08, 0x34, 0x0C, 0x1F}));
+    EXPECT_EQ(lastBody(*recorderSide, 0x201),
+              (std::vector<uint8_t>{0x07, 0x6C, 0x01, 0x01, 0x08, 0x34, 0x0C, 0x1F}));
     client->requestTextInCalendar();
     ASSERT_TRUE(window.waitFor(WM_PLAYBACK_TEXT_IN_CALENDAR));
     client->requestEventCalendar();

@@ -52,16 +52,21 @@ WireBytes& framePosition(WireBytes& bytes, const StoredFrame* frame) {
                  : bytes.zeros(12);
 }
 
-bool within(const DateTime& time, const DateTime& from, const DateTime& to) { return !(time < from) && !(to < time); }
+bool within(const DateTime& time, const DateTime& from, const DateTime& to) {
+    return !(time < from) && !(to < time);
+}
 
 bool wanted(const StoredFrame& frame, uint32_t channels, uint32_t streams) {
     if (!(channels >> frame.camera & 1u)) {
         return false;
     }
     switch (frame.type) {
-    case playbackrecording::kVideo: return streams & kVideoStream;
-    case playbackrecording::kAudio: return streams & kAudioStream;
-    default: return streams & kDataStream;
+    case playbackrecording::kVideo:
+        return streams & kVideoStream;
+    case playbackrecording::kAudio:
+        return streams & kAudioStream;
+    default:
+        return streams & kDataStream;
     }
 }
 
@@ -76,7 +81,8 @@ void sendDates(RecorderConnection& connection, uint16_t type, const std::vector<
 } // namespace
 
 PlaybackRecorder::PlaybackRecorder(const RecorderConfig& config) : _simulator(config) {
-    _simulator.setPacketHandler([this](RecorderConnection& connection, Packet& packet) { handle(connection, packet); });
+    _simulator.setPacketHandler(
+        [this](RecorderConnection& connection, Packet& packet) { handle(connection, packet); });
 }
 
 PlaybackRecorder::~PlaybackRecorder() {
@@ -196,7 +202,8 @@ void PlaybackRecorder::answer(RecorderConnection& connection, Session& session, 
         const uint32_t channels = packet.getBitMask32().getFlags();
         const StoredFrame* target = nullptr;
         for (const StoredFrame& frame : _recording.frames()) {
-            if (frame.type == playbackrecording::kVideo && (channels >> frame.camera & 1u) && !(frame.time < time)) {
+            if (frame.type == playbackrecording::kVideo && (channels >> frame.camera & 1u) &&
+                !(frame.time < time)) {
                 target = &frame;
                 break;
             }
@@ -287,7 +294,9 @@ void PlaybackRecorder::answerEventPage(RecorderConnection& connection, Session& 
     session.eventOffset = offset;
     session.eventCount = count;
     WireBytes reply;
-    reply.boolean(offset > 0).boolean(offset + count < session.events.size()).u32(static_cast<uint32_t>(count));
+    reply.boolean(offset > 0)
+        .boolean(offset + count < session.events.size())
+        .u32(static_cast<uint32_t>(count));
     for (size_t n = offset; n < offset + count; ++n) {
         const Event& event = *session.events[n];
         reply.u8(event.kind).u8(0x5C).u32(1u << event.camera);
@@ -357,7 +366,8 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
             --next;
         }
     } else {
-        while (next < static_cast<long>(frames.size()) && frames[static_cast<size_t>(next)].time < interval.getBegin()) {
+        while (next < static_cast<long>(frames.size()) &&
+               frames[static_cast<size_t>(next)].time < interval.getBegin()) {
             ++next;
         }
     }
@@ -365,7 +375,8 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
     const bool keysOnly = backward || (!step && argument >= kFastSpeed);
     size_t stepsLeft = step ? std::max<uint32_t>(argument, 1) : SIZE_MAX;
     std::vector<PlaybackStreamer::Item> items;
-    for (long n = next; n >= 0 && n < static_cast<long>(frames.size()) && stepsLeft > 0; n += backward ? -1 : 1) {
+    for (long n = next; n >= 0 && n < static_cast<long>(frames.size()) && stepsLeft > 0;
+         n += backward ? -1 : 1) {
         const StoredFrame& frame = frames[static_cast<size_t>(n)];
         if (!inInterval(frame)) {
             break;

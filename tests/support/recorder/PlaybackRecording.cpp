@@ -17,9 +17,13 @@ std::string lowered(std::string text) {
     return text;
 }
 
-bool within(const DateTime& time, const DateTime& from, const DateTime& to) { return !(time < from) && !(to < time); }
+bool within(const DateTime& time, const DateTime& from, const DateTime& to) {
+    return !(time < from) && !(to < time);
+}
 
-bool withinDays(const Date& day, const Date& from, const Date& to) { return !(day < from) && !(to < day); }
+bool withinDays(const Date& day, const Date& from, const Date& to) {
+    return !(day < from) && !(to < day);
+}
 
 void addDay(std::vector<Date>& days, const Date& day, const Date& from, const Date& to) {
     if (withinDays(day, from, to) && std::find(days.begin(), days.end(), day) == days.end()) {
@@ -40,7 +44,8 @@ Recording::Recording() {
     const auto videoFrame = [this](uint32_t section, int32_t camera, int32_t step) -> const StoredFrame& {
         int32_t seen = 0;
         for (const StoredFrame& frame : _frames) {
-            if (frame.section == section && frame.camera == camera && frame.type == kVideo && seen++ == step) {
+            if (frame.section == section && frame.camera == camera && frame.type == kVideo &&
+                seen++ == step) {
                 return frame;
             }
         }
@@ -50,7 +55,9 @@ Recording::Recording() {
         uint32_t section;
         int32_t step;
         const char* text;
-    } lines[] = {{1, 2, "SALE 0001 COFFEE 2.50"}, {1, 5, "SALE 0002 TEA 1.80"}, {1, 9, "REFUND 0001 COFFEE"},
+    } lines[] = {{1, 2, "SALE 0001 COFFEE 2.50"},
+                 {1, 5, "SALE 0002 TEA 1.80"},
+                 {1, 9, "REFUND 0001 COFFEE"},
                  {2, 3, "SALE 0003 Cake 3.20"}};
     for (const auto& line : lines) {
         const StoredFrame& frame = videoFrame(line.section, kTextInCamera, line.step);
@@ -61,13 +68,14 @@ Recording::Recording() {
         uint32_t section;
         int32_t camera;
         int32_t step;
-    } events[] = {{1, 1, 0, 4}, {2, 1, 2, 8}, {8, 1, 1, 2}, {8, 1, 1, 5}, {8, 1, 1, 9},
+    } events[] = {{1, 1, 0, 4}, {2, 1, 2, 8}, {8, 1, 1, 2},  {8, 1, 1, 5}, {8, 1, 1, 9},
                   {8, 2, 1, 3}, {1, 2, 3, 6}, {4, 3, 3, 10}, {16, 3, 0, 2}};
     for (const auto& event : events) {
         const StoredFrame& frame = videoFrame(event.section, event.camera, event.step);
         _events.push_back({event.kind, event.camera, frame.time, 0, frame.index});
     }
-    std::stable_sort(_events.begin(), _events.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    std::stable_sort(_events.begin(), _events.end(),
+                     [](const Event& a, const Event& b) { return a.time < b.time; });
     for (size_t n = 0; n < _events.size(); ++n) {
         _events[n].eventId = kEventIdBase + n;
     }
@@ -174,16 +182,18 @@ std::vector<const Event*> Recording::findEvents(const DateTime& from, const Date
 }
 
 std::vector<const TextInLine*> Recording::findTextIns(const DateTime& from, const DateTime& to,
-                                                      const std::vector<std::string>& texts, bool ignoreCase) const {
+                                                      const std::vector<std::string>& texts,
+                                                      bool ignoreCase) const {
     std::vector<const TextInLine*> found;
     for (const TextInLine& line : _textIns) {
         if (!within(line.time, from, to)) {
             continue;
         }
         const std::string haystack = ignoreCase ? lowered(line.text) : line.text;
-        const bool matches = texts.empty() || std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
-                                 return haystack.find(ignoreCase ? lowered(text) : text) != std::string::npos;
-                             });
+        const bool matches =
+            texts.empty() || std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+                return haystack.find(ignoreCase ? lowered(text) : text) != std::string::npos;
+            });
         if (matches) {
             found.push_back(&line);
         }

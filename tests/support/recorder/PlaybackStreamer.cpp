@@ -24,7 +24,8 @@ WireBytes& position(WireBytes& bytes, const playbackrecording::StoredFrame& fram
 }
 } // namespace
 
-PlaybackStreamer::PlaybackStreamer(RecorderConnection& connection, const playbackrecording::Recording& recording)
+PlaybackStreamer::PlaybackStreamer(RecorderConnection& connection,
+                                   const playbackrecording::Recording& recording)
     : _connection(connection), _recording(recording) {
     _thread = std::thread([this] { run(); });
 }
@@ -110,7 +111,8 @@ void PlaybackStreamer::run() {
     }
 }
 
-void PlaybackStreamer::sendFrame(RecorderConnection& connection, const playbackrecording::StoredFrame& frame) {
+void PlaybackStreamer::sendFrame(RecorderConnection& connection,
+                                 const playbackrecording::StoredFrame& frame) {
     WireBytes body;
     body.boolean(true);
     position(body, frame);

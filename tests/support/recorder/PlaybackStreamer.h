@@ -52,9 +52,9 @@ private:
     std::condition_variable _changed;
     std::vector<Item> _items;
     uint32_t _paceMs = 0;
-    uint64_t _job = 0;      // counts the jobs started
-    bool _busy = false;     // a job is under way
-    bool _paused = false;   // the job under way was paused
+    uint64_t _job = 0;    // counts the jobs started
+    bool _busy = false;   // a job is under way
+    bool _paused = false; // the job under way was paused
     bool _quit = false;
     std::atomic<uint32_t> _lastIndex{0};
     std::thread _thread;
