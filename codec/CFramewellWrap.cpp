@@ -8,6 +8,17 @@ namespace {
 template <class Function> void bind(void* module, const char* name, Function& entry) {
     entry = reinterpret_cast<Function>(dlsym(module, name));
 }
+
+// The plug-in loads FFmpeg from the folder it is given, or from the system's library path when given "".
+// On Linux FFmpeg comes from the system; a plug-in folder that carries its own FFmpeg is still used.
+constexpr const char* FfmpegCodecLibrary = "libavcodec.so.59";
+
+std::string ffmpegFolderFor(const std::string& pluginFolder) {
+    if (pluginFolder.empty() || access((pluginFolder + "/" + FfmpegCodecLibrary).c_str(), R_OK) != 0) {
+        return std::string();
+    }
+    return pluginFolder;
+}
 } // namespace
 
 CFramewellWrap* CFramewellWrap::getInstance() {
@@ -25,6 +36,7 @@ int32_t CFramewellWrap::decoderThreadCount(int32_t processors) {
 bool CFramewellWrap::load(const std::string& folder) {
     unload();
     _pluginFolder = folder.empty() ? std::string() : folder + "/x86";
+    _ffmpegFolder = ffmpegFolderFor(_pluginFolder);
     const std::string path =
         _pluginFolder.empty() ? std::string(LibraryName) : _pluginFolder + "/" + LibraryName;
     _module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -81,7 +93,7 @@ CDecoder* CFramewellWrap::open(int32_t codecByte, int32_t width, int32_t height,
     if (_decoderOpen == nullptr) {
         return nullptr;
     }
-    return _decoderOpen(_pluginFolder.c_str(), codecByte, width, height, flags);
+    return _decoderOpen(_ffmpegFolder.c_str(), codecByte, width, height, flags);
 }
 
 CDecoder* CFramewellWrap::openHw(int32_t codecByte, const char* device, int32_t width, int32_t height,
@@ -89,7 +101,7 @@ CDecoder* CFramewellWrap::openHw(int32_t codecByte, const char* device, int32_t 
     if (_decoderOpenHw == nullptr) {
         return nullptr;
     }
-    return _decoderOpenHw(_pluginFolder.c_str(), codecByte, device, width, height, flags);
+    return _decoderOpenHw(_ffmpegFolder.c_str(), codecByte, device, width, height, flags);
 }
 
 void CFramewellWrap::close(CDecoder* handle) {

@@ -62,6 +62,7 @@ private:
     void clearEntries();
 
     std::string _pluginFolder;
+    std::string _ffmpegFolder; // handed to the plug-in for its FFmpeg libraries
     void* _module = nullptr;
     DecoderThreadCount _decoderThreadCount = nullptr;
     DecoderOpen _decoderOpen = nullptr;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <dlfcn.h>
 #include <string>
 #include <unistd.h>
@@ -49,7 +51,17 @@ TEST_F(CFramewellWrapTest, LoadsFromTheX86FolderAndBindsEveryFunction) {
     }
     EXPECT_EQ(recordedThreadCount(folder),
               CFramewellWrap::decoderThreadCount(int32_t(sysconf(_SC_NPROCESSORS_ONLN))));
-    // Opening hands the plug-in folder on.
+    // Without FFmpeg of its own in the plug-in folder, the plug-in takes the system's FFmpeg ("").
+    CDecoder* decoder = plugin->open('Y', 64, 48, 0);
+    ASSERT_NE(decoder, nullptr);
+    EXPECT_EQ(recordedFolder(folder), "");
+    plugin->close(decoder);
+}
+
+TEST_F(CFramewellWrapTest, APluginFolderWithItsOwnFfmpegIsHandedOn) {
+    const std::string folder = makePluginFolder(dir.file("bundled"), FAKE_FRAMEWELL_FULL);
+    std::ofstream(folder + "/x86/libavcodec.so.59").flush();
+    ASSERT_TRUE(plugin->load(folder));
     CDecoder* decoder = plugin->open('Y', 64, 48, 0);
     ASSERT_NE(decoder, nullptr);
     EXPECT_EQ(recordedFolder(folder), folder + "/x86");
