@@ -1,6 +1,5 @@
 #include "protocol/playback/PlaybackClient.h"
 
-#include <cstring>
 
 #include "basekit/Buffer.h"
 #include "basekit/DebugOutput.h"

@@ -1,4 +1,3 @@
-#include <cstring>
 
 #include "basekit/Buffer.h"
 #include "basekit/thread/Thread.h"

@@ -1,7 +1,6 @@
 #include "protocol/playback/PlaybackClientPacketAnalyzer.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "basekit/BitMask32.h"
 #include "basekit/BufferException.h"

@@ -261,7 +261,7 @@ int32_t RemotePlaybackClient::requestStorageChange(const char* storageId) {
 void RemotePlaybackClient::closed(int32_t handle, int32_t reason, void* clientData) {
     int32_t expected = handle;
     _currentHandle.compare_exchange_strong(expected, -1);
-    auto* record = static_cast<SessionRecord*>(clientData);
+    auto* record = clientData ? static_cast<SessionRecord*>(clientData) : recordOf(handle);
     if (record) {
         const bool closeRequested = record->closeRequested;
         record->reset();
