@@ -67,7 +67,7 @@ void ClientFacade::close() {
 }
 
 void ClientFacade::sessionConnected(ClientSession& session) {
-    connected(handleOf(session), session.getClientData());
+    connected(handleOf(session), clientDataOf(session));
 }
 
 void ClientFacade::loginSucceeded(ClientSession& session) {

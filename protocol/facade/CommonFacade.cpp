@@ -45,6 +45,11 @@ void CommonFacade::releaseSlotLocked(int32_t slot) {
     _handles[static_cast<size_t>(slot)] = -1;
 }
 
+void* CommonFacade::clientDataOf(const CommonSession& session) {
+    MutexLock guard(_tableMutex);
+    return session.getClientData();
+}
+
 CommonSession& CommonFacade::sessionByHandle(int32_t handle) {
     MutexLock guard(_tableMutex);
     CommonSession* session = sessionOfHandleLocked(handle);
@@ -92,7 +97,7 @@ void CommonFacade::sessionClosed(CommonSession& session, int32_t reason) {
     }
     if (slot != -1) {
         if (!_destroying) {
-            closed(handle, reason, session.getClientData());
+            closed(handle, reason, clientDataOf(session));
         }
         int32_t mapped = -1;
         {

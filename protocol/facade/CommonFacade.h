@@ -66,6 +66,8 @@ protected:
     // The handle of a slot (-1 when free), read without the table mutex.
     int32_t handleOfSlot(int32_t slot) const;
     int32_t handleOf(const CommonSession& session) const { return handleOfSlot(session.getIndex()); }
+    // The client data of a session, read under the table mutex, where it is written.
+    void* clientDataOf(const CommonSession& session);
     // The slot of a handle, -1 when unknown; the caller holds the table mutex.
     int32_t slotOfHandleLocked(int32_t handle) const;
     // The session holding a handle, null when none; the caller holds the table mutex.
