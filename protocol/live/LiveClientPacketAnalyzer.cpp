@@ -7,6 +7,7 @@
 #include "basekit/BufferException.h"
 #include "basekit/DebugOutput.h"
 #include "codec/MediaFrame.h"
+#include "codec/MediaFrameWire.h"
 #include "protocol/AlarmCommand.h"
 #include "protocol/CameraInfo.h"
 #include "protocol/EventInfo.h"
@@ -97,33 +98,7 @@ bool LiveClientPacketAnalyzer::analyze(int32_t handle, Packet& packet, ISessionF
 bool LiveClientPacketAnalyzer::analyzeMediaFrame(int32_t handle, Packet& packet, LiveClientFacade& facade) {
     packet.prepareBody();
     MediaFrame frame;
-    const bool read = readRecord(handle, packet, [&] {
-        frame.setMediaType(static_cast<uint16_t>(packet.getShort()));
-        frame.setSequence(static_cast<uint16_t>(packet.getShort()));
-        frame.setStreamID(static_cast<uint32_t>(packet.getInt()));
-        frame.setChannelMask(packet.getBitMask32());
-        frame.setPayloadLength(static_cast<uint32_t>(packet.getInt()));
-        frame.setMediaID(static_cast<uint64_t>(packet.getLong()));
-        const int32_t year = static_cast<uint16_t>(packet.getShort());
-        const int32_t month = packet.get();
-        const int32_t day = packet.get();
-        const int32_t hour = packet.get();
-        const int32_t minute = packet.get();
-        const int32_t second = packet.get();
-        packet.get();
-        frame.setDateTime(DateTime(year, month, day, hour, minute, second, 0));
-        frame.setWidth(static_cast<uint16_t>(packet.getShort()));
-        frame.setHeight(static_cast<uint16_t>(packet.getShort()));
-        frame.setTimeScale(static_cast<uint32_t>(packet.getInt()));
-        frame.setTimeStamp(static_cast<uint64_t>(packet.getLong()));
-        frame.setSecondMask(packet.getBitMask32());
-        frame.setExtensionLength(static_cast<uint32_t>(packet.getInt()));
-        frame.setAspectX(packet.get());
-        frame.setAspectY(packet.get());
-        frame.setByte58(packet.get());
-        packet.get();
-        packet.getInt();
-    });
+    const bool read = readRecord(handle, packet, [&] { readWireMediaHeader(packet, frame); });
     if (!read) {
         return true;
     }

@@ -6,6 +6,7 @@
 #include "basekit/BufferException.h"
 #include "basekit/DebugOutput.h"
 #include "codec/MediaFrame.h"
+#include "codec/MediaFrameWire.h"
 #include "codec/TextInFrame.h"
 #include "protocol/Packet.h"
 #include "protocol/playback/EventListRequest.h"
@@ -52,28 +53,6 @@ void readDates(Packet& packet, DateSet& dates) {
     for (uint32_t i = 0; i < count; ++i) {
         dates.insert(packet.getDate());
     }
-}
-
-// The 64-byte media header as it travels: payload length at offset 12, extension length at 52.
-void readMediaHeader(Packet& packet, MediaFrame& frame) {
-    frame.setMediaType(static_cast<uint16_t>(packet.getShort()));
-    frame.setSequence(static_cast<uint16_t>(packet.getShort()));
-    frame.setStreamID(static_cast<uint32_t>(packet.getInt()));
-    frame.setChannelMask(packet.getBitMask32());
-    frame.setPayloadLength(static_cast<uint32_t>(packet.getInt()));
-    frame.setMediaID(static_cast<uint64_t>(packet.getLong()));
-    frame.setDateTime(packet.getDateTimePadLast());
-    frame.setWidth(static_cast<uint16_t>(packet.getShort()));
-    frame.setHeight(static_cast<uint16_t>(packet.getShort()));
-    frame.setTimeScale(static_cast<uint32_t>(packet.getInt()));
-    frame.setTimeStamp(static_cast<uint64_t>(packet.getLong()));
-    frame.setSecondMask(packet.getBitMask32());
-    frame.setExtensionLength(static_cast<uint32_t>(packet.getInt()));
-    frame.setAspectX(packet.get());
-    frame.setAspectY(packet.get());
-    frame.setByte58(packet.get());
-    packet.get();
-    packet.getInt();
 }
 
 bool finish(Packet& packet) {
@@ -169,7 +148,7 @@ bool PlaybackClientPacketAnalyzer::analyzeMedia(int32_t handle, Packet& packet,
     const bool read = readReply(handle, packet, [&] {
         flag = packet.getBool();
         position.read(packet);
-        readMediaHeader(packet, frame);
+        readWireMediaHeader(packet, frame);
         const uint64_t dataSize = static_cast<uint64_t>(frame.payloadSize()) + frame.extensionLength();
         if (dataSize > static_cast<uint64_t>(packet.remaining())) {
             throw BufferException(EXCEPTION_SITE(BufferException), "payload and extension run past the body");
