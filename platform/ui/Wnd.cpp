@@ -135,6 +135,10 @@ CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
     destroyWindow();
+    // Children may outlive this object (members declared after it, say): they forget their parent.
+    for (CWnd* child : _children) {
+        child->_parent = nullptr;
+    }
     if (_parent) {
         auto& siblings = _parent->_children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());

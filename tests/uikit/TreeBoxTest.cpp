@@ -189,7 +189,7 @@ TEST_F(TreeBoxTest, SelectionChangesAreToldOnce) {
     QTest::keyClick(tree.widget(), Qt::Key_Up);
     EXPECT_EQ(tree.getSelectedItem(), first);
     EXPECT_EQ(selections(), 2);
-    const Notice& last = parent.notifications().back();
+    const Notice last = parent.notifications().back();
     EXPECT_EQ(last.id, 700u);
     EXPECT_EQ(last.from, tree.handle());
 }

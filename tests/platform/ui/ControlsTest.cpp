@@ -218,7 +218,7 @@ TEST_F(ControlsTest, DateTimePickerTellsTheUsersChangeWithTheNewTime) {
     edit->setCurrentSection(QDateTimeEdit::DaySection);
     QTest::keyClick(edit, Qt::Key_Up);
     ASSERT_EQ(dialog.noticesFrom(kDate).size(), 1u);
-    const NMDATETIMECHANGE& change = dialog.noticesFrom(kDate)[0].date;
+    const NMDATETIMECHANGE change = dialog.noticesFrom(kDate)[0].date;
     EXPECT_EQ(change.dwFlags, GDT_VALID);
     EXPECT_EQ(change.st.wDay, 29);
     SYSTEMTIME read;

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "QtApp.h"
@@ -184,4 +185,16 @@ TEST_F(WndTest, DestroyTellsParentThenChildrenAndFreesTheWidgets) {
     EXPECT_EQ(parent.getSafeHwnd(), 0u);
     EXPECT_EQ(child.getSafeHwnd(), 0u);
     EXPECT_EQ(parent.getDlgItem(5), nullptr);
+}
+
+TEST_F(WndTest, AChildThatOutlivesItsParentObjectForgetsIt) {
+    auto child = std::make_unique<Probe>();
+    {
+        Probe parent;
+        ASSERT_TRUE(parent.create(L"", L"", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+        ASSERT_TRUE(child->create(L"", L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 9));
+    }
+    EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_EQ(child->getSafeHwnd(), 0u);
+    child.reset(); // must not touch the parent that is gone
 }
