@@ -232,34 +232,24 @@ bool SetupDatabase::exportTo(const std::string& path, const std::set<std::string
         debugPrintExceptionln(e);
         return false;
     }
-    bool result = true;
-    try {
-        checkTable(false);
-        SqlText copy("INSERT INTO db.setup SELECT * FROM main.setup");
-        const char* joint = " WHERE ";
-        for (const std::string& key : excluded) {
-            copy.append("%skey <> '%q'", joint, key.c_str());
-            joint = " AND ";
-        }
-        copy.append(";");
-        execute(copy.c_str());
-    } catch (const DatabaseException& e) {
-        debugPrintExceptionln(e);
-        result = false;
-    }
-    tryExecute("DETACH DATABASE db;");
-    return result;
+    return copyAttached(false, "INSERT INTO db.setup SELECT * FROM main.setup", "%skey <> '%q'", excluded);
 }
 
 bool SetupDatabase::importFrom(const std::string& path, const std::set<std::string>& excluded) {
     attach(path);
+    return copyAttached(true, "INSERT OR REPLACE INTO main.setup SELECT * FROM db.setup", "%skey NOT LIKE '%q%%'",
+                        excluded);
+}
+
+bool SetupDatabase::copyAttached(bool checkAttachedTable, const char* copyStatement, const char* exclusion,
+                                 const std::set<std::string>& excluded) {
     bool result = true;
     try {
-        checkTable(true);
-        SqlText copy("INSERT OR REPLACE INTO main.setup SELECT * FROM db.setup");
+        checkTable(checkAttachedTable);
+        SqlText copy("%s", copyStatement);
         const char* joint = " WHERE ";
         for (const std::string& key : excluded) {
-            copy.append("%skey NOT LIKE '%q%%'", joint, key.c_str());
+            copy.append(exclusion, joint, key.c_str());
             joint = " AND ";
         }
         copy.append(";");

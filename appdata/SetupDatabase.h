@@ -72,4 +72,8 @@ public:
 private:
     bool tryStep(const char* sql, const char* key, const void* bytes, int32_t size);
     void attach(const std::string& path);
+    // Checks the main or the attached table, runs the copy statement with a WHERE of one exclusion per
+    // excluded key, and detaches "db" in every case.
+    bool copyAttached(bool checkAttachedTable, const char* copyStatement, const char* exclusion,
+                      const std::set<std::string>& excluded);
 };
