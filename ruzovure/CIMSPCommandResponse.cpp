@@ -1,0 +1,98 @@
+#include "CIMSPCommandResponse.h"
+
+#include "AnsiText.h"
+#include "DecimalText.h"
+#include "IMSPCodes.h"
+#include "IMSPContent.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+// A hexadecimal header value: its first two characters, normally "0x", are skipped unread.
+int32_t HexValue(const std::string& value)
+{
+    return value.size() > 2 ? ParseHex(value.substr(2)) : 0;
+}
+
+} // namespace
+
+uint32_t CIMSPCommandResponse::Parse(const char* bytes, uint32_t count)
+{
+    const size_t length = strnlen(bytes, count);
+    size_t position = 0;
+    while (position < length) {
+        if (bytes[position] == '\n') {
+            ++position;
+            continue;
+        }
+        const char* lineFeed =
+            static_cast<const char*>(std::memchr(bytes + position, '\n', length - position));
+        const size_t lineEnd = lineFeed ? static_cast<size_t>(lineFeed - bytes) : length;
+        const size_t next = lineFeed ? lineEnd + 1 : length;
+        const std::string raw(bytes + position, lineEnd - position);
+        if (raw == "\r") {
+            complete_ = true;
+            return static_cast<uint32_t>(next);
+        }
+        const std::string line = TrimTrailingWhiteSpace(raw);
+        if (firstLine_.empty()) {
+            firstLine_ = line;
+        } else if (status_ == 0) {
+            const size_t blank = line.find(' ');
+            if (blank != std::string::npos)
+                status_ = ReadDecimal<int32_t>(line.substr(0, blank));
+        } else {
+            ReadHeader(line, position);
+        }
+        position = next;
+    }
+    return 0;
+}
+
+void CIMSPCommandResponse::ReadHeader(const std::string& line, uint64_t position)
+{
+    const size_t colon = line.find(':');
+    if (colon != std::string::npos) {
+        const std::string name = line.substr(0, colon);
+        const std::string value = TrimWhiteSpace(line.substr(colon + 1));
+        if (name == "FieldType") {
+            if (value.size() > 2)
+                fieldType_ = ParseHex(value.substr(2));
+            return;
+        }
+        if (name == "ContentEncoding") {
+            if (fieldType_ == IMSP_FIELDTYPE_HEX)
+                contentEncoding_ = HexValue(value);
+            else if (value == "None")
+                contentEncoding_ = IMSP_ENCODING_NONE;
+            else if (value == "Base64")
+                contentEncoding_ = IMSP_ENCODING_BASE64;
+            return;
+        }
+        if (name == "ContentLength") {
+            contentLength_ = ReadNumber(value);
+            return;
+        }
+        if (name == "Content") {
+            const uint64_t offset = position + colon + 2;
+            contentOffset_ = static_cast<int32_t>(
+                std::min<uint64_t>(offset, std::numeric_limits<int32_t>::max()));
+            content_ += value;
+            return;
+        }
+    }
+    // A further line of a multi-line content.
+    if (contentLength_ > 0) {
+        if (!content_.empty())
+            content_ += "\r\n";
+        content_ += line;
+    }
+}
+
+int32_t CIMSPCommandResponse::ReadNumber(const std::string& value) const
+{
+    return fieldType_ == IMSP_FIELDTYPE_HEX ? HexValue(value) : ReadDecimal<int32_t>(value);
+}

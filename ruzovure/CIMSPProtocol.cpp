@@ -1,0 +1,347 @@
+#include "CIMSPProtocol.h"
+
+#include "CIMSPCommand.h"
+#include "CIMSPEventInfo.h"
+#include "CIMSPIPDevice.h"
+#include "CIMSPIPDevices.h"
+#include "CIMSPLoginInfo.h"
+#include "CIMSPPresetInfo.h"
+#include "CIMSPServers.h"
+#include "CIMSPTargetDevice.h"
+#include "CXML.h"
+#include "IMSPCodes.h"
+#include "IMSPContent.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace {
+
+constexpr int32_t kStatusOk = 200;
+constexpr size_t kInitialBufferCapacity = 8192;
+constexpr auto kKeepAliveStopWait = std::chrono::milliseconds(5000);
+// How often a keep-alive thread waiting for its turn to send looks whether it must stop.
+constexpr auto kKeepAliveTurnPoll = std::chrono::milliseconds(50);
+// The fewest bytes that can follow a content: a line feed and the closing empty line.
+constexpr uint64_t kContentTrailerMinimum = 3;
+// The bytes after a content on the wire: CR LF and the closing empty line.
+constexpr uint64_t kContentTrailer = 4;
+
+} // namespace
+
+struct CIMSPProtocol::KeepAliveWorker {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::atomic<bool> running{true};
+    bool woken = false;
+    bool finished = false;
+    std::thread thread;
+};
+
+CIMSPProtocol::CIMSPProtocol()
+{
+    buffer_.reserve(kInitialBufferCapacity);
+}
+
+CIMSPProtocol::~CIMSPProtocol()
+{
+    Signal();
+    StopKeepAlive();
+    std::vector<std::unique_ptr<KeepAliveWorker>> stopped;
+    {
+        std::lock_guard lock(keepAliveMutex_);
+        stopped.swap(stoppedKeepAlives_);
+    }
+    for (auto& worker : stopped)
+        worker->thread.join();
+}
+
+void CIMSPProtocol::AddListener(ProtocolListener callback, void* context)
+{
+    std::lock_guard lock(listenerMutex_);
+    const Listener listener(callback, context);
+    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void CIMSPProtocol::RemoveListener(ProtocolListener callback, void* context)
+{
+    std::lock_guard lock(listenerMutex_);
+    const auto found = std::find(listeners_.begin(), listeners_.end(), Listener(callback, context));
+    if (found != listeners_.end())
+        listeners_.erase(found);
+}
+
+void CIMSPProtocol::NotifyListeners(int32_t event, void* data)
+{
+    std::vector<Listener> listeners;
+    {
+        std::lock_guard lock(listenerMutex_);
+        listeners = listeners_;
+    }
+    for (const auto& [callback, context] : listeners) {
+        try {
+            callback(this, event, data, context);
+        } catch (...) {
+            // A failing listener does not keep the others from their event.
+        }
+    }
+}
+
+void CIMSPProtocol::Signal()
+{
+    {
+        std::lock_guard lock(receiveMutex_);
+        received_ = true;
+    }
+    receiveSignal_.notify_all();
+}
+
+void CIMSPProtocol::OnReceive(const uint8_t* bytes, uint32_t count)
+{
+    {
+        std::lock_guard lock(receiveMutex_);
+        if (refused_)
+            return;
+        if (buffer_.capacity() < buffer_.size() + count)
+            buffer_.reserve(buffer_.size() + count);
+        buffer_.insert(buffer_.end(), bytes, bytes + count);
+
+        if (response_.IsComplete())
+            response_.Clear();
+        const uint64_t offset = static_cast<uint32_t>(std::max(response_.GetContentOffset(), 0));
+        const int32_t announced = response_.GetContentLength();
+        if (announced > 0 && buffer_.size() < offset + announced + kContentTrailerMinimum)
+            return;
+
+        // Once the content line was seen, the content is read again from its start as one
+        // continuation line; before that the response is read again from its first line.
+        const bool resume = announced > 0 && offset > 0;
+        if (!resume)
+            response_.Clear();
+        const uint64_t start = resume ? offset : 0;
+        const uint32_t used = response_.Parse(reinterpret_cast<const char*>(buffer_.data()) + start,
+                                              static_cast<uint32_t>(buffer_.size() - start));
+        const int32_t length = response_.GetContentLength();
+        if (length > 0 && static_cast<uint32_t>(length) > kMaxContentLength) {
+            // Refused like a response without a status; the rest of it is not read.
+            response_.Clear();
+            buffer_.clear();
+            refused_ = true;
+        } else if (used > 0) {
+            // The server sends nothing unasked: whatever follows the message is dropped.
+            buffer_.clear();
+        } else {
+            response_.SetContent({});
+            const uint64_t needed = static_cast<uint64_t>(std::max(response_.GetContentOffset(), 0))
+                                    + static_cast<uint64_t>(std::max(length, 0)) + kContentTrailer;
+            if (length > 0 && buffer_.capacity() < needed)
+                buffer_.reserve(needed);
+            return;
+        }
+        received_ = true;
+    }
+    receiveSignal_.notify_all();
+}
+
+void CIMSPProtocol::Reset()
+{
+    {
+        std::lock_guard lock(keepAliveMutex_);
+        if (keepAlive_)
+            keepAlive_->running = false;
+    }
+    {
+        std::lock_guard lock(receiveMutex_);
+        response_.Clear();
+        buffer_.clear();
+        refused_ = false;
+        received_ = true;
+    }
+    receiveSignal_.notify_all();
+    StopKeepAlive();
+}
+
+int32_t CIMSPProtocol::Request(const std::string& text)
+{
+    return Exchange(text, nullptr, nullptr);
+}
+
+int32_t CIMSPProtocol::Exchange(const std::string& text, CIMSPCommandResponse* answer,
+                                const std::atomic<bool>* wanted)
+{
+    std::lock_guard request(requestMutex_);
+    {
+        std::lock_guard lock(receiveMutex_);
+        // Read under this lock, so that a reset that stops the sender is never missed.
+        if (wanted && !*wanted)
+            return kNoAnswer;
+        received_ = false;
+        refused_ = false;
+        response_.Clear();
+        buffer_.clear();
+    }
+    ProtocolSendData data{reinterpret_cast<const uint8_t*>(text.data()),
+                          static_cast<uint32_t>(text.size()), 0};
+    NotifyListeners(PROTOCOL_EVENT_SEND, &data);
+
+    int32_t status = 0;
+    {
+        std::unique_lock lock(receiveMutex_);
+        const bool answered =
+            receiveSignal_.wait_for(lock, std::chrono::milliseconds(responseTimeLimit_.load()),
+                                    [this] { return received_; });
+        if (answered && response_.IsComplete()) {
+            status = response_.GetStatus();
+            if (answer)
+                *answer = response_;
+        }
+    }
+    if (status != 0)
+        return status;
+    NotifyListeners(PROTOCOL_EVENT_CLOSE, nullptr);
+    return kNoAnswer;
+}
+
+int32_t CIMSPProtocol::Command(int32_t command, const std::string& content, ISerializable* reply)
+{
+    const CIMSPCommand request(fieldType_, command, contentEncoding_, content);
+    CIMSPCommandResponse response;
+    const int32_t status = Exchange(request.ToText(), &response, nullptr);
+    if (status == kStatusOk && reply)
+        CXML::FromXml(DecodeContent(response.GetContentEncoding(), response.GetContent()), *reply);
+    return status;
+}
+
+int32_t CIMSPProtocol::Login(const CIMSPLoginInfo& login)
+{
+    const int32_t status =
+        Command(IMSP_LOGIN, EncodeContent(CXML::ToXml(login), contentEncoding_), nullptr);
+    if (status == kStatusOk)
+        StartKeepAlive();
+    return status;
+}
+
+int32_t CIMSPProtocol::GetIPDevices(const std::u16string& filter, CIMSPIPDevices& devices)
+{
+    return Command(IMSP_GETIPDEVICES, EncodeContent(filter, contentEncoding_), &devices);
+}
+
+int32_t CIMSPProtocol::GetIPDevice(const CIMSPTargetDevice& target, CIMSPIPDevice& device)
+{
+    return Command(IMSP_GETIPDEVICE, EncodeContent(CXML::ToXml(target), contentEncoding_),
+                   &device);
+}
+
+int32_t CIMSPProtocol::GetServers(CIMSPServers& servers)
+{
+    return Command(IMSP_GETSERVERS, {}, &servers);
+}
+
+int32_t CIMSPProtocol::ReportEvent(const CIMSPEventInfo& event)
+{
+    return Command(IMSP_REPORTEVENT, EncodeContent(CXML::ToXml(event), contentEncoding_),
+                   nullptr);
+}
+
+int32_t CIMSPProtocol::PresetMove(const CIMSPPresetInfo& preset)
+{
+    return Command(IMSP_PRESETMOVE, EncodeContent(CXML::ToXml(preset), contentEncoding_),
+                   nullptr);
+}
+
+int32_t CIMSPProtocol::KeepAlive()
+{
+    return Request(CIMSPCommand(fieldType_).ToText());
+}
+
+bool CIMSPProtocol::HasKeepAliveThread() const
+{
+    std::lock_guard lock(keepAliveMutex_);
+    return keepAlive_ != nullptr;
+}
+
+void CIMSPProtocol::StartKeepAlive()
+{
+    JoinFinishedKeepAlives();
+    std::lock_guard lock(keepAliveMutex_);
+    if (keepAlive_)
+        return;
+    keepAlive_ = std::make_unique<KeepAliveWorker>();
+    keepAlive_->thread = std::thread(&CIMSPProtocol::KeepAliveThread, this, keepAlive_.get());
+}
+
+void CIMSPProtocol::StopKeepAlive()
+{
+    std::unique_ptr<KeepAliveWorker> worker;
+    {
+        std::lock_guard lock(keepAliveMutex_);
+        worker = std::move(keepAlive_);
+    }
+    if (worker) {
+        {
+            std::lock_guard lock(worker->mutex);
+            worker->running = false;
+            worker->woken = true;
+        }
+        worker->wake.notify_all();
+        bool ended = false;
+        if (worker->thread.get_id() != std::this_thread::get_id()) {
+            std::unique_lock lock(worker->mutex);
+            ended = worker->wake.wait_for(lock, kKeepAliveStopWait, [&] { return worker->finished; });
+        }
+        if (ended) {
+            worker->thread.join();
+        } else {
+            std::lock_guard lock(keepAliveMutex_);
+            stoppedKeepAlives_.push_back(std::move(worker));
+        }
+    }
+    JoinFinishedKeepAlives();
+}
+
+void CIMSPProtocol::JoinFinishedKeepAlives()
+{
+    std::vector<std::unique_ptr<KeepAliveWorker>> finished;
+    {
+        std::lock_guard lock(keepAliveMutex_);
+        for (auto it = stoppedKeepAlives_.begin(); it != stoppedKeepAlives_.end();) {
+            KeepAliveWorker& worker = **it;
+            std::lock_guard workerLock(worker.mutex);
+            if (worker.finished && worker.thread.get_id() != std::this_thread::get_id()) {
+                finished.push_back(std::move(*it));
+                it = stoppedKeepAlives_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    for (auto& worker : finished)
+        worker->thread.join();
+}
+
+void CIMSPProtocol::KeepAliveThread(KeepAliveWorker* worker)
+{
+    for (;;) {
+        {
+            std::unique_lock lock(worker->mutex);
+            worker->wake.wait_for(lock, std::chrono::milliseconds(keepAliveInterval_.load()),
+                                  [worker] { return worker->woken; });
+            worker->woken = false;
+        }
+        if (!worker->running)
+            break;
+        // Waits its turn behind a request in flight, but not past a stop.
+        std::unique_lock turn(requestMutex_, std::defer_lock);
+        while (worker->running && !turn.try_lock_for(kKeepAliveTurnPoll)) {
+        }
+        if (!worker->running)
+            break;
+        Exchange(CIMSPCommand(fieldType_).ToText(), nullptr, &worker->running);
+    }
+    {
+        std::lock_guard lock(worker->mutex);
+        worker->finished = true;
+    }
+    worker->wake.notify_all();
+}
