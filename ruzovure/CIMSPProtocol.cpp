@@ -101,14 +101,14 @@ void CIMSPProtocol::OnReceive(const uint8_t* bytes, uint32_t count)
 {
     {
         std::lock_guard lock(receiveMutex_);
-        if (refused_)
+        // The server sends nothing unasked: bytes after a finished or refused response are
+        // dropped, and the next request starts a new response.
+        if (refused_ || response_.IsComplete())
             return;
         if (buffer_.capacity() < buffer_.size() + count)
             buffer_.reserve(buffer_.size() + count);
         buffer_.insert(buffer_.end(), bytes, bytes + count);
 
-        if (response_.IsComplete())
-            response_.Clear();
         const uint64_t offset = static_cast<uint32_t>(std::max(response_.GetContentOffset(), 0));
         const int32_t announced = response_.GetContentLength();
         if (announced > 0 && buffer_.size() < offset + announced + kContentTrailerMinimum)
@@ -129,7 +129,6 @@ void CIMSPProtocol::OnReceive(const uint8_t* bytes, uint32_t count)
             buffer_.clear();
             refused_ = true;
         } else if (used > 0) {
-            // The server sends nothing unasked: whatever follows the message is dropped.
             buffer_.clear();
         } else {
             response_.SetContent({});
