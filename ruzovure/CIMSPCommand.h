@@ -15,9 +15,9 @@ public:
     std::string ToText() const;
 
 private:
-    std::string version_ = "IMSP/1.0";
-    int32_t fieldType_;
-    int32_t command_;
-    int32_t contentEncoding_;
-    std::string content_;
+    std::string _version = "IMSP/1.0";
+    int32_t _fieldType;
+    int32_t _command;
+    int32_t _contentEncoding;
+    std::string _content;
 };

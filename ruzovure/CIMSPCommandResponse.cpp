@@ -12,15 +12,13 @@
 namespace {
 
 // A hexadecimal header value: its first two characters, normally "0x", are skipped unread.
-int32_t HexValue(const std::string& value)
-{
+int32_t HexValue(const std::string& value) {
     return value.size() > 2 ? ParseHex(value.substr(2)) : 0;
 }
 
 } // namespace
 
-uint32_t CIMSPCommandResponse::Parse(const char* bytes, uint32_t count)
-{
+uint32_t CIMSPCommandResponse::Parse(const char* bytes, uint32_t count) {
     const size_t length = strnlen(bytes, count);
     size_t position = 0;
     while (position < length) {
@@ -34,16 +32,16 @@ uint32_t CIMSPCommandResponse::Parse(const char* bytes, uint32_t count)
         const size_t next = lineFeed ? lineEnd + 1 : length;
         const std::string raw(bytes + position, lineEnd - position);
         if (raw == "\r") {
-            complete_ = true;
+            _complete = true;
             return static_cast<uint32_t>(next);
         }
         const std::string line = TrimTrailingWhiteSpace(raw);
-        if (firstLine_.empty()) {
-            firstLine_ = line;
-        } else if (status_ == 0) {
+        if (_firstLine.empty()) {
+            _firstLine = line;
+        } else if (_status == 0) {
             const size_t blank = line.find(' ');
             if (blank != std::string::npos)
-                status_ = ReadDecimal<int32_t>(line.substr(0, blank));
+                _status = ReadDecimal<int32_t>(line.substr(0, blank));
         } else {
             ReadHeader(line, position);
         }
@@ -52,47 +50,45 @@ uint32_t CIMSPCommandResponse::Parse(const char* bytes, uint32_t count)
     return 0;
 }
 
-void CIMSPCommandResponse::ReadHeader(const std::string& line, uint64_t position)
-{
+void CIMSPCommandResponse::ReadHeader(const std::string& line, uint64_t position) {
     const size_t colon = line.find(':');
     if (colon != std::string::npos) {
         const std::string name = line.substr(0, colon);
         const std::string value = TrimWhiteSpace(line.substr(colon + 1));
         if (name == "FieldType") {
             if (value.size() > 2)
-                fieldType_ = ParseHex(value.substr(2));
+                _fieldType = ParseHex(value.substr(2));
             return;
         }
         if (name == "ContentEncoding") {
-            if (fieldType_ == IMSP_FIELDTYPE_HEX)
-                contentEncoding_ = HexValue(value);
+            if (_fieldType == IMSP_FIELDTYPE_HEX)
+                _contentEncoding = HexValue(value);
             else if (value == "None")
-                contentEncoding_ = IMSP_ENCODING_NONE;
+                _contentEncoding = IMSP_ENCODING_NONE;
             else if (value == "Base64")
-                contentEncoding_ = IMSP_ENCODING_BASE64;
+                _contentEncoding = IMSP_ENCODING_BASE64;
             return;
         }
         if (name == "ContentLength") {
-            contentLength_ = ReadNumber(value);
+            _contentLength = ReadNumber(value);
             return;
         }
         if (name == "Content") {
             const uint64_t offset = position + colon + 2;
-            contentOffset_ = static_cast<int32_t>(
-                std::min<uint64_t>(offset, std::numeric_limits<int32_t>::max()));
-            content_ += value;
+            _contentOffset =
+                static_cast<int32_t>(std::min<uint64_t>(offset, std::numeric_limits<int32_t>::max()));
+            _content += value;
             return;
         }
     }
     // A further line of a multi-line content.
-    if (contentLength_ > 0) {
-        if (!content_.empty())
-            content_ += "\r\n";
-        content_ += line;
+    if (_contentLength > 0) {
+        if (!_content.empty())
+            _content += "\r\n";
+        _content += line;
     }
 }
 
-int32_t CIMSPCommandResponse::ReadNumber(const std::string& value) const
-{
-    return fieldType_ == IMSP_FIELDTYPE_HEX ? HexValue(value) : ReadDecimal<int32_t>(value);
+int32_t CIMSPCommandResponse::ReadNumber(const std::string& value) const {
+    return _fieldType == IMSP_FIELDTYPE_HEX ? HexValue(value) : ReadDecimal<int32_t>(value);
 }

@@ -16,26 +16,26 @@ public:
     // has not been received; what was read stays in the object either way.
     uint32_t Parse(const char* bytes, uint32_t count);
 
-    const std::string& GetFirstLine() const { return firstLine_; }
-    int32_t GetStatus() const { return status_; }
-    int32_t GetFieldType() const { return fieldType_; }
-    int32_t GetContentEncoding() const { return contentEncoding_; }
-    int32_t GetContentOffset() const { return contentOffset_; }
-    int32_t GetContentLength() const { return contentLength_; }
-    const std::string& GetContent() const { return content_; }
-    void SetContent(const std::string& content) { content_ = content; }
-    bool IsComplete() const { return complete_; }
+    const std::string& GetFirstLine() const { return _firstLine; }
+    int32_t GetStatus() const { return _status; }
+    int32_t GetFieldType() const { return _fieldType; }
+    int32_t GetContentEncoding() const { return _contentEncoding; }
+    int32_t GetContentOffset() const { return _contentOffset; }
+    int32_t GetContentLength() const { return _contentLength; }
+    const std::string& GetContent() const { return _content; }
+    void SetContent(const std::string& content) { _content = content; }
+    bool IsComplete() const { return _complete; }
 
 private:
     void ReadHeader(const std::string& line, uint64_t position);
     int32_t ReadNumber(const std::string& value) const;
 
-    std::string firstLine_;
-    int32_t status_ = 0;
-    int32_t fieldType_ = 0;
-    int32_t contentEncoding_ = 0;
-    int32_t contentOffset_ = 0;
-    int32_t contentLength_ = 0;
-    std::string content_;
-    bool complete_ = false;
+    std::string _firstLine;
+    int32_t _status = 0;
+    int32_t _fieldType = 0;
+    int32_t _contentEncoding = 0;
+    int32_t _contentOffset = 0;
+    int32_t _contentLength = 0;
+    std::string _content;
+    bool _complete = false;
 };

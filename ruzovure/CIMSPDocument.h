@@ -8,9 +8,9 @@
 // A payload document of one root element whose fields are its simple elements.
 class CIMSPDocument : public ISerializable {
 public:
-    explicit CIMSPDocument(const char16_t* rootName) : rootName_(rootName) {}
+    explicit CIMSPDocument(const char16_t* rootName) : _rootName(rootName) {}
 
-    const char16_t* RootName() const { return rootName_; }
+    const char16_t* RootName() const { return _rootName; }
 
     // Names the node after the root element and writes the fields into its first child.
     void Serialize(CSerializationInfo& info) const override;
@@ -22,5 +22,5 @@ protected:
     virtual void ReadFields(const CSerializationInfo& fields) = 0;
 
 private:
-    const char16_t* rootName_;
+    const char16_t* _rootName;
 };

@@ -1,19 +1,17 @@
 #include "CIMSPEventInfo.h"
 
-void CIMSPEventInfo::WriteFields(CSerializationInfo& fields) const
-{
-    fields.AddValue(u"DeviceID", deviceID_);
-    fields.AddValue(u"DeviceAddress", deviceAddress_);
-    fields.AddValue(u"EventType", eventType_);
-    fields.AddValue(u"EventDateTime", eventDateTime_);
-    fields.AddValue(u"Description", description_);
+void CIMSPEventInfo::WriteFields(CSerializationInfo& fields) const {
+    fields.AddValue(u"DeviceID", _deviceID);
+    fields.AddValue(u"DeviceAddress", _deviceAddress);
+    fields.AddValue(u"EventType", _eventType);
+    fields.AddValue(u"EventDateTime", _eventDateTime);
+    fields.AddValue(u"Description", _description);
 }
 
-void CIMSPEventInfo::ReadFields(const CSerializationInfo& fields)
-{
-    deviceID_ = fields.GetInt64(u"DeviceID");
-    deviceAddress_ = fields.GetString(u"DeviceAddress", u"");
-    eventType_ = fields.GetString(u"EventType", u"");
-    eventDateTime_ = fields.GetString(u"EventDateTime", u"");
-    description_ = fields.GetString(u"Description", u"");
+void CIMSPEventInfo::ReadFields(const CSerializationInfo& fields) {
+    _deviceID = fields.GetInt64(u"DeviceID");
+    _deviceAddress = fields.GetString(u"DeviceAddress", u"");
+    _eventType = fields.GetString(u"EventType", u"");
+    _eventDateTime = fields.GetString(u"EventDateTime", u"");
+    _description = fields.GetString(u"Description", u"");
 }

@@ -10,25 +10,25 @@ class CIMSPEventInfo : public CIMSPDocument {
 public:
     CIMSPEventInfo() : CIMSPDocument(u"EventInfo") {}
 
-    int64_t GetDeviceID() const { return deviceID_; }
-    void SetDeviceID(int64_t value) { deviceID_ = value; }
-    const std::u16string& GetDeviceAddress() const { return deviceAddress_; }
-    void SetDeviceAddress(const std::u16string& value) { deviceAddress_ = value; }
-    const std::u16string& GetEventType() const { return eventType_; }
-    void SetEventType(const std::u16string& value) { eventType_ = value; }
-    const std::u16string& GetEventDateTime() const { return eventDateTime_; }
-    void SetEventDateTime(const std::u16string& value) { eventDateTime_ = value; }
-    const std::u16string& GetDescription() const { return description_; }
-    void SetDescription(const std::u16string& value) { description_ = value; }
+    int64_t GetDeviceID() const { return _deviceID; }
+    void SetDeviceID(int64_t value) { _deviceID = value; }
+    const std::u16string& GetDeviceAddress() const { return _deviceAddress; }
+    void SetDeviceAddress(const std::u16string& value) { _deviceAddress = value; }
+    const std::u16string& GetEventType() const { return _eventType; }
+    void SetEventType(const std::u16string& value) { _eventType = value; }
+    const std::u16string& GetEventDateTime() const { return _eventDateTime; }
+    void SetEventDateTime(const std::u16string& value) { _eventDateTime = value; }
+    const std::u16string& GetDescription() const { return _description; }
+    void SetDescription(const std::u16string& value) { _description = value; }
 
 protected:
     void WriteFields(CSerializationInfo& fields) const override;
     void ReadFields(const CSerializationInfo& fields) override;
 
 private:
-    int64_t deviceID_ = 0;
-    std::u16string deviceAddress_;
-    std::u16string eventType_;
-    std::u16string eventDateTime_;
-    std::u16string description_;
+    int64_t _deviceID = 0;
+    std::u16string _deviceAddress;
+    std::u16string _eventType;
+    std::u16string _eventDateTime;
+    std::u16string _description;
 };

@@ -1,41 +1,39 @@
 #include "CIMSPIPDevice.h"
 
-void CIMSPIPDevice::WriteFields(CSerializationInfo& fields) const
-{
-    fields.AddValue(u"DeviceID", deviceID_);
-    fields.AddValue(u"DeviceName", deviceName_);
-    fields.AddValue(u"ManufacturerName", manufacturerName_);
-    fields.AddValue(u"ModelName", modelName_);
-    fields.AddValue(u"Address", address_);
-    fields.AddValue(u"Port", port_);
-    fields.AddValue(u"SearchPort", searchPort_);
-    fields.AddValue(u"LoginName", loginName_);
-    fields.AddValue(u"Password", password_);
-    fields.AddValue(u"VideoInCount", videoInCount_);
-    fields.AddValue(u"AudioInCount", audioInCount_);
-    fields.AddValue(u"AudioOutCount", audioOutCount_);
-    fields.AddValue(u"SensorCount", sensorCount_);
-    fields.AddValue(u"RelayCount", relayCount_);
-    fields.AddValue(u"Description", description_);
-    fields.AddValue(u"Enabled", enabled_);
+void CIMSPIPDevice::WriteFields(CSerializationInfo& fields) const {
+    fields.AddValue(u"DeviceID", _deviceID);
+    fields.AddValue(u"DeviceName", _deviceName);
+    fields.AddValue(u"ManufacturerName", _manufacturerName);
+    fields.AddValue(u"ModelName", _modelName);
+    fields.AddValue(u"Address", _address);
+    fields.AddValue(u"Port", _port);
+    fields.AddValue(u"SearchPort", _searchPort);
+    fields.AddValue(u"LoginName", _loginName);
+    fields.AddValue(u"Password", _password);
+    fields.AddValue(u"VideoInCount", _videoInCount);
+    fields.AddValue(u"AudioInCount", _audioInCount);
+    fields.AddValue(u"AudioOutCount", _audioOutCount);
+    fields.AddValue(u"SensorCount", _sensorCount);
+    fields.AddValue(u"RelayCount", _relayCount);
+    fields.AddValue(u"Description", _description);
+    fields.AddValue(u"Enabled", _enabled);
 }
 
-void CIMSPIPDevice::ReadFields(const CSerializationInfo& fields)
-{
-    deviceID_ = fields.GetInt64(u"DeviceID");
-    deviceName_ = fields.GetString(u"DeviceName", u"");
-    manufacturerName_ = fields.GetString(u"ManufacturerName", u"");
-    modelName_ = fields.GetString(u"ModelName", u"");
-    address_ = fields.GetString(u"Address", u"");
-    port_ = fields.GetInt32(u"Port");
-    searchPort_ = fields.GetInt32(u"SearchPort");
-    loginName_ = fields.GetString(u"LoginName", u"");
-    password_ = fields.GetString(u"Password", u"");
-    videoInCount_ = fields.GetInt32(u"VideoInCount");
-    audioInCount_ = fields.GetInt32(u"AudioInCount");
-    audioOutCount_ = fields.GetInt32(u"AudioOutCount");
-    sensorCount_ = fields.GetInt32(u"SensorCount");
-    relayCount_ = fields.GetInt32(u"RelayCount");
-    description_ = fields.GetString(u"Description", u"");
-    enabled_ = fields.GetBoolean(u"Enabled");
+void CIMSPIPDevice::ReadFields(const CSerializationInfo& fields) {
+    _deviceID = fields.GetInt64(u"DeviceID");
+    _deviceName = fields.GetString(u"DeviceName", u"");
+    _manufacturerName = fields.GetString(u"ManufacturerName", u"");
+    _modelName = fields.GetString(u"ModelName", u"");
+    _address = fields.GetString(u"Address", u"");
+    _port = fields.GetInt32(u"Port");
+    _searchPort = fields.GetInt32(u"SearchPort");
+    _loginName = fields.GetString(u"LoginName", u"");
+    _password = fields.GetString(u"Password", u"");
+    _videoInCount = fields.GetInt32(u"VideoInCount");
+    _audioInCount = fields.GetInt32(u"AudioInCount");
+    _audioOutCount = fields.GetInt32(u"AudioOutCount");
+    _sensorCount = fields.GetInt32(u"SensorCount");
+    _relayCount = fields.GetInt32(u"RelayCount");
+    _description = fields.GetString(u"Description", u"");
+    _enabled = fields.GetBoolean(u"Enabled");
 }

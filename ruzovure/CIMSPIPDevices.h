@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CIMSPList.h"
 #include "CIMSPIPDevice.h"
+#include "CIMSPList.h"
 
 // The server's list of IP devices.
 class CIMSPIPDevices : public CIMSPList<CIMSPIPDevice> {

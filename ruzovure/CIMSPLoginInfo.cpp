@@ -1,15 +1,13 @@
 #include "CIMSPLoginInfo.h"
 
-void CIMSPLoginInfo::WriteFields(CSerializationInfo& fields) const
-{
-    fields.AddValue(u"Name", name_);
-    fields.AddValue(u"Password", password_);
-    fields.AddValue(u"HostType", hostType_);
+void CIMSPLoginInfo::WriteFields(CSerializationInfo& fields) const {
+    fields.AddValue(u"Name", _name);
+    fields.AddValue(u"Password", _password);
+    fields.AddValue(u"HostType", _hostType);
 }
 
-void CIMSPLoginInfo::ReadFields(const CSerializationInfo& fields)
-{
-    name_ = fields.GetString(u"Name", u"");
-    password_ = fields.GetString(u"Password", u"");
-    hostType_ = fields.GetString(u"HostType", u"");
+void CIMSPLoginInfo::ReadFields(const CSerializationInfo& fields) {
+    _name = fields.GetString(u"Name", u"");
+    _password = fields.GetString(u"Password", u"");
+    _hostType = fields.GetString(u"HostType", u"");
 }

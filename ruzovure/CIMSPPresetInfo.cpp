@@ -1,13 +1,11 @@
 #include "CIMSPPresetInfo.h"
 
-void CIMSPPresetInfo::WriteFields(CSerializationInfo& fields) const
-{
-    fields.AddValue(u"DeviceID", deviceID_);
-    fields.AddValue(u"Number", number_);
+void CIMSPPresetInfo::WriteFields(CSerializationInfo& fields) const {
+    fields.AddValue(u"DeviceID", _deviceID);
+    fields.AddValue(u"Number", _number);
 }
 
-void CIMSPPresetInfo::ReadFields(const CSerializationInfo& fields)
-{
-    deviceID_ = fields.GetInt64(u"DeviceID");
-    number_ = fields.GetInt32(u"Number");
+void CIMSPPresetInfo::ReadFields(const CSerializationInfo& fields) {
+    _deviceID = fields.GetInt64(u"DeviceID");
+    _number = fields.GetInt32(u"Number");
 }

@@ -10,16 +10,16 @@ class CIMSPPresetInfo : public CIMSPDocument {
 public:
     CIMSPPresetInfo() : CIMSPDocument(u"PresetInfo") {}
 
-    int64_t GetDeviceID() const { return deviceID_; }
-    void SetDeviceID(int64_t value) { deviceID_ = value; }
-    int32_t GetNumber() const { return number_; }
-    void SetNumber(int32_t value) { number_ = value; }
+    int64_t GetDeviceID() const { return _deviceID; }
+    void SetDeviceID(int64_t value) { _deviceID = value; }
+    int32_t GetNumber() const { return _number; }
+    void SetNumber(int32_t value) { _number = value; }
 
 protected:
     void WriteFields(CSerializationInfo& fields) const override;
     void ReadFields(const CSerializationInfo& fields) override;
 
 private:
-    int64_t deviceID_ = 0;
-    int32_t number_ = 0;
+    int64_t _deviceID = 0;
+    int32_t _number = 0;
 };

@@ -38,46 +38,41 @@ struct CIMSPProtocol::KeepAliveWorker {
     std::thread thread;
 };
 
-CIMSPProtocol::CIMSPProtocol()
-{
-    buffer_.reserve(kInitialBufferCapacity);
+CIMSPProtocol::CIMSPProtocol() {
+    _buffer.reserve(kInitialBufferCapacity);
 }
 
-CIMSPProtocol::~CIMSPProtocol()
-{
+CIMSPProtocol::~CIMSPProtocol() {
     Signal();
     StopKeepAlive();
     std::vector<std::unique_ptr<KeepAliveWorker>> stopped;
     {
-        std::lock_guard lock(keepAliveMutex_);
-        stopped.swap(stoppedKeepAlives_);
+        std::lock_guard lock(_keepAliveMutex);
+        stopped.swap(_stoppedKeepAlives);
     }
     for (auto& worker : stopped)
         worker->thread.join();
 }
 
-void CIMSPProtocol::AddListener(ProtocolListener callback, void* context)
-{
-    std::lock_guard lock(listenerMutex_);
+void CIMSPProtocol::AddListener(ProtocolListener callback, void* context) {
+    std::lock_guard lock(_listenerMutex);
     const Listener listener(callback, context);
-    if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+    if (std::find(_listeners.begin(), _listeners.end(), listener) == _listeners.end())
+        _listeners.push_back(listener);
 }
 
-void CIMSPProtocol::RemoveListener(ProtocolListener callback, void* context)
-{
-    std::lock_guard lock(listenerMutex_);
-    const auto found = std::find(listeners_.begin(), listeners_.end(), Listener(callback, context));
-    if (found != listeners_.end())
-        listeners_.erase(found);
+void CIMSPProtocol::RemoveListener(ProtocolListener callback, void* context) {
+    std::lock_guard lock(_listenerMutex);
+    const auto found = std::find(_listeners.begin(), _listeners.end(), Listener(callback, context));
+    if (found != _listeners.end())
+        _listeners.erase(found);
 }
 
-void CIMSPProtocol::NotifyListeners(int32_t event, void* data)
-{
+void CIMSPProtocol::NotifyListeners(int32_t event, void* data) {
     std::vector<Listener> listeners;
     {
-        std::lock_guard lock(listenerMutex_);
-        listeners = listeners_;
+        std::lock_guard lock(_listenerMutex);
+        listeners = _listeners;
     }
     for (const auto& [callback, context] : listeners) {
         try {
@@ -88,112 +83,106 @@ void CIMSPProtocol::NotifyListeners(int32_t event, void* data)
     }
 }
 
-void CIMSPProtocol::Signal()
-{
+void CIMSPProtocol::Signal() {
     {
-        std::lock_guard lock(receiveMutex_);
-        received_ = true;
+        std::lock_guard lock(_receiveMutex);
+        _received = true;
     }
-    receiveSignal_.notify_all();
+    _receiveSignal.notify_all();
 }
 
-void CIMSPProtocol::OnReceive(const uint8_t* bytes, uint32_t count)
-{
+void CIMSPProtocol::OnReceive(const uint8_t* bytes, uint32_t count) {
     {
-        std::lock_guard lock(receiveMutex_);
+        std::lock_guard lock(_receiveMutex);
         // The server sends nothing unasked: bytes after a finished or refused response are
         // dropped, and the next request starts a new response.
-        if (refused_ || response_.IsComplete())
+        if (_refused || _response.IsComplete())
             return;
-        if (buffer_.capacity() < buffer_.size() + count)
-            buffer_.reserve(buffer_.size() + count);
-        buffer_.insert(buffer_.end(), bytes, bytes + count);
+        if (_buffer.capacity() < _buffer.size() + count)
+            _buffer.reserve(_buffer.size() + count);
+        _buffer.insert(_buffer.end(), bytes, bytes + count);
 
-        const uint64_t offset = static_cast<uint32_t>(std::max(response_.GetContentOffset(), 0));
-        const int32_t announced = response_.GetContentLength();
-        if (announced > 0 && buffer_.size() < offset + announced + kContentTrailerMinimum)
+        const uint64_t offset = static_cast<uint32_t>(std::max(_response.GetContentOffset(), 0));
+        const int32_t announced = _response.GetContentLength();
+        if (announced > 0 && _buffer.size() < offset + announced + kContentTrailerMinimum)
             return;
 
         // Once the content line was seen, the content is read again from its start as one
         // continuation line; before that the response is read again from its first line.
         const bool resume = announced > 0 && offset > 0;
         if (!resume)
-            response_.Clear();
+            _response.Clear();
         const uint64_t start = resume ? offset : 0;
-        const uint32_t used = response_.Parse(reinterpret_cast<const char*>(buffer_.data()) + start,
-                                              static_cast<uint32_t>(buffer_.size() - start));
-        const int32_t length = response_.GetContentLength();
+        const uint32_t used = _response.Parse(reinterpret_cast<const char*>(_buffer.data()) + start,
+                                              static_cast<uint32_t>(_buffer.size() - start));
+        const int32_t length = _response.GetContentLength();
         if (length > 0 && static_cast<uint32_t>(length) > kMaxContentLength) {
             // Refused like a response without a status; the rest of it is not read.
-            response_.Clear();
-            buffer_.clear();
-            refused_ = true;
+            _response.Clear();
+            _buffer.clear();
+            _refused = true;
         } else if (used > 0) {
-            buffer_.clear();
+            _buffer.clear();
         } else {
-            response_.SetContent({});
-            const uint64_t needed = static_cast<uint64_t>(std::max(response_.GetContentOffset(), 0))
-                                    + static_cast<uint64_t>(std::max(length, 0)) + kContentTrailer;
-            if (length > 0 && buffer_.capacity() < needed)
-                buffer_.reserve(needed);
+            _response.SetContent({});
+            const uint64_t needed = static_cast<uint64_t>(std::max(_response.GetContentOffset(), 0)) +
+                                    static_cast<uint64_t>(std::max(length, 0)) + kContentTrailer;
+            if (length > 0 && _buffer.capacity() < needed)
+                _buffer.reserve(needed);
             return;
         }
-        received_ = true;
+        _received = true;
     }
-    receiveSignal_.notify_all();
+    _receiveSignal.notify_all();
 }
 
-void CIMSPProtocol::Reset()
-{
+void CIMSPProtocol::Reset() {
     {
-        std::lock_guard lock(keepAliveMutex_);
-        if (keepAlive_)
-            keepAlive_->running = false;
+        std::lock_guard lock(_keepAliveMutex);
+        if (_keepAlive)
+            _keepAlive->running = false;
     }
     {
-        std::lock_guard lock(receiveMutex_);
-        response_.Clear();
-        buffer_.clear();
-        refused_ = false;
-        received_ = true;
+        std::lock_guard lock(_receiveMutex);
+        _response.Clear();
+        _buffer.clear();
+        _refused = false;
+        _received = true;
     }
-    receiveSignal_.notify_all();
+    _receiveSignal.notify_all();
     StopKeepAlive();
 }
 
-int32_t CIMSPProtocol::Request(const std::string& text)
-{
+int32_t CIMSPProtocol::Request(const std::string& text) {
     return Exchange(text, nullptr, nullptr);
 }
 
 int32_t CIMSPProtocol::Exchange(const std::string& text, CIMSPCommandResponse* answer,
-                                const std::atomic<bool>* wanted)
-{
-    std::lock_guard request(requestMutex_);
+                                const std::atomic<bool>* wanted) {
+    std::lock_guard request(_requestMutex);
     {
-        std::lock_guard lock(receiveMutex_);
+        std::lock_guard lock(_receiveMutex);
         // Read under this lock, so that a reset that stops the sender is never missed.
         if (wanted && !*wanted)
             return kNoAnswer;
-        received_ = false;
-        refused_ = false;
-        response_.Clear();
-        buffer_.clear();
+        _received = false;
+        _refused = false;
+        _response.Clear();
+        _buffer.clear();
     }
-    ProtocolSendData data{reinterpret_cast<const uint8_t*>(text.data()),
-                          static_cast<uint32_t>(text.size()), 0};
+    ProtocolSendData data{reinterpret_cast<const uint8_t*>(text.data()), static_cast<uint32_t>(text.size()),
+                          0};
     NotifyListeners(PROTOCOL_EVENT_SEND, &data);
 
     int32_t status = 0;
     {
-        std::unique_lock lock(receiveMutex_);
-        const bool answered =
-            receiveSignal_.wait_for(lock, std::chrono::milliseconds(responseTimeLimit_.load()),
-                                    [this] { return received_; });
-        if (answered && response_.IsComplete()) {
-            status = response_.GetStatus();
+        std::unique_lock lock(_receiveMutex);
+        const bool answered = _receiveSignal.wait_for(
+            lock, std::chrono::milliseconds(_responseTimeLimit.load()), [this] { return _received; });
+        if (answered && _response.IsComplete()) {
+            status = _response.GetStatus();
             if (answer)
-                *answer = response_;
+                *answer = _response;
         }
     }
     if (status != 0)
@@ -202,9 +191,8 @@ int32_t CIMSPProtocol::Exchange(const std::string& text, CIMSPCommandResponse* a
     return kNoAnswer;
 }
 
-int32_t CIMSPProtocol::Command(int32_t command, const std::string& content, ISerializable* reply)
-{
-    const CIMSPCommand request(fieldType_, command, contentEncoding_, content);
+int32_t CIMSPProtocol::Command(int32_t command, const std::string& content, ISerializable* reply) {
+    const CIMSPCommand request(_fieldType, command, _contentEncoding, content);
     CIMSPCommandResponse response;
     const int32_t status = Exchange(request.ToText(), &response, nullptr);
     if (status == kStatusOk && reply)
@@ -212,70 +200,56 @@ int32_t CIMSPProtocol::Command(int32_t command, const std::string& content, ISer
     return status;
 }
 
-int32_t CIMSPProtocol::Login(const CIMSPLoginInfo& login)
-{
-    const int32_t status =
-        Command(IMSP_LOGIN, EncodeContent(CXML::ToXml(login), contentEncoding_), nullptr);
+int32_t CIMSPProtocol::Login(const CIMSPLoginInfo& login) {
+    const int32_t status = Command(IMSP_LOGIN, EncodeContent(CXML::ToXml(login), _contentEncoding), nullptr);
     if (status == kStatusOk)
         StartKeepAlive();
     return status;
 }
 
-int32_t CIMSPProtocol::GetIPDevices(const std::u16string& filter, CIMSPIPDevices& devices)
-{
-    return Command(IMSP_GETIPDEVICES, EncodeContent(filter, contentEncoding_), &devices);
+int32_t CIMSPProtocol::GetIPDevices(const std::u16string& filter, CIMSPIPDevices& devices) {
+    return Command(IMSP_GETIPDEVICES, EncodeContent(filter, _contentEncoding), &devices);
 }
 
-int32_t CIMSPProtocol::GetIPDevice(const CIMSPTargetDevice& target, CIMSPIPDevice& device)
-{
-    return Command(IMSP_GETIPDEVICE, EncodeContent(CXML::ToXml(target), contentEncoding_),
-                   &device);
+int32_t CIMSPProtocol::GetIPDevice(const CIMSPTargetDevice& target, CIMSPIPDevice& device) {
+    return Command(IMSP_GETIPDEVICE, EncodeContent(CXML::ToXml(target), _contentEncoding), &device);
 }
 
-int32_t CIMSPProtocol::GetServers(CIMSPServers& servers)
-{
+int32_t CIMSPProtocol::GetServers(CIMSPServers& servers) {
     return Command(IMSP_GETSERVERS, {}, &servers);
 }
 
-int32_t CIMSPProtocol::ReportEvent(const CIMSPEventInfo& event)
-{
-    return Command(IMSP_REPORTEVENT, EncodeContent(CXML::ToXml(event), contentEncoding_),
-                   nullptr);
+int32_t CIMSPProtocol::ReportEvent(const CIMSPEventInfo& event) {
+    return Command(IMSP_REPORTEVENT, EncodeContent(CXML::ToXml(event), _contentEncoding), nullptr);
 }
 
-int32_t CIMSPProtocol::PresetMove(const CIMSPPresetInfo& preset)
-{
-    return Command(IMSP_PRESETMOVE, EncodeContent(CXML::ToXml(preset), contentEncoding_),
-                   nullptr);
+int32_t CIMSPProtocol::PresetMove(const CIMSPPresetInfo& preset) {
+    return Command(IMSP_PRESETMOVE, EncodeContent(CXML::ToXml(preset), _contentEncoding), nullptr);
 }
 
-int32_t CIMSPProtocol::KeepAlive()
-{
-    return Request(CIMSPCommand(fieldType_).ToText());
+int32_t CIMSPProtocol::KeepAlive() {
+    return Request(CIMSPCommand(_fieldType).ToText());
 }
 
-bool CIMSPProtocol::HasKeepAliveThread() const
-{
-    std::lock_guard lock(keepAliveMutex_);
-    return keepAlive_ != nullptr;
+bool CIMSPProtocol::HasKeepAliveThread() const {
+    std::lock_guard lock(_keepAliveMutex);
+    return _keepAlive != nullptr;
 }
 
-void CIMSPProtocol::StartKeepAlive()
-{
+void CIMSPProtocol::StartKeepAlive() {
     JoinFinishedKeepAlives();
-    std::lock_guard lock(keepAliveMutex_);
-    if (keepAlive_)
+    std::lock_guard lock(_keepAliveMutex);
+    if (_keepAlive)
         return;
-    keepAlive_ = std::make_unique<KeepAliveWorker>();
-    keepAlive_->thread = std::thread(&CIMSPProtocol::KeepAliveThread, this, keepAlive_.get());
+    _keepAlive = std::make_unique<KeepAliveWorker>();
+    _keepAlive->thread = std::thread(&CIMSPProtocol::KeepAliveThread, this, _keepAlive.get());
 }
 
-void CIMSPProtocol::StopKeepAlive()
-{
+void CIMSPProtocol::StopKeepAlive() {
     std::unique_ptr<KeepAliveWorker> worker;
     {
-        std::lock_guard lock(keepAliveMutex_);
-        worker = std::move(keepAlive_);
+        std::lock_guard lock(_keepAliveMutex);
+        worker = std::move(_keepAlive);
     }
     if (worker) {
         {
@@ -292,24 +266,23 @@ void CIMSPProtocol::StopKeepAlive()
         if (ended) {
             worker->thread.join();
         } else {
-            std::lock_guard lock(keepAliveMutex_);
-            stoppedKeepAlives_.push_back(std::move(worker));
+            std::lock_guard lock(_keepAliveMutex);
+            _stoppedKeepAlives.push_back(std::move(worker));
         }
     }
     JoinFinishedKeepAlives();
 }
 
-void CIMSPProtocol::JoinFinishedKeepAlives()
-{
+void CIMSPProtocol::JoinFinishedKeepAlives() {
     std::vector<std::unique_ptr<KeepAliveWorker>> finished;
     {
-        std::lock_guard lock(keepAliveMutex_);
-        for (auto it = stoppedKeepAlives_.begin(); it != stoppedKeepAlives_.end();) {
+        std::lock_guard lock(_keepAliveMutex);
+        for (auto it = _stoppedKeepAlives.begin(); it != _stoppedKeepAlives.end();) {
             KeepAliveWorker& worker = **it;
             std::lock_guard workerLock(worker.mutex);
             if (worker.finished && worker.thread.get_id() != std::this_thread::get_id()) {
                 finished.push_back(std::move(*it));
-                it = stoppedKeepAlives_.erase(it);
+                it = _stoppedKeepAlives.erase(it);
             } else {
                 ++it;
             }
@@ -319,24 +292,23 @@ void CIMSPProtocol::JoinFinishedKeepAlives()
         worker->thread.join();
 }
 
-void CIMSPProtocol::KeepAliveThread(KeepAliveWorker* worker)
-{
+void CIMSPProtocol::KeepAliveThread(KeepAliveWorker* worker) {
     for (;;) {
         {
             std::unique_lock lock(worker->mutex);
-            worker->wake.wait_for(lock, std::chrono::milliseconds(keepAliveInterval_.load()),
+            worker->wake.wait_for(lock, std::chrono::milliseconds(_keepAliveInterval.load()),
                                   [worker] { return worker->woken; });
             worker->woken = false;
         }
         if (!worker->running)
             break;
         // Waits its turn behind a request in flight, but not past a stop.
-        std::unique_lock turn(requestMutex_, std::defer_lock);
+        std::unique_lock turn(_requestMutex, std::defer_lock);
         while (worker->running && !turn.try_lock_for(kKeepAliveTurnPoll)) {
         }
         if (!worker->running)
             break;
-        Exchange(CIMSPCommand(fieldType_).ToText(), nullptr, &worker->running);
+        Exchange(CIMSPCommand(_fieldType).ToText(), nullptr, &worker->running);
     }
     {
         std::lock_guard lock(worker->mutex);

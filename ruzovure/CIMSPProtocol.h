@@ -52,14 +52,14 @@ public:
     int32_t PresetMove(const CIMSPPresetInfo& preset);
     int32_t KeepAlive();
 
-    int32_t GetContentEncoding() const { return contentEncoding_; }
-    void SetContentEncoding(int32_t encoding) { contentEncoding_ = encoding; }
-    uint32_t GetKeepAliveInterval() const { return keepAliveInterval_; }
-    void SetKeepAliveInterval(uint32_t milliseconds) { keepAliveInterval_ = milliseconds; }
-    int32_t GetFieldType() const { return fieldType_; }
-    void SetFieldType(int32_t fieldType) { fieldType_ = fieldType; }
-    uint32_t GetResponseTimeLimit() const { return responseTimeLimit_; }
-    void SetResponseTimeLimit(uint32_t milliseconds) { responseTimeLimit_ = milliseconds; }
+    int32_t GetContentEncoding() const { return _contentEncoding; }
+    void SetContentEncoding(int32_t encoding) { _contentEncoding = encoding; }
+    uint32_t GetKeepAliveInterval() const { return _keepAliveInterval; }
+    void SetKeepAliveInterval(uint32_t milliseconds) { _keepAliveInterval = milliseconds; }
+    int32_t GetFieldType() const { return _fieldType; }
+    void SetFieldType(int32_t fieldType) { _fieldType = fieldType; }
+    uint32_t GetResponseTimeLimit() const { return _responseTimeLimit; }
+    void SetResponseTimeLimit(uint32_t milliseconds) { _responseTimeLimit = milliseconds; }
 
     bool HasKeepAliveThread() const;
 
@@ -68,8 +68,7 @@ private:
     using Listener = std::pair<ProtocolListener, void*>;
 
     int32_t Command(int32_t command, const std::string& content, ISerializable* reply);
-    int32_t Exchange(const std::string& text, CIMSPCommandResponse* answer,
-                     const std::atomic<bool>* wanted);
+    int32_t Exchange(const std::string& text, CIMSPCommandResponse* answer, const std::atomic<bool>* wanted);
     void NotifyListeners(int32_t event, void* data);
     void Signal();
 
@@ -78,26 +77,26 @@ private:
     void JoinFinishedKeepAlives();
     void KeepAliveThread(KeepAliveWorker* worker);
 
-    std::mutex listenerMutex_;
-    std::vector<Listener> listeners_;
+    std::mutex _listenerMutex;
+    std::vector<Listener> _listeners;
 
     // Guards the receive buffer, the response and the received flag.
-    std::mutex receiveMutex_;
-    std::condition_variable receiveSignal_;
-    bool received_ = false;
-    bool refused_ = false;
-    CIMSPCommandResponse response_;
-    std::vector<uint8_t> buffer_;
+    std::mutex _receiveMutex;
+    std::condition_variable _receiveSignal;
+    bool _received = false;
+    bool _refused = false;
+    CIMSPCommandResponse _response;
+    std::vector<uint8_t> _buffer;
 
-    std::recursive_timed_mutex requestMutex_;
+    std::recursive_timed_mutex _requestMutex;
 
-    mutable std::mutex keepAliveMutex_;
-    std::unique_ptr<KeepAliveWorker> keepAlive_;
+    mutable std::mutex _keepAliveMutex;
+    std::unique_ptr<KeepAliveWorker> _keepAlive;
     // Workers told to stop that had not ended when they were let go; joined once they have.
-    std::vector<std::unique_ptr<KeepAliveWorker>> stoppedKeepAlives_;
+    std::vector<std::unique_ptr<KeepAliveWorker>> _stoppedKeepAlives;
 
-    std::atomic<int32_t> contentEncoding_{2};
-    std::atomic<uint32_t> keepAliveInterval_{10000};
-    std::atomic<int32_t> fieldType_{0};
-    std::atomic<uint32_t> responseTimeLimit_{30000};
+    std::atomic<int32_t> _contentEncoding{2};
+    std::atomic<uint32_t> _keepAliveInterval{10000};
+    std::atomic<int32_t> _fieldType{0};
+    std::atomic<uint32_t> _responseTimeLimit{30000};
 };

@@ -10,25 +10,25 @@ class CIMSPServer : public CIMSPDocument {
 public:
     CIMSPServer() : CIMSPDocument(u"Server") {}
 
-    int64_t GetServerID() const { return serverID_; }
-    void SetServerID(int64_t value) { serverID_ = value; }
-    int32_t GetServerType() const { return serverType_; }
-    void SetServerType(int32_t value) { serverType_ = value; }
-    const std::u16string& GetAddress() const { return address_; }
-    void SetAddress(const std::u16string& value) { address_ = value; }
-    int32_t GetPort() const { return port_; }
-    void SetPort(int32_t value) { port_ = value; }
-    bool GetAlived() const { return alived_; }
-    void SetAlived(bool value) { alived_ = value; }
+    int64_t GetServerID() const { return _serverID; }
+    void SetServerID(int64_t value) { _serverID = value; }
+    int32_t GetServerType() const { return _serverType; }
+    void SetServerType(int32_t value) { _serverType = value; }
+    const std::u16string& GetAddress() const { return _address; }
+    void SetAddress(const std::u16string& value) { _address = value; }
+    int32_t GetPort() const { return _port; }
+    void SetPort(int32_t value) { _port = value; }
+    bool GetAlived() const { return _alived; }
+    void SetAlived(bool value) { _alived = value; }
 
 protected:
     void WriteFields(CSerializationInfo& fields) const override;
     void ReadFields(const CSerializationInfo& fields) override;
 
 private:
-    int64_t serverID_ = 0;
-    int32_t serverType_ = 0;
-    std::u16string address_;
-    int32_t port_ = 0;
-    bool alived_ = false;
+    int64_t _serverID = 0;
+    int32_t _serverType = 0;
+    std::u16string _address;
+    int32_t _port = 0;
+    bool _alived = false;
 };

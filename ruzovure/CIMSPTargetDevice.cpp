@@ -1,13 +1,11 @@
 #include "CIMSPTargetDevice.h"
 
-void CIMSPTargetDevice::WriteFields(CSerializationInfo& fields) const
-{
-    fields.AddValue(u"DeviceID", deviceID_);
-    fields.AddValue(u"Address", address_);
+void CIMSPTargetDevice::WriteFields(CSerializationInfo& fields) const {
+    fields.AddValue(u"DeviceID", _deviceID);
+    fields.AddValue(u"Address", _address);
 }
 
-void CIMSPTargetDevice::ReadFields(const CSerializationInfo& fields)
-{
-    deviceID_ = fields.GetInt64(u"DeviceID");
-    address_ = fields.GetString(u"Address", u"");
+void CIMSPTargetDevice::ReadFields(const CSerializationInfo& fields) {
+    _deviceID = fields.GetInt64(u"DeviceID");
+    _address = fields.GetString(u"Address", u"");
 }

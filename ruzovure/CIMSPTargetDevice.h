@@ -10,16 +10,16 @@ class CIMSPTargetDevice : public CIMSPDocument {
 public:
     CIMSPTargetDevice() : CIMSPDocument(u"TargetDevice") {}
 
-    int64_t GetDeviceID() const { return deviceID_; }
-    void SetDeviceID(int64_t value) { deviceID_ = value; }
-    const std::u16string& GetAddress() const { return address_; }
-    void SetAddress(const std::u16string& value) { address_ = value; }
+    int64_t GetDeviceID() const { return _deviceID; }
+    void SetDeviceID(int64_t value) { _deviceID = value; }
+    const std::u16string& GetAddress() const { return _address; }
+    void SetAddress(const std::u16string& value) { _address = value; }
 
 protected:
     void WriteFields(CSerializationInfo& fields) const override;
     void ReadFields(const CSerializationInfo& fields) override;
 
 private:
-    int64_t deviceID_ = 0;
-    std::u16string address_;
+    int64_t _deviceID = 0;
+    std::u16string _address;
 };

@@ -17,19 +17,19 @@ public:
     CSerializationInfo& operator=(const CSerializationInfo&) = delete;
     ~CSerializationInfo();
 
-    void SetName(const std::u16string& name) { name_ = name; }
-    std::u16string GetName() const { return name_; }
+    void SetName(const std::u16string& name) { _name = name; }
+    std::u16string GetName() const { return _name; }
 
     // The first child or next sibling, created empty when there is none.
     CSerializationInfo& GetChild();
     CSerializationInfo& GetNextSibling();
 
     // The links as they stand, none when absent.
-    const CSerializationInfo* FirstChild() const { return firstChild_.get(); }
-    const CSerializationInfo* NextSibling() const { return nextSibling_.get(); }
-    const CSerializationInfo* Parent() const { return parent_; }
-    const CSerializationInfo* PreviousSibling() const { return previousSibling_; }
-    int32_t Depth() const { return depth_; }
+    const CSerializationInfo* FirstChild() const { return _firstChild.get(); }
+    const CSerializationInfo* NextSibling() const { return _nextSibling.get(); }
+    const CSerializationInfo* Parent() const { return _parent; }
+    const CSerializationInfo* PreviousSibling() const { return _previousSibling; }
+    int32_t Depth() const { return _depth; }
 
     void AddValue(const std::u16string& name, const std::u16string& value);
     void AddValue(const std::u16string& name, const char16_t* value);
@@ -46,13 +46,13 @@ public:
     std::vector<Pair> GetValues() const;
 
 private:
-    std::u16string name_;
-    std::vector<std::u16string> pairNames_;
-    std::vector<std::u16string> pairValues_;
+    std::u16string _name;
+    std::vector<std::u16string> _pairNames;
+    std::vector<std::u16string> _pairValues;
     // Declared before the child, so that the child subtree is destroyed first.
-    std::unique_ptr<CSerializationInfo> nextSibling_;
-    std::unique_ptr<CSerializationInfo> firstChild_;
-    CSerializationInfo* parent_ = nullptr;
-    CSerializationInfo* previousSibling_ = nullptr;
-    int32_t depth_ = 0;
+    std::unique_ptr<CSerializationInfo> _nextSibling;
+    std::unique_ptr<CSerializationInfo> _firstChild;
+    CSerializationInfo* _parent = nullptr;
+    CSerializationInfo* _previousSibling = nullptr;
+    int32_t _depth = 0;
 };

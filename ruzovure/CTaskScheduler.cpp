@@ -18,105 +18,95 @@ struct CTaskScheduler::Worker {
     std::thread thread;
 };
 
-CTaskScheduler::CTaskScheduler(TickCountSource ticks) : ticks_(std::move(ticks)) {}
+CTaskScheduler::CTaskScheduler(TickCountSource ticks) : _ticks(std::move(ticks)) {}
 
-CTaskScheduler::~CTaskScheduler()
-{
+CTaskScheduler::~CTaskScheduler() {
     Stop();
 }
 
-void CTaskScheduler::Start()
-{
-    std::lock_guard lock(mutex_);
-    if (worker_)
+void CTaskScheduler::Start() {
+    std::lock_guard lock(_mutex);
+    if (_worker)
         return;
-    workerCount_ = 1;
-    running_ = true;
-    tasks_.clear();
-    busyCount_ = workerCount_;
-    worker_ = std::make_unique<Worker>();
-    worker_->busy = true; // it looks for due tasks as soon as it runs
-    worker_->thread = std::thread(&CTaskScheduler::WorkerThread, this, worker_.get());
+    _workerCount = 1;
+    _running = true;
+    _tasks.clear();
+    _busyCount = _workerCount;
+    _worker = std::make_unique<Worker>();
+    _worker->busy = true; // it looks for due tasks as soon as it runs
+    _worker->thread = std::thread(&CTaskScheduler::WorkerThread, this, _worker.get());
 }
 
-void CTaskScheduler::Stop()
-{
+void CTaskScheduler::Stop() {
     std::unique_ptr<Worker> worker;
     {
-        std::lock_guard lock(mutex_);
-        if (!worker_)
+        std::lock_guard lock(_mutex);
+        if (!_worker)
             return;
-        tasks_.clear();
-        running_ = false;
-        worker_->woken = true;
-        worker = std::move(worker_);
-        workerCount_ = 0;
+        _tasks.clear();
+        _running = false;
+        _worker->woken = true;
+        worker = std::move(_worker);
+        _workerCount = 0;
     }
     worker->wake.notify_all();
     worker->thread.join();
 }
 
-void CTaskScheduler::AddTask(TaskCallback callback, void* context, uint32_t delay, int32_t argument)
-{
-    std::lock_guard lock(mutex_);
-    if (!worker_)
+void CTaskScheduler::AddTask(TaskCallback callback, void* context, uint32_t delay, int32_t argument) {
+    std::lock_guard lock(_mutex);
+    if (!_worker)
         return;
-    if (busyCount_ < workerCount_ && !worker_->busy) {
-        worker_->busy = true;
-        ++busyCount_;
-        worker_->woken = true;
-        worker_->wake.notify_all();
+    if (_busyCount < _workerCount && !_worker->busy) {
+        _worker->busy = true;
+        ++_busyCount;
+        _worker->woken = true;
+        _worker->wake.notify_all();
     }
     TaskEntry task;
     task.callback = callback;
     task.context = context;
     task.argument = argument;
     task.delay = delay;
-    task.created = ticks_();
-    tasks_.push_back(task);
+    task.created = _ticks();
+    _tasks.push_back(task);
 }
 
-void CTaskScheduler::ClearTasks()
-{
-    std::lock_guard lock(mutex_);
-    tasks_.clear();
+void CTaskScheduler::ClearTasks() {
+    std::lock_guard lock(_mutex);
+    _tasks.clear();
 }
 
-void CTaskScheduler::RemoveRefreshTasks(TaskCallback refreshTask)
-{
-    std::lock_guard lock(mutex_);
-    tasks_.remove_if([refreshTask](const TaskEntry& task) {
-        return task.callback == refreshTask && task.argument == 0;
-    });
+void CTaskScheduler::RemoveRefreshTasks(TaskCallback refreshTask) {
+    std::lock_guard lock(_mutex);
+    _tasks.remove_if(
+        [refreshTask](const TaskEntry& task) { return task.callback == refreshTask && task.argument == 0; });
 }
 
-bool CTaskScheduler::HasWorkers() const
-{
-    std::lock_guard lock(mutex_);
-    return worker_ != nullptr;
+bool CTaskScheduler::HasWorkers() const {
+    std::lock_guard lock(_mutex);
+    return _worker != nullptr;
 }
 
 // Under the scheduler lock: takes the first task that is due, in the order they were added.
-bool CTaskScheduler::TakeTask(TaskEntry& task)
-{
-    const uint32_t now = ticks_();
-    for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
+bool CTaskScheduler::TakeTask(TaskEntry& task) {
+    const uint32_t now = _ticks();
+    for (auto it = _tasks.begin(); it != _tasks.end(); ++it) {
         // Unsigned differences stay right across the wrap of the tick counter.
         if (!it->running && (it->delay == 0 || it->delay < static_cast<uint32_t>(now - it->created))) {
             it->running = true;
             task = *it;
-            tasks_.erase(it);
+            _tasks.erase(it);
             return true;
         }
     }
     return false;
 }
 
-void CTaskScheduler::WorkerThread(Worker* worker)
-{
+void CTaskScheduler::WorkerThread(Worker* worker) {
     pthread_setname_np(pthread_self(), "ReconnectThread");
-    std::unique_lock lock(mutex_);
-    while (running_) {
+    std::unique_lock lock(_mutex);
+    while (_running) {
         TaskEntry task;
         if (TakeTask(task)) {
             lock.unlock();
@@ -129,7 +119,7 @@ void CTaskScheduler::WorkerThread(Worker* worker)
             continue;
         }
         if (worker->busy) {
-            --busyCount_;
+            --_busyCount;
             worker->busy = false;
         }
         worker->wake.wait_for(lock, kIdlePoll, [worker] { return worker->woken; });

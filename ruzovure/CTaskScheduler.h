@@ -49,11 +49,11 @@ private:
     bool TakeTask(TaskEntry& task);
     void WorkerThread(Worker* worker);
 
-    TickCountSource ticks_;
-    mutable std::mutex mutex_;
-    bool running_ = false;
-    uint32_t workerCount_ = 0;
-    uint32_t busyCount_ = 0;
-    std::unique_ptr<Worker> worker_;
-    std::list<TaskEntry> tasks_;
+    TickCountSource _ticks;
+    mutable std::mutex _mutex;
+    bool _running = false;
+    uint32_t _workerCount = 0;
+    uint32_t _busyCount = 0;
+    std::unique_ptr<Worker> _worker;
+    std::list<TaskEntry> _tasks;
 };

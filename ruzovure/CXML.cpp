@@ -19,8 +19,7 @@ namespace {
 constexpr XMLSize_t kEntityExpansionLimit = 1000;
 
 // Xerces counts its start-ups; the library starts it once for its whole lifetime.
-void EnsureXercesStarted()
-{
+void EnsureXercesStarted() {
     struct XercesLibrary {
         XercesLibrary() { XMLPlatformUtils::Initialize(); }
         ~XercesLibrary() { XMLPlatformUtils::Terminate(); }
@@ -37,8 +36,7 @@ public:
 };
 
 // The DOM as the walk sees it: text nodes that hold only white space are not there.
-bool IsWhiteSpaceText(const DOMNode* node)
-{
+bool IsWhiteSpaceText(const DOMNode* node) {
     if (node->getNodeType() != DOMNode::TEXT_NODE)
         return false;
     for (const XMLCh* c = node->getNodeValue(); c && *c; ++c) {
@@ -48,37 +46,31 @@ bool IsWhiteSpaceText(const DOMNode* node)
     return true;
 }
 
-const DOMNode* SkipWhiteSpace(const DOMNode* node)
-{
+const DOMNode* SkipWhiteSpace(const DOMNode* node) {
     while (node && IsWhiteSpaceText(node))
         node = node->getNextSibling();
     return node;
 }
 
-const DOMNode* FirstChild(const DOMNode* node)
-{
+const DOMNode* FirstChild(const DOMNode* node) {
     return SkipWhiteSpace(node->getFirstChild());
 }
 
-const DOMNode* NextSibling(const DOMNode* node)
-{
+const DOMNode* NextSibling(const DOMNode* node) {
     return SkipWhiteSpace(node->getNextSibling());
 }
 
-bool IsText(const DOMNode* node)
-{
+bool IsText(const DOMNode* node) {
     return node->getNodeType() == DOMNode::TEXT_NODE;
 }
 
-std::u16string Text(const XMLCh* text)
-{
+std::u16string Text(const XMLCh* text) {
     return text ? std::u16string(text) : std::u16string();
 }
 
 // An element with element content becomes a node with that name; simple elements become pairs
 // on the node of the nearest earlier sibling with element content. Siblings are walked in a loop.
-void ReadNode(const DOMNode* node, CSerializationInfo* info)
-{
+void ReadNode(const DOMNode* node, CSerializationInfo* info) {
     while (node) {
         if (IsText(node)) {
             info->AddValue(Text(node->getParentNode()->getNodeName()), Text(node->getNodeValue()));
@@ -103,20 +95,25 @@ void ReadNode(const DOMNode* node, CSerializationInfo* info)
     }
 }
 
-void AppendEscaped(std::u16string& out, const std::u16string& value)
-{
+void AppendEscaped(std::u16string& out, const std::u16string& value) {
     for (char16_t c : value) {
         switch (c) {
-        case u'&': out += u"&amp;"; break;
-        case u'<': out += u"&lt;"; break;
-        case u'>': out += u"&gt;"; break;
-        default: out += c;
+        case u'&':
+            out += u"&amp;";
+            break;
+        case u'<':
+            out += u"&lt;";
+            break;
+        case u'>':
+            out += u"&gt;";
+            break;
+        default:
+            out += c;
         }
     }
 }
 
-void WriteNode(std::u16string& out, const CSerializationInfo* node)
-{
+void WriteNode(std::u16string& out, const CSerializationInfo* node) {
     for (; node; node = node->NextSibling()) {
         const std::u16string indent(static_cast<size_t>(node->Depth()), u'\t');
         const std::u16string name = node->GetName();
@@ -136,55 +133,51 @@ void WriteNode(std::u16string& out, const CSerializationInfo* node)
 
 } // namespace
 
-CXML::CXML()
-{
+CXML::CXML() {
     EnsureXercesStarted();
-    security_ = std::make_unique<SecurityManager>();
-    security_->setEntityExpansionLimit(kEntityExpansionLimit);
-    parser_ = std::make_unique<XercesDOMParser>();
-    parser_->setValidationScheme(XercesDOMParser::Val_Never);
-    parser_->setDoNamespaces(false);
-    parser_->setDoSchema(false);
-    parser_->setLoadExternalDTD(false);
-    parser_->setDisableDefaultEntityResolution(true);
-    parser_->setCreateEntityReferenceNodes(false);
-    parser_->setSecurityManager(security_.get());
+    _security = std::make_unique<SecurityManager>();
+    _security->setEntityExpansionLimit(kEntityExpansionLimit);
+    _parser = std::make_unique<XercesDOMParser>();
+    _parser->setValidationScheme(XercesDOMParser::Val_Never);
+    _parser->setDoNamespaces(false);
+    _parser->setDoSchema(false);
+    _parser->setLoadExternalDTD(false);
+    _parser->setDisableDefaultEntityResolution(true);
+    _parser->setCreateEntityReferenceNodes(false);
+    _parser->setSecurityManager(_security.get());
 }
 
-CXML::~CXML()
-{
+CXML::~CXML() {
     // The document belongs to the parser; the parser goes before the security manager it uses.
-    documentElement_ = nullptr;
-    parser_.reset();
+    _documentElement = nullptr;
+    _parser.reset();
 }
 
-bool CXML::LoadXml(const std::u16string& text)
-{
+bool CXML::LoadXml(const std::u16string& text) {
     try {
         StrictErrors errors;
-        parser_->setErrorHandler(&errors);
+        _parser->setErrorHandler(&errors);
         MemBufInputSource source(reinterpret_cast<const XMLByte*>(text.data()),
                                  text.size() * sizeof(char16_t), "payload");
         // The text is UTF-16 whatever its declaration names.
         source.setEncoding(XMLUni::fgXMLChEncodingString);
-        parser_->resetDocumentPool();
-        documentElement_ = nullptr;
-        parser_->parse(source);
-        parser_->setErrorHandler(nullptr);
-        const DOMDocument* document = parser_->getDocument();
-        if (parser_->getErrorCount() != 0 || !document || !document->getDocumentElement())
+        _parser->resetDocumentPool();
+        _documentElement = nullptr;
+        _parser->parse(source);
+        _parser->setErrorHandler(nullptr);
+        const DOMDocument* document = _parser->getDocument();
+        if (_parser->getErrorCount() != 0 || !document || !document->getDocumentElement())
             return false;
-        documentElement_ = document->getDocumentElement();
+        _documentElement = document->getDocumentElement();
         return true;
     } catch (...) {
-        parser_->setErrorHandler(nullptr);
-        documentElement_ = nullptr;
+        _parser->setErrorHandler(nullptr);
+        _documentElement = nullptr;
         return false;
     }
 }
 
-std::u16string CXML::ToXml(const ISerializable& object)
-{
+std::u16string CXML::ToXml(const ISerializable& object) {
     CSerializationInfo root;
     object.Serialize(root);
     std::u16string text = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n";
@@ -192,14 +185,13 @@ std::u16string CXML::ToXml(const ISerializable& object)
     return text;
 }
 
-bool CXML::FromXml(const std::u16string& text, ISerializable& object)
-{
+bool CXML::FromXml(const std::u16string& text, ISerializable& object) {
     try {
         CXML xml;
         if (!xml.LoadXml(text))
             return false;
         CSerializationInfo root;
-        ReadNode(xml.documentElement_, &root);
+        ReadNode(xml._documentElement, &root);
         object.Deserialize(root);
         return true;
     } catch (...) {

@@ -29,7 +29,7 @@ public:
     static bool FromXml(const std::u16string& text, ISerializable& object);
 
 private:
-    std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> security_;
-    std::unique_ptr<XERCES_CPP_NAMESPACE::XercesDOMParser> parser_;
-    XERCES_CPP_NAMESPACE::DOMElement* documentElement_ = nullptr;
+    std::unique_ptr<XERCES_CPP_NAMESPACE::SecurityManager> _security;
+    std::unique_ptr<XERCES_CPP_NAMESPACE::XercesDOMParser> _parser;
+    XERCES_CPP_NAMESPACE::DOMElement* _documentElement = nullptr;
 };

@@ -7,13 +7,10 @@
 // Reads a decimal integer the way the C library does: optional leading white space and sign,
 // then digits up to the first other character. No number gives 0; a number beyond the range of
 // Integer gives the nearest limit.
-template <typename Integer, typename Char>
-Integer ReadDecimal(const std::basic_string<Char>& text)
-{
+template <typename Integer, typename Char> Integer ReadDecimal(const std::basic_string<Char>& text) {
     size_t i = 0;
-    while (i < text.size()
-           && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'
-               || text[i] == '\v' || text[i] == '\f'))
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n' ||
+                               text[i] == '\v' || text[i] == '\f'))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {

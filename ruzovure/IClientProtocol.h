@@ -16,8 +16,7 @@ struct ProtocolSendData {
     uint32_t reserved; // always 0
 };
 
-using ProtocolListener = void (*)(IClientProtocol* sender, int32_t event, void* data,
-                                  void* context);
+using ProtocolListener = void (*)(IClientProtocol* sender, int32_t event, void* data, void* context);
 
 // What a transport sees of a protocol engine.
 class IClientProtocol {

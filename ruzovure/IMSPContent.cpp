@@ -8,8 +8,7 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-int Base64Value(char c)
-{
+int Base64Value(char c) {
     if (c >= 'A' && c <= 'Z')
         return c - 'A';
     if (c >= 'a' && c <= 'z')
@@ -23,8 +22,7 @@ int Base64Value(char c)
     return -1;
 }
 
-int HexValue(char c)
-{
+int HexValue(char c) {
     if (c >= '0' && c <= '9')
         return c - '0';
     if (c >= 'A' && c <= 'F')
@@ -36,8 +34,7 @@ int HexValue(char c)
 
 } // namespace
 
-std::string EncodeContent(const std::u16string& text, int32_t encoding)
-{
+std::string EncodeContent(const std::u16string& text, int32_t encoding) {
     if (text.empty())
         return {};
     if (encoding != 2)
@@ -51,8 +48,7 @@ std::string EncodeContent(const std::u16string& text, int32_t encoding)
     return Base64Encode(bytes.data(), bytes.size());
 }
 
-std::u16string DecodeContent(int32_t encoding, const std::string& content)
-{
+std::u16string DecodeContent(int32_t encoding, const std::string& content) {
     if (encoding != 2)
         return FromAnsi(content);
     const std::vector<uint8_t> bytes = Base64Decode(content);
@@ -60,8 +56,7 @@ std::u16string DecodeContent(int32_t encoding, const std::string& content)
     return FromAnsi(std::string(bytes.begin(), end));
 }
 
-std::string Base64Encode(const uint8_t* bytes, size_t count)
-{
+std::string Base64Encode(const uint8_t* bytes, size_t count) {
     std::string text;
     text.reserve((count + 2) / 3 * 4);
     size_t i = 0;
@@ -87,8 +82,7 @@ std::string Base64Encode(const uint8_t* bytes, size_t count)
     return text;
 }
 
-std::vector<uint8_t> Base64Decode(const std::string& text)
-{
+std::vector<uint8_t> Base64Decode(const std::string& text) {
     std::vector<uint8_t> bytes;
     bytes.reserve(text.size() / 4 * 3 + 2);
     uint32_t group = 0;
@@ -115,8 +109,7 @@ std::vector<uint8_t> Base64Decode(const std::string& text)
     return bytes;
 }
 
-int32_t ParseHex(const std::string& text)
-{
+int32_t ParseHex(const std::string& text) {
     uint32_t value = 0;
     for (char c : text)
         value = (value << 4) | static_cast<uint32_t>(HexValue(c));

@@ -2,8 +2,7 @@
 
 #include <time.h>
 
-uint32_t SystemTickCount()
-{
+uint32_t SystemTickCount() {
     timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     const uint64_t milliseconds =

@@ -20,8 +20,7 @@ namespace {
 const std::u16string kAwkward = u"a&b<c>d \u00e9\uc548\U0001F600";
 constexpr int64_t kBigId = 81985529216486895; // 0x0123456789ABCDEF
 
-CIMSPIPDevice Device(int64_t id, const std::u16string& name)
-{
+CIMSPIPDevice Device(int64_t id, const std::u16string& name) {
     CIMSPIPDevice device;
     device.SetDeviceID(id);
     device.SetDeviceName(name);
@@ -42,8 +41,7 @@ CIMSPIPDevice Device(int64_t id, const std::u16string& name)
     return device;
 }
 
-void ExpectSameDevice(const CIMSPIPDevice& a, const CIMSPIPDevice& b)
-{
+void ExpectSameDevice(const CIMSPIPDevice& a, const CIMSPIPDevice& b) {
     EXPECT_EQ(a.GetDeviceID(), b.GetDeviceID());
     EXPECT_EQ(a.GetDeviceName(), b.GetDeviceName());
     EXPECT_EQ(a.GetManufacturerName(), b.GetManufacturerName());
@@ -62,8 +60,7 @@ void ExpectSameDevice(const CIMSPIPDevice& a, const CIMSPIPDevice& b)
     EXPECT_EQ(a.GetEnabled(), b.GetEnabled());
 }
 
-CIMSPServer Server(int64_t id, bool alive)
-{
+CIMSPServer Server(int64_t id, bool alive) {
     CIMSPServer server;
     server.SetServerID(id);
     server.SetServerType(3);
@@ -74,8 +71,7 @@ CIMSPServer Server(int64_t id, bool alive)
 }
 
 // xmllint's verdict on the document as it travels: Base64 of its UTF-16LE text.
-bool XmllintAccepts(const ISerializable& document)
-{
+bool XmllintAccepts(const ISerializable& document) {
     const std::vector<uint8_t> bytes = Base64Decode(EncodeContent(CXML::ToXml(document), 2));
     char path[] = "/tmp/ims-document-XXXXXX";
     const int fd = mkstemp(path);
@@ -89,9 +85,7 @@ bool XmllintAccepts(const ISerializable& document)
     return status == 0;
 }
 
-template <typename Document>
-Document ReadBack(const Document& written)
-{
+template <typename Document> Document ReadBack(const Document& written) {
     Document read;
     EXPECT_TRUE(CXML::FromXml(CXML::ToXml(written), read));
     return read;
@@ -99,43 +93,39 @@ Document ReadBack(const Document& written)
 
 } // namespace
 
-TEST(CIMSPDocumentsTest, LoginInfoText)
-{
+TEST(CIMSPDocumentsTest, LoginInfoText) {
     CIMSPLoginInfo login;
     login.SetName(u"U");
     login.SetPassword(u"P");
     login.SetHostType(u"CMS");
-    EXPECT_EQ(CXML::ToXml(login),
-        u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n"
-        u"<LoginInfo>\r\n"
-        u"\t<Name>U</Name>\r\n"
-        u"\t<Password>P</Password>\r\n"
-        u"\t<HostType>CMS</HostType>\r\n"
-        u"</LoginInfo>\r\n");
+    EXPECT_EQ(CXML::ToXml(login), u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n"
+                                  u"<LoginInfo>\r\n"
+                                  u"\t<Name>U</Name>\r\n"
+                                  u"\t<Password>P</Password>\r\n"
+                                  u"\t<HostType>CMS</HostType>\r\n"
+                                  u"</LoginInfo>\r\n");
 }
 
-TEST(CIMSPDocumentsTest, ListTextNestsOneLevelMore)
-{
+TEST(CIMSPDocumentsTest, ListTextNestsOneLevelMore) {
     CIMSPServers servers;
     servers.Items() = {Server(1, true), Server(-2, false)};
     servers.Items()[0].SetAddress(u"a");
     servers.Items()[1].SetAddress(u"b");
     EXPECT_EQ(CXML::ToXml(servers),
-        u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n"
-        u"<Servers>\r\n"
-        u"\t<Server>\r\n"
-        u"\t\t<ServerID>1</ServerID>\r\n\t\t<ServerType>3</ServerType>\r\n"
-        u"\t\t<Address>a</Address>\r\n\t\t<Port>7000</Port>\r\n\t\t<Alived>true</Alived>\r\n"
-        u"\t</Server>\r\n"
-        u"\t<Server>\r\n"
-        u"\t\t<ServerID>-2</ServerID>\r\n\t\t<ServerType>3</ServerType>\r\n"
-        u"\t\t<Address>b</Address>\r\n\t\t<Port>7000</Port>\r\n\t\t<Alived>false</Alived>\r\n"
-        u"\t</Server>\r\n"
-        u"</Servers>\r\n");
+              u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n"
+              u"<Servers>\r\n"
+              u"\t<Server>\r\n"
+              u"\t\t<ServerID>1</ServerID>\r\n\t\t<ServerType>3</ServerType>\r\n"
+              u"\t\t<Address>a</Address>\r\n\t\t<Port>7000</Port>\r\n\t\t<Alived>true</Alived>\r\n"
+              u"\t</Server>\r\n"
+              u"\t<Server>\r\n"
+              u"\t\t<ServerID>-2</ServerID>\r\n\t\t<ServerType>3</ServerType>\r\n"
+              u"\t\t<Address>b</Address>\r\n\t\t<Port>7000</Port>\r\n\t\t<Alived>false</Alived>\r\n"
+              u"\t</Server>\r\n"
+              u"</Servers>\r\n");
 }
 
-TEST(CIMSPDocumentsTest, EveryDocumentRoundTripsAndXmllintAcceptsIt)
-{
+TEST(CIMSPDocumentsTest, EveryDocumentRoundTripsAndXmllintAcceptsIt) {
     CIMSPLoginInfo login;
     login.SetName(kAwkward);
     login.SetPassword(u"<&>");
@@ -200,11 +190,11 @@ TEST(CIMSPDocumentsTest, EveryDocumentRoundTripsAndXmllintAcceptsIt)
     EXPECT_TRUE(XmllintAccepts(servers));
 }
 
-TEST(CIMSPDocumentsTest, MissingOrUnreadableElementsReadAsZeroEmptyAndFalse)
-{
+TEST(CIMSPDocumentsTest, MissingOrUnreadableElementsReadAsZeroEmptyAndFalse) {
     CIMSPIPDevice device = Device(5, u"old");
     ASSERT_TRUE(CXML::FromXml(u"<Device><DeviceName>cam</DeviceName><SearchPort>x</SearchPort>"
-                              u"<Enabled>True</Enabled><Extra>1</Extra></Device>", device));
+                              u"<Enabled>True</Enabled><Extra>1</Extra></Device>",
+                              device));
     EXPECT_EQ(device.GetDeviceName(), u"cam");
     EXPECT_EQ(device.GetDeviceID(), 0);
     EXPECT_EQ(device.GetPort(), 0);
@@ -213,18 +203,17 @@ TEST(CIMSPDocumentsTest, MissingOrUnreadableElementsReadAsZeroEmptyAndFalse)
     EXPECT_FALSE(device.GetEnabled());
 }
 
-TEST(CIMSPDocumentsTest, ElementOrderDoesNotMatterOnReading)
-{
+TEST(CIMSPDocumentsTest, ElementOrderDoesNotMatterOnReading) {
     CIMSPServers servers;
     ASSERT_TRUE(CXML::FromXml(u"<Servers>\n  <Server>\n    <Alived>true</Alived>\n"
-                              u"    <ServerID>7</ServerID>\n  </Server>\n</Servers>", servers));
+                              u"    <ServerID>7</ServerID>\n  </Server>\n</Servers>",
+                              servers));
     ASSERT_EQ(servers.Items().size(), 1u);
     EXPECT_EQ(servers.Items()[0].GetServerID(), 7);
     EXPECT_TRUE(servers.Items()[0].GetAlived());
 }
 
-TEST(CIMSPDocumentsTest, AnotherRootOrNoDocumentLeavesTheObjectAsItWas)
-{
+TEST(CIMSPDocumentsTest, AnotherRootOrNoDocumentLeavesTheObjectAsItWas) {
     CIMSPLoginInfo login;
     login.SetName(u"kept");
     EXPECT_TRUE(CXML::FromXml(u"<Other><Name>x</Name></Other>", login));
@@ -240,8 +229,7 @@ TEST(CIMSPDocumentsTest, AnotherRootOrNoDocumentLeavesTheObjectAsItWas)
     EXPECT_EQ(devices.Items()[0].GetDeviceName(), u"kept");
 }
 
-TEST(CIMSPDocumentsTest, ListReaderClearsOnItsRootAndSkipsNodesOfAnotherName)
-{
+TEST(CIMSPDocumentsTest, ListReaderClearsOnItsRootAndSkipsNodesOfAnotherName) {
     CIMSPIPDevices devices;
     devices.Items() = {Device(1, u"old")};
     ASSERT_TRUE(CXML::FromXml(u"<IPDevices><Total>0</Total></IPDevices>", devices));
@@ -252,7 +240,8 @@ TEST(CIMSPDocumentsTest, ListReaderClearsOnItsRootAndSkipsNodesOfAnotherName)
                               u"<Device><DeviceID>11</DeviceID></Device>"
                               u"<Camera><DeviceID>99</DeviceID></Camera>"
                               u"<Device><DeviceID>12</DeviceID><Enabled>true</Enabled></Device>"
-                              u"</IPDevices>", devices));
+                              u"</IPDevices>",
+                              devices));
     ASSERT_EQ(devices.Items().size(), 2u);
     EXPECT_EQ(devices.Items()[0].GetDeviceID(), 11);
     EXPECT_FALSE(devices.Items()[0].GetEnabled());
@@ -260,8 +249,7 @@ TEST(CIMSPDocumentsTest, ListReaderClearsOnItsRootAndSkipsNodesOfAnotherName)
     EXPECT_TRUE(devices.Items()[1].GetEnabled());
 }
 
-TEST(CIMSPDocumentsTest, AnEmptyListIsWrittenAsTheDeclarationAlone)
-{
+TEST(CIMSPDocumentsTest, AnEmptyListIsWrittenAsTheDeclarationAlone) {
     CIMSPIPDevices devices;
     EXPECT_EQ(CXML::ToXml(devices), u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n");
 }

@@ -1,10 +1,10 @@
+#include "CIMSPProtocol.h"
 #include "AnsiText.h"
 #include "CIMSPCommand.h"
 #include "CIMSPEventInfo.h"
 #include "CIMSPIPDevices.h"
 #include "CIMSPLoginInfo.h"
 #include "CIMSPPresetInfo.h"
-#include "CIMSPProtocol.h"
 #include "CIMSPServers.h"
 #include "CIMSPTargetDevice.h"
 #include "CXML.h"
@@ -18,15 +18,14 @@
 namespace {
 
 // A reply with a Base64 content of narrow text, as the server sends it.
-std::string Reply(int status, const std::string& document = {})
-{
+std::string Reply(int status, const std::string& document = {}) {
     std::string text = "IMSP/1.0\r\n" + std::to_string(status) + " Status\r\n";
     if (document.empty())
         return text + "ContentEncoding: None\r\n\r\n";
     const std::string content =
         Base64Encode(reinterpret_cast<const uint8_t*>(document.data()), document.size());
-    return text + "ContentEncoding: Base64\r\nContentLength: " + std::to_string(content.size())
-           + "\r\nContent: " + content + "\r\n\r\n";
+    return text + "ContentEncoding: Base64\r\nContentLength: " + std::to_string(content.size()) +
+           "\r\nContent: " + content + "\r\n\r\n";
 }
 
 const std::string kServersDocument =
@@ -34,18 +33,15 @@ const std::string kServersDocument =
     "<Address>10.0.0.1</Address><Alived>true</Alived></Server>"
     "<Server><ServerID>8589934592</ServerID><Alived>false</Alived></Server></Servers>";
 
-ScriptedPeer::Script Always(std::vector<std::string> pieces)
-{
+ScriptedPeer::Script Always(std::vector<std::string> pieces) {
     return [pieces](const std::string&) { return pieces; };
 }
 
-std::string Answer(const std::string& request)
-{
+std::string Answer(const std::string& request) {
     return request.find("KeepAlive") != std::string::npos ? Reply(200) : Reply(404);
 }
 
-void ExpectServers(const CIMSPServers& servers, const std::string& label)
-{
+void ExpectServers(const CIMSPServers& servers, const std::string& label) {
     ASSERT_EQ(servers.Items().size(), 2u) << label;
     EXPECT_EQ(servers.Items()[0].GetServerID(), 7) << label;
     EXPECT_EQ(servers.Items()[0].GetAddress(), u"10.0.0.1") << label;
@@ -61,8 +57,7 @@ protected:
 
 } // namespace
 
-TEST_F(CIMSPProtocolTest, RequestsCarryTheirDocumentsInTheEnginesForms)
-{
+TEST_F(CIMSPProtocolTest, RequestsCarryTheirDocumentsInTheEnginesForms) {
     peer.SetScript(Always({Reply(200)}));
     CIMSPLoginInfo login;
     login.SetName(u"user");
@@ -94,8 +89,7 @@ TEST_F(CIMSPProtocolTest, RequestsCarryTheirDocumentsInTheEnginesForms)
     EXPECT_EQ(sent[5], CIMSPCommand(1, 2, 1, EncodeContent(CXML::ToXml(login), 1)).ToText());
 }
 
-TEST_F(CIMSPProtocolTest, AssemblesAResponseHoweverItIsSplit)
-{
+TEST_F(CIMSPProtocolTest, AssemblesAResponseHoweverItIsSplit) {
     const std::string reply = Reply(200, kServersDocument);
     const size_t content = reply.find("Content: ");
     std::vector<std::pair<std::string, std::vector<std::string>>> splits = {
@@ -120,18 +114,17 @@ TEST_F(CIMSPProtocolTest, AssemblesAResponseHoweverItIsSplit)
     EXPECT_EQ(peer.CloseCount(), 0);
 }
 
-TEST_F(CIMSPProtocolTest, AssemblesRepliesWithTrailingBlanksAndBareLineFeeds)
-{
-    const std::string content = Base64Encode(
-        reinterpret_cast<const uint8_t*>(kServersDocument.data()), kServersDocument.size());
+TEST_F(CIMSPProtocolTest, AssemblesRepliesWithTrailingBlanksAndBareLineFeeds) {
+    const std::string content =
+        Base64Encode(reinterpret_cast<const uint8_t*>(kServersDocument.data()), kServersDocument.size());
     const std::string length = std::to_string(content.size());
     const std::string replies[] = {
-        "IMSP/1.0  \r\n200 OK \t\r\nContentEncoding: Base64  \r\nContentLength: " + length
-            + "   \r\nContent: " + content + "    \r\n\r\n",
-        "IMSP/1.0\n200 OK\nContentEncoding: Base64\nContentLength: " + length + "\nContent: "
-            + content + "\n\r\n",
-        "\n\nIMSP/1.0\r\n\n200 OK\r\nContent: " + content + "\r\nContentLength: " + length
-            + "\r\nContentEncoding: Base64\r\n\r\n",
+        "IMSP/1.0  \r\n200 OK \t\r\nContentEncoding: Base64  \r\nContentLength: " + length +
+            "   \r\nContent: " + content + "    \r\n\r\n",
+        "IMSP/1.0\n200 OK\nContentEncoding: Base64\nContentLength: " + length + "\nContent: " + content +
+            "\n\r\n",
+        "\n\nIMSP/1.0\r\n\n200 OK\r\nContent: " + content + "\r\nContentLength: " + length +
+            "\r\nContentEncoding: Base64\r\n\r\n",
     };
     for (const std::string& reply : replies) {
         for (size_t cut = 1; cut < reply.size(); ++cut) {
@@ -143,8 +136,7 @@ TEST_F(CIMSPProtocolTest, AssemblesRepliesWithTrailingBlanksAndBareLineFeeds)
     }
 }
 
-TEST_F(CIMSPProtocolTest, AResponseWithoutContentCompletesOnItsEmptyLine)
-{
+TEST_F(CIMSPProtocolTest, AResponseWithoutContentCompletesOnItsEmptyLine) {
     const std::string reply = "IMSP/1.0\r\n405 Refused\r\n\r\n";
     for (size_t cut = 1; cut < reply.size(); ++cut) {
         peer.SetScript(Always(ScriptedPeer::Split(reply, {cut})));
@@ -157,8 +149,7 @@ TEST_F(CIMSPProtocolTest, AResponseWithoutContentCompletesOnItsEmptyLine)
     EXPECT_FALSE(protocol.HasKeepAliveThread());
 }
 
-TEST_F(CIMSPProtocolTest, StatusDecidesWhetherTheContentIsRead)
-{
+TEST_F(CIMSPProtocolTest, StatusDecidesWhetherTheContentIsRead) {
     CIMSPServers servers;
     servers.Items().resize(1);
     servers.Items()[0].SetServerID(42);
@@ -177,8 +168,7 @@ TEST_F(CIMSPProtocolTest, StatusDecidesWhetherTheContentIsRead)
     EXPECT_EQ(peer.CloseCount(), 1);
 }
 
-TEST_F(CIMSPProtocolTest, ReadsDeviceDocuments)
-{
+TEST_F(CIMSPProtocolTest, ReadsDeviceDocuments) {
     const std::string device = "<Device><DeviceID>-5</DeviceID><DeviceName>cam \xc3\xa9</DeviceName>"
                                "<Port>9000</Port><Enabled>true</Enabled></Device>";
     peer.SetScript(Always({Reply(200, device)}));
@@ -197,20 +187,20 @@ TEST_F(CIMSPProtocolTest, ReadsDeviceDocuments)
     EXPECT_EQ(devices.Items().size(), 2u);
 
     // Plain content is narrow text as it stands.
-    const std::string plain = "IMSP/1.0\r\n200 OK\r\nContentEncoding: None\r\nContentLength: "
-                              + std::to_string(device.size()) + "\r\nContent: " + device + "\r\n\r\n";
+    const std::string plain =
+        "IMSP/1.0\r\n200 OK\r\nContentEncoding: None\r\nContentLength: " + std::to_string(device.size()) +
+        "\r\nContent: " + device + "\r\n\r\n";
     peer.SetScript(Always(ScriptedPeer::Split(plain, {40, 80})));
     CIMSPIPDevice plainFound;
     EXPECT_EQ(protocol.GetIPDevice(target, plainFound), 200);
     EXPECT_EQ(plainFound.GetDeviceName(), u"cam \u00e9");
 }
 
-TEST_F(CIMSPProtocolTest, RefusesContentsAbove16MiB)
-{
+TEST_F(CIMSPProtocolTest, RefusesContentsAbove16MiB) {
     const std::string lengths[] = {"16777217", "99999999999"};
     for (const std::string& length : lengths) {
-        peer.SetScript(Always({"IMSP/1.0\r\n200 OK\r\nContentLength: " + length + "\r\nContent: abc",
-            "def\r\n\r\n"}));
+        peer.SetScript(
+            Always({"IMSP/1.0\r\n200 OK\r\nContentLength: " + length + "\r\nContent: abc", "def\r\n\r\n"}));
         CIMSPServers servers;
         EXPECT_EQ(protocol.GetServers(servers), 600) << length;
     }
@@ -222,8 +212,7 @@ TEST_F(CIMSPProtocolTest, RefusesContentsAbove16MiB)
     ExpectServers(servers, "after refusal");
 }
 
-TEST_F(CIMSPProtocolTest, GivesUpAfterTheResponseTimeLimit)
-{
+TEST_F(CIMSPProtocolTest, GivesUpAfterTheResponseTimeLimit) {
     protocol.SetResponseTimeLimit(200);
     // A status line and then nothing more: the response never completes.
     peer.SetScript(Always({"IMSP/1.0\r\n200 OK\r\nContentLength: 10\r\n"}));
@@ -235,8 +224,7 @@ TEST_F(CIMSPProtocolTest, GivesUpAfterTheResponseTimeLimit)
     ExpectServers(servers, "after time-out");
 }
 
-TEST_F(CIMSPProtocolTest, ResetWakesAWaitingRequest)
-{
+TEST_F(CIMSPProtocolTest, ResetWakesAWaitingRequest) {
     peer.SetScript(Always({}));
     std::thread resetter([&] {
         peer.WaitFor([&] { return peer.SentCount() == 1; });
@@ -249,13 +237,11 @@ TEST_F(CIMSPProtocolTest, ResetWakesAWaitingRequest)
     EXPECT_EQ(peer.CloseCount(), 1);
 }
 
-TEST_F(CIMSPProtocolTest, ACutResponseLeavesNothingForTheNextConnection)
-{
+TEST_F(CIMSPProtocolTest, ACutResponseLeavesNothingForTheNextConnection) {
     protocol.SetResponseTimeLimit(60000);
     peer.SetScript([&](const std::string&) {
         const std::string half = Reply(200, kServersDocument).substr(0, 60);
-        protocol.OnReceive(reinterpret_cast<const uint8_t*>(half.data()),
-                           static_cast<uint32_t>(half.size()));
+        protocol.OnReceive(reinterpret_cast<const uint8_t*>(half.data()), static_cast<uint32_t>(half.size()));
         protocol.Reset();
         return std::vector<std::string>{};
     });
@@ -266,8 +252,7 @@ TEST_F(CIMSPProtocolTest, ACutResponseLeavesNothingForTheNextConnection)
     ExpectServers(servers, "new connection");
 }
 
-TEST_F(CIMSPProtocolTest, BytesAfterAFinishedResponseAreDropped)
-{
+TEST_F(CIMSPProtocolTest, BytesAfterAFinishedResponseAreDropped) {
     peer.SetScript(Always({Reply(200) + "IMSP/1.0\r\n503 Stray\r\n"}));
     CIMSPServers servers;
     EXPECT_EQ(protocol.GetServers(servers), 200);
@@ -275,8 +260,7 @@ TEST_F(CIMSPProtocolTest, BytesAfterAFinishedResponseAreDropped)
     EXPECT_EQ(protocol.GetServers(servers), 201);
 }
 
-TEST_F(CIMSPProtocolTest, OneRequestInFlightAtATime)
-{
+TEST_F(CIMSPProtocolTest, OneRequestInFlightAtATime) {
     peer.SetScript([](const std::string&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return ScriptedPeer::Split(Reply(200), {5});
@@ -304,21 +288,18 @@ struct ListenerLog {
     int sends = 0;
 };
 
-void CountingListener(IClientProtocol*, int32_t event, void*, void* context)
-{
+void CountingListener(IClientProtocol*, int32_t event, void*, void* context) {
     if (event == PROTOCOL_EVENT_SEND)
         ++static_cast<ListenerLog*>(context)->sends;
 }
 
-void ThrowingListener(IClientProtocol*, int32_t, void*, void*)
-{
+void ThrowingListener(IClientProtocol*, int32_t, void*, void*) {
     throw std::runtime_error("listener failed");
 }
 
 } // namespace
 
-TEST_F(CIMSPProtocolTest, ListenerListRules)
-{
+TEST_F(CIMSPProtocolTest, ListenerListRules) {
     ListenerLog first;
     ListenerLog second;
     protocol.AddListener(&ThrowingListener, nullptr);
@@ -337,10 +318,12 @@ TEST_F(CIMSPProtocolTest, ListenerListRules)
     protocol.RemoveListener(&CountingListener, &first);
 }
 
-TEST_F(CIMSPProtocolTest, EachLoginStartsOneKeepAliveThread)
-{
+TEST_F(CIMSPProtocolTest, EachLoginStartsOneKeepAliveThread) {
     protocol.SetKeepAliveInterval(20);
-    peer.SetScript([](const std::string& request) { return std::vector<std::string>{request.find("Login") != std::string::npos ? Reply(200) : Answer(request)}; });
+    peer.SetScript([](const std::string& request) {
+        return std::vector<std::string>{request.find("Login") != std::string::npos ? Reply(200)
+                                                                                   : Answer(request)};
+    });
     CIMSPLoginInfo login;
     EXPECT_EQ(protocol.Login(login), 200);
     EXPECT_EQ(protocol.Login(login), 200);
@@ -361,10 +344,12 @@ TEST_F(CIMSPProtocolTest, EachLoginStartsOneKeepAliveThread)
     EXPECT_EQ(peer.CloseCount(), 0);
 }
 
-TEST_F(CIMSPProtocolTest, KeepAliveIntervalZeroSendsBackToBack)
-{
+TEST_F(CIMSPProtocolTest, KeepAliveIntervalZeroSendsBackToBack) {
     protocol.SetKeepAliveInterval(0);
-    peer.SetScript([](const std::string& request) { return std::vector<std::string>{request.find("Login") != std::string::npos ? Reply(200) : Answer(request)}; });
+    peer.SetScript([](const std::string& request) {
+        return std::vector<std::string>{request.find("Login") != std::string::npos ? Reply(200)
+                                                                                   : Answer(request)};
+    });
     CIMSPLoginInfo login;
     EXPECT_EQ(protocol.Login(login), 200);
     ASSERT_TRUE(peer.WaitFor([&] { return peer.SentCount() >= 200; }));
@@ -374,8 +359,7 @@ TEST_F(CIMSPProtocolTest, KeepAliveIntervalZeroSendsBackToBack)
     EXPECT_FALSE(peer.Overlapped());
 }
 
-TEST_F(CIMSPProtocolTest, AnUnansweredKeepAliveClosesTheConnection)
-{
+TEST_F(CIMSPProtocolTest, AnUnansweredKeepAliveClosesTheConnection) {
     protocol.SetKeepAliveInterval(10);
     protocol.SetResponseTimeLimit(100);
     peer.ResetOnClose(true);

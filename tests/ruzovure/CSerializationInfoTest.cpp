@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-TEST(CSerializationInfoTest, ChildAndSiblingLinksAndDepths)
-{
+TEST(CSerializationInfoTest, ChildAndSiblingLinksAndDepths) {
     CSerializationInfo root;
     CSerializationInfo& child = root.GetChild();
     EXPECT_EQ(&root.GetChild(), &child);
@@ -21,8 +20,7 @@ TEST(CSerializationInfoTest, ChildAndSiblingLinksAndDepths)
     EXPECT_EQ(root.NextSibling(), nullptr);
 }
 
-TEST(CSerializationInfoTest, LongSiblingChainIsDestroyedWithoutDeepRecursion)
-{
+TEST(CSerializationInfoTest, LongSiblingChainIsDestroyedWithoutDeepRecursion) {
     auto root = std::make_unique<CSerializationInfo>();
     CSerializationInfo* node = &root->GetChild();
     for (int i = 0; i < 1000000; ++i)
@@ -30,8 +28,7 @@ TEST(CSerializationInfoTest, LongSiblingChainIsDestroyedWithoutDeepRecursion)
     root.reset();
 }
 
-TEST(CSerializationInfoTest, TypedValuesAreWrittenAsDecimalTextAndTruthWords)
-{
+TEST(CSerializationInfoTest, TypedValuesAreWrittenAsDecimalTextAndTruthWords) {
     CSerializationInfo info;
     info.AddValue(u"a", std::numeric_limits<int32_t>::min());
     info.AddValue(u"b", int64_t{-9007199254740993});
@@ -39,12 +36,14 @@ TEST(CSerializationInfoTest, TypedValuesAreWrittenAsDecimalTextAndTruthWords)
     info.AddValue(u"d", false);
     info.AddValue(u"e", u"text");
     const std::vector<CSerializationInfo::Pair> expected = {{u"a", u"-2147483648"},
-        {u"b", u"-9007199254740993"}, {u"c", u"true"}, {u"d", u"false"}, {u"e", u"text"}};
+                                                            {u"b", u"-9007199254740993"},
+                                                            {u"c", u"true"},
+                                                            {u"d", u"false"},
+                                                            {u"e", u"text"}};
     EXPECT_EQ(info.GetValues(), expected);
 }
 
-TEST(CSerializationInfoTest, GettersReadTheFirstPairOfExactlyThatName)
-{
+TEST(CSerializationInfoTest, GettersReadTheFirstPairOfExactlyThatName) {
     CSerializationInfo info;
     info.AddValue(u"Port", u"81");
     info.AddValue(u"Port", u"82");
@@ -56,8 +55,7 @@ TEST(CSerializationInfoTest, GettersReadTheFirstPairOfExactlyThatName)
     EXPECT_EQ(info.GetInt32(u"Absent"), 0);
 }
 
-TEST(CSerializationInfoTest, NumbersReadLikeTheCLibrary)
-{
+TEST(CSerializationInfoTest, NumbersReadLikeTheCLibrary) {
     struct Case {
         std::u16string text;
         int32_t int32;
@@ -72,10 +70,8 @@ TEST(CSerializationInfoTest, NumbersReadLikeTheCLibrary)
         {u"- 3", 0, 0},
         {u"4294967296", std::numeric_limits<int32_t>::max(), 4294967296},
         {u"-2147483649", std::numeric_limits<int32_t>::min(), -2147483649},
-        {u"99999999999999999999", std::numeric_limits<int32_t>::max(),
-            std::numeric_limits<int64_t>::max()},
-        {u"-9223372036854775808", std::numeric_limits<int32_t>::min(),
-            std::numeric_limits<int64_t>::min()},
+        {u"99999999999999999999", std::numeric_limits<int32_t>::max(), std::numeric_limits<int64_t>::max()},
+        {u"-9223372036854775808", std::numeric_limits<int32_t>::min(), std::numeric_limits<int64_t>::min()},
     };
     for (const Case& c : cases) {
         CSerializationInfo info;
@@ -85,8 +81,7 @@ TEST(CSerializationInfoTest, NumbersReadLikeTheCLibrary)
     }
 }
 
-TEST(CSerializationInfoTest, OnlyExactlyTrueIsTrue)
-{
+TEST(CSerializationInfoTest, OnlyExactlyTrueIsTrue) {
     for (const char16_t* text : {u"True", u"TRUE", u"1", u" true", u"yes", u""}) {
         CSerializationInfo info;
         info.AddValue(u"b", text);

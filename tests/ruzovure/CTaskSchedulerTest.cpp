@@ -22,20 +22,17 @@ struct Journal {
     CTaskScheduler* scheduler = nullptr;
     std::atomic<bool> slowStarted{false};
 
-    size_t Count()
-    {
+    size_t Count() {
         std::lock_guard lock(mutex);
         return ran.size();
     }
-    std::vector<int32_t> Ran()
-    {
+    std::vector<int32_t> Ran() {
         std::lock_guard lock(mutex);
         return ran;
     }
 };
 
-void Record(void* context, int32_t argument)
-{
+void Record(void* context, int32_t argument) {
     auto* journal = static_cast<Journal*>(context);
     char name[16] = {};
     pthread_getname_np(pthread_self(), name, sizeof name);
@@ -44,33 +41,28 @@ void Record(void* context, int32_t argument)
     journal->threadName = name;
 }
 
-void OtherRecord(void* context, int32_t argument)
-{
+void OtherRecord(void* context, int32_t argument) {
     Record(context, argument + 1000);
 }
 
-void Throw(void*, int32_t)
-{
+void Throw(void*, int32_t) {
     throw std::runtime_error("task failed");
 }
 
-void Slow(void* context, int32_t argument)
-{
+void Slow(void* context, int32_t argument) {
     static_cast<Journal*>(context)->slowStarted = true;
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     Record(context, argument);
 }
 
 // Runs three times, adding itself again each time.
-void Reschedule(void* context, int32_t argument)
-{
+void Reschedule(void* context, int32_t argument) {
     Record(context, argument);
     if (argument < 3)
         static_cast<Journal*>(context)->scheduler->AddTask(&Reschedule, context, 0, argument + 1);
 }
 
-bool WaitFor(const std::function<bool()>& done)
-{
+bool WaitFor(const std::function<bool()>& done) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -87,8 +79,7 @@ protected:
     CTaskScheduler scheduler{[this] { return now.load(); }};
     Journal journal;
 
-    void SetUp() override
-    {
+    void SetUp() override {
         journal.scheduler = &scheduler;
         scheduler.Start();
     }
@@ -99,8 +90,7 @@ protected:
 
 } // namespace
 
-TEST_F(CTaskSchedulerTest, RunsADueTaskOnTheReconnectThread)
-{
+TEST_F(CTaskSchedulerTest, RunsADueTaskOnTheReconnectThread) {
     EXPECT_TRUE(scheduler.HasWorkers());
     scheduler.AddTask(&Record, &journal, 0, 7);
     ASSERT_TRUE(WaitFor([&] { return journal.Count() == 1; }));
@@ -108,8 +98,7 @@ TEST_F(CTaskSchedulerTest, RunsADueTaskOnTheReconnectThread)
     EXPECT_EQ(journal.threadName, "ReconnectThread");
 }
 
-TEST_F(CTaskSchedulerTest, ADelayedTaskWaitsAcrossTheTickWrap)
-{
+TEST_F(CTaskSchedulerTest, ADelayedTaskWaitsAcrossTheTickWrap) {
     scheduler.AddTask(&Record, &journal, 60000, 1);
     scheduler.AddTask(&Record, &journal, 0, 2);
     ASSERT_TRUE(WaitFor([&] { return journal.Count() == 1; }));
@@ -121,8 +110,7 @@ TEST_F(CTaskSchedulerTest, ADelayedTaskWaitsAcrossTheTickWrap)
     EXPECT_EQ(journal.Ran(), (std::vector<int32_t>{2, 1}));
 }
 
-TEST_F(CTaskSchedulerTest, TasksDueTogetherRunInTheOrderTheyWereAdded)
-{
+TEST_F(CTaskSchedulerTest, TasksDueTogetherRunInTheOrderTheyWereAdded) {
     for (int32_t i = 0; i < 5; ++i)
         scheduler.AddTask(&Record, &journal, 500, i);
     LetItPoll();
@@ -132,22 +120,19 @@ TEST_F(CTaskSchedulerTest, TasksDueTogetherRunInTheOrderTheyWereAdded)
     EXPECT_EQ(journal.Ran(), (std::vector<int32_t>{0, 1, 2, 3, 4}));
 }
 
-TEST_F(CTaskSchedulerTest, AFailingTaskDoesNotEndTheWorker)
-{
+TEST_F(CTaskSchedulerTest, AFailingTaskDoesNotEndTheWorker) {
     scheduler.AddTask(&Throw, nullptr, 0, 0);
     scheduler.AddTask(&Record, &journal, 0, 1);
     ASSERT_TRUE(WaitFor([&] { return journal.Count() == 1; }));
 }
 
-TEST_F(CTaskSchedulerTest, ATaskMayAddTasks)
-{
+TEST_F(CTaskSchedulerTest, ATaskMayAddTasks) {
     scheduler.AddTask(&Reschedule, &journal, 0, 1);
     ASSERT_TRUE(WaitFor([&] { return journal.Count() == 3; }));
     EXPECT_EQ(journal.Ran(), (std::vector<int32_t>{1, 2, 3}));
 }
 
-TEST_F(CTaskSchedulerTest, RemovesRefreshTasksAndClearsTheList)
-{
+TEST_F(CTaskSchedulerTest, RemovesRefreshTasksAndClearsTheList) {
     scheduler.AddTask(&OtherRecord, &journal, 1000, 0);
     scheduler.AddTask(&Record, &journal, 1000, 0);
     scheduler.AddTask(&OtherRecord, &journal, 1000, 5);
@@ -163,8 +148,7 @@ TEST_F(CTaskSchedulerTest, RemovesRefreshTasksAndClearsTheList)
     EXPECT_EQ(journal.Count(), 2u);
 }
 
-TEST_F(CTaskSchedulerTest, StopEndsTheWorkerAfterItsTaskAndDropsTheRest)
-{
+TEST_F(CTaskSchedulerTest, StopEndsTheWorkerAfterItsTaskAndDropsTheRest) {
     scheduler.AddTask(&Slow, &journal, 0, 1);
     scheduler.AddTask(&Record, &journal, 0, 2);
     ASSERT_TRUE(WaitFor([&] { return journal.slowStarted.load(); }));
@@ -180,8 +164,7 @@ TEST_F(CTaskSchedulerTest, StopEndsTheWorkerAfterItsTaskAndDropsTheRest)
     EXPECT_EQ(journal.Ran(), (std::vector<int32_t>{1, 4}));
 }
 
-TEST(CTaskSchedulerIdleTest, TasksAddedBeforeStartAreDropped)
-{
+TEST(CTaskSchedulerIdleTest, TasksAddedBeforeStartAreDropped) {
     Journal journal;
     CTaskScheduler scheduler;
     EXPECT_FALSE(scheduler.HasWorkers());

@@ -1,5 +1,5 @@
-#include "AnsiText.h"
 #include "CXML.h"
+#include "AnsiText.h"
 #include "TreeText.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +11,7 @@ namespace {
 
 const std::u16string kDeclaration = u"<?xml version=\"1.0\" encoding=\"utf-16\"?>\r\n";
 
-std::string Read(const std::u16string& text)
-{
+std::string Read(const std::u16string& text) {
     TreeObject object;
     if (!CXML::FromXml(text, object))
         return "failed";
@@ -21,8 +20,7 @@ std::string Read(const std::u16string& text)
 
 } // namespace
 
-TEST(CXMLTest, WriterPutsPairsAfterTheChildSubtreeAndOmitsNamelessTags)
-{
+TEST(CXMLTest, WriterPutsPairsAfterTheChildSubtreeAndOmitsNamelessTags) {
     TreeObject object;
     object.build = [](CSerializationInfo& root) {
         root.SetName(u"Root");
@@ -35,19 +33,17 @@ TEST(CXMLTest, WriterPutsPairsAfterTheChildSubtreeAndOmitsNamelessTags)
         loose.SetName(u"NoTags");
         loose.AddValue(u"C", u"\u00e9");
     };
-    EXPECT_EQ(CXML::ToXml(object), kDeclaration
-        + u"<Root>\r\n"
-          u"\t<Item>\r\n"
-          u"\t\t<A>x&lt;y&gt;&amp;z</A>\r\n"
-          u"\t\t<B></B>\r\n"
-          u"\t</Item>\r\n"
-          u"\t<C>\u00e9</C>\r\n"
-          u"<Tail>1</Tail>\r\n"
-          u"</Root>\r\n");
+    EXPECT_EQ(CXML::ToXml(object), kDeclaration + u"<Root>\r\n"
+                                                  u"\t<Item>\r\n"
+                                                  u"\t\t<A>x&lt;y&gt;&amp;z</A>\r\n"
+                                                  u"\t\t<B></B>\r\n"
+                                                  u"\t</Item>\r\n"
+                                                  u"\t<C>\u00e9</C>\r\n"
+                                                  u"<Tail>1</Tail>\r\n"
+                                                  u"</Root>\r\n");
 }
 
-TEST(CXMLTest, AnObjectThatWritesNothingGivesTheDeclarationAlone)
-{
+TEST(CXMLTest, AnObjectThatWritesNothingGivesTheDeclarationAlone) {
     TreeObject nothing;
     EXPECT_EQ(CXML::ToXml(nothing), kDeclaration);
     TreeObject nameOnly;
@@ -55,15 +51,13 @@ TEST(CXMLTest, AnObjectThatWritesNothingGivesTheDeclarationAlone)
     EXPECT_EQ(CXML::ToXml(nameOnly), kDeclaration);
 }
 
-TEST(CXMLTest, ReaderBuildsTheTreeOfTheWalk)
-{
+TEST(CXMLTest, ReaderBuildsTheTreeOfTheWalk) {
     struct Case {
         std::u16string xml;
         std::string tree;
     };
     const Case cases[] = {
-        {u"<LoginInfo><Name>U</Name><Password>P</Password></LoginInfo>",
-            "LoginInfo()[(Name=U,Password=P,)]"},
+        {u"<LoginInfo><Name>U</Name><Password>P</Password></LoginInfo>", "LoginInfo()[(Name=U,Password=P,)]"},
         {u"<Port/>", "(Port=,)"},
         {u"<a><Port></Port></a>", "a()[(Port=,)]"},
         {u"<LoginInfo>abc</LoginInfo>", "(LoginInfo=abc,)"},
@@ -87,25 +81,21 @@ TEST(CXMLTest, ReaderBuildsTheTreeOfTheWalk)
         EXPECT_EQ(Read(c.xml), c.tree) << ToAnsi(c.xml);
 }
 
-TEST(CXMLTest, TextIsUtf16WhateverTheDeclarationNames)
-{
+TEST(CXMLTest, TextIsUtf16WhateverTheDeclarationNames) {
     EXPECT_EQ(Read(kDeclaration + u"<a><v>\uc548\ub155</v></a>"), "a()[(v=\xec\x95\x88\xeb\x85\x95,)]");
     EXPECT_EQ(Read(u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a><v>\u00e9</v></a>"),
-        "a()[(v=\xc3\xa9,)]");
-    EXPECT_EQ(Read(u"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><a><v>1</v></a>"),
-        "a()[(v=1,)]");
+              "a()[(v=\xc3\xa9,)]");
+    EXPECT_EQ(Read(u"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?><a><v>1</v></a>"), "a()[(v=1,)]");
 }
 
-TEST(CXMLTest, TextThatIsNoDocumentLeavesTheObjectUntouched)
-{
-    for (const char16_t* text : {u"", u"   ", u"plain", u"<a>", u"<a></b>", u"<a><b></a></b>",
-             u"<a/><b/>", u"<a>&undefined;</a>"}) {
+TEST(CXMLTest, TextThatIsNoDocumentLeavesTheObjectUntouched) {
+    for (const char16_t* text :
+         {u"", u"   ", u"plain", u"<a>", u"<a></b>", u"<a><b></a></b>", u"<a/><b/>", u"<a>&undefined;</a>"}) {
         EXPECT_EQ(Read(text), "failed") << ToAnsi(text);
     }
 }
 
-TEST(CXMLTest, LoadsNoExternalEntityAndLimitsExpansion)
-{
+TEST(CXMLTest, LoadsNoExternalEntityAndLimitsExpansion) {
     const std::u16string external =
         u"<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><a><v>&e;</v></a>";
     EXPECT_EQ(Read(external), "failed");
@@ -125,8 +115,7 @@ TEST(CXMLTest, LoadsNoExternalEntityAndLimitsExpansion)
     EXPECT_EQ(Read(laughs), "failed");
 }
 
-TEST(CXMLTest, WrittenValuesReadBackUnchanged)
-{
+TEST(CXMLTest, WrittenValuesReadBackUnchanged) {
     const std::u16string value = u"a<b>&c\u00e9\uc548\U0001F600 ]]> &amp;";
     TreeObject object;
     object.build = [&](CSerializationInfo& root) {
@@ -136,8 +125,7 @@ TEST(CXMLTest, WrittenValuesReadBackUnchanged)
     EXPECT_EQ(Read(CXML::ToXml(object)), "R()[(V=" + ToAnsi(value) + ",)]");
 }
 
-TEST(CXMLTest, ParsesOnSeveralThreadsAtOnce)
-{
+TEST(CXMLTest, ParsesOnSeveralThreadsAtOnce) {
     std::vector<std::thread> threads;
     std::vector<std::string> results(4);
     for (size_t t = 0; t < results.size(); ++t) {

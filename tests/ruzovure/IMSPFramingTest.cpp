@@ -9,42 +9,47 @@
 
 namespace {
 
-uint32_t Parse(CIMSPCommandResponse& response, const std::string& text)
-{
+uint32_t Parse(CIMSPCommandResponse& response, const std::string& text) {
     return response.Parse(text.data(), static_cast<uint32_t>(text.size()));
 }
 
 } // namespace
 
-TEST(IMSPFramingTest, RequestTextInBothHeaderForms)
-{
+TEST(IMSPFramingTest, RequestTextInBothHeaderForms) {
     const std::string content(412, 'Q');
     EXPECT_EQ(CIMSPCommand(0, IMSP_LOGIN, 2, content).ToText(),
-        "IMSP/1.0\r\nCommand: Login\r\nContentEncoding: Base64\r\nContentLength: 412\r\n"
-        "Content: " + content + "\r\n\r\n");
+              "IMSP/1.0\r\nCommand: Login\r\nContentEncoding: Base64\r\nContentLength: 412\r\n"
+              "Content: " +
+                  content + "\r\n\r\n");
     EXPECT_EQ(CIMSPCommand(1, IMSP_LOGIN, 2, "abc").ToText(),
-        "IMSP/1.0\r\nFieldType: 0x00000001\r\nCommand: 0x00000002\r\n"
-        "ContentEncoding: 0x00000002\r\nContentLength: 0x00000003\r\nContent: abc\r\n\r\n");
+              "IMSP/1.0\r\nFieldType: 0x00000001\r\nCommand: 0x00000002\r\n"
+              "ContentEncoding: 0x00000002\r\nContentLength: 0x00000003\r\nContent: abc\r\n\r\n");
     EXPECT_EQ(CIMSPCommand(1, IMSP_GETSERVERS, 2, "").ToText(),
-        "IMSP/1.0\r\nFieldType: 0x00000001\r\nCommand: 0x00010004\r\n"
-        "ContentEncoding: 0x00000002\r\n\r\n");
+              "IMSP/1.0\r\nFieldType: 0x00000001\r\nCommand: 0x00010004\r\n"
+              "ContentEncoding: 0x00000002\r\n\r\n");
     EXPECT_EQ(CIMSPCommand(0, IMSP_PRESETMOVE, 1, "").ToText(),
-        "IMSP/1.0\r\nCommand: PresetMove\r\nContentEncoding: None\r\n\r\n");
+              "IMSP/1.0\r\nCommand: PresetMove\r\nContentEncoding: None\r\n\r\n");
     EXPECT_EQ(CIMSPCommand(0).ToText(), "IMSP/1.0\r\nCommand: KeepAlive\r\nContentEncoding: \r\n\r\n");
     EXPECT_EQ(CIMSPCommand(1).ToText(), "IMSP/1.0\r\nFieldType: 0x00000001\r\n"
                                         "Command: 0x00000001\r\nContentEncoding: 0x00000000\r\n\r\n");
-    EXPECT_EQ(CIMSPCommand(0, 0x7777, 9, "").ToText(),
-        "IMSP/1.0\r\nCommand: \r\nContentEncoding: \r\n\r\n");
+    EXPECT_EQ(CIMSPCommand(0, 0x7777, 9, "").ToText(), "IMSP/1.0\r\nCommand: \r\nContentEncoding: \r\n\r\n");
     EXPECT_EQ(CIMSPCommand(5, IMSP_GETIPDEVICE, 2, "").ToText(),
-        "IMSP/1.0\r\nCommand: GetIPDevice\r\nContentEncoding: Base64\r\n\r\n");
+              "IMSP/1.0\r\nCommand: GetIPDevice\r\nContentEncoding: Base64\r\n\r\n");
 }
 
-TEST(IMSPFramingTest, CommandAndEncodingNames)
-{
-    const std::pair<int32_t, const char*> commands[] = {{1, "KeepAlive"}, {2, "Login"},
-        {3, "ReportEvent"}, {0x10000, "GetIPDevices"}, {0x10001, "GetIPDevice"},
-        {0x10002, "GetCameras"}, {0x10003, "GetCameraStatus"}, {0x10004, "GetServers"},
-        {0x20000, "PresetMove"}, {0, ""}, {4, ""}, {0x10005, ""}};
+TEST(IMSPFramingTest, CommandAndEncodingNames) {
+    const std::pair<int32_t, const char*> commands[] = {{1, "KeepAlive"},
+                                                        {2, "Login"},
+                                                        {3, "ReportEvent"},
+                                                        {0x10000, "GetIPDevices"},
+                                                        {0x10001, "GetIPDevice"},
+                                                        {0x10002, "GetCameras"},
+                                                        {0x10003, "GetCameraStatus"},
+                                                        {0x10004, "GetServers"},
+                                                        {0x20000, "PresetMove"},
+                                                        {0, ""},
+                                                        {4, ""},
+                                                        {0x10005, ""}};
     for (const auto& [code, name] : commands)
         EXPECT_STREQ(CommandName(code), name) << code;
     EXPECT_STREQ(ContentEncodingName(1), "None");
@@ -52,36 +57,33 @@ TEST(IMSPFramingTest, CommandAndEncodingNames)
     EXPECT_STREQ(ContentEncodingName(0), "");
 }
 
-TEST(IMSPFramingTest, Base64)
-{
+TEST(IMSPFramingTest, Base64) {
     const std::pair<std::string, std::string> encoded[] = {
-        {"", ""}, {"a", "YQ=="}, {"ab", "YWI="}, {"abc", "YWJj"}, {"abcd", "YWJjZA=="},
-        {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="}};
+        {"", ""},        {"a", "YQ=="},        {"ab", "YWI="},
+        {"abc", "YWJj"}, {"abcd", "YWJjZA=="}, {std::string("\xff\xfe\x00\x01", 4), "//4AAQ=="}};
     for (const auto& [bytes, text] : encoded) {
         EXPECT_EQ(Base64Encode(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), text);
         const std::vector<uint8_t> decoded = Base64Decode(text);
         EXPECT_EQ(std::string(decoded.begin(), decoded.end()), bytes) << text;
     }
     const std::pair<std::string, std::string> decoded[] = {
-        {"YW I=", "a"}, {"YWJj\r\nZA==", "abc"}, {"Y", ""}, {"YWJjZ", "abc"}, {"YWJjZA", "abcd"},
-        {"YWJjZGU", "abcde"}, {"=YWJj", ""}, {"YQ==YWJj", "a"}};
+        {"YW I=", "a"},     {"YWJj\r\nZA==", "abc"}, {"Y", ""},     {"YWJjZ", "abc"},
+        {"YWJjZA", "abcd"}, {"YWJjZGU", "abcde"},    {"=YWJj", ""}, {"YQ==YWJj", "a"}};
     for (const auto& [text, bytes] : decoded) {
         const std::vector<uint8_t> out = Base64Decode(text);
         EXPECT_EQ(std::string(out.begin(), out.end()), bytes) << text;
     }
 }
 
-TEST(IMSPFramingTest, ParseHex)
-{
-    const std::pair<std::string, int32_t> cases[] = {{"000001f4", 500}, {"1F4", 500},
-        {"ffffffff", -1}, {"7fffffff", 0x7fffffff}, {"", 0}, {"1g", 0x10}, {"0x10", 0x10},
-        {"100000000", 0}};
+TEST(IMSPFramingTest, ParseHex) {
+    const std::pair<std::string, int32_t> cases[] = {
+        {"000001f4", 500}, {"1F4", 500}, {"ffffffff", -1}, {"7fffffff", 0x7fffffff},
+        {"", 0},           {"1g", 0x10}, {"0x10", 0x10},   {"100000000", 0}};
     for (const auto& [text, value] : cases)
         EXPECT_EQ(ParseHex(text), value) << text;
 }
 
-TEST(IMSPFramingTest, ContentEncodings)
-{
+TEST(IMSPFramingTest, ContentEncodings) {
     // Base64 of the UTF-16LE units, without byte-order mark or terminating zero.
     EXPECT_EQ(EncodeContent(u"A\u00e9", 2), "QQDpAA==");
     EXPECT_EQ(EncodeContent(u"  <a/>\r\n", 1), "<a/>");
@@ -90,13 +92,12 @@ TEST(IMSPFramingTest, ContentEncodings)
     EXPECT_EQ(EncodeContent(u"", 1), "");
     // Base64 response content reads as narrow text up to its first zero byte.
     EXPECT_EQ(DecodeContent(2, Base64Encode(reinterpret_cast<const uint8_t*>("\xc3\xa9x\0y"), 5)),
-        u"\u00e9x");
+              u"\u00e9x");
     EXPECT_EQ(DecodeContent(1, "\xec\x95\x88"), u"\uc548");
     EXPECT_EQ(DecodeContent(7, "plain"), u"plain");
 }
 
-TEST(IMSPFramingTest, ParseReadsACompleteResponse)
-{
+TEST(IMSPFramingTest, ParseReadsACompleteResponse) {
     const std::string text = "IMSP/1.0\r\n200 OK\r\nContentEncoding: None\r\nContentLength: 3\r\n"
                              "Content: abc\r\n\r\n";
     CIMSPCommandResponse response;
@@ -116,8 +117,7 @@ TEST(IMSPFramingTest, ParseReadsACompleteResponse)
     EXPECT_EQ(partial.GetContent(), "abc");
 }
 
-TEST(IMSPFramingTest, ParseCountsEveryByteItConsumed)
-{
+TEST(IMSPFramingTest, ParseCountsEveryByteItConsumed) {
     struct Case {
         std::string message;
         std::string following;
@@ -136,16 +136,14 @@ TEST(IMSPFramingTest, ParseCountsEveryByteItConsumed)
     }
 }
 
-TEST(IMSPFramingTest, ParseStopsAtTheFirstZeroByte)
-{
+TEST(IMSPFramingTest, ParseStopsAtTheFirstZeroByte) {
     const std::string text("IMSP/1.0\r\n200 OK\r\n\0\r\n\r\n", 23);
     CIMSPCommandResponse response;
     EXPECT_EQ(Parse(response, text), 0u);
     EXPECT_EQ(response.GetStatus(), 200);
 }
 
-TEST(IMSPFramingTest, ParseHeaderRules)
-{
+TEST(IMSPFramingTest, ParseHeaderRules) {
     struct Case {
         std::string headers;
         int32_t status, fieldType, encoding, length;
@@ -180,8 +178,7 @@ TEST(IMSPFramingTest, ParseHeaderRules)
     }
 }
 
-TEST(IMSPFramingTest, ClearReturnsToTheConstructedState)
-{
+TEST(IMSPFramingTest, ClearReturnsToTheConstructedState) {
     CIMSPCommandResponse response;
     Parse(response, "IMSP/1.0\r\n200 OK\r\nContentLength: 1\r\nContent: x\r\n\r\n");
     response.Clear();

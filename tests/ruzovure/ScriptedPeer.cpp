@@ -1,48 +1,41 @@
 #include "ScriptedPeer.h"
 
-ScriptedPeer::ScriptedPeer(CIMSPProtocol& protocol) : protocol_(protocol)
-{
-    protocol_.AddListener(&ScriptedPeer::OnEvent, this);
-    receiver_ = std::thread(&ScriptedPeer::Serve, this);
+ScriptedPeer::ScriptedPeer(CIMSPProtocol& protocol) : _protocol(protocol) {
+    _protocol.AddListener(&ScriptedPeer::OnEvent, this);
+    _receiver = std::thread(&ScriptedPeer::Serve, this);
 }
 
-ScriptedPeer::~ScriptedPeer()
-{
-    protocol_.RemoveListener(&ScriptedPeer::OnEvent, this);
+ScriptedPeer::~ScriptedPeer() {
+    _protocol.RemoveListener(&ScriptedPeer::OnEvent, this);
     {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
+        std::lock_guard lock(_mutex);
+        _stopping = true;
     }
-    changed_.notify_all();
-    receiver_.join();
+    _changed.notify_all();
+    _receiver.join();
 }
 
-void ScriptedPeer::SetScript(Script script)
-{
-    std::lock_guard lock(mutex_);
-    script_ = std::move(script);
+void ScriptedPeer::SetScript(Script script) {
+    std::lock_guard lock(_mutex);
+    _script = std::move(script);
 }
 
-std::vector<std::string> ScriptedPeer::Sent() const
-{
-    std::lock_guard lock(mutex_);
-    return sent_;
+std::vector<std::string> ScriptedPeer::Sent() const {
+    std::lock_guard lock(_mutex);
+    return _sent;
 }
 
-int ScriptedPeer::SentCount() const
-{
-    std::lock_guard lock(mutex_);
-    return static_cast<int>(sent_.size());
+int ScriptedPeer::SentCount() const {
+    std::lock_guard lock(_mutex);
+    return static_cast<int>(_sent.size());
 }
 
-std::set<std::thread::id> ScriptedPeer::KeepAliveSenders() const
-{
-    std::lock_guard lock(mutex_);
-    return keepAliveSenders_;
+std::set<std::thread::id> ScriptedPeer::KeepAliveSenders() const {
+    std::lock_guard lock(_mutex);
+    return _keepAliveSenders;
 }
 
-bool ScriptedPeer::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) const
-{
+bool ScriptedPeer::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
         if (std::chrono::steady_clock::now() > deadline)
@@ -52,8 +45,7 @@ bool ScriptedPeer::WaitFor(const std::function<bool()>& done, std::chrono::milli
     return true;
 }
 
-std::vector<std::string> ScriptedPeer::Split(const std::string& text, std::vector<size_t> cuts)
-{
+std::vector<std::string> ScriptedPeer::Split(const std::string& text, std::vector<size_t> cuts) {
     std::vector<std::string> pieces;
     size_t start = 0;
     for (size_t cut : cuts) {
@@ -64,61 +56,59 @@ std::vector<std::string> ScriptedPeer::Split(const std::string& text, std::vecto
     return pieces;
 }
 
-std::vector<std::string> ScriptedPeer::Bytes(const std::string& text)
-{
+std::vector<std::string> ScriptedPeer::Bytes(const std::string& text) {
     std::vector<std::string> pieces;
     for (char c : text)
         pieces.emplace_back(1, c);
     return pieces;
 }
 
-void ScriptedPeer::OnEvent(IClientProtocol* sender, int32_t event, void* data, void* context)
-{
+void ScriptedPeer::OnEvent(IClientProtocol* sender, int32_t event, void* data, void* context) {
     auto* self = static_cast<ScriptedPeer*>(context);
     if (event == PROTOCOL_EVENT_CLOSE) {
-        ++self->closes_;
-        if (self->resetOnClose_)
+        ++self->_closes;
+        if (self->_resetOnClose)
             sender->Reset();
         return;
     }
     const auto* record = static_cast<const ProtocolSendData*>(data);
     std::string text(reinterpret_cast<const char*>(record->bytes), record->count);
     {
-        std::lock_guard lock(self->mutex_);
-        if (self->inFlight_)
-            self->overlapped_ = true;
-        self->inFlight_ = true;
-        if (text.find("KeepAlive") != std::string::npos || text.find("Command: 0x00000001") != std::string::npos)
-            self->keepAliveSenders_.insert(std::this_thread::get_id());
-        self->sent_.push_back(text);
-        self->pending_.push_back(std::move(text));
+        std::lock_guard lock(self->_mutex);
+        if (self->_inFlight)
+            self->_overlapped = true;
+        self->_inFlight = true;
+        if (text.find("KeepAlive") != std::string::npos ||
+            text.find("Command: 0x00000001") != std::string::npos)
+            self->_keepAliveSenders.insert(std::this_thread::get_id());
+        self->_sent.push_back(text);
+        self->_pending.push_back(std::move(text));
     }
-    self->changed_.notify_all();
+    self->_changed.notify_all();
 }
 
-void ScriptedPeer::Serve()
-{
-    std::unique_lock lock(mutex_);
+void ScriptedPeer::Serve() {
+    std::unique_lock lock(_mutex);
     for (;;) {
-        changed_.wait(lock, [this] { return stopping_ || !pending_.empty(); });
-        if (stopping_)
+        _changed.wait(lock, [this] { return _stopping || !_pending.empty(); });
+        if (_stopping)
             return;
-        const std::string request = std::move(pending_.front());
-        pending_.pop_front();
-        const Script script = script_;
+        const std::string request = std::move(_pending.front());
+        _pending.pop_front();
+        const Script script = _script;
         lock.unlock();
         const std::vector<std::string> pieces = script ? script(request) : std::vector<std::string>{};
         if (!pieces.empty()) {
             {
-                std::lock_guard inner(mutex_);
-                inFlight_ = false;
+                std::lock_guard inner(_mutex);
+                _inFlight = false;
             }
             for (const std::string& piece : pieces)
-                protocol_.OnReceive(reinterpret_cast<const uint8_t*>(piece.data()),
+                _protocol.OnReceive(reinterpret_cast<const uint8_t*>(piece.data()),
                                     static_cast<uint32_t>(piece.size()));
         }
         lock.lock();
         if (pieces.empty())
-            inFlight_ = false;
+            _inFlight = false;
     }
 }

@@ -25,14 +25,14 @@ public:
 
     void SetScript(Script script);
     // Event 1 resets the engine, as the transport's disconnect does.
-    void ResetOnClose(bool reset) { resetOnClose_ = reset; }
+    void ResetOnClose(bool reset) { _resetOnClose = reset; }
 
     std::vector<std::string> Sent() const;
     int SentCount() const;
-    int CloseCount() const { return closes_; }
+    int CloseCount() const { return _closes; }
     std::set<std::thread::id> KeepAliveSenders() const;
     // True when a request was sent while another was still in flight.
-    bool Overlapped() const { return overlapped_; }
+    bool Overlapped() const { return _overlapped; }
 
     // Waits until the predicate holds, at most the time-out.
     bool WaitFor(const std::function<bool()>& done,
@@ -46,17 +46,17 @@ private:
     static void OnEvent(IClientProtocol* sender, int32_t event, void* data, void* context);
     void Serve();
 
-    CIMSPProtocol& protocol_;
-    mutable std::mutex mutex_;
-    mutable std::condition_variable changed_;
-    Script script_;
-    std::deque<std::string> pending_;
-    std::vector<std::string> sent_;
-    std::set<std::thread::id> keepAliveSenders_;
-    std::atomic<int> closes_{0};
-    std::atomic<bool> resetOnClose_{false};
-    std::atomic<bool> overlapped_{false};
-    bool inFlight_ = false;
-    bool stopping_ = false;
-    std::thread receiver_;
+    CIMSPProtocol& _protocol;
+    mutable std::mutex _mutex;
+    mutable std::condition_variable _changed;
+    Script _script;
+    std::deque<std::string> _pending;
+    std::vector<std::string> _sent;
+    std::set<std::thread::id> _keepAliveSenders;
+    std::atomic<int> _closes{0};
+    std::atomic<bool> _resetOnClose{false};
+    std::atomic<bool> _overlapped{false};
+    bool _inFlight = false;
+    bool _stopping = false;
+    std::thread _receiver;
 };

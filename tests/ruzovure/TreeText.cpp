@@ -2,8 +2,7 @@
 
 #include "AnsiText.h"
 
-std::string TreeText(const CSerializationInfo& node)
-{
+std::string TreeText(const CSerializationInfo& node) {
     std::string text;
     for (const CSerializationInfo* n = &node; n; n = n->NextSibling()) {
         if (n != &node)

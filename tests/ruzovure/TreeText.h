@@ -15,8 +15,7 @@ public:
     std::function<void(CSerializationInfo&)> build;
     std::string read = "untouched";
 
-    void Serialize(CSerializationInfo& info) const override
-    {
+    void Serialize(CSerializationInfo& info) const override {
         if (build)
             build(info);
     }
