@@ -21,7 +21,7 @@ constexpr int32_t kStatusOk = 200;
 constexpr size_t kInitialBufferCapacity = 8192;
 constexpr auto kKeepAliveStopWait = std::chrono::milliseconds(5000);
 // How often a keep-alive thread waiting for its turn to send looks whether it must stop.
-constexpr auto kKeepAliveTurnPoll = std::chrono::milliseconds(50);
+constexpr auto kKeepAliveTurnPoll = std::chrono::milliseconds(5);
 // The fewest bytes that can follow a content: a line feed and the closing empty line.
 constexpr uint64_t kContentTrailerMinimum = 3;
 // The bytes after a content on the wire: CR LF and the closing empty line.
@@ -304,8 +304,8 @@ void CIMSPProtocol::KeepAliveThread(KeepAliveWorker* worker) {
             break;
         // Waits its turn behind a request in flight, but not past a stop.
         std::unique_lock turn(_requestMutex, std::defer_lock);
-        while (worker->running && !turn.try_lock_for(kKeepAliveTurnPoll)) {
-        }
+        while (worker->running && !turn.try_lock())
+            std::this_thread::sleep_for(kKeepAliveTurnPoll);
         if (!worker->running)
             break;
         Exchange(CIMSPCommand(_fieldType).ToText(), nullptr, &worker->running);

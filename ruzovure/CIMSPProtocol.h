@@ -88,7 +88,7 @@ private:
     CIMSPCommandResponse _response;
     std::vector<uint8_t> _buffer;
 
-    std::recursive_timed_mutex _requestMutex;
+    std::recursive_mutex _requestMutex;
 
     mutable std::mutex _keepAliveMutex;
     std::unique_ptr<KeepAliveWorker> _keepAlive;

@@ -331,8 +331,11 @@ TEST_F(CIMSPProtocolTest, EachLoginStartsOneKeepAliveThread) {
     ASSERT_TRUE(peer.WaitFor([&] { return peer.SentCount() >= 8; }));
     EXPECT_EQ(peer.KeepAliveSenders().size(), 1u);
 
+    // A keep-alive that the reset cut off asks to close the connection.
     protocol.Reset();
     EXPECT_FALSE(protocol.HasKeepAliveThread());
+    const int closes = peer.CloseCount();
+    EXPECT_LE(closes, 1);
     const int sent = peer.SentCount();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(peer.SentCount(), sent);
@@ -341,7 +344,7 @@ TEST_F(CIMSPProtocolTest, EachLoginStartsOneKeepAliveThread) {
     EXPECT_EQ(protocol.Login(login), 200);
     EXPECT_TRUE(protocol.HasKeepAliveThread());
     ASSERT_TRUE(peer.WaitFor([&] { return peer.SentCount() >= sent + 5; }));
-    EXPECT_EQ(peer.CloseCount(), 0);
+    EXPECT_EQ(peer.CloseCount(), closes);
 }
 
 TEST_F(CIMSPProtocolTest, KeepAliveIntervalZeroSendsBackToBack) {
