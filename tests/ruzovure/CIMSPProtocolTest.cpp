@@ -33,8 +33,8 @@ const std::string kServersDocument =
     "<Address>10.0.0.1</Address><Alived>true</Alived></Server>"
     "<Server><ServerID>8589934592</ServerID><Alived>false</Alived></Server></Servers>";
 
-ScriptedPeer::Script Always(std::vector<std::string> pieces) {
-    return [pieces](const std::string&) { return pieces; };
+ScriptedPeer::Script Always(std::vector<std::string> chunks) {
+    return [chunks](const std::string&) { return chunks; };
 }
 
 std::string Answer(const std::string& request) {
@@ -105,8 +105,8 @@ TEST_F(CIMSPProtocolTest, AssemblesAResponseHoweverItIsSplit) {
     };
     for (size_t cut = 1; cut < reply.size(); ++cut)
         splits.push_back({"at " + std::to_string(cut), ScriptedPeer::Split(reply, {cut})});
-    for (const auto& [label, pieces] : splits) {
-        peer.SetScript(Always(pieces));
+    for (const auto& [label, chunks] : splits) {
+        peer.SetScript(Always(chunks));
         CIMSPServers servers;
         ASSERT_EQ(protocol.GetServers(servers), 200) << label;
         ExpectServers(servers, label);

@@ -46,21 +46,21 @@ bool ScriptedPeer::WaitFor(const std::function<bool()>& done, std::chrono::milli
 }
 
 std::vector<std::string> ScriptedPeer::Split(const std::string& text, std::vector<size_t> cuts) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> chunks;
     size_t start = 0;
     for (size_t cut : cuts) {
-        pieces.push_back(text.substr(start, cut - start));
+        chunks.push_back(text.substr(start, cut - start));
         start = cut;
     }
-    pieces.push_back(text.substr(start));
-    return pieces;
+    chunks.push_back(text.substr(start));
+    return chunks;
 }
 
 std::vector<std::string> ScriptedPeer::Bytes(const std::string& text) {
-    std::vector<std::string> pieces;
+    std::vector<std::string> chunks;
     for (char c : text)
-        pieces.emplace_back(1, c);
-    return pieces;
+        chunks.emplace_back(1, c);
+    return chunks;
 }
 
 void ScriptedPeer::OnEvent(IClientProtocol* sender, int32_t event, void* data, void* context) {
@@ -97,18 +97,18 @@ void ScriptedPeer::Serve() {
         _pending.pop_front();
         const Script script = _script;
         lock.unlock();
-        const std::vector<std::string> pieces = script ? script(request) : std::vector<std::string>{};
-        if (!pieces.empty()) {
+        const std::vector<std::string> chunks = script ? script(request) : std::vector<std::string>{};
+        if (!chunks.empty()) {
             {
                 std::lock_guard inner(_mutex);
                 _inFlight = false;
             }
-            for (const std::string& piece : pieces)
-                _protocol.OnReceive(reinterpret_cast<const uint8_t*>(piece.data()),
-                                    static_cast<uint32_t>(piece.size()));
+            for (const std::string& chunk : chunks)
+                _protocol.OnReceive(reinterpret_cast<const uint8_t*>(chunk.data()),
+                                    static_cast<uint32_t>(chunk.size()));
         }
         lock.lock();
-        if (pieces.empty())
+        if (chunks.empty())
             _inFlight = false;
     }
 }

@@ -14,10 +14,10 @@
 #include <vector>
 
 // The engine's one listener in tests: records what it is asked to send and answers each request
-// on a receive thread of its own, feeding the reply's pieces through OnReceive.
+// on a receive thread of its own, feeding the reply's chunks through OnReceive.
 class ScriptedPeer {
 public:
-    // The pieces to feed for one request text; no pieces leaves the request unanswered.
+    // The chunks to feed for one request text; no chunks leaves the request unanswered.
     using Script = std::function<std::vector<std::string>(const std::string& request)>;
 
     explicit ScriptedPeer(CIMSPProtocol& protocol);
