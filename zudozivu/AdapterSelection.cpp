@@ -27,9 +27,9 @@ int SelectAdapter(DDNSInfo& info, const AdapterSource& source, LogFile& log, con
         return kNoEthernetAdapter;
     }
     for (const NetworkAdapter& adapter : adapters) {
-        for (const std::string& entry : {adapter.IpAddress(0), adapter.Description(), adapter.SubnetMask(0),
-                                         adapter.Gateway(0), adapter.DnsServer(0), adapter.DnsServer(1),
-                                         adapter.MacAddress()})
+        for (const std::string& entry :
+             {adapter.IpAddress(0), adapter.Description(), adapter.SubnetMask(0), adapter.Gateway(0),
+              adapter.DnsServer(0), adapter.DnsServer(1), adapter.MacAddress()})
             log.WriteLog(entry);
         const std::string mac = adapter.MacAddress();
         if (mac.rfind(kVirtualAdapterRange, 0) == 0)

@@ -32,8 +32,10 @@ int DDNS_SetDDNSServer(const char* domain) {
     return guarded(kFailure, [&](auto& r) { return r.SetDDNSServer(domain); });
 }
 
-int DDNS_RegisterDDNSInfo(const char* hostName, const char* userId, const char* password, int portOne, int portTwo) {
-    return guarded(kFailure, [&](auto& r) { return r.RegisterDDNSInfo(hostName, userId, password, portOne, portTwo); });
+int DDNS_RegisterDDNSInfo(const char* hostName, const char* userId, const char* password, int portOne,
+                          int portTwo) {
+    return guarded(kFailure,
+                   [&](auto& r) { return r.RegisterDDNSInfo(hostName, userId, password, portOne, portTwo); });
 }
 
 int DDNS_UpdateDDNSInfo() {

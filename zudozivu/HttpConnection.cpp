@@ -25,7 +25,8 @@ bool expectedLength(const std::string& reply, std::size_t& total) {
     if (end == std::string::npos)
         return false;
     const std::string name = "\r\ncontent-length:";
-    for (std::size_t at = reply.find("\r\n"); at != std::string::npos && at < end; at = reply.find("\r\n", at + 2)) {
+    for (std::size_t at = reply.find("\r\n"); at != std::string::npos && at < end;
+         at = reply.find("\r\n", at + 2)) {
         if (strncasecmp(reply.c_str() + at, name.c_str(), name.size()) == 0) {
             total = end + 4 + std::strtoul(reply.c_str() + at + name.size(), nullptr, 10);
             return true;

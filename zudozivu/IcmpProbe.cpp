@@ -13,7 +13,8 @@ constexpr int kTimeToLive = 255;
 constexpr int kEchoTimeoutMs = 1000;
 } // namespace
 
-IcmpProbe::IcmpProbe(std::string target) : _target(std::move(target)), _loaded(platform::net::IcmpEcho().available()) {
+IcmpProbe::IcmpProbe(std::string target)
+    : _target(std::move(target)), _loaded(platform::net::IcmpEcho().available()) {
     // The library has no windows: its message boxes become lines of the debug output.
     if (!_loaded)
         platform::sys::debugOutput("Error: Could not load ICMP.DLL\n");

@@ -18,7 +18,8 @@ LibrarySettings LibrarySettings::read(const std::string& iniPath) {
     LibrarySettings settings;
     settings.anonymousPassword =
         ini.getString(kSection, "AnonymousPassword", settings.anonymousPassword.c_str(), kMaxSettingLength);
-    settings.probeTarget = ini.getString(kSection, "ProbeTarget", settings.probeTarget.c_str(), kMaxSettingLength);
+    settings.probeTarget =
+        ini.getString(kSection, "ProbeTarget", settings.probeTarget.c_str(), kMaxSettingLength);
     settings.webServer = ini.getString(kSection, "WebServer", "", kMaxSettingLength);
     return settings;
 }

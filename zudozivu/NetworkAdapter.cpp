@@ -5,8 +5,7 @@
 namespace zudozivu {
 
 namespace {
-template <class List, class Field>
-std::string entry(const List& list, std::size_t i, Field field) {
+template <class List, class Field> std::string entry(const List& list, std::size_t i, Field field) {
     return i < list.size() ? field(list[i]) : std::string();
 }
 } // namespace

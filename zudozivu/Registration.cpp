@@ -70,8 +70,8 @@ int Registration::SetDDNSServer(const char* domain) {
     return kDone;
 }
 
-int Registration::RegisterDDNSInfo(const char* hostName, const char* userId, const char* password, int portOne,
-                                   int portTwo) {
+int Registration::RegisterDDNSInfo(const char* hostName, const char* userId, const char* password,
+                                   int portOne, int portTwo) {
     const std::string host = text(hostName);
     if (host.empty())
         return kNoHostName;
@@ -102,7 +102,8 @@ int Registration::RegisterDDNSInfo(const char* hostName, const char* userId, con
 
 int Registration::UpdateDDNSInfo() {
     const auto now = static_cast<int32_t>(std::time(nullptr));
-    if (_info.lastUpdateTime != 0 && now >= _info.lastUpdateTime && now - _info.lastUpdateTime < kUpdateInterval)
+    if (_info.lastUpdateTime != 0 && now >= _info.lastUpdateTime &&
+        now - _info.lastUpdateTime < kUpdateInterval)
         return kTooSoon;
     // Taken before anything can fail, so that a failed attempt also waits its turn.
     _info.lastUpdateTime = now;

@@ -32,7 +32,8 @@ public:
 
     int InitDDNSInfo(int kind, const char* textOne, const char* textTwo, uintptr_t notifyWindow);
     int SetDDNSServer(const char* domain);
-    int RegisterDDNSInfo(const char* hostName, const char* userId, const char* password, int portOne, int portTwo);
+    int RegisterDDNSInfo(const char* hostName, const char* userId, const char* password, int portOne,
+                         int portTwo);
     int UpdateDDNSInfo();
     int RemoveDDNSInfo();
     void ClearDDNSInfo();

@@ -33,7 +33,8 @@ int ParseReply(const std::string& lastLine, DDNSInfo& info, const NotifyWindow& 
         return kDone;
     if (lastLine.front() == '2') {
         int number = 0;
-        for (std::size_t at = 1; at < lastLine.size() && std::isdigit(static_cast<unsigned char>(lastLine[at])); ++at)
+        for (std::size_t at = 1;
+             at < lastLine.size() && std::isdigit(static_cast<unsigned char>(lastLine[at])); ++at)
             number = number > (INT_MAX - 9) / 10 ? INT_MAX : number * 10 + (lastLine[at] - '0');
         return number;
     }
@@ -43,11 +44,13 @@ int ParseReply(const std::string& lastLine, DDNSInfo& info, const NotifyWindow& 
     const std::string suffix = "\nMac Address: " + info.macAddress;
     std::string address = lastLine.substr(1);
     // The message holds at most 255 characters; the address gives way to the MAC address.
-    const std::size_t room = kResultMessageLength - std::min(kResultMessageLength, prefix.size() + suffix.size());
+    const std::size_t room =
+        kResultMessageLength - std::min(kResultMessageLength, prefix.size() + suffix.size());
     if (address.size() > room)
         address.resize(room);
     info.resultMessage = prefix + address + suffix;
-    window.send(info.notifyWindow, kRegistrationMessage, 0, reinterpret_cast<intptr_t>(info.resultMessage.c_str()));
+    window.send(info.notifyWindow, kRegistrationMessage, 0,
+                reinterpret_cast<intptr_t>(info.resultMessage.c_str()));
     return kDone;
 }
 
@@ -57,29 +60,25 @@ Requests::Requests(DDNSInfo& info, const LibrarySettings& settings, LogFile& log
 
 bool Requests::connect(HttpConnection& connection, const FailurePolicy& policy, int& result) {
     const LibrarySettings::Server server = _settings.serverFor(_info.domain);
-    switch (connection.open(server.host, server.port)) {
-    case HttpConnection::Step::Done:
+    const HttpConnection::Step step = connection.open(server.host, server.port);
+    if (step == HttpConnection::Step::Done)
         return true;
-    case HttpConnection::Step::SocketFailed:
-        if (policy.logged)
-            _log.LogError("socket", connection.lastError());
-        if (policy.traced)
-            trace("socket failed");
-        result = kConnectionFailed;
-        return false;
-    case HttpConnection::Step::NotResolved:
-        if (policy.logged)
-            _log.LogError("gethostbyname", connection.lastError());
-        if (policy.traced)
-            trace("gethostbyname failed");
-        result = kNameNotResolved;
-        return false;
-    default:
-        if (policy.traced)
-            trace("failed to connect server");
-        result = kConnectionFailed;
-        return false;
-    }
+    struct Failure {
+        const char* call;  // the failed call, in the log
+        const char* trace; // on standard error
+        int code;
+    };
+    const Failure failure = step == HttpConnection::Step::SocketFailed
+                                ? Failure{"socket", "socket failed", kConnectionFailed}
+                            : step == HttpConnection::Step::NotResolved
+                                ? Failure{"gethostbyname", "gethostbyname failed", kNameNotResolved}
+                                : Failure{nullptr, "failed to connect server", kConnectionFailed};
+    if (policy.logged && failure.call != nullptr)
+        _log.LogError(failure.call, connection.lastError());
+    if (policy.traced)
+        trace(failure.trace);
+    result = failure.code;
+    return false;
 }
 
 int Requests::exchange(HttpConnection& connection, const FailurePolicy& policy, const std::string& path,
@@ -112,10 +111,11 @@ int Requests::RegisterHost() {
         return kNoEthernetAdapter;
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "%d", _info.kind);
-    const std::string info = _info.macAddress + "::" + _info.hostName + "::" + _info.userId + "::" +
-                             _info.passwordHash + "::" + withFullStop(_info.domain) + "::" + _info.privateAddress +
-                             "::" + _info.textTwo + "::" + numbers + "::" + _info.textOne + "::" +
-                             std::to_string(_info.portOne) + "::" + std::to_string(_info.portTwo) + "::";
+    const std::string info = _info.macAddress + "::" + _info.hostName + "::" + _info.userId +
+                             "::" + _info.passwordHash + "::" + withFullStop(_info.domain) +
+                             "::" + _info.privateAddress + "::" + _info.textTwo + "::" + numbers +
+                             "::" + _info.textOne + "::" + std::to_string(_info.portOne) +
+                             "::" + std::to_string(_info.portTwo) + "::";
     return post({.logged = true}, "/ddns/RegisterHost.php", {{"INFO", info}});
 }
 
@@ -143,7 +143,8 @@ int Requests::CheckUser(const std::string& userId) {
     return post({.traced = true}, "/ddns/CheckUser.php", {{"UserId", userId}});
 }
 
-int Requests::UpdateDeviceInfo(const std::string& first, const std::string& second, const std::string& third) {
+int Requests::UpdateDeviceInfo(const std::string& first, const std::string& second,
+                               const std::string& third) {
     if (_info.domain.empty())
         return kNoDomain;
     if (first.empty())

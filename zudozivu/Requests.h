@@ -32,8 +32,8 @@ public:
 private:
     // How each request answers the failures of a connection.
     struct FailurePolicy {
-        bool logged = false;   // socket, name and send failures go to the log file
-        bool traced = false;   // socket, name and connect failures go to standard error
+        bool logged = false; // socket, name and send failures go to the log file
+        bool traced = false; // socket, name and connect failures go to standard error
     };
     // Opens the connection; on failure answers the request's code in `result`.
     bool connect(HttpConnection& connection, const FailurePolicy& policy, int& result);

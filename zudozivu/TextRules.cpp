@@ -15,7 +15,8 @@ bool HasForbiddenPasswordCharacter(const std::string& password) {
 }
 
 bool IsSeparableField(const std::string& text) {
-    return text.find("::") == std::string::npos && (text.empty() || (text.front() != ':' && text.back() != ':'));
+    return text.find("::") == std::string::npos &&
+           (text.empty() || (text.front() != ':' && text.back() != ':'));
 }
 
 } // namespace zudozivu

@@ -71,7 +71,10 @@ bool IcmpEcho::echo(const in_addr& target, int timeToLive, int timeoutMillisecon
         return false;
     setsockopt(_fd, IPPROTO_IP, IP_TTL, &timeToLive, sizeof timeToLive);
     ++_sequence;
-    unsigned char request[kHeaderSize] = {ICMP_ECHO, 0, 0, 0,
+    unsigned char request[kHeaderSize] = {ICMP_ECHO,
+                                          0,
+                                          0,
+                                          0,
                                           static_cast<unsigned char>(_identifier >> 8),
                                           static_cast<unsigned char>(_identifier),
                                           static_cast<unsigned char>(_sequence >> 8),
@@ -82,7 +85,8 @@ bool IcmpEcho::echo(const in_addr& target, int timeToLive, int timeoutMillisecon
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_addr = target;
-    if (sendto(_fd, request, sizeof request, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to), sizeof to) < 0)
+    if (sendto(_fd, request, sizeof request, MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&to),
+               sizeof to) < 0)
         return false;
 
     PollDeadline deadline(timeoutMilliseconds);

@@ -55,7 +55,8 @@ std::vector<std::string> parseResolvConf(std::istream& in) {
         std::istringstream words(line);
         std::string keyword, value;
         in_addr address{};
-        if (words >> keyword >> value && keyword == "nameserver" && inet_pton(AF_INET, value.c_str(), &address) == 1)
+        if (words >> keyword >> value && keyword == "nameserver" &&
+            inet_pton(AF_INET, value.c_str(), &address) == 1)
             servers.push_back(dotted(address));
     }
     return servers;
@@ -70,8 +71,9 @@ std::map<std::string, std::vector<std::string>> parseRouteTable(std::istream& in
         std::istringstream words(line);
         std::string name, destinationText, gatewayText, flagsText;
         unsigned long destination = 0, gateway = 0, flags = 0;
-        if (!(words >> name >> destinationText >> gatewayText >> flagsText) || !parseHex(destinationText, destination) ||
-            !parseHex(gatewayText, gateway) || !parseHex(flagsText, flags))
+        if (!(words >> name >> destinationText >> gatewayText >> flagsText) ||
+            !parseHex(destinationText, destination) || !parseHex(gatewayText, gateway) ||
+            !parseHex(flagsText, flags))
             continue;
         if (destination != 0 || (flags & kGatewayFlag) == 0)
             continue;

@@ -12,7 +12,8 @@ public:
         : _end(std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds)) {}
 
     int remaining() const {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(_end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(_end - std::chrono::steady_clock::now());
         return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
     }
 

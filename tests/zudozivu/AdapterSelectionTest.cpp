@@ -43,28 +43,50 @@ TEST(AdapterSelection, ChoosesMacAndPrivateAddress) {
         const char* privateAddress;
     };
     const Case cases[] = {
-        {"only a virtual Ethernet adapter", {fakeAdapter(kAdapterTypeEthernet, virtualMac, "192.168.56.1")},
-         kNoEthernetAdapter, "", ""},
+        {"only a virtual Ethernet adapter",
+         {fakeAdapter(kAdapterTypeEthernet, virtualMac, "192.168.56.1")},
+         kNoEthernetAdapter,
+         "",
+         ""},
         {"two Ethernet adapters: the last gives the MAC",
-         {fakeAdapter(kAdapterTypeEthernet, first, "10.0.0.1"), fakeAdapter(kAdapterTypeEthernet, second, "10.0.0.2")},
-         kDone, "020000000002", "10.0.0.1"},
+         {fakeAdapter(kAdapterTypeEthernet, first, "10.0.0.1"),
+          fakeAdapter(kAdapterTypeEthernet, second, "10.0.0.2")},
+         kDone,
+         "020000000002",
+         "10.0.0.1"},
         {"wireless first, Ethernet second",
-         {fakeAdapter(kAdapterTypeWireless, first, "10.0.0.1"), fakeAdapter(kAdapterTypeEthernet, second, "10.0.0.2")},
-         kDone, "020000000002", "10.0.0.1"},
+         {fakeAdapter(kAdapterTypeWireless, first, "10.0.0.1"),
+          fakeAdapter(kAdapterTypeEthernet, second, "10.0.0.2")},
+         kDone,
+         "020000000002",
+         "10.0.0.1"},
         {"virtual first is skipped for the address too",
          {fakeAdapter(kAdapterTypeEthernet, virtualMac, "192.168.56.1"),
           fakeAdapter(kAdapterTypeEthernet, first, "10.0.0.1")},
-         kDone, "020000000001", "10.0.0.1"},
-        {"wireless only", {fakeAdapter(kAdapterTypeWireless, first, "10.0.0.1")}, kNoEthernetAdapter, "", "10.0.0.1"},
-        {"adapter without address", {fakeAdapter(kAdapterTypeEthernet, first, ""), fakeAdapter(kAdapterTypeWireless, second, "10.0.0.2")},
-         kDone, "020000000001", "10.0.0.2"},
+         kDone,
+         "020000000001",
+         "10.0.0.1"},
+        {"wireless only",
+         {fakeAdapter(kAdapterTypeWireless, first, "10.0.0.1")},
+         kNoEthernetAdapter,
+         "",
+         "10.0.0.1"},
+        {"adapter without address",
+         {fakeAdapter(kAdapterTypeEthernet, first, ""),
+          fakeAdapter(kAdapterTypeWireless, second, "10.0.0.2")},
+         kDone,
+         "020000000001",
+         "10.0.0.2"},
     };
     NotifyWindow window;
     for (const Case& c : cases) {
         TempDir dir;
         LogFile log(dir.path());
         DDNSInfo info;
-        EXPECT_EQ(SelectAdapter(info, [&] { return c.adapters; }, log, window), c.expected) << c.name;
+        EXPECT_EQ(SelectAdapter(
+                      info, [&] { return c.adapters; }, log, window),
+                  c.expected)
+            << c.name;
         EXPECT_EQ(info.macAddress, c.mac) << c.name;
         EXPECT_EQ(info.privateAddress, c.privateAddress) << c.name;
     }
@@ -76,8 +98,11 @@ TEST(AdapterSelection, KeepsAnEarlierPrivateAddressAndMac) {
     DDNSInfo info;
     info.privateAddress = "10.1.1.1";
     info.macAddress = "0200000000FF";
-    const std::vector<AdapterInfo> wirelessOnly{fakeAdapter(kAdapterTypeWireless, {2, 0, 0, 0, 0, 1}, "10.0.0.1")};
-    EXPECT_EQ(SelectAdapter(info, [&] { return wirelessOnly; }, log, NotifyWindow()), kNoEthernetAdapter);
+    const std::vector<AdapterInfo> wirelessOnly{
+        fakeAdapter(kAdapterTypeWireless, {2, 0, 0, 0, 0, 1}, "10.0.0.1")};
+    EXPECT_EQ(SelectAdapter(
+                  info, [&] { return wirelessOnly; }, log, NotifyWindow()),
+              kNoEthernetAdapter);
     EXPECT_EQ(info.privateAddress, "10.1.1.1");
     EXPECT_EQ(info.macAddress, "0200000000FF");
 }
@@ -85,16 +110,19 @@ TEST(AdapterSelection, KeepsAnEarlierPrivateAddressAndMac) {
 TEST(AdapterSelection, LogsSevenEntriesPerAdapterAndTheChosenMac) {
     TempDir dir;
     LogFile log(dir.path());
-    AdapterInfo adapter = fakeAdapter(kAdapterTypeEthernet, {0x02, 0xAB, 0xCD, 0xEF, 0x01, 0x23}, "10.9.8.7", "eth0");
+    AdapterInfo adapter =
+        fakeAdapter(kAdapterTypeEthernet, {0x02, 0xAB, 0xCD, 0xEF, 0x01, 0x23}, "10.9.8.7", "eth0");
     adapter.gateways = {"10.9.8.1"};
     adapter.dnsServers = {"192.0.2.53"};
     const std::vector<AdapterInfo> virtualAndReal{
         fakeAdapter(kAdapterTypeEthernet, {0x00, 0x50, 0x56, 0, 0, 1}, "", "vm0"), adapter};
     DDNSInfo info;
-    EXPECT_EQ(SelectAdapter(info, [&] { return virtualAndReal; }, log, NotifyWindow()), kDone);
-    EXPECT_EQ(logEntries(log), (std::vector<std::string>{"", "vm0", "", "", "", "", "005056000001", "10.9.8.7", "eth0",
-                                                         "255.255.255.0", "10.9.8.1", "192.0.2.53", "",
-                                                         "02ABCDEF0123", "02ABCDEF0123"}));
+    EXPECT_EQ(SelectAdapter(
+                  info, [&] { return virtualAndReal; }, log, NotifyWindow()),
+              kDone);
+    EXPECT_EQ(logEntries(log), (std::vector<std::string>{"", "vm0", "", "", "", "", "005056000001",
+                                                         "10.9.8.7", "eth0", "255.255.255.0", "10.9.8.1",
+                                                         "192.0.2.53", "", "02ABCDEF0123", "02ABCDEF0123"}));
 }
 
 TEST(AdapterSelection, NoAdapterReportsTheInternetUnreachable) {
@@ -103,10 +131,13 @@ TEST(AdapterSelection, NoAdapterReportsTheInternetUnreachable) {
     RecordingWindow recorder;
     DDNSInfo info;
     info.notifyWindow = recorder.handle();
-    EXPECT_EQ(SelectAdapter(info, [] { return std::vector<AdapterInfo>{}; }, log, NotifyWindow()), kNoEthernetAdapter);
+    EXPECT_EQ(SelectAdapter(
+                  info, [] { return std::vector<AdapterInfo>{}; }, log, NotifyWindow()),
+              kNoEthernetAdapter);
     EXPECT_EQ(recorder.reachability(), std::vector<platform::ui::WPARAM>{0});
 
-    EXPECT_EQ(SelectAdapter(info, []() -> std::vector<AdapterInfo> { throw std::bad_alloc(); }, log, NotifyWindow()),
+    EXPECT_EQ(SelectAdapter(
+                  info, []() -> std::vector<AdapterInfo> { throw std::bad_alloc(); }, log, NotifyWindow()),
               kConnectionFailed);
 }
 

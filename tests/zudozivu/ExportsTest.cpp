@@ -2,6 +2,7 @@
 #include "RecordingWindow.h"
 #include "ResultCodes.h"
 #include "ZudozivuLibrary.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/http/ScriptedHttpServer.h"
 #include "support/net/PrivateNetwork.h"
@@ -10,22 +11,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 namespace {
 
 using namespace zudozivu;
 using namespace std::chrono_literals;
 using Values = std::vector<platform::ui::WPARAM>;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A private copy of the library with its own settings and log folder.
 class ExportsTest : public ::testing::Test {
@@ -36,7 +28,7 @@ protected:
         library = std::make_unique<ZudozivuLibrary>(
             dir.file("lib"), "[ZUDOZIVU]\nProbeTarget=" + probeTarget + "\nWebServer=" + webServer + "\n");
     }
-    std::string logText() const { return readFile(dir.file("data") + "/Zudozivu/Zudozivu.txt"); }
+    std::string logText() const { return readFileText(dir.file("data") + "/Zudozivu/Zudozivu.txt"); }
 
     TempDir dir;
     std::unique_ptr<ZudozivuLibrary> library;
@@ -61,14 +53,18 @@ TEST_F(ExportsTest, RefusesBadTextsWithTheirCodes) {
         {"empty host name", [&] { return z.RegisterDDNSInfo("", "u", "p", 1, 2); }, kNoHostName},
         {"underscore", [&] { return z.RegisterDDNSInfo("cam_01", "u", "p", 1, 2); }, kBadHostName},
         {"full stop", [&] { return z.RegisterDDNSInfo("cam.01", "u", "p", 1, 2); }, kBadHostName},
-        {"host name too long", [&] { return z.RegisterDDNSInfo(longText.c_str(), "u", "p", 1, 2); }, kBadHostName},
-        {"space ending a password", [&] { return z.RegisterDDNSInfo("cam-01", "u", "secret ", 1, 2); }, kBadPassword},
+        {"host name too long", [&] { return z.RegisterDDNSInfo(longText.c_str(), "u", "p", 1, 2); },
+         kBadHostName},
+        {"space ending a password", [&] { return z.RegisterDDNSInfo("cam-01", "u", "secret ", 1, 2); },
+         kBadPassword},
         {"pipe in a password", [&] { return z.RegisterDDNSInfo("cam-01", "u", "a|b", 1, 2); }, kBadPassword},
         {"user id with ::", [&] { return z.RegisterDDNSInfo("cam-01", "a::b", "p", 1, 2); }, kBadPassword},
-        {"user id starting with :", [&] { return z.RegisterDDNSInfo("cam-01", ":ab", "p", 1, 2); }, kBadPassword},
-        {"user id too long", [&] { return z.RegisterDDNSInfo("cam-01", std::string(32, 'u').c_str(), "p", 1, 2); },
+        {"user id starting with :", [&] { return z.RegisterDDNSInfo("cam-01", ":ab", "p", 1, 2); },
          kBadPassword},
-        {"valid texts, no MAC", [&] { return z.RegisterDDNSInfo("cam-01", "u", "p", 1, 2); }, kNoEthernetAdapter},
+        {"user id too long",
+         [&] { return z.RegisterDDNSInfo("cam-01", std::string(32, 'u').c_str(), "p", 1, 2); }, kBadPassword},
+        {"valid texts, no MAC", [&] { return z.RegisterDDNSInfo("cam-01", "u", "p", 1, 2); },
+         kNoEthernetAdapter},
         {"domain set", [&] { return z.SetDDNSServer("example.com"); }, kDone},
         {"account check of an empty user", [&] { return z.IsValidUser(""); }, 0},
         {"account check of a user with ::", [&] { return z.IsValidUser("x::y"); }, 0},
@@ -78,7 +74,8 @@ TEST_F(ExportsTest, RefusesBadTextsWithTheirCodes) {
     testing::internal::CaptureStderr();
     for (const Case& c : cases)
         EXPECT_EQ(c.call(), c.expected) << c.name;
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("--------> DDNS_IsValidUser bRet= 22\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("--------> DDNS_IsValidUser bRet= 22\n"),
+              std::string::npos);
     z.ClearDDNSInfo();
     EXPECT_TRUE(library->unload());
 }
@@ -95,7 +92,8 @@ TEST_F(ExportsTest, AccountCheckIsFalseWhenTheServerCannotBeReachedOrNamed) {
     ASSERT_EQ(library->SetDDNSServer("bad..name"), kDone);
     testing::internal::CaptureStderr();
     EXPECT_EQ(library->IsValidUser("alice"), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "gethostbyname failed--------> DDNS_IsValidUser bRet= 19\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "gethostbyname failed--------> DDNS_IsValidUser bRet= 19\n");
 }
 
 TEST_F(ExportsTest, RegistersThisComputerInItsOwnNetwork) {
@@ -142,7 +140,8 @@ TEST_F(ExportsTest, RegistersThisComputerInItsOwnNetwork) {
 
     library->ClearDDNSInfo();
     const std::size_t sent = server.requests().size();
-    EXPECT_EQ(library->UpdateDDNSInfo(), kConnectionFailed) << "sent at once after the clear, closed without reply";
+    EXPECT_EQ(library->UpdateDDNSInfo(), kConnectionFailed)
+        << "sent at once after the clear, closed without reply";
     EXPECT_EQ(server.requests().size(), sent + 1);
 }
 

@@ -6,7 +6,8 @@
 #include <vector>
 
 // An adapter as the system's list would give it.
-inline platform::net::AdapterInfo fakeAdapter(uint32_t type, std::vector<uint8_t> mac, const std::string& address,
+inline platform::net::AdapterInfo fakeAdapter(uint32_t type, std::vector<uint8_t> mac,
+                                              const std::string& address,
                                               const std::string& description = "adapter") {
     platform::net::AdapterInfo adapter;
     adapter.name = adapter.description = description;

@@ -1,4 +1,5 @@
 #include "LogFile.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -6,19 +7,11 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
-#include <sstream>
 
 namespace {
 
 using zudozivu::LogFile;
 namespace fs = std::filesystem;
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 TEST(LogFile, WritesTimeAndTextInTheFolderItMakes) {
     TempDir dir;
@@ -26,8 +19,9 @@ TEST(LogFile, WritesTimeAndTextInTheFolderItMakes) {
     log.WriteLog("first");
     log.LogError("socket", 24);
     EXPECT_EQ(log.path(), dir.file("Zudozivu") + "/Zudozivu.txt");
-    const std::regex entry("[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n\n<< (.*?) >>\n");
-    const std::string text = readFile(log.path());
+    const std::regex entry(
+        "[A-Z][a-z]{2} [A-Z][a-z]{2} [ 0-9]\\d \\d\\d:\\d\\d:\\d\\d \\d{4}\n\n<< (.*?) >>\n");
+    const std::string text = readFileText(log.path());
     std::vector<std::string> texts;
     for (std::sregex_iterator at(text.begin(), text.end(), entry), end; at != end; ++at)
         texts.push_back((*at)[1]);
@@ -47,11 +41,11 @@ TEST(LogFile, RotatesAtOneMebibyteFoundAfterTheLastWrite) {
     std::ofstream(log.oldPath()) << "older";
     log.WriteLog("x");
     ASSERT_EQ(fs::file_size(log.path()), 0x100000u);
-    EXPECT_EQ(readFile(log.oldPath()), "older");
+    EXPECT_EQ(readFileText(log.oldPath()), "older");
 
     log.WriteLog("y");
     EXPECT_EQ(fs::file_size(log.oldPath()), 0x100000u);
-    EXPECT_NE(readFile(log.path()).find("<< y >>"), std::string::npos);
+    EXPECT_NE(readFileText(log.path()).find("<< y >>"), std::string::npos);
     EXPECT_EQ(fs::file_size(log.path()), entrySize);
 
     log.WriteLog("z");

@@ -1,5 +1,5 @@
-#include "FakeMonitorServices.h"
 #include "Monitor.h"
+#include "FakeMonitorServices.h"
 #include "NotifyWindow.h"
 #include "RecordingWindow.h"
 

@@ -17,10 +17,12 @@ public:
         std::string text; // message 2043's text
     };
 
-    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam) override {
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
+                                     platform::ui::LPARAM lParam) override {
         if (message == zudozivu::kReachabilityMessage || message == zudozivu::kRegistrationMessage)
-            messages.push_back({message, wParam,
-                                message == zudozivu::kRegistrationMessage ? reinterpret_cast<const char*>(lParam) : ""});
+            messages.push_back(
+                {message, wParam,
+                 message == zudozivu::kRegistrationMessage ? reinterpret_cast<const char*>(lParam) : ""});
         return 0;
     }
 

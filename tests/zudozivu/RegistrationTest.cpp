@@ -1,8 +1,8 @@
+#include "Registration.h"
 #include "FakeAdapters.h"
 #include "FakeMonitorServices.h"
 #include "Md5Hex.h"
 #include "RecordingWindow.h"
-#include "Registration.h"
 #include "ResultCodes.h"
 #include "support/TempDir.h"
 #include "support/http/ScriptedHttpServer.h"
@@ -23,8 +23,8 @@ protected:
         s.settings.anonymousPassword = "Custom12345";
         s.logFolder = dir.path();
         s.adapters = [] {
-            return std::vector<platform::net::AdapterInfo>{
-                fakeAdapter(platform::net::kAdapterTypeEthernet, {0x02, 0x11, 0x22, 0x33, 0x44, 0xAA}, "10.9.8.7")};
+            return std::vector<platform::net::AdapterInfo>{fakeAdapter(
+                platform::net::kAdapterTypeEthernet, {0x02, 0x11, 0x22, 0x33, 0x44, 0xAA}, "10.9.8.7")};
         };
         s.monitor = network.services();
         return s;

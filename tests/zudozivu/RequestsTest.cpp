@@ -1,21 +1,20 @@
+#include "Requests.h"
 #include "DDNSInfo.h"
 #include "FakeAdapters.h"
 #include "LibrarySettings.h"
 #include "LogFile.h"
 #include "NotifyWindow.h"
 #include "RecordingWindow.h"
-#include "Requests.h"
 #include "ResultCodes.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/http/ScriptedHttpServer.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <fstream>
 #include <functional>
 #include <netinet/in.h>
-#include <sstream>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -28,13 +27,16 @@ const std::string kDelimiter = "----------------------------7d51bb2150306";
 // MD5 of "secret".
 const std::string kSecretHash = "5EBE2294ECD0E0F08EAB7690D2A6EE69";
 
-std::string expectedPost(const std::string& path, const std::vector<std::pair<std::string, std::string>>& parts) {
+std::string expectedPost(const std::string& path,
+                         const std::vector<std::pair<std::string, std::string>>& parts) {
     std::string body;
     for (const auto& [name, value] : parts)
-        body += kDelimiter + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
+        body +=
+            kDelimiter + "\r\nContent-Disposition: form-data; name=\"" + name + "\"\r\n\r\n" + value + "\r\n";
     body += kDelimiter + "--\r\n";
     return "POST " + path +
-           " HTTP/1.0\r\nContent-Type: multipart/form-data; boundary=--------------------------7d51bb2150306\r\n"
+           " HTTP/1.0\r\nContent-Type: multipart/form-data; "
+           "boundary=--------------------------7d51bb2150306\r\n"
            "Host: example.com\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nPragma: no-cache\r\n\r\n" + body;
 }
@@ -50,13 +52,6 @@ uint16_t closedPort() {
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
     close(probe);
     return ntohs(address.sin_port);
-}
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 class RequestsTest : public ::testing::Test {
@@ -78,11 +73,21 @@ protected:
     }
 
     using Call = std::function<int(Requests&)>;
-    static Call registration() { return [](Requests& r) { return r.RegisterHost(); }; }
-    static Call update() { return [](Requests& r) { return r.UpdateHost(); }; }
-    static Call removal() { return [](Requests& r) { return r.RemoveHost(); }; }
-    static Call accountCheck() { return [](Requests& r) { return r.CheckUser("bob"); }; }
-    static Call deviceData() { return [](Requests& r) { return r.UpdateDeviceInfo("dev1", "admin", "pw"); }; }
+    static Call registration() {
+        return [](Requests& r) { return r.RegisterHost(); };
+    }
+    static Call update() {
+        return [](Requests& r) { return r.UpdateHost(); };
+    }
+    static Call removal() {
+        return [](Requests& r) { return r.RemoveHost(); };
+    }
+    static Call accountCheck() {
+        return [](Requests& r) { return r.CheckUser("bob"); };
+    }
+    static Call deviceData() {
+        return [](Requests& r) { return r.UpdateDeviceInfo("dev1", "admin", "pw"); };
+    }
 
     TempDir dir;
     ScriptedHttpServer server;
@@ -186,9 +191,10 @@ TEST_F(RequestsTest, ConnectionFailuresGiveEachRequestItsCode) {
         EXPECT_EQ(testing::internal::GetCapturedStderr(), traced ? "gethostbyname failed" : "") << c.name;
     }
     // Only the registration writes its failures to the log, without anything secret.
-    const std::string logged = readFile(log.path());
+    const std::string logged = readFileText(log.path());
     EXPECT_NE(logged.find("<< gethostbyname failed: GetLastError returned "), std::string::npos) << logged;
-    EXPECT_EQ(logged.find("<< gethostbyname failed", logged.find("gethostbyname failed") + 1), std::string::npos);
+    EXPECT_EQ(logged.find("<< gethostbyname failed", logged.find("gethostbyname failed") + 1),
+              std::string::npos);
     EXPECT_EQ(logged.find(kSecretHash), std::string::npos);
     EXPECT_TRUE(server.requests().empty());
 }
@@ -201,16 +207,19 @@ TEST_F(RequestsTest, PreconditionsStopARequestBeforeItConnects) {
         int expected;
     };
     const Case cases[] = {
-        {"registration without MAC", [](DDNSInfo& i) { i.macAddress.clear(); }, registration(), kNoEthernetAdapter},
+        {"registration without MAC", [](DDNSInfo& i) { i.macAddress.clear(); }, registration(),
+         kNoEthernetAdapter},
         {"update without MAC", [](DDNSInfo& i) { i.macAddress.clear(); }, update(), kNoMacForUpdate},
         {"removal without domain", [](DDNSInfo& i) { i.domain.clear(); }, removal(), kNoDomain},
         {"check without domain", [](DDNSInfo& i) { i.domain.clear(); }, accountCheck(), kNoDomain},
-        {"check of an empty user", [](DDNSInfo&) {}, [](Requests& r) { return r.CheckUser(""); }, kBadPassword},
-        {"check of a user with ::", [](DDNSInfo&) {}, [](Requests& r) { return r.CheckUser("a::b"); }, kBadPassword},
+        {"check of an empty user", [](DDNSInfo&) {}, [](Requests& r) { return r.CheckUser(""); },
+         kBadPassword},
+        {"check of a user with ::", [](DDNSInfo&) {}, [](Requests& r) { return r.CheckUser("a::b"); },
+         kBadPassword},
         {"check of a user ending in :", [](DDNSInfo&) {}, [](Requests& r) { return r.CheckUser("ab:"); },
          kBadPassword},
-        {"check of a long user", [](DDNSInfo&) {}, [](Requests& r) { return r.CheckUser(std::string(32, 'u')); },
-         kBadPassword},
+        {"check of a long user", [](DDNSInfo&) {},
+         [](Requests& r) { return r.CheckUser(std::string(32, 'u')); }, kBadPassword},
         {"device data without domain", [](DDNSInfo& i) { i.domain.clear(); }, deviceData(), kNoDomain},
         {"device data without first text", [](DDNSInfo&) {},
          [](Requests& r) { return r.UpdateDeviceInfo("", "admin", "pw"); }, kBadPassword},

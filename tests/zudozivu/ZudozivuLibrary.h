@@ -1,22 +1,18 @@
 #pragma once
 
 #include "Zudozivu.h"
+#include "support/LibraryCopy.h"
 
 #include <filesystem>
 #include <string>
 
-// A private copy of the built library, loaded with dlopen and bound by name. Each copy has its own
+// A private copy of the built library, bound by name as its callers do. Each copy has its own
 // registration record and reads the settings file beside it.
 class ZudozivuLibrary {
 public:
-    // Copies the library into `folder`, writes `settings` beside it when not empty, and loads it.
     explicit ZudozivuLibrary(const std::filesystem::path& folder, const std::string& settings = {});
-    ~ZudozivuLibrary();
-    ZudozivuLibrary(const ZudozivuLibrary&) = delete;
-    ZudozivuLibrary& operator=(const ZudozivuLibrary&) = delete;
 
-    // Unloads the copy; answers whether it is gone from the process.
-    bool unload();
+    bool unload() { return _copy.unload(); }
 
     decltype(&::DDNS_InitDDNSInfo) InitDDNSInfo = nullptr;
     decltype(&::DDNS_SetDDNSServer) SetDDNSServer = nullptr;
@@ -28,6 +24,5 @@ public:
     decltype(&::DDNS_SetDeviceLoginInfo) SetDeviceLoginInfo = nullptr;
 
 private:
-    std::filesystem::path _path;
-    void* _handle = nullptr;
+    LibraryCopy _copy;
 };

@@ -13,8 +13,9 @@
 
 HttpScript HttpScript::reply(const std::string& body, int status, const std::string& reason) {
     HttpScript script;
-    script.send("HTTP/1.0 " + std::to_string(status) + " " + reason + "\r\nContent-Type: text/html\r\nContent-Length: " +
-                std::to_string(body.size()) + "\r\n\r\n" + body);
+    script.send("HTTP/1.0 " + std::to_string(status) + " " + reason +
+                "\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" +
+                body);
     return script;
 }
 
@@ -46,7 +47,8 @@ ScriptedHttpServer::ScriptedHttpServer() {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (_listener < 0 || bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        listen(_listener, 16) != 0 || getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        listen(_listener, 16) != 0 ||
+        getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         pipe2(_wake, O_CLOEXEC) != 0)
         throw std::runtime_error("scripted HTTP server cannot listen");
     _port = ntohs(address.sin_port);
@@ -100,7 +102,8 @@ void ScriptedHttpServer::serve() {
 bool ScriptedHttpServer::waitQuiet(int client, std::chrono::milliseconds duration) {
     const auto end = std::chrono::steady_clock::now() + duration;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
         if (duration.count() >= 0 && left.count() <= 0)
             return true;
         pollfd entries[2] = {{client, POLLIN, 0}, {_wake[0], POLLIN, 0}};
@@ -111,7 +114,8 @@ bool ScriptedHttpServer::waitQuiet(int client, std::chrono::milliseconds duratio
             return false;
         if (entries[0].revents != 0) {
             char buffer[1024];
-            if (recv(client, buffer, sizeof buffer, MSG_DONTWAIT) == 0 || (entries[0].revents & (POLLHUP | POLLERR)))
+            if (recv(client, buffer, sizeof buffer, MSG_DONTWAIT) == 0 ||
+                (entries[0].revents & (POLLHUP | POLLERR)))
                 return false; // the client is gone; bytes it sends after its request are dropped
         }
     }
@@ -125,7 +129,8 @@ std::string ScriptedHttpServer::readRequest(int client) {
         if (end != std::string::npos) {
             std::size_t length = 0;
             const std::string name = "\r\ncontent-length:";
-            for (std::size_t at = request.find("\r\n"); at != std::string::npos && at < end; at = request.find("\r\n", at + 2))
+            for (std::size_t at = request.find("\r\n"); at != std::string::npos && at < end;
+                 at = request.find("\r\n", at + 2))
                 if (strncasecmp(request.c_str() + at, name.c_str(), name.size()) == 0)
                     length = std::strtoul(request.c_str() + at + name.size(), nullptr, 10);
             if (request.size() >= end + 4 + length)

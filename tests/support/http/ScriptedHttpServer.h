@@ -55,7 +55,8 @@ public:
     // The requests received so far, in order.
     std::vector<std::string> requests() const;
     // Waits until this many requests have arrived; false when the time is up first.
-    bool waitForRequests(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
+    bool waitForRequests(std::size_t count,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(20)) const;
 
 private:
     void serve();

@@ -37,7 +37,8 @@ bool PrivateNetwork::ip(const std::vector<std::string>& arguments) const {
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-bool PrivateNetwork::addEthernetAdapter(const std::string& name, const std::string& mac, const std::string& address) const {
+bool PrivateNetwork::addEthernetAdapter(const std::string& name, const std::string& mac,
+                                        const std::string& address) const {
     if (!ip({"link", "add", name, "address", mac, "type", "bridge"}) || !ip({"link", "set", name, "up"}))
         return false;
     return address.empty() || ip({"addr", "add", address, "dev", name});

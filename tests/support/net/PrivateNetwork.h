@@ -19,7 +19,8 @@ public:
     bool ip(const std::vector<std::string>& arguments) const;
     // Adds an Ethernet adapter that leads nowhere (a bridge without ports) with the hardware address and,
     // when given, an address "a.b.c.d/len".
-    bool addEthernetAdapter(const std::string& name, const std::string& mac, const std::string& address = {}) const;
+    bool addEthernetAdapter(const std::string& name, const std::string& mac,
+                            const std::string& address = {}) const;
 
 private:
     int _previous = -1;
