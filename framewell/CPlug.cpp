@@ -1,6 +1,6 @@
 #include "CPlug.h"
 
-#include "IniFile.h"
+#include "platform/sys/IniFile.h"
 
 #include <dlfcn.h>
 
@@ -31,7 +31,7 @@ struct ProcessDetach {
 } // namespace
 
 CPlug::CPlug() : _iniPath(settingsPath()) {
-    IniFile ini(_iniPath);
+    platform::sys::IniFile ini(_iniPath);
     _settings.threadCount = ini.getInt("DECODER", "thread_count", 1);
     _settings.eq = ini.getString("FILTER", "eq", "", kMaxEqLength);
 }

@@ -16,6 +16,7 @@ packages=(
   libopenal-dev
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
   fonts-dejavu-core fonts-nanum
+  iproute2
 )
 
 missing=()

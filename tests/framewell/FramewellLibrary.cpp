@@ -3,54 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <fstream>
 #include <link.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-template <class F> void bind(void* handle, F& slot, const char* name) {
-    slot = reinterpret_cast<F>(dlsym(handle, name));
-    ASSERT_NE(slot, nullptr) << name;
-}
-
-} // namespace
-
 FramewellLibrary::FramewellLibrary(const fs::path& folder, const std::string& settings)
-    : _path(folder / "libFramewell.so") {
-    fs::create_directories(folder);
-    fs::copy_file(FRAMEWELL_LIBRARY_PATH, _path, fs::copy_options::overwrite_existing);
-    if (!settings.empty())
-        std::ofstream(folder / "libFramewell.ini") << settings;
-    _handle = dlopen(_path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (_handle == nullptr)
-        throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    bind(_handle, decoder_open, "decoder_open");
-    bind(_handle, decoder_supportHw, "decoder_supportHw");
-    bind(_handle, decoder_openHw, "decoder_openHw");
-    bind(_handle, decoder_close, "decoder_close");
-    bind(_handle, decode, "decode");
-    bind(_handle, decodeHw, "decodeHw");
-    bind(_handle, decoder_thread_count, "decoder_thread_count");
-    bind(_handle, convert, "convert");
-    bind(_handle, encoder_open, "encoder_open");
-    bind(_handle, encoder_close, "encoder_close");
-    bind(_handle, encode, "encode");
-}
-
-FramewellLibrary::~FramewellLibrary() {
-    unload();
-}
-
-bool FramewellLibrary::unload() {
-    if (_handle != nullptr)
-        dlclose(_handle);
-    _handle = nullptr;
-    void* still = dlopen(_path.c_str(), RTLD_NOW | RTLD_NOLOAD);
-    if (still != nullptr)
-        dlclose(still);
-    return still == nullptr;
+    : _copy(FRAMEWELL_LIBRARY_PATH, folder, settings) {
+    _copy.bind(decoder_open, "decoder_open");
+    _copy.bind(decoder_supportHw, "decoder_supportHw");
+    _copy.bind(decoder_openHw, "decoder_openHw");
+    _copy.bind(decoder_close, "decoder_close");
+    _copy.bind(decode, "decode");
+    _copy.bind(decodeHw, "decodeHw");
+    _copy.bind(decoder_thread_count, "decoder_thread_count");
+    _copy.bind(convert, "convert");
+    _copy.bind(encoder_open, "encoder_open");
+    _copy.bind(encoder_close, "encoder_close");
+    _copy.bind(encode, "encode");
 }
 
 fs::path systemLibraryFolder() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Framewell.h"
+#include "support/LibraryCopy.h"
 
 #include <filesystem>
 #include <string>
@@ -11,14 +12,11 @@ class FramewellLibrary {
 public:
     // Copies the library into `folder`, writes `settings` beside it when not empty, and loads it.
     explicit FramewellLibrary(const std::filesystem::path& folder, const std::string& settings = {});
-    ~FramewellLibrary();
-    FramewellLibrary(const FramewellLibrary&) = delete;
-    FramewellLibrary& operator=(const FramewellLibrary&) = delete;
 
     // Unloads the copy; answers whether it is gone from the process.
-    bool unload();
+    bool unload() { return _copy.unload(); }
 
-    const std::filesystem::path& path() const { return _path; }
+    const std::filesystem::path& path() const { return _copy.path(); }
 
     decltype(&::decoder_open) decoder_open = nullptr;
     decltype(&::decoder_supportHw) decoder_supportHw = nullptr;
@@ -33,8 +31,7 @@ public:
     decltype(&::encode) encode = nullptr;
 
 private:
-    std::filesystem::path _path;
-    void* _handle = nullptr;
+    LibraryCopy _copy;
 };
 
 // A folder holding links to the system's FFmpeg, x264 and x265 libraries, by their sonames.

@@ -1,10 +1,12 @@
-#include "IniFile.h"
+#include "platform/sys/IniFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <climits>
 #include <fstream>
 #include <strings.h>
+
+namespace platform::sys {
 
 namespace {
 
@@ -77,3 +79,5 @@ std::string IniFile::getString(const char* section, const char* key, const char*
         answer.resize(maxLength);
     return answer;
 }
+
+} // namespace platform::sys

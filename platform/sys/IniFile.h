@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+namespace platform::sys {
+
 // Read-only INI file with the lookup rules of the Windows profile functions: section and key
 // names match without regard to case, the first match wins, values are trimmed and lose one pair
 // of enclosing quotes, and lines starting with ';' are comments.
@@ -26,3 +28,5 @@ private:
 
     std::vector<Entry> _entries;
 };
+
+} // namespace platform::sys

@@ -1,5 +1,5 @@
-#include "IniFile.h"
-#include "TestMedia.h"
+#include "platform/sys/IniFile.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,11 @@
 
 namespace {
 
+using platform::sys::IniFile;
+
 TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
     TempDir dir;
-    std::ofstream(dir / "settings.ini") << "\xEF\xBB\xBF; comment\r\n"
+    std::ofstream(dir.file("settings.ini")) << "\xEF\xBB\xBF; comment\r\n"
                                            "[Decoder]\r\n"
                                            "  Thread_Count = 4 \r\n"
                                            "thread_count=9\r\n"
@@ -22,7 +24,7 @@ TEST(IniFile, ReadsLikeTheWindowsProfileFunctions) {
                                            "quoted=' padded '\n"
                                            "semicolon=a;b\n"
                                            "long=0123456789\n";
-    IniFile ini((dir / "settings.ini").string());
+    IniFile ini(dir.file("settings.ini"));
     struct IntCase {
         const char* section;
         const char* key;

@@ -1,0 +1,11 @@
+#include "support/FileText.h"
+
+#include <fstream>
+#include <sstream>
+
+std::string readFileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
