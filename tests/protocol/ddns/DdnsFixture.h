@@ -58,6 +58,13 @@ protected:
         table = std::make_unique<ProviderTable>(dir.file("app.ini"));
     }
 
+    // No password, credential or service password reaches the debug output.
+    void TearDown() override {
+        for (const std::string& secret : secrets) {
+            EXPECT_FALSE(debug.contains(secret)) << secret;
+        }
+    }
+
     template <class Client> std::unique_ptr<Client> client() {
         auto made = std::make_unique<Client>(*table);
         made->setAdapterSource(fakeAdapters);
@@ -73,4 +80,8 @@ protected:
     ScriptedHttpServer server;
     std::unique_ptr<ProviderTable> table;
     DebugCapture debug;
+    std::vector<std::string> secrets = {"s3cret", encodeBasicCredentials("alice", "s3cret"), "!vardomile!"};
 };
+
+// A port of 127.0.0.1 on which nothing listens.
+uint16_t closedPort();
