@@ -29,7 +29,7 @@ bool replyComplete(const std::string& reply) {
     return reply.find("\r\n\r\n") != std::string::npos;
 }
 
-// The value of the first "<name>:" line: from two characters after the colon to the line's end.
+// The value of the first "<name>:" field: from `skip` characters after the colon to the line's end.
 bool fieldValue(const std::string& reply, const char* name, std::size_t skip, std::string& value) {
     const std::size_t at = reply.find(name);
     if (at == std::string::npos) {
@@ -100,7 +100,8 @@ std::string JuniperClient::receiveQueryReply(SocketChannel& channel) {
 void JuniperClient::query(const char* name, char* result) {
     const std::string reply = exchange(DirectoryRequest("DIRGETSVRINFO").field("ID", name ? name : "").finish());
     std::string address;
-    if (!fieldValue(reply, "IP:", 2, address)) {
+    // The colon and one space are skipped.
+    if (!fieldValue(reply, "IP:", 1, address)) {
         return;
     }
     // The program connects to this address: it must be a dotted IPv4 address.
