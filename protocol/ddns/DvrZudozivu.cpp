@@ -1,7 +1,5 @@
 #include "protocol/ddns/DvrZudozivu.h"
 
-#include "protocol/ddns/DdnsExchange.h"
-
 DvrZudozivu::DvrZudozivu(const ProviderTable& table)
     : DynDnsClient(PROVIDER_DVR_ZUDOZIVU, table, table.entry(PROVIDER_DVR_NAME).server) {}
 
@@ -16,11 +14,6 @@ void DvrZudozivu::sendUpdateRequest(SocketChannel& channel, const UpdateArgument
     }
     // The provider's accounts are the adapter's hardware address, in its natural byte order.
     const std::string account = macText(macAddress(), "%02x", "");
-    const std::string credentials = encodeBasicCredentials(account.c_str(), account.c_str());
-    RequestWriter writer(channel);
-    writer.send("GET /nic/regupdate/?");
-    writer.send("hostname=%s&", percentEncode(arguments.hostname).c_str());
-    writer.send("myip=%s", percentEncode(arguments.ipAddress).c_str());
-    writer.send(" HTTP/1.0\r\n");
-    sendCommonHeaders(channel, "Dizuvi Security", credentials.c_str(), arguments);
+    sendHostnameUpdate(channel, "/nic/regupdate/?", "", "Dizuvi Security",
+                       encodeBasicCredentials(account.c_str(), account.c_str()), arguments);
 }

@@ -103,6 +103,17 @@ void DynDnsClient::sendUpdateRequest(SocketChannel& channel, const UpdateArgumen
     sendCommonHeaders(channel, "Dizuvi Security", credentials.c_str(), arguments);
 }
 
+void DynDnsClient::sendHostnameUpdate(SocketChannel& channel, const char* path, const char* ipEnd,
+                                      const char* firm, const std::string& credentials,
+                                      const UpdateArguments& arguments) {
+    RequestWriter writer(channel);
+    writer.send("GET %s", path);
+    writer.send("hostname=%s&", percentEncode(arguments.hostname).c_str());
+    writer.send("myip=%s%s", percentEncode(arguments.ipAddress).c_str(), ipEnd);
+    writer.send(" HTTP/1.0\r\n");
+    sendCommonHeaders(channel, firm, credentials.c_str(), arguments);
+}
+
 void DynDnsClient::sendCommonHeaders(SocketChannel& channel, const char* firm, const char* credentials,
                                      const UpdateArguments& arguments) {
     RequestWriter writer(channel);

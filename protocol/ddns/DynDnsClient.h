@@ -59,6 +59,9 @@ protected:
     static void requireStatusOk(const std::string& reply);
     // The "GET <path> HTTP/1.0" check-IP request with its Host and Connection lines.
     void sendCheckIpRequest(SocketChannel& channel, const char* path);
+    // "GET <path>hostname=<hostname>&myip=<ipAddress><ipEnd> HTTP/1.0" and the common headers.
+    void sendHostnameUpdate(SocketChannel& channel, const char* path, const char* ipEnd, const char* firm,
+                            const std::string& credentials, const UpdateArguments& arguments);
     // The Authorization, User-Agent and Host lines and the empty line that end an update request.
     void sendCommonHeaders(SocketChannel& channel, const char* firm, const char* credentials,
                            const UpdateArguments& arguments);

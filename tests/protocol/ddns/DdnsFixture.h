@@ -15,6 +15,7 @@
 #include "protocol/ddns/Zudozivu.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
+#include "support/net/ClosedPort.h"
 #include "support/http/ScriptedHttpServer.h"
 
 // Hardware address of the first fake adapter, and the two adapters' addresses.
@@ -83,5 +84,3 @@ protected:
     std::vector<std::string> secrets = {"s3cret", encodeBasicCredentials("alice", "s3cret"), "!vardomile!"};
 };
 
-// A port of 127.0.0.1 on which nothing listens.
-uint16_t closedPort();

@@ -1,4 +1,4 @@
-#include "DdnsFixture.h"
+#include "support/net/ClosedPort.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
