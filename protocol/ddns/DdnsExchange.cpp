@@ -52,7 +52,7 @@ void sendAll(SocketChannel& channel, const char* data, std::size_t length) {
 void RequestWriter::send(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
-    _piece.vformat(fmt, args);
+    _fragment.vformat(fmt, args);
     va_end(args);
-    sendAll(_channel, _piece.getString(), std::strlen(_piece.getString()));
+    sendAll(_channel, _fragment.getString(), std::strlen(_fragment.getString()));
 }

@@ -16,7 +16,7 @@ void runExchange(const ProviderEndpoint& server, const std::function<void(Socket
 // Sends every byte on the (blocking) channel; a failure throws SocketException.
 void sendAll(SocketChannel& channel, const char* data, std::size_t length);
 
-// Sends a request piece by piece: each piece is formatted into a 4096-byte buffer and sent once formatted.
+// Sends a request one fragment at a time: each is formatted into a 4096-byte buffer and sent at once.
 class RequestWriter {
 public:
     explicit RequestWriter(SocketChannel& channel) : _channel(channel) {}
@@ -25,5 +25,5 @@ public:
 
 private:
     SocketChannel& _channel;
-    FormatableBuffer<4096> _piece;
+    FormatableBuffer<4096> _fragment;
 };
