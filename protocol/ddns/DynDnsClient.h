@@ -30,7 +30,7 @@ public:
     static int32_t statusCode(const char* reply);
 
 protected:
-    // The update's arguments, as the request pieces take them.
+    // The update's arguments, as the requests take them.
     struct UpdateArguments {
         const char* product;
         const char* version;

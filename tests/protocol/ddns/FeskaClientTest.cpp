@@ -95,7 +95,7 @@ TEST_F(FeskaTest, TheReplyFlagAndCodeGiveTheResult) {
 }
 
 TEST_F(FeskaTest, PartialReadsAreGatheredWithinTheirTries) {
-    auto pieces = [] {
+    auto splitReply = [] {
         const std::string record = replyRecord(0, 0);
         return HttpScript::raw(record.substr(0, 15))
             .pause(150ms)
@@ -105,9 +105,9 @@ TEST_F(FeskaTest, PartialReadsAreGatheredWithinTheirTries) {
             .pause(150ms)
             .send(record.substr(45));
     };
-    server.play(pieces());
+    server.play(splitReply());
     EXPECT_EQ(update("cam01", 1), NO_EXCEPTION);
-    server.play(pieces());
+    server.play(splitReply());
     EXPECT_EQ(update("cam01", 3), 1); // three tries only
 }
 
