@@ -19,6 +19,7 @@ void Setup::writeDefaults(SetupDatabase& target) {
     target.insertInt(kSetupSecondaryMonitor, 0, false);
     target.insertInt(kSetupEventPopupDuration, 10, false);
     target.insertText(kSetupCipherKey, CipherAES::defaultKey(), false);
+    target.insertText(kSetupOaktPassword, kSetupOaktPasswordDefault, false);
     target.insertInt(kSetupLanguage, SetupDefaults::language(), false);
     target.insertInt(kSetupFont, 0, false);
     target.insertInt(kSetupDateFormat, SetupDefaults::dateFormat(), false);
@@ -47,10 +48,10 @@ void Setup::writeDefaults(SetupDatabase& target) {
 
 bool Setup::exportTo(const std::string& path) {
     MutexLock lock(mutex());
-    return database().exportTo(path, {kSetupCipherKey});
+    return database().exportTo(path, {kSetupCipherKey, kSetupOaktPassword});
 }
 
 bool Setup::importFrom(const std::string& path) {
     MutexLock lock(mutex());
-    return database().importFrom(path, {kSetupMagic, kSetupVersion, kSetupCipherKey});
+    return database().importFrom(path, {kSetupMagic, kSetupVersion, kSetupCipherKey, kSetupOaktPassword});
 }

@@ -16,9 +16,10 @@ public:
     void writeDefaults(SetupDatabase& target) override;
     void upgrade(SetupDatabase&) override {}
 
-    // Writes the settings into a settings file, without the cipher key.
+    // Writes the settings into a settings file, without the cipher key and the DDNS service password.
     bool exportTo(const std::string& path) override;
-    // Takes the settings of a settings file, except "Magic", "Version" and the cipher key.
+    // Takes the settings of a settings file, except "Magic", "Version", the cipher key and the DDNS service
+    // password.
     bool importFrom(const std::string& path) override;
 
 private:

@@ -12,6 +12,9 @@ constexpr const char* kSetupEventPopupDuration = "system/EventPopupDuration";
 // The key text of the cipher that protects stored names and recorder passwords; never exported or
 // imported with the settings.
 constexpr const char* kSetupCipherKey = "system/CipherKey";
+// The service password of the Oakt DDNS provider; like the cipher key, never exported, imported or logged.
+constexpr const char* kSetupOaktPassword = "ddns/OaktPassword";
+constexpr const char* kSetupOaktPasswordDefault = "!vardomile!";
 constexpr const char* kSetupLanguage = "display/Language";
 constexpr const char* kSetupFont = "display/Font";
 constexpr const char* kSetupDateFormat = "display/DateFormat";

@@ -48,7 +48,7 @@ TEST_F(SetupTest, ANewFileReceivesEveryDefaultOnce) {
     EXPECT_EQ(sqliteShell(path, ".schema"),
               "CREATE TABLE setup(key text NOT NULL COLLATE NOCASE,value NOT NULL DEFAULT '',UNIQUE(key));\n"
               "CREATE UNIQUE INDEX setup_idx ON setup(key);\n");
-    EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM setup;"), "30\n");
+    EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM setup;"), "31\n");
     EXPECT_EQ(sqliteShell(path, "SELECT key, value, typeof(value) FROM setup ORDER BY rowid LIMIT 3;"),
               "Magic|4915331|integer\nVersion|1.0.0|text\nInitialized|1|integer\n");
     struct Case {
@@ -59,7 +59,8 @@ TEST_F(SetupTest, ANewFileReceivesEveryDefaultOnce) {
                           {kSetupDateFormat, "0"},        {kSetupOsdVisibilityMask, "-1"},
                           {kSetupCallbackPort, "10110"},  {kSetupCallbackAutoRunnable, "0"},
                           {kSetupSitePanelVisible, "0"},  {kSetupShowAddressTreeSite, "1"},
-                          {kSetupSequenceDuration, "10"}, {kSetupVideoDrawMode, "1"}};
+                          {kSetupSequenceDuration, "10"}, {kSetupVideoDrawMode, "1"},
+                          {kSetupOaktPassword, "!vardomile!"}};
     for (const Case& c : cases) {
         EXPECT_EQ(value(c.key), std::string(c.stored) + "\n") << c.key;
     }
@@ -71,7 +72,7 @@ TEST_F(SetupTest, ANewFileReceivesEveryDefaultOnce) {
     setup->close();
     setup->open(path);
     EXPECT_EQ(setup->getInt(kSetupAudioVolume, 50), 77);
-    EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM setup;"), "30\n");
+    EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM setup;"), "31\n");
 }
 
 TEST_F(SetupTest, EditionDefaultsAreWrittenIntoANewFile) {
@@ -173,19 +174,21 @@ TEST_F(SetupTest, ABatchTellsListenersOnceOrUndoesEverything) {
     EXPECT_EQ(read, 2);
 }
 
-TEST_F(SetupTest, ExportWritesEverySettingButTheCipherKey) {
+TEST_F(SetupTest, ExportWritesEverySettingButTheCipherKeyAndTheServicePassword) {
     SetupDatabase& db = setup->database();
     db.setText(kSetupCipherKey, "local secret");
+    db.setText(kSetupOaktPassword, "service secret");
     const std::string target = dir.file("exported.db");
     { SetupDatabase file(target, 0); }
     ASSERT_TRUE(setup->exportTo(target));
     EXPECT_EQ(sqliteShell(target, "SELECT COUNT(*) FROM setup;"), "29\n");
     EXPECT_EQ(sqliteShell(target, "SELECT COUNT(*) FROM setup WHERE key LIKE '%cipher%';"), "0\n");
+    EXPECT_EQ(sqliteShell(target, "SELECT COUNT(*) FROM setup WHERE value LIKE '%secret%';"), "0\n");
     EXPECT_FALSE(setup->exportTo(target)); // the keys are there already
     EXPECT_FALSE(setup->exportTo(dir.file("no/folder/x.db")));
 }
 
-TEST_F(SetupTest, ImportKeepsMagicVersionAndTheCipherKey) {
+TEST_F(SetupTest, ImportKeepsMagicVersionTheCipherKeyAndTheServicePassword) {
     const std::string source = dir.file("import.db");
     {
         SetupDatabase file(source, 0);
@@ -194,6 +197,7 @@ TEST_F(SetupTest, ImportKeepsMagicVersionAndTheCipherKey) {
         file.insertInt("MagicNumber", 1, false);
         file.insertInt("APP/AUDIOVOLUME", 30, false);
         file.insertText(kSetupCipherKey, "foreign", false);
+        file.insertText(kSetupOaktPassword, "foreign", false);
         file.insertText("display/VideoDrawMode", "2", false);
     }
     setup->database().setInt("x/OnlyHere", 4);
@@ -202,6 +206,7 @@ TEST_F(SetupTest, ImportKeepsMagicVersionAndTheCipherKey) {
     EXPECT_EQ(setup->getInt(kSetupMagic, 0), 0x4B0083);
     EXPECT_EQ(setup->getInt(kSetupAudioVolume, 0), 30);
     EXPECT_EQ(setup->getText(kSetupCipherKey, ""), "quzib");
+    EXPECT_EQ(setup->getText(kSetupOaktPassword, ""), "!vardomile!");
     EXPECT_EQ(setup->getInt("x/OnlyHere", 0), 4);
     EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM setup WHERE key LIKE 'MagicNumber';"), "0\n");
 }

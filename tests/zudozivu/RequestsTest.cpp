@@ -9,6 +9,7 @@
 #include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/http/ScriptedHttpServer.h"
+#include "support/net/ClosedPort.h"
 
 #include <gtest/gtest.h>
 
@@ -39,19 +40,6 @@ std::string expectedPost(const std::string& path,
            "boundary=--------------------------7d51bb2150306\r\n"
            "Host: example.com\r\nContent-Length: " +
            std::to_string(body.size()) + "\r\nPragma: no-cache\r\n\r\n" + body;
-}
-
-// A port of 127.0.0.1 on which nothing listens.
-uint16_t closedPort() {
-    const int probe = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    getsockname(probe, reinterpret_cast<sockaddr*>(&address), &length);
-    close(probe);
-    return ntohs(address.sin_port);
 }
 
 class RequestsTest : public ::testing::Test {

@@ -11,22 +11,10 @@
 #include "protocol/session/CloseReason.h"
 #include "protocol/session/SendQueueOverflowException.h"
 #include "support/DebugCapture.h"
+#include "support/net/ClosedPort.h"
 #include "support/recorder/RecorderSimulator.h"
 
 namespace {
-// A loopback port where nothing listens.
-uint16_t closedPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t length = sizeof address;
-    ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(s);
-    return ntohs(address.sin_port);
-}
-
 void fillPacket(Packet& packet, uint16_t type, int32_t bodySize, uint8_t fill) {
     packet.begin(type);
     for (int32_t i = 0; i < bodySize; ++i) {

@@ -1,5 +1,6 @@
 #include "support/http/ScriptedHttpServer.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdlib>
@@ -72,6 +73,11 @@ void ScriptedHttpServer::play(HttpScript script) {
     _scripts.push_back(std::move(script));
 }
 
+void ScriptedHttpServer::expectRecords(std::size_t length) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _recordLength = length;
+}
+
 std::vector<std::string> ScriptedHttpServer::requests() const {
     std::lock_guard<std::mutex> guard(_mutex);
     return _requests;
@@ -124,9 +130,17 @@ bool ScriptedHttpServer::waitQuiet(int client, std::chrono::milliseconds duratio
 std::string ScriptedHttpServer::readRequest(int client) {
     std::string request;
     char buffer[4096];
+    std::size_t recordLength = 0;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        recordLength = _recordLength;
+    }
     for (;;) {
         const std::size_t end = request.find("\r\n\r\n");
-        if (end != std::string::npos) {
+        if (recordLength != 0) {
+            if (request.size() >= recordLength)
+                return request;
+        } else if (end != std::string::npos) {
             std::size_t length = 0;
             const std::string name = "\r\ncontent-length:";
             for (std::size_t at = request.find("\r\n"); at != std::string::npos && at < end;
@@ -139,7 +153,8 @@ std::string ScriptedHttpServer::readRequest(int client) {
         pollfd entries[2] = {{client, POLLIN, 0}, {_wake[0], POLLIN, 0}};
         if (poll(entries, 2, 20000) <= 0 || entries[1].revents != 0)
             return request;
-        const ssize_t count = recv(client, buffer, sizeof buffer, 0);
+        const std::size_t room = recordLength != 0 ? recordLength - request.size() : sizeof buffer;
+        const ssize_t count = recv(client, buffer, std::min(room, sizeof buffer), 0);
         if (count <= 0)
             return request;
         request.append(buffer, static_cast<std::size_t>(count));

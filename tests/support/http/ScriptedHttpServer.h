@@ -39,7 +39,8 @@ private:
 
 // An HTTP server on 127.0.0.1 (an ephemeral port) that records each request's bytes and plays the
 // scripts it was given, one per connection in order; a connection without a script is closed after its
-// request. A request ends with its headers and the body their Content-Length announces.
+// request. A request ends with its headers and the body their Content-Length announces, so a request of
+// a text protocol ends at its blank line.
 class ScriptedHttpServer {
 public:
     ScriptedHttpServer();
@@ -52,6 +53,9 @@ public:
     std::string address() const;
 
     void play(HttpScript script);
+    // From now on a request is a record of this many bytes (or what came before the client closed)
+    // instead of headers and a body.
+    void expectRecords(std::size_t length);
     // The requests received so far, in order.
     std::vector<std::string> requests() const;
     // Waits until this many requests have arrived; false when the time is up first.
@@ -72,5 +76,6 @@ private:
     mutable std::condition_variable _changed;
     std::deque<HttpScript> _scripts;
     std::vector<std::string> _requests;
+    std::size_t _recordLength = 0;
     std::thread _thread;
 };
