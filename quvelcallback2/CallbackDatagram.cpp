@@ -1,25 +1,33 @@
 #include "quvelcallback2/CallbackDatagram.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <limits>
 #include <string_view>
-#include <vector>
 
 namespace {
 constexpr size_t kFieldCount = 11;
 constexpr char kEncodedComma = 0x1F;
 
-std::vector<std::string_view> splitFields(std::string_view text) {
-    std::vector<std::string_view> fields;
+// The fields found, at most eleven.
+struct Fields {
+    std::array<std::string_view, kFieldCount> values;
+    size_t count = 0;
+    size_t size() const { return count; }
+    std::string_view operator[](size_t index) const { return values[index]; }
+};
+
+Fields splitFields(std::string_view text) {
+    Fields fields;
     size_t at = 0;
-    while (fields.size() < kFieldCount) {
+    while (fields.count < kFieldCount) {
         at = text.find_first_not_of(',', at);
         if (at == std::string_view::npos) {
             break;
         }
         const size_t end = std::min(text.find(',', at), text.size());
-        fields.push_back(text.substr(at, end - at));
+        fields.values[fields.count++] = text.substr(at, end - at);
         at = end;
     }
     return fields;
@@ -49,7 +57,7 @@ int64_t decimal(std::string_view field, int64_t lowest, int64_t highest) {
     return std::clamp(value, lowest, highest);
 }
 
-int32_t integer(const std::vector<std::string_view>& fields, size_t index) {
+int32_t integer(const Fields& fields, size_t index) {
     if (index >= fields.size()) {
         return 0;
     }
@@ -57,7 +65,7 @@ int32_t integer(const std::vector<std::string_view>& fields, size_t index) {
         decimal(fields[index], std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-std::string text(const std::vector<std::string_view>& fields, size_t index) {
+std::string text(const Fields& fields, size_t index) {
     return index < fields.size() ? std::string(fields[index]) : std::string();
 }
 
@@ -70,7 +78,7 @@ std::string withCommas(std::string field) {
 CallbackLog parseCallbackDatagram(const char* bytes, int32_t size, const std::string& fromIP) {
     const size_t length = size > 0 ? static_cast<size_t>(size) : 0;
     const std::string_view payload(bytes, length);
-    const std::vector<std::string_view> fields = splitFields(payload.substr(0, payload.find('\0')));
+    const Fields fields = splitFields(payload.substr(0, payload.find('\0')));
 
     CallbackLog record;
     const std::string name = text(fields, 0);

@@ -1,13 +1,17 @@
 #include "quvelcallback2/CallbackServer.h"
 
 #include <algorithm>
-#include <string>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/socket/SocketAddress.h"
 #include "basekit/socket/SocketException.h"
 #include "quvelcallback2/CallbackDatagram.h"
 #include "quvelcallback2/CallbackListener.h"
+
+namespace {
+// What fits a debug line of 255 characters beside "CALLBACK: " and the line end.
+constexpr int32_t kLoggedTextLength = 244;
+} // namespace
 
 CallbackServer::CallbackServer() : LoopingThread(nullptr, 1, 2), _socket(std::make_unique<DatagramSocket>()) {}
 
@@ -45,21 +49,28 @@ void CallbackServer::reopen(int32_t port) {
 
 void CallbackServer::runOnce() {
     char buffer[kDatagramSize] = {};
+    bool delivered = false;
     try {
         SocketAddress from;
         int32_t received = 0;
         if (_socket->receiveFrom(buffer, kDatagramSize, from, received)) {
-            const std::string text(buffer, std::find(buffer, buffer + received, '\0'));
-            debugPrintln("CALLBACK: %s", text.c_str());
+            // One write, cut to the debug output's line with its line end kept.
+            const int32_t length = static_cast<int32_t>(std::find(buffer, buffer + received, '\0') - buffer);
+            debugPrint("CALLBACK: %.*s\n", std::min(length, kLoggedTextLength), buffer);
             const CallbackLog record = parseCallbackDatagram(buffer, received, from.getIpAddress() ? from.getIpAddress() : "");
             if (_listener) {
                 _listener->callbackReceived(record);
             }
+            delivered = true;
         }
     } catch (const SocketException& e) {
         report(e);
     }
-    Thread::yield();
+    // A pass that read an event goes straight on to the next datagram: handing the processor away
+    // between the datagrams of a burst lets the socket's queue overflow.
+    if (!delivered) {
+        Thread::yield();
+    }
 }
 
 void CallbackServer::report(const SocketException& exception) {

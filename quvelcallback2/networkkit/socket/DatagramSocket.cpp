@@ -4,6 +4,7 @@
 #include <poll.h>
 
 #include "basekit/socket/SocketException.h"
+#include "platform/sys/SocketError.h"
 
 namespace {
 constexpr int kWaitMilliseconds = 1000;
@@ -20,23 +21,36 @@ void DatagramSocket::bind(uint16_t port) {
 }
 
 bool DatagramSocket::receiveFrom(void* buffer, int32_t size, SocketAddress& from, int32_t& received) {
-    const bool wasBlocking = _blocking && isOpen();
-    if (wasBlocking) {
-        configureBlocking(false);
+    if (!isOpen()) {
+        waitReadable();
+        return false;
     }
-    bool readable = false;
+    if (!_blocking) {
+        return receiveWaiting(buffer, size, from, received);
+    }
+    configureBlocking(false);
+    bool got = false;
     try {
-        readable = waitReadable();
+        got = receiveWaiting(buffer, size, from, received);
     } catch (const SocketException&) {
-        if (wasBlocking) {
-            configureBlocking(true);
-        }
+        configureBlocking(true);
         throw;
     }
-    if (wasBlocking) {
-        configureBlocking(true);
+    configureBlocking(true);
+    return got;
+}
+
+bool DatagramSocket::receiveWaiting(void* buffer, int32_t size, SocketAddress& from, int32_t& received) {
+    // A datagram that waits already is read at once: under a burst no pass waits.
+    try {
+        received = SocketApiWrapper::recvFrom(_socket, buffer, size, from);
+        return true;
+    } catch (const SocketException& e) {
+        if (e.getCode() != platform::sys::WSAEWOULDBLOCK) {
+            throw;
+        }
     }
-    if (!readable) {
+    if (!waitReadable()) {
         return false;
     }
     received = SocketApiWrapper::recvFrom(_socket, buffer, size, from);
@@ -44,7 +58,7 @@ bool DatagramSocket::receiveFrom(void* buffer, int32_t size, SocketAddress& from
 }
 
 bool DatagramSocket::waitReadable() {
-    // poll() passes over a negative descriptor, so a closed socket waits the whole time.
+    // poll() passes over a negative descriptor: a closed socket waits the whole time.
     pollfd entry{_socket, POLLIN, 0};
     const int ready = ::poll(&entry, 1, kWaitMilliseconds);
     if (ready < 0) {

@@ -26,6 +26,8 @@ protected:
     void onClosed() override;
 
 private:
+    // On the non-blocking socket: reads what waits, else waits for it.
+    bool receiveWaiting(void* buffer, int32_t size, SocketAddress& from, int32_t& received);
     bool waitReadable();
 
     bool _bound = false;
