@@ -6,10 +6,12 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "appdata/Setup.h"
 #include "lnf/LanguageIdentifier.h"
 #include "oem/OemFactory.h"
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
+#include "support/TempDir.h"
 
 void useDefaultResources() {
     static const bool loaded = [] {
@@ -17,6 +19,8 @@ void useDefaultResources() {
         LanguageIdentifier::getInstance()->setLanguage(1033);
         OemFactory factory;
         OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(DVR_RESOURCES_DIR "/lnf"));
+        static TempDir settings;
+        Setup::getInstance()->open(settings.file("setup.db"));
         return true;
     }();
     (void)loaded;
