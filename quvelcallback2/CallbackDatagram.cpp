@@ -84,16 +84,17 @@ CallbackLog parseCallbackDatagram(const char* bytes, int32_t size, const std::st
     const std::string name = text(fields, 0);
     record.dvrName = name == " " ? std::string() : withCommas(name);
     record.eventType = integer(fields, 1);
-    record.eventID = fields.size() > 2 ? static_cast<int32_t>(std::min<int64_t>(
-                                             int64_t{integer(fields, 2)} + 1, std::numeric_limits<int32_t>::max()))
-                                       : 0;
+    record.eventID = fields.size() > 2
+                         ? static_cast<int32_t>(std::min<int64_t>(int64_t{integer(fields, 2)} + 1,
+                                                                  std::numeric_limits<int32_t>::max()))
+                         : 0;
     record.eventTitle = withCommas(text(fields, 4));
     record.channel = integer(fields, 5);
     const uint32_t date = static_cast<uint32_t>(integer(fields, 6));
-    const uint64_t time = fields.size() > 7 ? static_cast<uint64_t>(decimal(fields[7],
-                                                                            std::numeric_limits<int64_t>::min(),
-                                                                            std::numeric_limits<int64_t>::max()))
-                                            : 0;
+    const uint64_t time = fields.size() > 7
+                              ? static_cast<uint64_t>(decimal(fields[7], std::numeric_limits<int64_t>::min(),
+                                                              std::numeric_limits<int64_t>::max()))
+                              : 0;
     record.dateTime = CallbackLog::dateTimeOf(date, static_cast<uint32_t>(time));
     record.siteAddress = text(fields, 8);
     record.sitePort = integer(fields, 9);

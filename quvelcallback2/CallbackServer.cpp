@@ -13,7 +13,8 @@ namespace {
 constexpr int32_t kLoggedTextLength = 244;
 } // namespace
 
-CallbackServer::CallbackServer() : LoopingThread(nullptr, 1, 2), _socket(std::make_unique<DatagramSocket>()) {}
+CallbackServer::CallbackServer()
+    : LoopingThread(nullptr, 1, 2), _socket(std::make_unique<DatagramSocket>()) {}
 
 CallbackServer::~CallbackServer() {
     stop();
@@ -57,7 +58,8 @@ void CallbackServer::runOnce() {
             // One write, cut to the debug output's line with its line end kept.
             const int32_t length = static_cast<int32_t>(std::find(buffer, buffer + received, '\0') - buffer);
             debugPrint("CALLBACK: %.*s\n", std::min(length, kLoggedTextLength), buffer);
-            const CallbackLog record = parseCallbackDatagram(buffer, received, from.getIpAddress() ? from.getIpAddress() : "");
+            const CallbackLog record =
+                parseCallbackDatagram(buffer, received, from.getIpAddress() ? from.getIpAddress() : "");
             if (_listener) {
                 _listener->callbackReceived(record);
             }

@@ -14,16 +14,26 @@ struct EventType {
 
 // By type code, 0 to 19.
 constexpr EventType kEventTypes[] = {
-    {"IDS_SENSOR", 2},          {"IDS_MOTION", 3},
-    {"IDS_VIDEO_LOSS", 4},      {"IDS_TEXT_IN", 5},
-    {"IDS_SMART_DISK_BAD", 7},  {"IDS_SMART_TEMPERATURE", 8},
-    {"IDS_RECORD_BAD", 9},      {"IDS_RECORD_DISK_BAD", 7},
-    {"IDS_RECORD_DISK_FULL", 6}, {"IDS_ARCHIVE_DISK_BAD", 7},
-    {"IDS_ARCHIVE_DISK_FULL", 6}, {"IDS_GSENSOR", 11},
-    {"IDS_FAN_FAIL", 10},       {"IDS_PANIC", 1},
-    {"IDS_HDD_CONNECTION_ERROR", 7}, {"IDS_VIDEO_IN", 12},
-    {"IDS_NO_STORAGE", 9},      {"IDS_IP_CAMERA", 13},
-    {"IDS_MOTION_STAY", 14},    {"IDS_SABOTAGE", 15},
+    {"IDS_SENSOR", 2},
+    {"IDS_MOTION", 3},
+    {"IDS_VIDEO_LOSS", 4},
+    {"IDS_TEXT_IN", 5},
+    {"IDS_SMART_DISK_BAD", 7},
+    {"IDS_SMART_TEMPERATURE", 8},
+    {"IDS_RECORD_BAD", 9},
+    {"IDS_RECORD_DISK_BAD", 7},
+    {"IDS_RECORD_DISK_FULL", 6},
+    {"IDS_ARCHIVE_DISK_BAD", 7},
+    {"IDS_ARCHIVE_DISK_FULL", 6},
+    {"IDS_GSENSOR", 11},
+    {"IDS_FAN_FAIL", 10},
+    {"IDS_PANIC", 1},
+    {"IDS_HDD_CONNECTION_ERROR", 7},
+    {"IDS_VIDEO_IN", 12},
+    {"IDS_NO_STORAGE", 9},
+    {"IDS_IP_CAMERA", 13},
+    {"IDS_MOTION_STAY", 14},
+    {"IDS_SABOTAGE", 15},
 };
 
 const EventType* find(int32_t type) {

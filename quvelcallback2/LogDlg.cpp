@@ -103,7 +103,8 @@ std::wstring shownUtf8(const std::string& text) {
 }
 
 std::wstring nameHeading() {
-    return languageText(OemIdentifier::getInstance()->getCode() == kNvrEdition ? "IDS_NVR_NAME" : "IDS_DVR_NAME");
+    return languageText(OemIdentifier::getInstance()->getCode() == kNvrEdition ? "IDS_NVR_NAME"
+                                                                               : "IDS_DVR_NAME");
 }
 
 std::wstring timeHeading() {
@@ -169,7 +170,8 @@ bool LogDlg::onInitDialog() {
     } bounds[] = {{rememberedLower(), kFirstCheck, kFromDate, kFromTime},
                   {rememberedUpper(), kLastCheck, kToDate, kToTime}};
     for (const auto& bound : bounds) {
-        static_cast<CButton*>(getDlgItem(bound.check))->setCheck(bound.point.null ? BST_CHECKED : BST_UNCHECKED);
+        static_cast<CButton*>(getDlgItem(bound.check))
+            ->setCheck(bound.point.null ? BST_CHECKED : BST_UNCHECKED);
         if (bound.point.null) {
             picker(bound.date).enableWindow(false);
             picker(bound.time).enableWindow(false);
@@ -202,7 +204,8 @@ bool LogDlg::onInitDialog() {
     }
 
     CListCtrl& results = list();
-    results.setExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    results.setExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_SUBITEMIMAGES | LVS_EX_FULLROWSELECT |
+                             LVS_EX_DOUBLEBUFFER);
     results.setImageList(_eventImages, LVSIL_SMALL);
     results.insertColumn(0, languageText("IDS_ADDRESS"), LVCFMT_LEFT, 133);
     results.insertColumn(1, nameHeading(), LVCFMT_LEFT, 150);
@@ -273,11 +276,13 @@ void LogDlg::recordMargins() {
 void LogDlg::layout(int32_t width, int32_t height) {
     _lastClientSize = CSize(width, height);
     const Margins& m = _margins;
-    setWindowPos(*getDlgItem(kList), HWND_TOP, m.listLeft, m.listTop,
-                 width - m.listLeft - m.listRight, height - m.listTop - m.listBottom, SWP_NOZORDER);
+    setWindowPos(*getDlgItem(kList), HWND_TOP, m.listLeft, m.listTop, width - m.listLeft - m.listRight,
+                 height - m.listTop - m.listBottom, SWP_NOZORDER);
     const int32_t buttonTop = height - m.exportBottom - m.buttonHeight;
-    setWindowPos(*getDlgItem(kExportButton), HWND_TOP, m.exportLeft, buttonTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
-    setWindowPos(*getDlgItem(kPrintButton), HWND_TOP, m.printLeft, buttonTop, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
+    setWindowPos(*getDlgItem(kExportButton), HWND_TOP, m.exportLeft, buttonTop, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE);
+    setWindowPos(*getDlgItem(kPrintButton), HWND_TOP, m.printLeft, buttonTop, 0, 0,
+                 SWP_NOZORDER | SWP_NOSIZE);
     setWindowPos(*getDlgItem(IDCANCEL), HWND_TOP, width - m.closeRight - m.closeWidth,
                  height - m.closeBottom - m.buttonHeight, 0, 0, SWP_NOZORDER | SWP_NOSIZE);
     for (const uint32_t id : {kList, kExportButton, kPrintButton, static_cast<uint32_t>(IDCANCEL)}) {
@@ -313,14 +318,16 @@ void LogDlg::onSearch() {
     const uint32_t upperDate = upperOpen ? 0xFFFFFFFFu : upper.getDate().getWord();
     const uint32_t upperTime = upperOpen ? 0xFFFFFFFFu : upper.getTime().getWord();
     FormatableBuffer<256> condition;
-    condition.format("(date > %u OR (date = %u AND time >= %u)) AND (date < %u OR (date = %u AND time <= %u))",
-                     lowerDate, lowerDate, lowerTime, upperDate, upperDate, upperTime);
+    condition.format(
+        "(date > %u OR (date = %u AND time >= %u)) AND (date < %u OR (date = %u AND time <= %u))", lowerDate,
+        lowerDate, lowerTime, upperDate, upperDate, upperTime);
 
     int32_t count = kPageSize;
     bool more = false;
     try {
         CWaitCursor wait;
-        more = _reader.query(CallbackLogger::getInstance(), *_page, count, false, condition.getString(), true);
+        more =
+            _reader.query(CallbackLogger::getInstance(), *_page, count, false, condition.getString(), true);
     } catch (const Exception& e) {
         reportFailure(e.getMessage());
         return;
@@ -373,8 +380,9 @@ void LogDlg::reportFailure(const char* what) {
 }
 
 void LogDlg::onExport() {
-    const std::wstring filter = languageText("IDS_TEXT_FILES") + L"(*.txt)|*.txt|" + languageText("IDS_CSV_FILES") +
-                                L" (*.csv)|*.csv|" + languageText("IDS_ALL_FILES") + L" (*.*)|*.*||";
+    const std::wstring filter = languageText("IDS_TEXT_FILES") + L"(*.txt)|*.txt|" +
+                                languageText("IDS_CSV_FILES") + L" (*.csv)|*.csv|" +
+                                languageText("IDS_ALL_FILES") + L" (*.*)|*.*||";
     CFileDialog save(false, L"txt", L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
     if (save.doModal() != IDOK) {
         return;
@@ -388,14 +396,14 @@ void LogDlg::exportTo(const std::wstring& path, const std::wstring& extension) {
         return;
     }
     LogExport page;
-    page.headings = {languageText("IDS_ADDRESS"), nameHeading(), timeHeading(), languageText("IDS_EVENT_TYPE"),
-                     languageText("IDS_TITLE")};
+    page.headings = {languageText("IDS_ADDRESS"), nameHeading(), timeHeading(),
+                     languageText("IDS_EVENT_TYPE"), languageText("IDS_TITLE")};
     const int32_t rows = std::min(list().getItemCount(), _shown);
     for (int32_t i = 0; i < rows; ++i) {
         const CallbackLog& event = (*_page)[i];
         page.rows.push_back({platform::sys::ansiToWide(event.siteAddress), shownUtf8(event.dvrName),
-                             platform::sys::ansiToWide(eventTimeText(event.dateTime)), eventTypeText(event.eventType),
-                             shownUtf8(event.eventTitle)});
+                             platform::sys::ansiToWide(eventTimeText(event.dateTime)),
+                             eventTypeText(event.eventType), shownUtf8(event.eventTitle)});
     }
     const std::string file = platform::sys::wideToUtf8(path);
     const bool written = kind == L"txt" ? page.writeText(file) : page.writeCsv(file);

@@ -54,8 +54,8 @@ bool LogExport::writeText(const std::string& path) const {
     for (const LogExportRow& row : rows) {
         const std::wstring counted = std::to_wstring(++number);
         lines.push_back(std::wstring(counted.size() < 4 ? 4 - counted.size() : 0, L' ') + counted + L" " +
-                        padded(row.address, 20) + L"\t" + padded(row.name, 18) + L"\t" + padded(row.time, 20) +
-                        L"\t" + padded(row.type, 16) + L"\t" + padded(row.title, 16));
+                        padded(row.address, 20) + L"\t" + padded(row.name, 18) + L"\t" +
+                        padded(row.time, 20) + L"\t" + padded(row.type, 16) + L"\t" + padded(row.title, 16));
     }
     lines.push_back(std::wstring(kRuleLength, L'='));
     return writeLines(path, lines);

@@ -20,10 +20,11 @@ DialogTemplate setupTemplate() {
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
     dialog.items = {
         {L"STATIC", L"Callback Port", SetupDlg::kPortLabel, dialogUnits(25, 48, 85, 8), SS_RIGHT},
-        {L"EDIT", L"", SetupDlg::kPortEdit, dialogUnits(115, 46, 69, 14), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {L"EDIT", L"", SetupDlg::kPortEdit, dialogUnits(115, 46, 69, 14),
+         ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
         {L"STATIC", L"(1500 ~ 32000)", kNoId, dialogUnits(189, 48, 60, 8), SS_LEFT},
-        {L"BUTTON", L"Run Callback at Startup of the System", SetupDlg::kAutoRunCheck, dialogUnits(115, 65, 180, 10),
-         BS_AUTOCHECKBOX | WS_TABSTOP},
+        {L"BUTTON", L"Run Callback at Startup of the System", SetupDlg::kAutoRunCheck,
+         dialogUnits(115, 65, 180, 10), BS_AUTOCHECKBOX | WS_TABSTOP},
         {L"BUTTON", L"OK", IDOK, dialogUnits(214, 133, 50, 14), BS_DEFPUSHBUTTON | WS_TABSTOP},
         {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(267, 133, 50, 14), WS_TABSTOP},
     };

@@ -159,7 +159,8 @@ void BM_CallbackServerIntoLog(benchmark::State& state) {
         }
         {
             Burst burst(portOf(server.getSocket().getSocket()));
-            while (!burst.done || Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet ||
+            while (!burst.done ||
+                   Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet ||
                    listener.stored.load() < listener.received.load()) {
                 std::this_thread::sleep_for(10ms);
             }
@@ -191,7 +192,8 @@ void BM_PlainPollRecvfrom(benchmark::State& state) {
             char buffer[1024];
             for (;;) {
                 pollfd entry{socket, POLLIN, 0};
-                if (::poll(&entry, 1, 100) > 0 && ::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
+                if (::poll(&entry, 1, 100) > 0 &&
+                    ::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
                     ++received;
                     last = Clock::now();
                 } else if (burst.done && Clock::now() - last >= kQuiet) {

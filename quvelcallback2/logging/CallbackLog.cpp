@@ -5,8 +5,8 @@
 DateTime CallbackLog::dateTimeOf(uint32_t date, uint32_t time) {
     return DateTime(Date(static_cast<int32_t>(date >> 16), static_cast<int32_t>((date >> 8) & 0xFFu),
                          static_cast<int32_t>(date & 0xFFu)),
-                    Time(static_cast<int32_t>((time >> 16) & 0xFFu), static_cast<int32_t>((time >> 8) & 0xFFu),
-                         static_cast<int32_t>(time & 0xFFu), 0));
+                    Time(static_cast<int32_t>((time >> 16) & 0xFFu),
+                         static_cast<int32_t>((time >> 8) & 0xFFu), static_cast<int32_t>(time & 0xFFu), 0));
 }
 
 void CallbackLog::readRow(RowSet& row) {

@@ -27,9 +27,10 @@ CallbackLogger* CallbackLogger::getInstance() {
 
 std::string CallbackLogger::logPath() {
     const Oem* oem = OemIdentifier::getInstance()->getOem();
-    const std::string fileName = oem ? platform::sys::wideToUtf8(oem->callbackLogFileName()) : kDefaultFileName;
-    return platform::sys::localAppDataFolder() + "/" + std::filesystem::path(platform::sys::programFolder()).filename().string() + "/" +
-           fileName;
+    const std::string fileName =
+        oem ? platform::sys::wideToUtf8(oem->callbackLogFileName()) : kDefaultFileName;
+    return platform::sys::localAppDataFolder() + "/" +
+           std::filesystem::path(platform::sys::programFolder()).filename().string() + "/" + fileName;
 }
 
 void CallbackLogger::write(std::span<const CallbackLog> records) {
@@ -45,13 +46,15 @@ void CallbackLogger::createTable() {
     database().execute(
         "CREATE TABLE logs (id INTEGER PRIMARY KEY AUTOINCREMENT,dvrName TEXT,fromIP TEXT,date INTEGER NOT "
         "NULL,time INTEGER NOT NULL,eventType INTEGER NOT NULL,eventID INTEGER NOT NULL,eventName "
-        "TEXT,eventTitle TEXT,channel INTEGER NOT NULL,siteAddress TEXT,sitePort INTEGER NO NULL,siteMACAddress "
+        "TEXT,eventTitle TEXT,channel INTEGER NOT NULL,siteAddress TEXT,sitePort INTEGER NO "
+        "NULL,siteMACAddress "
         "TEXT);");
     database().execute("CREATE UNIQUE INDEX logs_idx ON logs(id);");
 }
 
 const char* CallbackLogger::insertStatement() const {
-    return "INSERT INTO logs (dvrName, fromIP, date, time, eventType, eventID, eventName, eventTitle, channel, "
+    return "INSERT INTO logs (dvrName, fromIP, date, time, eventType, eventID, eventName, eventTitle, "
+           "channel, "
            "siteAddress, sitePort, siteMACAddress) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?);";
 }
 

@@ -18,8 +18,8 @@ public:
     // The first page of the rows that match the condition (an SQL expression; null or empty for all),
     // ordered by id. count: the most rows to read in, the rows read out. Answers whether more rows follow.
     // Throws DatabaseException.
-    bool query(Logger* logger, ILogContainer& container, int32_t& count, bool ascending, const char* condition,
-               bool ignoreUpdates);
+    bool query(Logger* logger, ILogContainer& container, int32_t& count, bool ascending,
+               const char* condition, bool ignoreUpdates);
     // The rows with ids below the current page's last id (the next page of a descending query).
     bool queryOlder(ILogContainer& container, int32_t& count);
     // The rows with ids above the current page's first id (the page before, in a descending query).

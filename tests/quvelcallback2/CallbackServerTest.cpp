@@ -6,8 +6,8 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <thread>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -125,7 +125,8 @@ TEST(CallbackServerTest, DatagramsBecomeRecords) {
          {"Gate 1", 0, 4, "Door open", 2, kEventDate, 10, 25, 10, "10.0.0.20", 10101, "00:11:22:33:44:55"}},
         {" ,1,0", {"", 1, 1, "", 0, 0, 0, 0, 0, "", 0, ""}},
         {"  ,1", {"  ", 1, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {"Ga\x1Fte,5,6,x,Do\x1For,1,2,3,10.0.0.\x1F", {"Ga,te", 5, 7, "Do,or", 1, 2, 0, 0, 3, "10.0.0.\x1F", 0, ""}},
+        {"Ga\x1Fte,5,6,x,Do\x1For,1,2,3,10.0.0.\x1F",
+         {"Ga,te", 5, 7, "Do,or", 1, 2, 0, 0, 3, "10.0.0.\x1F", 0, ""}},
         {"A,,1", {"A", 1, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
         {",,,A,,,2,,,4", {"A", 2, 5, "", 0, 0, 0, 0, 0, "", 0, ""}},
         {"A,0,0,x,T,0,132252181,17438986", {"A", 0, 1, "T", 0, kEventDate, 10, 25, 10, "", 0, ""}},

@@ -31,13 +31,14 @@ TEST(EventLogTest, ANewFileGetsTheTableAndItsIndex) {
     TempDir dir;
     CallbackLogger& log = eventLogAt(dir.file("callback.log"));
     EXPECT_EQ(log.rowCount(), 0);
-    EXPECT_EQ(sqliteShell(dir.file("callback.log"), ".schema"),
-              "CREATE TABLE logs (id INTEGER PRIMARY KEY AUTOINCREMENT,dvrName TEXT,fromIP TEXT,date INTEGER NOT "
-              "NULL,time INTEGER NOT NULL,eventType INTEGER NOT NULL,eventID INTEGER NOT NULL,eventName "
-              "TEXT,eventTitle TEXT,channel INTEGER NOT NULL,siteAddress TEXT,sitePort INTEGER NO "
-              "NULL,siteMACAddress TEXT);\n"
-              "CREATE TABLE sqlite_sequence(name,seq);\n"
-              "CREATE UNIQUE INDEX logs_idx ON logs(id);\n");
+    EXPECT_EQ(
+        sqliteShell(dir.file("callback.log"), ".schema"),
+        "CREATE TABLE logs (id INTEGER PRIMARY KEY AUTOINCREMENT,dvrName TEXT,fromIP TEXT,date INTEGER NOT "
+        "NULL,time INTEGER NOT NULL,eventType INTEGER NOT NULL,eventID INTEGER NOT NULL,eventName "
+        "TEXT,eventTitle TEXT,channel INTEGER NOT NULL,siteAddress TEXT,sitePort INTEGER NO "
+        "NULL,siteMACAddress TEXT);\n"
+        "CREATE TABLE sqlite_sequence(name,seq);\n"
+        "CREATE UNIQUE INDEX logs_idx ON logs(id);\n");
     // "INTEGER NO" is the port's type: that column alone takes NULL.
     EXPECT_EQ(sqliteShell(dir.file("callback.log"),
                           "SELECT name, type, \"notnull\" FROM pragma_table_info('logs') WHERE name IN "
@@ -52,9 +53,10 @@ TEST(EventLogTest, StoresEveryFieldAsDataAndReadsItBack) {
     event.eventTitle = "O'Neil's door'); DROP TABLE logs; --";
     event.dvrName = "%s%q\xFF";
     log.add(event);
-    EXPECT_EQ(sqliteShell(dir.file("callback.log"),
-                          "SELECT id, dvrName, fromIP, date, time, eventType, eventID, typeof(eventName), "
-                          "length(eventName), eventTitle, channel, siteAddress, sitePort, siteMACAddress FROM logs;"),
+    EXPECT_EQ(sqliteShell(
+                  dir.file("callback.log"),
+                  "SELECT id, dvrName, fromIP, date, time, eventType, eventID, typeof(eventName), "
+                  "length(eventName), eventTitle, channel, siteAddress, sitePort, siteMACAddress FROM logs;"),
               "1|%s%q\xFF|127.0.0.1|132252181|661770|7|8|text|0|O'Neil's door'); DROP TABLE logs; "
               "--|7|10.0.0.20|10101|00:11:22:33:44:55\n");
 
@@ -124,7 +126,9 @@ TEST(EventLogTest, PagesThroughTheMatchingRowsNewestFirst) {
         std::string ids;
     };
     const Step steps[] = {
-        {[](LogReader& r, Page& p, int32_t& n) { return r.query(CallbackLogger::getInstance(), p, n, false, "", false); },
+        {[](LogReader& r, Page& p, int32_t& n) {
+             return r.query(CallbackLogger::getInstance(), p, n, false, "", false);
+         },
          1000, true, "2500..1501"},
         {[](LogReader& r, Page& p, int32_t& n) { return r.queryOlder(p, n); }, 1000, true, "1500..501"},
         {[](LogReader& r, Page& p, int32_t& n) { return r.queryOlder(p, n); }, 500, false, "500..1"},

@@ -10,9 +10,14 @@ TEST(EventTypesTest, TextAndImageByType) {
         int32_t type;
         const wchar_t* text;
         int32_t image;
-    } cases[] = {{0, L"Sensor", 2},       {4, L"Disk S.M.A.R.T. Bad", 7}, {8, L"Recording Disk Full", 6},
-                 {13, L"Panic", 1},       {19, L"Sabotage", 15},          {20, L"", 0},
-                 {-1, L"", 0},            {100, L"", 0}};
+    } cases[] = {{0, L"Sensor", 2},
+                 {4, L"Disk S.M.A.R.T. Bad", 7},
+                 {8, L"Recording Disk Full", 6},
+                 {13, L"Panic", 1},
+                 {19, L"Sabotage", 15},
+                 {20, L"", 0},
+                 {-1, L"", 0},
+                 {100, L"", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(eventTypeText(c.type), c.text) << c.type;
         EXPECT_EQ(eventTypeImage(c.type), c.image) << c.type;

@@ -52,8 +52,8 @@ SYSTEMTIME pickerTime(const LogDlg& dialog, uint32_t id) {
 
 std::string shown(const SYSTEMTIME& date, const SYSTEMTIME& time) {
     char text[64];
-    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", date.wYear, date.wMonth, date.wDay, time.wHour,
-                  time.wMinute, time.wSecond);
+    std::snprintf(text, sizeof text, "%04u-%02u-%02u %02u:%02u:%02u", date.wYear, date.wMonth, date.wDay,
+                  time.wHour, time.wMinute, time.wSecond);
     return text;
 }
 
@@ -231,7 +231,7 @@ TEST_F(LogDlgTest, ExportsTheShownPageByTheFilesExtension) {
     wide.dvrName.clear();
     wide.eventTitle.clear();
     for (int i = 0; i < 300; ++i) {
-        wide.dvrName += "\xEC\xB0\xBD";  // three bytes each
+        wide.dvrName += "\xEC\xB0\xBD"; // three bytes each
         wide.eventTitle += "\xEC\xB0\xBD";
     }
     log->write(std::vector<CallbackLog>{plain, tricky, wide});
@@ -246,18 +246,21 @@ TEST_F(LogDlgTest, ExportsTheShownPageByTheFilesExtension) {
     const std::string bom = "\xEF\xBB\xBF";
     const std::string equals(129, '=');
     const std::string hyphens(129, '-');
-    const std::string expectedText =
-        bom + equals + "\r\n" + "     Address             \tDVR Name            \tDate/Time         \tEvent Type      \tTitle           \r\n" +
-        hyphens + "\r\n" +
-        "   1 10.0.0.20           \t" + korean255 + "\t2018-02-21 10:25:10 AM\tText-In         \t" + korean255 + "\r\n" +
-        "   2 -10.0.0.21          \t\xEC\xB0\xBD\xEA\xB3\xA0, \"north\"       \t2018-02-21 10:25:10 AM\tVideo Loss      \t=HYPERLINK(\"x\") \r\n" +
-        "   3 10.0.0.20           \tGate 1            \t2018-02-21 10:25:10 AM\tMotion          \tDoor 1          \r\n" +
-        equals + "\r\n";
-    const std::string expectedCsv =
-        bom + "Address,DVR Name,Date/Time,Event Type,Title\r\n" +
-        "10.0.0.20," + korean255 + ",2018-02-21 10:25:10 AM,Text-In," + korean255 + "\r\n" +
-        "'-10.0.0.21,\"\xEC\xB0\xBD\xEA\xB3\xA0, \"\"north\"\"\",2018-02-21 10:25:10 AM,Video Loss,\"'=HYPERLINK(\"\"x\"\")\"\r\n" +
-        "10.0.0.20,Gate 1,2018-02-21 10:25:10 AM,Motion,Door 1\r\n";
+    const std::string expectedText = bom + equals + "\r\n" +
+                                     "     Address             \tDVR Name            \tDate/Time         "
+                                     "\tEvent Type      \tTitle           \r\n" +
+                                     hyphens + "\r\n" + "   1 10.0.0.20           \t" + korean255 +
+                                     "\t2018-02-21 10:25:10 AM\tText-In         \t" + korean255 + "\r\n" +
+                                     "   2 -10.0.0.21          \t\xEC\xB0\xBD\xEA\xB3\xA0, \"north\"       "
+                                     "\t2018-02-21 10:25:10 AM\tVideo Loss      \t=HYPERLINK(\"x\") \r\n" +
+                                     "   3 10.0.0.20           \tGate 1            \t2018-02-21 10:25:10 "
+                                     "AM\tMotion          \tDoor 1          \r\n" +
+                                     equals + "\r\n";
+    const std::string expectedCsv = bom + "Address,DVR Name,Date/Time,Event Type,Title\r\n" + "10.0.0.20," +
+                                    korean255 + ",2018-02-21 10:25:10 AM,Text-In," + korean255 + "\r\n" +
+                                    "'-10.0.0.21,\"\xEC\xB0\xBD\xEA\xB3\xA0, \"\"north\"\"\",2018-02-21 "
+                                    "10:25:10 AM,Video Loss,\"'=HYPERLINK(\"\"x\"\")\"\r\n" +
+                                    "10.0.0.20,Gate 1,2018-02-21 10:25:10 AM,Motion,Door 1\r\n";
 
     LogDlg dialog(eventImages());
     whenShown(dialog, [&] {
@@ -283,7 +286,8 @@ TEST_F(LogDlgTest, ExportsTheShownPageByTheFilesExtension) {
     EXPECT_EQ(sqliteShell(table, ".import --csv " + dir.file("events.csv") + " events"), "");
     EXPECT_EQ(sqliteShell(table, "SELECT \"DVR Name\" || '|' || Title FROM events WHERE rowid = 2;"),
               "\xEC\xB0\xBD\xEA\xB3\xA0, \"north\"|'=HYPERLINK(\"x\")\n");
-    EXPECT_EQ(sqliteShell(table, "SELECT COUNT(*), length(\"DVR Name\") FROM events WHERE rowid = 1;"), "1|255\n");
+    EXPECT_EQ(sqliteShell(table, "SELECT COUNT(*), length(\"DVR Name\") FROM events WHERE rowid = 1;"),
+              "1|255\n");
 }
 
 TEST_F(LogDlgTest, ResizingKeepsTheMarginsAndNeverShrinksBelowTheFirstSize) {
@@ -293,7 +297,8 @@ TEST_F(LogDlgTest, ResizingKeepsTheMarginsAndNeverShrinksBelowTheFirstSize) {
         const CRect list = dialog.childRect(*dialog.getDlgItem(LogDlg::kList));
         const CRect close = dialog.childRect(*dialog.getDlgItem(IDCANCEL));
         const CRect exportButton = dialog.childRect(*dialog.getDlgItem(LogDlg::kExportButton));
-        setWindowPos(dialog, HWND_TOP, 0, 0, client.width() + 100, client.height() + 60, SWP_NOMOVE | SWP_NOZORDER);
+        setWindowPos(dialog, HWND_TOP, 0, 0, client.width() + 100, client.height() + 60,
+                     SWP_NOMOVE | SWP_NOZORDER);
         QApplication::processEvents();
         const CRect grown = dialog.childRect(*dialog.getDlgItem(LogDlg::kList));
         EXPECT_EQ(grown.left, list.left);
@@ -308,7 +313,8 @@ TEST_F(LogDlgTest, ResizingKeepsTheMarginsAndNeverShrinksBelowTheFirstSize) {
         EXPECT_EQ(movedExport.top, exportButton.top + 60);
         renderForLooking(dialog, "callback_log_dialog_grown.png");
 
-        setWindowPos(dialog, HWND_TOP, 0, 0, client.width() - 200, client.height() - 100, SWP_NOMOVE | SWP_NOZORDER);
+        setWindowPos(dialog, HWND_TOP, 0, 0, client.width() - 200, client.height() - 100,
+                     SWP_NOMOVE | SWP_NOZORDER);
         QApplication::processEvents();
         EXPECT_EQ(dialog.getClientRect().width(), client.width());
         EXPECT_EQ(dialog.getClientRect().height(), client.height());

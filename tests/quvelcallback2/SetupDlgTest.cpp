@@ -37,9 +37,10 @@ TEST_F(SetupDlgTest, AcceptsOnlyPortsFrom1500To32000) {
         const wchar_t* typed;
         bool accepted;
         int32_t port;
-    } cases[] = {{L"1499", false, 1499}, {L"1500", true, 1500},    {L"32000", true, 32000},
-                 {L"32001", false, 32001}, {L"", false, 0},         {L"port", false, 0},
-                 {L" 2000x", true, 2000},  {L"99999999999", false, 2147483647}};
+    } cases[] = {{L"1499", false, 1499},  {L"1500", true, 1500},
+                 {L"32000", true, 32000}, {L"32001", false, 32001},
+                 {L"", false, 0},         {L"port", false, 0},
+                 {L" 2000x", true, 2000}, {L"99999999999", false, 2147483647}};
     for (const auto& c : cases) {
         SetupDlg dialog;
         dialog.port = 10110;
