@@ -40,7 +40,7 @@ struct RangePoint {
 const DateTime kProgramStart = DateTime::now();
 
 RangePoint& rememberedLower() {
-    static RangePoint lower{false, DateTime(Date::today(), Time(0, 0, 0, 0))};
+    static RangePoint lower{false, DateTime(kProgramStart.getDate(), Time(0, 0, 0, 0))};
     return lower;
 }
 
