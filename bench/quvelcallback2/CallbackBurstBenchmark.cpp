@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "basekit/DebugOutput.h"
+#include "basekit/Exception.h"
 #include "basekit/socket/SocketApiWrapper.h"
 #include "quvelcallback2/CallbackListener.h"
 #include "quvelcallback2/CallbackServer.h"
@@ -100,6 +102,7 @@ public:
 
     std::atomic<int64_t> received{0};
     std::atomic<int64_t> stored{0};
+    std::atomic<int64_t> handled{0};
     std::atomic<Clock::rep> lastArrival{0};
     std::atomic<Clock::rep> lastCommit{0};
 
@@ -114,8 +117,14 @@ private:
             }
             batch.swap(_pending);
             lock.unlock();
-            _logger.write(batch);
-            stored += static_cast<int64_t>(batch.size());
+            // The rows that reached the file (a failed batch throws and is not counted).
+            try {
+                _logger.write(batch);
+                stored += static_cast<int64_t>(batch.size());
+            } catch (const Exception& e) {
+                debugPrintExceptionln(e);
+            }
+            handled += static_cast<int64_t>(batch.size());
             lastCommit = Clock::now().time_since_epoch().count();
             batch.clear();
             lock.lock();
@@ -141,79 +150,94 @@ double secondsSince(Clock::time_point start, Clock::rep end) {
     return std::chrono::duration<double>(Clock::time_point(Clock::duration(end)) - start).count();
 }
 
-void BM_CallbackServerIntoLog(benchmark::State& state) {
+// One burst through CallbackServer into the logger; the seconds from the first send to the last commit.
+double ourBurst(CallbackLogger& logger) {
+    StoringListener listener(logger);
+    CallbackServer server;
+    server.setListener(&listener);
+    server.open(0);
+    server.start();
+    while (server.getState() != LoopingThread::Running) {
+        std::this_thread::yield();
+    }
+    double seconds = 0;
+    {
+        Burst burst(portOf(server.getSocket().getSocket()));
+        while (!burst.done ||
+               Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet ||
+               listener.handled.load() < listener.received.load()) {
+            std::this_thread::sleep_for(10ms);
+        }
+        seconds = secondsSince(burst.start, listener.lastCommit.load());
+        ours.sent += burst.sent;
+    }
+    server.stop();
+    server.join();
+    ours.seconds += seconds;
+    ours.received += listener.received;
+    ours.stored += listener.stored;
+    return seconds;
+}
+
+// The same burst into a plain poll/recvfrom loop; the seconds from the first send to the last datagram.
+double plainBurst() {
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+    int64_t received = 0;
+    double seconds = 0;
+    {
+        Burst burst(portOf(socket));
+        Clock::time_point last = burst.start;
+        char buffer[1024];
+        for (;;) {
+            pollfd entry{socket, POLLIN, 0};
+            if (::poll(&entry, 1, 100) > 0 &&
+                ::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
+                ++received;
+                last = Clock::now();
+            } else if (burst.done && Clock::now() - last >= kQuiet) {
+                break;
+            }
+        }
+        seconds = std::chrono::duration<double>(last - burst.start).count();
+        plain.sent += burst.sent;
+    }
+    ::close(socket);
+    plain.seconds += seconds;
+    plain.received += received;
+    plain.stored += received;
+    return seconds;
+}
+
+// The two sides take turns, each going first every other time, so both meet the same machine load.
+void BM_BurstBesidePlainLoop(benchmark::State& state) {
     const std::string path = (std::filesystem::current_path() / "callback_bench.log").string();
     std::filesystem::remove(path);
     CallbackLogger& logger = *CallbackLogger::getInstance();
     logger.close();
     logger.open(path);
+    bool oursFirst = true;
     for (auto _ : state) {
-        const int32_t rowsBefore = logger.rowCount();
-        StoringListener listener(logger);
-        CallbackServer server;
-        server.setListener(&listener);
-        server.open(0);
-        server.start();
-        while (server.getState() != LoopingThread::Running) {
-            std::this_thread::yield();
+        double seconds = 0;
+        if (oursFirst) {
+            seconds = ourBurst(logger);
+            plainBurst();
+        } else {
+            plainBurst();
+            seconds = ourBurst(logger);
         }
-        {
-            Burst burst(portOf(server.getSocket().getSocket()));
-            while (!burst.done ||
-                   Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet ||
-                   listener.stored.load() < listener.received.load()) {
-                std::this_thread::sleep_for(10ms);
-            }
-            const double seconds = secondsSince(burst.start, listener.lastCommit.load());
-            state.SetIterationTime(seconds);
-            ours.seconds += seconds;
-            ours.sent += burst.sent;
-        }
-        server.stop();
-        server.join();
-        ours.received += listener.received;
-        ours.stored += logger.rowCount() - rowsBefore;
+        oursFirst = !oursFirst;
+        state.SetIterationTime(seconds);
     }
     logger.close();
     std::filesystem::remove(path);
-    state.counters["datagrams/s"] = ours.rate();
+    state.counters["ours/s"] = ours.rate();
+    state.counters["plain/s"] = plain.rate();
 }
 
-void BM_PlainPollRecvfrom(benchmark::State& state) {
-    for (auto _ : state) {
-        const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-        sockaddr_in any{};
-        any.sin_family = AF_INET;
-        ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
-        int64_t received = 0;
-        Clock::time_point last{};
-        {
-            Burst burst(portOf(socket));
-            char buffer[1024];
-            for (;;) {
-                pollfd entry{socket, POLLIN, 0};
-                if (::poll(&entry, 1, 100) > 0 &&
-                    ::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
-                    ++received;
-                    last = Clock::now();
-                } else if (burst.done && Clock::now() - last >= kQuiet) {
-                    break;
-                }
-            }
-            const double seconds = std::chrono::duration<double>(last - burst.start).count();
-            state.SetIterationTime(seconds);
-            plain.seconds += seconds;
-            plain.sent += burst.sent;
-        }
-        ::close(socket);
-        plain.received += received;
-        plain.stored += received;
-    }
-    state.counters["datagrams/s"] = plain.rate();
-}
-
-BENCHMARK(BM_CallbackServerIntoLog)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainPollRecvfrom)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BurstBesidePlainLoop)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv) {
