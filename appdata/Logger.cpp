@@ -44,6 +44,9 @@ void Logger::add(const ILoggable& record) {
 }
 
 void Logger::add(std::span<const ILoggable* const> records) {
+    if (records.empty()) {
+        return;
+    }
     MutexLock lock(_mutex);
     int32_t rows = _rowCount;
     Transaction transaction(_database);
