@@ -2,9 +2,8 @@
 
 #include <cstdio>
 
-#include "appdata/FormatableSQL.h"
 #include "appdata/RowSet.h"
-#include "appdata/SqlText.h"
+#include "appdata/Statement.h"
 #include "appdata/Transaction.h"
 
 Logger::~Logger() {
@@ -40,20 +39,36 @@ void Logger::clear() {
 }
 
 void Logger::add(const ILoggable& record) {
+    const ILoggable* const one[] = {&record};
+    add(one);
+}
+
+void Logger::add(std::span<const ILoggable* const> records) {
+    if (records.empty()) {
+        return;
+    }
     MutexLock lock(_mutex);
     int32_t rows = _rowCount;
     Transaction transaction(_database);
-    if (rows >= _rowLimit) {
-        _database.execute(SqlText("DELETE FROM logs WHERE id IN (SELECT id FROM logs ORDER BY id LIMIT %d);",
-                                  rows - _rowLimit + 1)
-                              .c_str());
-        rows -= _database.changes();
+    Statement trim(_database);
+    Statement insert(_database, insertStatement());
+    for (const ILoggable* record : records) {
+        if (rows >= _rowLimit) {
+            if (!trim.isPrepared()) {
+                trim.prepare("DELETE FROM logs WHERE id IN (SELECT id FROM logs ORDER BY id LIMIT ?);");
+            }
+            trim.reset();
+            trim.bindInt(1, rows - _rowLimit + 1);
+            trim.execute();
+            rows -= _database.changes();
+        }
+        insert.reset();
+        bindInsert(insert, *record);
+        insert.execute();
+        ++rows;
     }
-    FormatableSQL insert;
-    buildInsert(record, insert);
-    _database.execute(insert.getString());
     transaction.commit();
-    _rowCount = rows + 1;
+    _rowCount = rows;
     tellWatchers();
 }
 

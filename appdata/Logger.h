@@ -3,13 +3,14 @@
 #include <atomic>
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 
 #include "appdata/Database.h"
 #include "basekit/thread/Mutex.h"
 
-class FormatableSQL;
 class ILoggable;
+class Statement;
 
 // A reader of a log, told that the log changed by its flag; it checks the flag on its next read.
 struct LogWatcher {
@@ -33,19 +34,25 @@ public:
     // Deletes the file and starts it anew, empty.
     void clear();
     void add(const ILoggable& record);
+    // Writes the records in one transaction, in their order, trimming at the limit before each one as
+    // single writes would; nothing of the batch stays when one of them fails.
+    void add(std::span<const ILoggable* const> records);
     void addWatcher(LogWatcher* watcher);
     void removeWatcher(LogWatcher* watcher);
 
     int32_t rowCount() const { return _rowCount; }
     int32_t rowLimit() const { return _rowLimit; }
 
+    // Readers hold the mutex while they read the database, so no page is read during a write.
+    Mutex& mutex() { return _mutex; }
+    Database& database() { return _database; }
+
 protected:
     // Creates the "logs" table.
     virtual void createTable() = 0;
-    // The INSERT statement of the record.
-    virtual void buildInsert(const ILoggable& record, FormatableSQL& out) = 0;
-
-    Database& database() { return _database; }
+    // The INSERT statement with a parameter per value, and the binding of a record's values to it.
+    virtual const char* insertStatement() const = 0;
+    virtual void bindInsert(Statement& insert, const ILoggable& record) = 0;
 
 private:
     void createLogs();

@@ -35,6 +35,13 @@ void Statement::finalize() {
     }
 }
 
+void Statement::reset() {
+    if (_statement) {
+        sqlite3_reset(_statement);
+        sqlite3_clear_bindings(_statement);
+    }
+}
+
 void Statement::execute() {
     if (_statement && sqlite3_step(_statement) == SQLITE_DONE) {
         return;

@@ -16,6 +16,9 @@ public:
     // Finalises a previous statement, then prepares; throws DatabaseException (extra: the text).
     void prepare(const char* sql);
     void finalize();
+    bool isPrepared() const { return _statement != nullptr; }
+    // Makes a prepared statement ready to run again, with every parameter unbound.
+    void reset();
     // One step that must finish the statement; any other result finalises it and throws DatabaseException.
     void execute();
     // The same without throwing.

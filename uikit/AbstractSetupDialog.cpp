@@ -17,6 +17,9 @@ int32_t AbstractSetupDialog::anchorTop() const {
 bool AbstractSetupDialog::onInitDialog() {
     CDialog::onInitDialog();
     _initialized = 1;
+    if (_anchorId == kNoTab) {
+        return true;
+    }
     CRect area = getClientRect();
     area.deflate(kMargin, kMargin);
     area.bottom = anchorTop() - kMargin;

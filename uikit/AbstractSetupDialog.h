@@ -11,6 +11,8 @@ class AbstractSetupDialog : public platform::ui::CDialog {
 public:
     // The margin between the tab control and the dialog's edges and the anchor.
     static constexpr int32_t kMargin = 6;
+    // As the anchor: a dialog of one page, without the tab control.
+    static constexpr int32_t kNoTab = -1;
 
     AbstractSetupDialog(uint32_t templateId, int32_t anchorId, platform::ui::CWnd* parent = nullptr);
     ~AbstractSetupDialog() override;

@@ -80,6 +80,7 @@ constexpr uint32_t LVS_EX_GRIDLINES = 0x0001;
 constexpr uint32_t LVS_EX_SUBITEMIMAGES = 0x0002;
 constexpr uint32_t LVS_EX_CHECKBOXES = 0x0004;
 constexpr uint32_t LVS_EX_FULLROWSELECT = 0x0020;
+constexpr uint32_t LVS_EX_DOUBLEBUFFER = 0x00010000;
 
 // Tree views.
 constexpr uint32_t TVS_HASBUTTONS = 0x0001;

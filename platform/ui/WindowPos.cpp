@@ -1,8 +1,22 @@
 #include "platform/ui/WindowPos.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QWidget>
 
 namespace platform::ui {
+
+void setMinimumTrackSize(CWnd& window, CSize size) {
+    if (QWidget* widget = window.widget()) {
+        widget->setMinimumSize(std::max(size.cx, 0), std::max(size.cy, 0));
+    }
+}
+
+void setWindowIcon(CWnd& window, const gfx::Bitmap& icon) {
+    if (QWidget* widget = window.widget(); widget && !icon.image().isNull()) {
+        widget->setWindowIcon(QIcon(QPixmap::fromImage(icon.image())));
+    }
+}
 
 bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, uint32_t flags) {
     QWidget* widget = window.widget();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/gfx/Bitmap.h"
 #include "platform/ui/Wnd.h"
 
 namespace platform::ui {
@@ -26,6 +27,12 @@ constexpr HWND HWND_NOTOPMOST = static_cast<HWND>(-2);
 // its siblings, into or out of the top-most windows, or right behind the sibling `insertAfter`.
 // Positions are in the parent's client coordinates (screen coordinates for top-level windows).
 bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, uint32_t flags);
+
+// The smallest client size to which the user can drag the window's edges (the system's minimum tracking
+// size); an empty size lifts the limit.
+void setMinimumTrackSize(CWnd& window, CSize size);
+// A top-level window's big and small icon.
+void setWindowIcon(CWnd& window, const gfx::Bitmap& icon);
 
 // The siblings of a child window from the top of the Z order down.
 std::vector<CWnd*> zOrderOfSiblings(const CWnd& window);

@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
 """Draws the images of the default look-and-feel folder (resources/lnf).
 
-The tree image strips are 24-bit BMP files of 16 x 16 images on magenta, the colour that image lists
-make transparent. Run from anywhere; the files are written next to Lnf.xml.
+The image strips are 24-bit BMP files of 16 x 16 images on magenta, the colour that image lists make
+transparent; single images are PNG files with alpha. Run from anywhere; the files are written next to
+Lnf.xml.
 """
 import os
 import struct
+import zlib
 
 SIZE = 16
 MAGENTA = (255, 0, 255)
@@ -116,6 +118,156 @@ def write_strip(name, images):
         out.write(header + info + pixels)
 
 
+# Pictures drawn as character maps: each character names a colour of the palette, "." is the background.
+PALETTE = {
+    "k": OUTLINE, "w": (250, 250, 250), "r": (210, 40, 40), "o": (240, 140, 30), "y": STAR,
+    "g": CONNECTED, "b": (50, 110, 200), "c": (120, 190, 230), "s": SCREEN, "x": BOX, "d": (90, 90, 90),
+}
+
+
+def drawn(rows):
+    image = blank()
+    for y, row in enumerate(rows):
+        for x, cell in enumerate(row):
+            if cell != ".":
+                image[y][x] = PALETTE[cell]
+    return image
+
+
+MONITOR = ["................", "................", ".kkkkkkkkkkkkkk.", ".kssssssssssssk.", ".kssssssssssssk.",
+           ".kssssssssssssk.", ".kssssssssssssk.", ".kssssssssssssk.", ".kssssssssssssk.", ".kssssssssssssk.",
+           ".kkkkkkkkkkkkkk.", "......kkkk......", "....kkkkkkkk....", "................", "................",
+           "................"]
+DISK = ["................", "................", "..kkkkkkkkkkkk..", "..kxxxxxxxxxxk..", "..kxxxkkkkxxxk..",
+        "..kxxkddddkxxk..", "..kxxkdkkdkxxk..", "..kxxkddddkxxk..", "..kxxxkkkkxxxk..", "..kxxxxxxxxxxk..",
+        "..kxxxxxxxxxxk..", "..kxxxxxxxxxxk..", "..kkkkkkkkkkkk..", "................", "................",
+        "................"]
+CAMERA = ["................", "................", "................", "..kkkkkkkkk.....", "..kxxxxxxxk.kk..",
+          "..kxkkkxxxkkxk..", "..kxkbkxxxxxxk..", "..kxkkkxxxkkxk..", "..kxxxxxxxk.kk..", "..kkkkkkkkk.....",
+          ".....kk.........", "....kkkk........", "................", "................", "................",
+          "................"]
+CHEVRONS = ["................", "................", "................", "..bb...bb...bb..", "...bb...bb...bb.",
+            "....bb...bb...bb", "...bb...bb...bb.", "..bb...bb...bb..", "................", "................",
+            "................", "................", "................", "................", "................",
+            "................"]
+
+
+def overlay(base, rows):
+    image = drawn(base)
+    for y, row in enumerate(rows):
+        for x, cell in enumerate(row):
+            if cell != ".":
+                image[y][x] = PALETTE[cell]
+    return image
+
+
+CROSS = ["................"] * 8 + ["..........r...r.", "...........r.r..", "............r...", "...........r.r..",
+                                  "..........r...r.", "................", "................", "................"]
+
+
+def event_images():
+    """Image list 1: the event types' icons by their image index."""
+    return [
+        # 0: an event of an unknown type.
+        drawn(["................"] * 6 + ["......dddd......", ".....dddddd.....", ".....dddddd.....", "......dddd......"] +
+              ["................"] * 6),
+        # 1: panic.
+        drawn(["................", ".....rrrrrr.....", "...rrrrrrrrrr...", "..rrrrrwwrrrrr..", "..rrrrrwwrrrrr..",
+               ".rrrrrrwwrrrrrr.", ".rrrrrrwwrrrrrr.", ".rrrrrrwwrrrrrr.", ".rrrrrrwwrrrrrr.", ".rrrrrrrrrrrrrr.",
+               "..rrrrrwwrrrrr..", "..rrrrrwwrrrrr..", "...rrrrrrrrrr...", ".....rrrrrr.....", "................",
+               "................"]),
+        # 2: sensor.
+        drawn(["................", "................", "..kkkkkkkkkkkk..", "..kooooooooook..", "..kooooooooook..",
+               "..koookkkkoook..", "..kookyyyykook..", "..kookyyyykook..", "..kookyyyykook..", "..koookkkkoook..",
+               "..kooooooooook..", "..kooooooooook..", "..kkkkkkkkkkkk..", "................", "................",
+               "................"]),
+        # 3: motion.
+        overlay(CHEVRONS, ["................"] * 9 + ["..bb...bb...bb..", "...bb...bb...bb.", "....bb...bb...bb",
+                                                      "...bb...bb...bb.", "..bb...bb...bb..", "................",
+                                                      "................"]),
+        # 4: video loss.
+        overlay(MONITOR, ["................"] * 4 + ["....rr....rr....", ".....rr..rr.....", "......rrrr......",
+                                                     ".....rr..rr.....", "....rr....rr...."] + ["................"] * 7),
+        # 5: text in.
+        drawn(["................", "...kkkkkkkkk....", "...kwwwwwwwkk...", "...kwkkkkkwwkk..", "...kwwwwwwwwwk..",
+               "...kwkkkkkkkwk..", "...kwwwwwwwwwk..", "...kwkkkkkkkwk..", "...kwwwwwwwwwk..", "...kwkkkkkkkwk..",
+               "...kwwwwwwwwwk..", "...kwkkkkwwwwk..", "...kwwwwwwwwwk..", "...kkkkkkkkkkk..", "................",
+               "................"]),
+        # 6: disk full.
+        overlay(DISK, ["................"] * 10 + ["..kxxxxxxxxxxk..", "..krrrrrrrrrrk..", "..kkkkkkkkkkkk.."] +
+                ["................"] * 3),
+        # 7: disk bad.
+        overlay(DISK, CROSS),
+        # 8: disk temperature.
+        drawn(["................", ".......kk.......", "......krrk......", "......krrk......", "......krrk......",
+               "......krrk......", "......krrk......", "......krrk......", "......krrk......", ".....krrrrk.....",
+               "....krrrrrrk....", "....krrrrrrk....", ".....krrrrk.....", "......kkkk......", "................",
+               "................"]),
+        # 9: recording fault.
+        drawn(["................", ".....rrrrrr.....", "...rrr....rrr...", "..rr.......rrr..", "..r.......rr.r..",
+               ".rr......rr..rr.", ".r......rr....r.", ".r.....rr.....r.", ".r....rr......r.", ".rr..rr......rr.",
+               "..r.rr.......r..", "..rrr.......rr..", "...rrr....rrr...", ".....rrrrrr.....", "................",
+               "................"]),
+        # 10: fan failure.
+        drawn(["................", "......cc........", ".....cccc.......", ".....cccc.......", "......ccc.......",
+               ".cc....cc...cc..", "ccccc.kkk.cccc..", "cccc.kkkkk.cc...", "..cc..kkk.......", ".......cc.......",
+               "......cccc......", "......cccc......", "......ccc.......", ".......c........", "..........rr.rr.",
+               "...........rrr.."]),
+        # 11: G-sensor.
+        drawn(["................", "................", ".....bbbbbb.....", "....bbbbbbbb....", "...bbb....bbb...",
+               "...bb...........", "...bb...........", "...bb...bbbbb...", "...bb...bbbbb...", "...bb......bb...",
+               "...bbb....bbb...", "....bbbbbbbb....", ".....bbbbbb.....", "................", "................",
+               "................"]),
+        # 12: video in.
+        overlay(MONITOR, ["................"] * 4 + [".......g........", ".......ggg......", ".......ggggg....",
+                                                     ".......ggg......", ".......g........"] + ["................"] * 7),
+        # 13: IP camera.
+        drawn(CAMERA),
+        # 14: motion stay.
+        overlay(CHEVRONS, ["................"] * 9 + ["....kk...kk.....", "....kk...kk.....", "....kk...kk.....",
+                                                      "....kk...kk.....", "....kk...kk.....", "................",
+                                                      "................"]),
+        # 15: sabotage.
+        overlay(CAMERA, CROSS),
+    ]
+
+
+def write_png(name, rows):
+    """A PNG file of RGBA rows."""
+    raw = b"".join(b"\0" + bytes(value for pixel in row for value in pixel) for row in rows)
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    header = struct.pack(">IIBBBBB", len(rows[0]), len(rows), 8, 6, 0, 0, 0)
+    with open(os.path.join(TARGET, name), "wb") as out:
+        out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
+                  chunk(b"IEND", b""))
+
+
+def program_icon():
+    """Image 1, the notification program's icon: a bell over a recorder, 32 x 32."""
+    size = 32
+    rows = [[(0, 0, 0, 0)] * size for _ in range(size)]
+    for y in range(size):
+        for x in range(size):
+            # The recorder: a box along the bottom.
+            if 22 <= y <= 29 and 2 <= x <= 29:
+                edge = y in (22, 29) or x in (2, 29)
+                rows[y][x] = OUTLINE + (255,) if edge else BOX + (255,)
+            # The bell: a dome with a rim and a clapper.
+            dx, dy = x - 16, y - 13
+            if 3 <= y <= 17 and dx * dx * 1.0 <= (y - 2) * 5.2:
+                edge = y == 17 or dx * dx > (y - 2) * 5.2 - 10 or y == 3
+                rows[y][x] = OUTLINE + (255,) if edge else STAR + (255,)
+            if 18 <= y <= 20 and abs(dx) <= 2:
+                rows[y][x] = OUTLINE + (255,)
+    for x in (6, 8):
+        for y in (25, 26):
+            rows[y][x] = CONNECTED + (255,)
+    return rows
+
+
 def main():
     # Image list 3: group, site and camera of the site and discovered-recorder trees; even indices are the
     # closed form, the next odd one the open form.
@@ -129,6 +281,8 @@ def main():
         folder(False, False), folder(True, False), folder(False, True), folder(True, True),
         star(False), star(True),
     ])
+    write_strip("event_types.bmp", event_images())
+    write_png("callback.png", program_icon())
 
 
 if __name__ == "__main__":

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <string>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/AppDataFile.h"
 #include "appdata/StoredSecrets.h"
 #include "support/TempDir.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/FavoriteContainer.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/SequenceContainer.h"

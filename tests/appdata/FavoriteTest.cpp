@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/Favorite.h"
 #include "appdata/FavoriteContainer.h"
 #include "appdata/RecordText.h"

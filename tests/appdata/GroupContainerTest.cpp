@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/Database.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/IDatabaseListener.h"

@@ -3,11 +3,11 @@
 #include <memory>
 #include <string>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/Database.h"
 #include "appdata/DatabaseException.h"
 #include "appdata/DebugLogger.h"
-#include "appdata/FormatableSQL.h"
+#include "appdata/Statement.h"
 #include "appdata/Logger.h"
 #include "appdata/SystemLogger.h"
 #include "support/DebugCapture.h"
@@ -132,9 +132,9 @@ protected:
     void createTable() override {
         database().execute("CREATE TABLE logs (id INTEGER PRIMARY KEY, message TEXT);");
     }
-    void buildInsert(const ILoggable& record, FormatableSQL& out) override {
-        out.format("INSERT INTO logs (message) VALUES ('%q');",
-                   static_cast<const Event&>(record).text.c_str());
+    const char* insertStatement() const override { return "INSERT INTO logs (message) VALUES (?);"; }
+    void bindInsert(Statement& insert, const ILoggable& record) override {
+        insert.bindText(1, static_cast<const Event&>(record).text.c_str());
     }
 };
 } // namespace

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/RecordText.h"
 #include "appdata/SequenceContainer.h"
 #include "appdata/SequencesContainer.h"

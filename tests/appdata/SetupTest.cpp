@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/DatabaseException.h"
 #include "appdata/ISetupListener.h"
 #include "appdata/Setup.h"

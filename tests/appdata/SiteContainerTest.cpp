@@ -4,7 +4,7 @@
 #include <string>
 
 #include "SiteCompare.h"
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/CipherAES.h"
 #include "appdata/RecordText.h"
 #include "appdata/SiteContainer.h"

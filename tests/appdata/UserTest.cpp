@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "SqliteShell.h"
+#include "support/SqliteShell.h"
 #include "appdata/Authorizer.h"
 #include "appdata/CipherAES.h"
 #include "appdata/Database.h"

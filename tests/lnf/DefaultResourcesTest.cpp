@@ -37,17 +37,18 @@ std::map<std::string, std::string> section(const std::string& path, const std::s
 }
 } // namespace
 
-TEST(DefaultResourcesTest, TheThemeNamesTheReferenceEditionAndHoldsTheTreeImages) {
+TEST(DefaultResourcesTest, TheThemeNamesTheReferenceEditionAndHoldsItsImages) {
     const Lnf lnf(wide(kResources + "/lnf"));
     EXPECT_EQ(oemCodeOf(wide(lnf.getBrand())), kOemDIVEZ11);
     const struct {
         int32_t id;
         int32_t count;
-    } lists[] = {{3, 10}, {4, 6}};
-    QImage sheet(16 * 10, 16 * 2, QImage::Format_ARGB32);
+    } lists[] = {{1, 16}, {3, 10}, {4, 6}};
+    QImage sheet(16 * 16, 16 * 3 + 32, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     {
         platform::gfx::CDC dc(&sheet);
+        int32_t row = 0;
         for (const auto& list : lists) {
             const platform::gfx::ImageList* images = lnf.getImageList(list.id);
             ASSERT_NE(images, nullptr) << list.id;
@@ -56,11 +57,18 @@ TEST(DefaultResourcesTest, TheThemeNamesTheReferenceEditionAndHoldsTheTreeImages
             // The magenta around each picture is transparent.
             EXPECT_EQ(qAlpha(images->getImage(0).pixel(0, 0)), 0);
             for (int32_t i = 0; i < images->getImageCount(); ++i) {
-                images->draw(dc, i, platform::gfx::CPoint(16 * i, 16 * (list.id - 3)));
+                images->draw(dc, i, platform::gfx::CPoint(16 * i, 16 * row));
             }
+            ++row;
         }
     }
-    ASSERT_TRUE(sheet.save("default_tree_images.png"));
+    // Image 1: the notification program's icon.
+    const platform::gfx::Bitmap* icon = lnf.getImage(1);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->getWidth(), 32);
+    EXPECT_EQ(icon->getHeight(), 32);
+    QPainter(&sheet).drawImage(0, 16 * 3, icon->image());
+    ASSERT_TRUE(sheet.scaled(sheet.size() * 3).save("default_lnf_images.png"));
 }
 
 TEST(DefaultResourcesTest, LanguageFilesAndAppIni) {

@@ -112,3 +112,17 @@ TEST_F(SetupDialogTest, BasePageDefaultsDoNothing) {
     CTabCtrl tab;
     EXPECT_FALSE(page.createInTab(kPageTemplate, nullptr, &tab));
 }
+
+TEST_F(SetupDialogTest, AOnePageDialogHasNoTab) {
+    class OnePage : public AbstractSetupDialog {
+    public:
+        OnePage() : AbstractSetupDialog(kSetupTemplate, kNoTab) {}
+    };
+    OnePage dialog;
+    ASSERT_TRUE(dialog.create(kSetupTemplate));
+    EXPECT_TRUE(dialog.isInitialized());
+    EXPECT_EQ(dialog.getTab().getSafeHwnd(), 0u);
+    dialog.moveWindow(CRect(0, 0, 700, 440));
+    dialog.windowProc(WM_SIZE, 0, makePointLParam(700, 440));
+    EXPECT_EQ(dialog.getTab().getSafeHwnd(), 0u);
+}

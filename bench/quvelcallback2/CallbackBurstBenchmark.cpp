@@ -1,0 +1,262 @@
+// A burst of 20,000 event datagrams, sent by one thread as fast as it can, received and stored through
+// CallbackServer into CallbackLogger on a file of the working folder (until the last commit), beside a
+// plain poll/recvfrom loop over the same burst. Prints sent, received, stored and lost for both sides
+// and the ratio of their rates.
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <poll.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "basekit/DebugOutput.h"
+#include "basekit/Exception.h"
+#include "basekit/socket/SocketApiWrapper.h"
+#include "quvelcallback2/CallbackListener.h"
+#include "quvelcallback2/CallbackServer.h"
+#include "quvelcallback2/logging/CallbackLogger.h"
+#include "support/recorder/EventSender.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int32_t kBurst = 20000;
+// The burst is over once nothing arrived for this long after the last send.
+constexpr auto kQuiet = 500ms;
+
+struct Tally {
+    int64_t sent = 0;
+    int64_t received = 0;
+    int64_t stored = 0;
+    double seconds = 0;
+    double rate() const { return seconds > 0 ? static_cast<double>(received) / seconds : 0; }
+};
+Tally ours;
+Tally plain;
+
+std::string eventDatagram(int32_t number) {
+    return EventSender::datagram({"Gate " + std::to_string(number), std::to_string(number % 20),
+                                  std::to_string(number), "x", "Door open", "2", "132252181", "661770",
+                                  "10.0.0.20", "10101", "00:11:22:33:44:55"});
+}
+
+// Sends the burst on a thread of its own; answers when the last datagram left and how many did.
+struct Burst {
+    explicit Burst(uint16_t port) {
+        for (int32_t i = 0; i < kBurst; ++i) {
+            datagrams.push_back(eventDatagram(i));
+        }
+        start = Clock::now();
+        sender = std::thread([this, port] {
+            EventSender events;
+            for (const std::string& datagram : datagrams) {
+                sent += events.send(port, datagram) ? 1 : 0;
+            }
+            done = true;
+        });
+    }
+    ~Burst() { sender.join(); }
+    std::vector<std::string> datagrams;
+    Clock::time_point start;
+    std::atomic<int64_t> sent{0};
+    std::atomic<bool> done{false};
+    std::thread sender;
+};
+
+// Takes the events off the receiver thread; a writer thread stores what waits, a batch per transaction.
+class StoringListener : public CallbackListener {
+public:
+    explicit StoringListener(CallbackLogger& logger) : _logger(logger), _writer([this] { writeLoop(); }) {}
+    ~StoringListener() override {
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            _stopping = true;
+        }
+        _waiting.notify_one();
+        _writer.join();
+    }
+
+    void callbackReceived(const CallbackLog& record) override {
+        bool wasEmpty;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            wasEmpty = _pending.empty();
+            _pending.push_back(record);
+        }
+        ++received;
+        lastArrival = Clock::now().time_since_epoch().count();
+        if (wasEmpty) {
+            _waiting.notify_one();
+        }
+    }
+    void socketExceptionOccurred(const SocketException&) override {}
+
+    std::atomic<int64_t> received{0};
+    std::atomic<int64_t> stored{0};
+    std::atomic<int64_t> handled{0};
+    std::atomic<Clock::rep> lastArrival{0};
+    std::atomic<Clock::rep> lastCommit{0};
+
+private:
+    void writeLoop() {
+        std::vector<CallbackLog> batch;
+        std::unique_lock<std::mutex> lock(_mutex);
+        for (;;) {
+            _waiting.wait(lock, [this] { return _stopping || !_pending.empty(); });
+            if (_pending.empty()) {
+                return;
+            }
+            batch.swap(_pending);
+            lock.unlock();
+            // The rows that reached the file (a failed batch throws and is not counted).
+            try {
+                _logger.write(batch);
+                stored += static_cast<int64_t>(batch.size());
+            } catch (const Exception& e) {
+                debugPrintExceptionln(e);
+            }
+            handled += static_cast<int64_t>(batch.size());
+            lastCommit = Clock::now().time_since_epoch().count();
+            batch.clear();
+            lock.lock();
+        }
+    }
+
+    CallbackLogger& _logger;
+    std::mutex _mutex;
+    std::condition_variable _waiting;
+    std::vector<CallbackLog> _pending;
+    bool _stopping = false;
+    std::thread _writer;
+};
+
+uint16_t portOf(int socket) {
+    sockaddr_in address{};
+    socklen_t length = sizeof address;
+    ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &length);
+    return ntohs(address.sin_port);
+}
+
+double secondsSince(Clock::time_point start, Clock::rep end) {
+    return std::chrono::duration<double>(Clock::time_point(Clock::duration(end)) - start).count();
+}
+
+// One burst through CallbackServer into the logger; the seconds from the first send to the last commit.
+double ourBurst(CallbackLogger& logger) {
+    StoringListener listener(logger);
+    CallbackServer server;
+    server.setListener(&listener);
+    server.open(0);
+    server.start();
+    while (server.getState() != LoopingThread::Running) {
+        std::this_thread::yield();
+    }
+    double seconds = 0;
+    {
+        Burst burst(portOf(server.getSocket().getSocket()));
+        while (!burst.done ||
+               Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet ||
+               listener.handled.load() < listener.received.load()) {
+            std::this_thread::sleep_for(10ms);
+        }
+        seconds = secondsSince(burst.start, listener.lastCommit.load());
+        ours.sent += burst.sent;
+    }
+    server.stop();
+    server.join();
+    ours.seconds += seconds;
+    ours.received += listener.received;
+    ours.stored += listener.stored;
+    return seconds;
+}
+
+// The same burst into a plain poll/recvfrom loop; the seconds from the first send to the last datagram.
+double plainBurst() {
+    const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in any{};
+    any.sin_family = AF_INET;
+    ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
+    int64_t received = 0;
+    double seconds = 0;
+    {
+        Burst burst(portOf(socket));
+        Clock::time_point last = burst.start;
+        char buffer[1024];
+        for (;;) {
+            pollfd entry{socket, POLLIN, 0};
+            if (::poll(&entry, 1, 100) > 0 &&
+                ::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
+                ++received;
+                last = Clock::now();
+            } else if (burst.done && Clock::now() - last >= kQuiet) {
+                break;
+            }
+        }
+        seconds = std::chrono::duration<double>(last - burst.start).count();
+        plain.sent += burst.sent;
+    }
+    ::close(socket);
+    plain.seconds += seconds;
+    plain.received += received;
+    plain.stored += received;
+    return seconds;
+}
+
+// The two sides take turns, each going first every other time, so both meet the same machine load.
+void BM_BurstBesidePlainLoop(benchmark::State& state) {
+    const std::string path = (std::filesystem::current_path() / "callback_bench.log").string();
+    std::filesystem::remove(path);
+    CallbackLogger& logger = *CallbackLogger::getInstance();
+    logger.close();
+    logger.open(path);
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double seconds = 0;
+        if (oursFirst) {
+            seconds = ourBurst(logger);
+            plainBurst();
+        } else {
+            plainBurst();
+            seconds = ourBurst(logger);
+        }
+        oursFirst = !oursFirst;
+        state.SetIterationTime(seconds);
+    }
+    logger.close();
+    std::filesystem::remove(path);
+    state.counters["ours/s"] = ours.rate();
+    state.counters["plain/s"] = plain.rate();
+}
+
+BENCHMARK(BM_BurstBesidePlainLoop)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    const auto line = [](const char* side, const Tally& tally) {
+        std::printf("%-34s sent %lld, received %lld, stored %lld, lost %lld, %.0f datagrams/s\n", side,
+                    static_cast<long long>(tally.sent), static_cast<long long>(tally.received),
+                    static_cast<long long>(tally.stored), static_cast<long long>(tally.sent - tally.received),
+                    tally.rate());
+    };
+    line("CallbackServer into CallbackLogger", ours);
+    line("plain poll/recvfrom loop", plain);
+    if (ours.rate() > 0 && plain.rate() > 0) {
+        std::printf("ratio %.3f\n", ours.rate() / plain.rate());
+    }
+    return 0;
+}
