@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vazava/FixedSizeFreePageAllocator.h"
+#include "vazava/OverwritePreparer.h"
 #include "vazava/Storage.h"
 #include "vazava/storage/PartitionTable.h"
 #include "vazava/transaction/JournalingTransactionHandler.h"
@@ -27,6 +28,10 @@ public:
     IFreePageAllocator* kindFreePageAllocator() override { return &_allocator; }
     uint64_t size() override;
     ITransactionHandler* transactionHandler() override { return &_handler; }
+    std::unique_ptr<IOverwritePreparer> createOverwritePreparer() override {
+        return std::make_unique<OverwritePreparer>();
+    }
+    bool canOverwrite() override { return true; }
 
     // The partition table is read again; without write the storage is read-only and only checked.
     bool open(const char* path, bool write, StorageOpenParameter parameter) override;
