@@ -75,6 +75,9 @@ Track* Storage::track(const PageType& type) {
     if (type == PageType::Timeline) {
         return &_timeline;
     }
+    if (type == PageType::RecordingTable) {
+        return &_recordingTable;
+    }
     if (type == PageType::Media) {
         return &_mediaTrack;
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "vazava/IOverwritePreparer.h"
 #include "vazava/IRecordable.h"
 #include "vazava/MediaTrack.h"
+#include "vazava/RecordingTable.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/TimeStampBasis.h"
 #include "vazava/Timeline.h"
@@ -100,7 +103,28 @@ public:
     // Drops the oldest timeline page and what the other tracks hold before the timeline's new start; a
     // timeline of one page empties every track.
     virtual void overwriteOldest();
-    // A new recording section: media and timeline are flushed and the listeners told.
+    virtual void beginSection(uint32_t sectionID) { _recordingTable.startSection(sectionID); }
+    // Cuts every track back to the media ID; a storage kind that cannot does nothing.
+    virtual void truncateAfter(uint32_t sectionID, uint64_t mediaID) {
+        (void)sectionID;
+        (void)mediaID;
+    }
+
+    // Queries of the recording table; false, with the output untouched, when the storage is not valid.
+    virtual bool recordingInterval(Interval& out);
+    virtual bool recordingIntervals(std::vector<Interval>& list);
+    virtual bool recordingDays(std::set<Date>& days);
+    virtual bool segments(const BitMask32& mask, const Interval& interval, std::vector<RecordingSegment>& list);
+    virtual bool sectionsWithRecording(const BitMask32& mask, const Interval& interval, std::vector<uint32_t>& list);
+    virtual uint32_t firstSectionID();
+    // The table's section, or the data index's when that is further on.
+    virtual uint32_t lastSectionID();
+    // The records of every channel in the interval, and the sections that recorded in it.
+    virtual bool collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,
+                                       std::vector<uint32_t>& sections);
+    // The media ID of the section's first record at or after the time, of any channel.
+    virtual bool firstMediaIDAtOrAfter(uint32_t sectionID, const DateTime& time, uint64_t& id);
+    virtual RecordingTable& recordingTable() { return _recordingTable; }    // A new recording section: media and timeline are flushed and the listeners told.
     virtual void recordingSectionChanged(uint32_t sectionID);
     virtual uint64_t lastMediaID() const { return _nextMediaID - 1; }
     // The first timeline element's media ID; false when the timeline is empty.
@@ -198,6 +222,7 @@ private:
     uint64_t _sizeBytes = 0;
     SuperBlock _superBlock;
     Timeline _timeline;
+    RecordingTable _recordingTable;
     MediaTrack _mediaTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;

@@ -113,7 +113,9 @@ PagePosition Storage::writeTimeline(const TimelineLinkedElement& element, const 
                                     bool record) {
     TimelineElement stored;
     const PagePosition position = _timeline.write(element, mediaPosition, stored);
-    (void)record;
+    if (position.number() != 0 && record) {
+        _recordingTable.record(stored, position);
+    }
     checkTimeChange();
     return position;
 }
@@ -146,6 +148,7 @@ bool Storage::hasEnoughSpace(const PageType& type, const IRecordable& element) {
 }
 
 void Storage::stopRecording() {
+    _recordingTable.closeSection();
     flushAll();
     checkTimeChange();
 }
@@ -156,5 +159,69 @@ bool Storage::firstMediaID(uint64_t& id) {
         return false;
     }
     id = first.mediaId();
+    return true;
+}
+
+bool Storage::recordingInterval(Interval& out) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.recordingInterval(out);
+    return true;
+}
+
+bool Storage::recordingIntervals(std::vector<Interval>& list) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.recordingIntervals(list);
+    return true;
+}
+
+bool Storage::recordingDays(std::set<Date>& days) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.recordingDays(days);
+    return true;
+}
+
+bool Storage::segments(const BitMask32& mask, const Interval& interval, std::vector<RecordingSegment>& list) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.segments(mask, interval, list);
+    return true;
+}
+
+bool Storage::sectionsWithRecording(const BitMask32& mask, const Interval& interval, std::vector<uint32_t>& list) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.sectionsWithRecording(mask, interval, list);
+    return true;
+}
+
+uint32_t Storage::firstSectionID() { return isValid() ? _recordingTable.firstSectionID() : 0; }
+
+uint32_t Storage::lastSectionID() { return _recordingTable.lastSectionID(); }
+
+bool Storage::collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,
+                                    std::vector<uint32_t>& sections) {
+    if (!isValid()) {
+        return false;
+    }
+    const BitMask32 all(0xFFFFFFFFu);
+    _recordingTable.recordsInInterval(all, interval, records);
+    _recordingTable.sectionsWithRecording(all, interval, sections);
+    return true;
+}
+
+bool Storage::firstMediaIDAtOrAfter(uint32_t sectionID, const DateTime& time, uint64_t& id) {
+    RecordingTableElement record;
+    if (!isValid() || !_recordingTable.firstElementAtOrAfter(sectionID, BitMask32(0xFFFFFFFFu), time, record, false)) {
+        return false;
+    }
+    id = record.mediaID();
     return true;
 }

@@ -85,6 +85,8 @@ protected:
     // Attaches a page of this track for writing; VazavaException "PageLoad error" when the number is no
     // page of the storage or the page is not one of this track's.
     void loadForWriting(Page& slot, uint32_t number);
+    // Writes the element's record at the buffer position (at offset) and counts it in the header.
+    void appendRecord(Page& page, const IRecordable& element, uint32_t offset);
     // Counts a page crossing of the cursor; false once the walk went round in a circle.
     bool crossPage(int32_t direction);
     // Loads the page into the slot read-only; false when it cannot be read.
@@ -104,4 +106,6 @@ private:
     bool seekCurrent(const PagePosition& position);
 
     int64_t _crossings = 0;
+    // The last page allocation found the track emptied by the overwrite it caused.
+    bool _restarted = false;
 };
