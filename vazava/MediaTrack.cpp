@@ -93,6 +93,8 @@ void MediaTrack::overwrite(uint64_t before) {
     debugPrintln("[%s,%s,%d] nextTrackFrist : %u, mediaTrackFirstByTimeline : %u", sourceName(__FILE__),
                  "MediaTrack::overwrite", __LINE__, newFirst, timelineFirst);
     if (newFirst == 0 && timelineFirst == 0) {
+        // The preparer names only the pages it read ahead: the whole chain goes.
+        collectChain(pages);
         deleteTrack(pages);
         return;
     }
@@ -120,6 +122,38 @@ void MediaTrack::overwrite(uint64_t before) {
         throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::OverwriteError);
     }
     setAsFirstPage(newFirst, before, pages);
+}
+
+void MediaTrack::collectChain(FreePageList& pages) {
+    TrackListItem item;
+    if (!_storage->findTrackInfo(PageType::Media, item)) {
+        return;
+    }
+    Page header(_storage->superBlock(), _storage->pageCache());
+    uint32_t number = item.firstPage();
+    const uint32_t limit = _storage->chainLimit();
+    for (uint32_t steps = 0; steps <= limit && _storage->superBlock()->isValidPage(number); ++steps) {
+        if (!pages.contains(number)) {
+            pages.addRange(number, number);
+        }
+        if (number == item.lastPage()) {
+            break;
+        }
+        Page* current = currentPage();
+        if (current && current->pageNumber() == number) {
+            number = current->next();
+            continue;
+        }
+        header.readHeader(number);
+        if (!(header.type() == PageType::Media)) {
+            break;
+        }
+        number = header.next();
+    }
+    const uint32_t last = item.lastPage();
+    if (_storage->superBlock()->isValidPage(last) && !pages.contains(last)) {
+        pages.addRange(last, last);
+    }
 }
 
 void MediaTrack::setAsFirstPage(uint32_t number, uint64_t before, FreePageList& pages) {

@@ -41,6 +41,8 @@ public:
 
 private:
     void replacePreparer();
+    // Every page of the chain from the track list's first page to its last.
+    void collectChain(FreePageList& pages);
     // Both logs at once: the process log and the storage's log track.
     void logOverwrite(const char* text);
 
