@@ -96,15 +96,15 @@ void RecordingTable::record(const TimelineElement& element, const PagePosition& 
             FormatableBuffer<64> before, now;
             debugPrintln("previous : %s current : %s", _lastTime.toText(before), element.dateTime().toText(now));
         }
-        const bool gap = isGap(element);
         if (!(_reserved.mask() == _last.mask())) {
             writeReserved(false);
-        } else if (!(_reserved.time().getDate() == element.dateTime().getDate()) && !gap) {
+        } else if (!(_reserved.time().getDate() == element.dateTime().getDate()) && !isGap(element)) {
             writeEndOfDate();
         } else if (_last.position().number() != _reserved.position().number()) {
             writeContinuous();
         }
-        if (gap) {
+        // After the reservation was written: a pause needs a last record that recorded something.
+        if (isGap(element)) {
             writeStop();
         }
     }
