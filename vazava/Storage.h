@@ -194,6 +194,7 @@ protected:
     bool openHandles(bool write);
     bool closeHandles();
     void setPath(const std::string& path) { _path = path; }
+    void setNextMediaID(uint64_t id) { _nextMediaID = id; }
     // Takes the storage size again (after the device's layout changed).
     void refreshSize() { _sizeBytes = size(); }
 

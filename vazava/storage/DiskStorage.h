@@ -40,6 +40,11 @@ public:
     // Formats the storage area; SystemException when the drive cannot be written.
     void format(const StorageFormatParameter& parameter) override;
     bool isValid() override { return _table.isStorageLayout() && Storage::isValid(); }
+    // Cuts every track back to the media ID (after an unclean stop); recording goes on behind it.
+    void truncateAfter(uint32_t sectionID, uint64_t mediaID) override;
+    // Where the media record of the media ID lies, found from the timeline's end; the empty position
+    // when the timeline skips it.
+    PagePosition mediaPosition(uint64_t mediaID);
 
     // A drive that is no system disk and whose layout is a recorder's; a GPT drive counts only when its
     // table is whole and its third partition holds a storage.
