@@ -306,8 +306,14 @@ void RecordingTable::buildSections() {
             completeSectionWithFirst(r, page.firstItemPosition(), page.checksum());
             return;
         }
+        if (link.number() == page.pageNumber() && link.offset() >= s.offset()) {
+            // Links only lead back: the walk ends at the record that names a later one.
+            completeSectionWithFirst(r, s, c);
+            return;
+        }
         if (link.number() != page.pageNumber()) {
-            if (isStale(link.number(), link.offset(), page.lastItemID())) {
+            // Records link into the page before their own at most.
+            if (link.number() != page.previous() || isStale(link.number(), link.offset(), page.lastItemID())) {
                 StorageUtility(_storage).loadFirstPage(page, PageType::RecordingTable);
                 if (page.isEmpty() || !readElement(page, page.firstItemOffset(), r)) {
                     return;

@@ -80,6 +80,8 @@ public:
     DateTime lastTime();
 
 private:
+    class WalkBudget;
+
     // Recording.
     bool isNewSection(const TimelineElement& element) const;
     bool isGap(const TimelineElement& element) const;

@@ -16,6 +16,18 @@ bool atOrBefore(const DateTime& a, const DateTime& b) { return !(b < a); }
 const BitMask32 MatchAll(0xFFFFFFFFu);
 } // namespace
 
+// Bounds a walk over the records: a longer one goes round in a circle of crafted links.
+class RecordingTable::WalkBudget {
+public:
+    explicit WalkBudget(Storage* storage)
+        : _limit(uint64_t{storage->chainLimit()} * (storage->pageSize() / RecordingTableElement::RecordSize)) {}
+    bool spend() { return ++_steps <= _limit; }
+
+private:
+    uint64_t _limit;
+    uint64_t _steps = 0;
+};
+
 bool RecordingTable::isHighest(uint32_t section) const {
     return !_sections.empty() && _sections.rbegin()->first == section;
 }
@@ -39,19 +51,21 @@ bool RecordingTable::previousRecord(Page& page, RecordingTableElement& record, P
         return false;
     }
     if (link.number() == page.pageNumber()) {
-        if (position == page.firstItemPosition()) {
-            return false; // the predecessor was cut away
+        if (position == page.firstItemPosition() || link.offset() >= position.offset()) {
+            return false; // the predecessor was cut away, or the link leads nowhere back
         }
     } else {
         if (page.previous() == 0 || page.previous() != link.number()) {
             return false;
         }
         PageSnapshot snapshot(page);
+        const uint64_t firstKey = page.firstItemID();
         if (!_storage->superBlock()->isValidPage(link.number())) {
             return false;
         }
         page.loadReadOnly(link.number());
-        if (!snapshot.isLinkedFrom(page) || !(page.type() == PageType::RecordingTable) || !page.hasSaneLayout()) {
+        if (!snapshot.isLinkedFrom(page) || !(page.type() == PageType::RecordingTable) || !page.hasSaneLayout() ||
+            page.lastItemID() > firstKey) {
             page.unload();
             return false;
         }
@@ -84,6 +98,7 @@ bool RecordingTable::hasRecordingBackward(uint32_t sectionID, const BitMask32& m
         return false;
     }
     const DateTime& from = interval.getBegin();
+    WalkBudget budget(_storage);
     do {
         if (record.sectionID() != sectionID) {
             return false;
@@ -106,7 +121,7 @@ bool RecordingTable::hasRecordingBackward(uint32_t sectionID, const BitMask32& m
             out = position;
             return true;
         }
-    } while (previousRecord(page, record, position));
+    } while (budget.spend() && previousRecord(page, record, position));
     return false;
 }
 
@@ -134,6 +149,7 @@ bool RecordingTable::hasRecordingForward(uint32_t sectionID, const BitMask32& ma
         return false;
     }
     const DateTime& from = interval.getBegin();
+    WalkBudget budget(_storage);
     do {
         if (record.sectionID() != sectionID || interval.getEnd() < record.time()) {
             return false;
@@ -153,7 +169,7 @@ bool RecordingTable::hasRecordingForward(uint32_t sectionID, const BitMask32& ma
             out = position;
             return true;
         }
-    } while (next(page, position, record));
+    } while (budget.spend() && next(page, position, record));
     return false;
 }
 
@@ -352,6 +368,7 @@ bool RecordingTable::elementByMediaID(uint64_t id, const BitMask32& mask, Record
     debugPrintln("RecordingTable::elementByMediaID %s", forward ? "forward" : "reverse");
     bool found = false;
     PagePosition position = start;
+    WalkBudget budget(_storage);
     do {
         if (takes(mask, record)) {
             if (!(skipStops && record.isStop())) {
@@ -362,7 +379,7 @@ bool RecordingTable::elementByMediaID(uint64_t id, const BitMask32& mask, Record
                 break;
             }
         }
-    } while (forward ? next(page, position, record) : previous(page, position, record));
+    } while (budget.spend() && (forward ? next(page, position, record) : previous(page, position, record)));
     return found;
 }
 
@@ -384,12 +401,13 @@ bool RecordingTable::searchForward(uint64_t id, const BitMask32& mask, Recording
     if (!readAt(page, start, record)) {
         return false;
     }
+    WalkBudget budget(_storage);
     do {
         if (takes(mask, record) && record.mediaID() > id && !(skipStops && record.isStop())) {
             out = record;
             return true;
         }
-    } while (next(page, start, record));
+    } while (budget.spend() && next(page, start, record));
     return false;
 }
 
@@ -413,12 +431,13 @@ bool RecordingTable::searchBackward(uint64_t id, const BitMask32& mask, Recordin
     if (!readAt(page, start, record)) {
         return false;
     }
+    WalkBudget budget(_storage);
     do {
         if (takes(mask, record) && record.mediaID() < id && !(skipStops && record.isStop())) {
             out = record;
             return true;
         }
-    } while (previous(page, start, record));
+    } while (budget.spend() && previous(page, start, record));
     return false;
 }
 
@@ -435,6 +454,7 @@ bool RecordingTable::lastElementAtOrBefore(uint32_t sectionID, const BitMask32& 
     if (!readAt(page, position, record)) {
         return false;
     }
+    WalkBudget budget(_storage);
     do {
         if (record.sectionID() != sectionID) {
             break;
@@ -444,7 +464,7 @@ bool RecordingTable::lastElementAtOrBefore(uint32_t sectionID, const BitMask32& 
         if (takes(mask, record) && atOrBefore(record.time(), time) && !(skipStops && record.isStop())) {
             return true;
         }
-    } while (previous(page, position, record));
+    } while (budget.spend() && previous(page, position, record));
     return false;
 }
 
@@ -461,6 +481,7 @@ bool RecordingTable::firstElementAtOrAfter(uint32_t sectionID, const BitMask32& 
     if (!readAt(page, position, record)) {
         return false;
     }
+    WalkBudget budget(_storage);
     do {
         if (record.sectionID() != sectionID) {
             break;
@@ -469,7 +490,7 @@ bool RecordingTable::firstElementAtOrAfter(uint32_t sectionID, const BitMask32& 
             out = record;
             return true;
         }
-    } while (next(page, position, record));
+    } while (budget.spend() && next(page, position, record));
     return false;
 }
 
@@ -524,7 +545,8 @@ bool RecordingTable::lastRecordingEnd(uint32_t sectionID, const BitMask32& mask,
     if (!readAt(page, position, record)) {
         return false;
     }
-    while (record.sectionID() == sectionID && !(record.time() < from)) {
+    WalkBudget budget(_storage);
+    while (record.sectionID() == sectionID && !(record.time() < from) && budget.spend()) {
         if (record.prevMask().overlaps(mask)) {
             RecordingTableElement predecessor;
             PagePosition at = position;
@@ -566,6 +588,7 @@ void RecordingTable::collectSectionRecords(uint32_t sectionID, const BitMask32& 
         return;
     }
     const DateTime& from = interval.getBegin();
+    WalkBudget budget(_storage);
     do {
         if (record.sectionID() != sectionID) {
             break;
@@ -583,7 +606,7 @@ void RecordingTable::collectSectionRecords(uint32_t sectionID, const BitMask32& 
             }
             list.push_front(record);
         }
-    } while (previousRecord(page, record, position));
+    } while (budget.spend() && previousRecord(page, record, position));
     completeSectionRecords(sectionID, interval, list);
 }
 
