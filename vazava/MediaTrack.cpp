@@ -87,8 +87,9 @@ void MediaTrack::overwrite(uint64_t before) {
     flush();
     FreePageList pages;
     uint32_t newFirst = _preparer->prepare(before, pages);
-    debugPrintln("[%s,%s,%d] before : %" PRIu64 " , nextTrackFirst : %u, itemCount : %u", sourceName(__FILE__),
-                 "MediaTrack::overwrite", __LINE__, before, newFirst, pages.pageCount());
+    debugPrintln("[%s,%s,%d] before : %" PRIu64 " , nextTrackFirst : %u, itemCount : %u",
+                 sourceName(__FILE__), "MediaTrack::overwrite", __LINE__, before, newFirst,
+                 pages.pageCount());
     const uint32_t timelineFirst = findFirstPageByTimeline();
     debugPrintln("[%s,%s,%d] nextTrackFrist : %u, mediaTrackFirstByTimeline : %u", sourceName(__FILE__),
                  "MediaTrack::overwrite", __LINE__, newFirst, timelineFirst);
@@ -117,7 +118,8 @@ void MediaTrack::overwrite(uint64_t before) {
         }
     }
     if (_overwriteErrorCount >= MaxOverwriteErrors) {
-        FormatableBuffer<256> line(">> Preparer : %u, T/L : %u MAX_OVERWRITE_ERROR_COUNT", newFirst, timelineFirst);
+        FormatableBuffer<256> line(">> Preparer : %u, T/L : %u MAX_OVERWRITE_ERROR_COUNT", newFirst,
+                                   timelineFirst);
         logOverwrite(line.getString());
         throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::OverwriteError);
     }
@@ -157,8 +159,8 @@ void MediaTrack::collectChain(FreePageList& pages) {
 }
 
 void MediaTrack::setAsFirstPage(uint32_t number, uint64_t before, FreePageList& pages) {
-    debugPrintln("[%s,%s,%d] pageNumber : %u, before : %" PRIu64, sourceName(__FILE__), "MediaTrack::setAsFirstPage",
-                 __LINE__, number, before);
+    debugPrintln("[%s,%s,%d] pageNumber : %u, before : %" PRIu64, sourceName(__FILE__),
+                 "MediaTrack::setAsFirstPage", __LINE__, number, before);
     Page* current = currentPage();
     if (current && current->pageNumber() == number) {
         // The page being written changes in memory; its next save carries the new header.

@@ -29,12 +29,14 @@ bool OverwritePreparer::advance() {
     }
     try {
         if (!_cursorPage.hasImage()) {
-            if (!StorageUtility(_storage).readFirstPage(_cursorPage, PageType::Media) || !_cursorPage.hasSaneLayout()) {
+            if (!StorageUtility(_storage).readFirstPage(_cursorPage, PageType::Media) ||
+                !_cursorPage.hasSaneLayout()) {
                 _cursorPage.unload();
                 return false;
             }
             FormatableBuffer<256> line("OverwritePreparer: load first page. page %u(%u) last_id=%" PRIu64,
-                                       _cursorPage.pageNumber(), _cursorPage.checksum(), _cursorPage.lastItemID());
+                                       _cursorPage.pageNumber(), _cursorPage.checksum(),
+                                       _cursorPage.lastItemID());
             _storage->logInfo(line.getString(), false);
             return true;
         }
@@ -102,7 +104,8 @@ void OverwritePreparer::drainRing(uint64_t before, FreePageList& pages) {
     while (!_ring->isEmpty()) {
         PreparedPage& oldest = _ring->front();
         // The newest page read may have grown since: its header is read again.
-        if (oldest.pageNumber == _cursorPage.pageNumber() && _cursorPage.next() == 0 && oldest.lastItemID < before) {
+        if (oldest.pageNumber == _cursorPage.pageNumber() && _cursorPage.next() == 0 &&
+            oldest.lastItemID < before) {
             _cursorPage.readHeader(oldest.pageNumber);
             oldest.lastItemID = _cursorPage.lastItemID();
         }

@@ -102,7 +102,8 @@ void RecordingSection::prependDate(const RecordingTableElement& record) {
             return;
         }
         if (record.mediaID() > first.firstMediaID()) {
-            debugPrintln("front(%lld), but element(%lld, time(%d, %d))", static_cast<long long>(first.firstMediaID()),
+            debugPrintln("front(%lld), but element(%lld, time(%d, %d))",
+                         static_cast<long long>(first.firstMediaID()),
                          static_cast<long long>(record.mediaID()), record.position().number(),
                          record.position().offset());
         }
@@ -323,6 +324,7 @@ void RecordingSection::dump() const {
     debugPrintln("Page Info ========================================================");
     for (const SectionPage& page : _pages) {
         debugPrintln("%u[%u] %s (%" PRIu64 " ~ %" PRIu64 ")", page.page, page.checksum,
-                     Interval(page.firstTime, page.lastTime).toText(text), page.firstMediaID, page.lastMediaID);
+                     Interval(page.firstTime, page.lastTime).toText(text), page.firstMediaID,
+                     page.lastMediaID);
     }
 }

@@ -15,9 +15,9 @@ class Storage;
 // media IDs, and the page's stamp when the entry was made.
 struct SectionPage {
     SectionPage(const RecordingTableElement& record, const PagePosition& position, uint32_t stamp)
-        : page(position.number()), checksum(stamp), firstOffset(position.offset()), lastOffset(position.offset()),
-          firstTime(record.time()), lastTime(record.time()), firstMediaID(record.mediaID()),
-          lastMediaID(record.mediaID()) {}
+        : page(position.number()), checksum(stamp), firstOffset(position.offset()),
+          lastOffset(position.offset()), firstTime(record.time()), lastTime(record.time()),
+          firstMediaID(record.mediaID()), lastMediaID(record.mediaID()) {}
 
     uint32_t page;
     uint32_t checksum;
@@ -77,7 +77,8 @@ public:
 
 private:
     void appendPage(const RecordingTableElement& record, const PagePosition& position, uint32_t checksum);
-    void prependPageStart(const RecordingTableElement& record, const PagePosition& position, uint32_t checksum);
+    void prependPageStart(const RecordingTableElement& record, const PagePosition& position,
+                          uint32_t checksum);
     void appendDate(const RecordingTableElement& record);
     void prependDate(const RecordingTableElement& record);
     void updateLastRecordingInterval(const RecordingTableElement& record);

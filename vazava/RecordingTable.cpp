@@ -10,7 +10,9 @@
 #include "vazava/util/TrackIterator.h"
 
 namespace {
-bool isSet(const DateTime& time) { return time.getDate().getWord() != Date::kInvalidWord; }
+bool isSet(const DateTime& time) {
+    return time.getDate().getWord() != Date::kInvalidWord;
+}
 } // namespace
 
 void RecordingTable::init(Storage* storage, bool write, uint32_t lastPage) {
@@ -27,7 +29,8 @@ void RecordingTable::init(Storage* storage, bool write, uint32_t lastPage) {
 void RecordingTable::initFromSuperBlock(Storage* storage, const DateTime& lastTime,
                                         const PagePosition& lastMediaPosition) {
     TrackListItem item;
-    const uint32_t lastPage = storage->superBlock()->findTrack(PageType::RecordingTable, item) ? item.lastPage() : 0;
+    const uint32_t lastPage =
+        storage->superBlock()->findTrack(PageType::RecordingTable, item) ? item.lastPage() : 0;
     Track::init(storage, true, lastPage);
     loadSections(lastPage);
     _lastTime = lastTime;
@@ -94,7 +97,8 @@ void RecordingTable::record(const TimelineElement& element, const PagePosition& 
         }
         if (!(_lastTime < element.dateTime())) {
             FormatableBuffer<64> before, now;
-            debugPrintln("previous : %s current : %s", _lastTime.toText(before), element.dateTime().toText(now));
+            debugPrintln("previous : %s current : %s", _lastTime.toText(before),
+                         element.dateTime().toText(now));
         }
         if (!(_reserved.mask() == _last.mask())) {
             writeReserved(false);
@@ -222,7 +226,8 @@ bool RecordingTable::writeRecord(RecordingTableElement& record, bool continuous)
         if (!continuous) {
             _lastPosition = position;
         } else if (_lastPosition.number() != position.number()) {
-            debugPrintln("Recording Table Page Changed FROM %u TO %u", _lastPosition.number(), position.number());
+            debugPrintln("Recording Table Page Changed FROM %u TO %u", _lastPosition.number(),
+                         position.number());
             _lastPosition = position;
         }
         _last = record;
@@ -251,8 +256,9 @@ void RecordingTable::loadSections(uint32_t lastPage) {
         return;
     }
     Page* current = currentPage();
-    PagePosition position = current->isEmpty() ? StorageUtility(_storage).lastPosition(PageType::RecordingTable)
-                                               : current->tailPosition();
+    PagePosition position = current->isEmpty()
+                                ? StorageUtility(_storage).lastPosition(PageType::RecordingTable)
+                                : current->tailPosition();
     Page page(_storage->superBlock(), _storage->pageCache());
     if (!readRecord(page, position, _last)) {
         throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::StorageCorrupted);
@@ -275,7 +281,8 @@ bool RecordingTable::isStale(uint32_t number, uint32_t offset, uint64_t lastItem
 
 void RecordingTable::notePageEnd(Page& page, uint32_t sectionID) {
     RecordingTableElement record;
-    if (page.isEmpty() || !readElement(page, page.lastItemOffset(), record) || record.sectionID() != sectionID) {
+    if (page.isEmpty() || !readElement(page, page.lastItemOffset(), record) ||
+        record.sectionID() != sectionID) {
         return;
     }
     auto section = _sections.find(sectionID);
@@ -294,7 +301,8 @@ void RecordingTable::buildSections() {
     uint32_t c = page.checksum();
     createSectionWithLast(r, s, c);
     // Every record is visited once at most: a longer walk goes round in a circle.
-    const uint64_t limit = uint64_t{_storage->chainLimit()} * (_storage->pageSize() / RecordingTableElement::RecordSize);
+    const uint64_t limit =
+        uint64_t{_storage->chainLimit()} * (_storage->pageSize() / RecordingTableElement::RecordSize);
     for (uint64_t steps = 0;; ++steps) {
         const PagePosition link = r.prevPosition();
         if (link.number() == 0 || steps > limit) {
@@ -313,7 +321,8 @@ void RecordingTable::buildSections() {
         }
         if (link.number() != page.pageNumber()) {
             // Records link into the page before their own at most.
-            if (link.number() != page.previous() || isStale(link.number(), link.offset(), page.lastItemID())) {
+            if (link.number() != page.previous() ||
+                isStale(link.number(), link.offset(), page.lastItemID())) {
                 StorageUtility(_storage).loadFirstPage(page, PageType::RecordingTable);
                 if (page.isEmpty() || !readElement(page, page.firstItemOffset(), r)) {
                     return;
@@ -358,8 +367,8 @@ void RecordingTable::createSectionWithLast(const RecordingTableElement& record, 
     _sections.insert_or_assign(record.sectionID(), RecordingSection(_storage, copy, position, checksum));
 }
 
-void RecordingTable::completeSectionWithFirst(const RecordingTableElement& record, const PagePosition& position,
-                                              uint32_t checksum) {
+void RecordingTable::completeSectionWithFirst(const RecordingTableElement& record,
+                                              const PagePosition& position, uint32_t checksum) {
     debugPrintln("COMPLT: (%u, %u) [%u]", position.number(), position.offset(), checksum);
     auto section = _sections.find(record.sectionID());
     // The record that the walk already put in front is not put there twice.
@@ -389,7 +398,8 @@ void RecordingTable::dumpSections() {
         const PagePosition last = section.lastPosition();
         debugPrintln("[Section #%u]", id);
         debugPrintln("Interval: %s", section.interval().toText(text));
-        debugPrintln("Position: (%u, %u) ~ (%u, %u)", first.number(), first.offset(), last.number(), last.offset());
+        debugPrintln("Position: (%u, %u) ~ (%u, %u)", first.number(), first.offset(), last.number(),
+                     last.offset());
         debugPrintln("Media ID: %" PRIu64 " ~ %" PRIu64, section.firstMediaID(), section.lastMediaID());
     }
     debugPrintln("-----------------------------------------------------------");

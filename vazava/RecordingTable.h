@@ -32,7 +32,8 @@ public:
     void closeSection();
     void startSection(uint32_t sectionID);
     uint32_t lastSectionID();
-    void initFromSuperBlock(Storage* storage, const DateTime& lastTime, const PagePosition& lastMediaPosition);
+    void initFromSuperBlock(Storage* storage, const DateTime& lastTime,
+                            const PagePosition& lastMediaPosition);
 
     // Section and calendar queries.
     bool hasSection(uint32_t id);
@@ -50,7 +51,8 @@ public:
     void recordingDays(std::set<Date>& days);
     void recordedDates(std::vector<RecordedDate>& list);
     void sectionsWithRecording(const BitMask32& mask, const Interval& interval, std::vector<uint32_t>& list);
-    void recordsInInterval(const BitMask32& mask, const Interval& interval, std::list<RecordingTableElement>& list);
+    void recordsInInterval(const BitMask32& mask, const Interval& interval,
+                           std::list<RecordingTableElement>& list);
     void segments(const BitMask32& mask, const Interval& interval, std::vector<RecordingSegment>& list);
     void collectSectionRecords(uint32_t section, const BitMask32& mask, const Interval& interval,
                                std::list<RecordingTableElement>& list);
@@ -81,6 +83,7 @@ public:
 
 private:
     class WalkBudget;
+    enum WalkStep { GoOn, Found, Stop };
 
     // Recording.
     bool isNewSection(const TimelineElement& element) const;
@@ -100,10 +103,12 @@ private:
     void buildSections();
     bool isStale(uint32_t number, uint32_t offset, uint64_t lastItemID);
     void notePageEnd(Page& page, uint32_t sectionID);
-    void createSectionWithLast(const RecordingTableElement& record, const PagePosition& position, uint32_t checksum);
+    void createSectionWithLast(const RecordingTableElement& record, const PagePosition& position,
+                               uint32_t checksum);
     void completeSectionWithFirst(const RecordingTableElement& record, const PagePosition& position,
                                   uint32_t checksum);
-    void prependToSection(const RecordingTableElement& record, const PagePosition& position, uint32_t checksum);
+    void prependToSection(const RecordingTableElement& record, const PagePosition& position,
+                          uint32_t checksum);
     void dumpSections();
 
     // Queries; called with _mutex held.
@@ -116,7 +121,13 @@ private:
     RecordingSection withPending(const RecordingSection& section);
     bool isHighest(uint32_t section) const;
     bool isLiveEnd(const RecordingTableElement& record, const RecordingSection& section) const;
-    void completeSectionRecords(uint32_t section, const Interval& interval, std::list<RecordingTableElement>& list);
+    void completeSectionRecords(uint32_t section, const Interval& interval,
+                                std::list<RecordingTableElement>& list);
+    // Walks the records from start (read first) while visit answers GoOn; true when it answered Found.
+    template <typename Visit> bool walk(const PagePosition& start, bool forward, Visit visit);
+    // The first record from start on that the mask takes, beyond id in the walking direction.
+    bool searchFrom(const PagePosition& start, bool forward, uint64_t id, const BitMask32& mask,
+                    RecordingTableElement& out, bool skipStops);
     // Reads the record at a position of a page of the table; false when it is no record of the table.
     bool readRecord(Page& page, const PagePosition& position, RecordingTableElement& record);
 

@@ -7,12 +7,20 @@
 #include "vazava/pager/PageSnapshot.h"
 
 namespace {
-bool isSet(const DateTime& time) { return time.getDate().getWord() != Date::kInvalidWord; }
+bool isSet(const DateTime& time) {
+    return time.getDate().getWord() != Date::kInvalidWord;
+}
 // The record's channels include one of the mask's (an empty mask stands for every channel).
-bool has(const RecordingTableElement& record, const BitMask32& mask) { return record.mask().overlaps(mask); }
+bool has(const RecordingTableElement& record, const BitMask32& mask) {
+    return record.mask().overlaps(mask);
+}
 // The mask takes the record: a stop, or a record sharing one of its channels.
-bool takes(const BitMask32& mask, const RecordingTableElement& record) { return mask.overlaps(record.mask()); }
-bool atOrBefore(const DateTime& a, const DateTime& b) { return !(b < a); }
+bool takes(const BitMask32& mask, const RecordingTableElement& record) {
+    return mask.overlaps(record.mask());
+}
+bool atOrBefore(const DateTime& a, const DateTime& b) {
+    return !(b < a);
+}
 const BitMask32 MatchAll(0xFFFFFFFFu);
 } // namespace
 
@@ -20,13 +28,31 @@ const BitMask32 MatchAll(0xFFFFFFFFu);
 class RecordingTable::WalkBudget {
 public:
     explicit WalkBudget(Storage* storage)
-        : _limit(uint64_t{storage->chainLimit()} * (storage->pageSize() / RecordingTableElement::RecordSize)) {}
+        : _limit(uint64_t{storage->chainLimit()} *
+                 (storage->pageSize() / RecordingTableElement::RecordSize)) {}
     bool spend() { return ++_steps <= _limit; }
 
 private:
     uint64_t _limit;
     uint64_t _steps = 0;
 };
+
+template <typename Visit> bool RecordingTable::walk(const PagePosition& start, bool forward, Visit visit) {
+    Page page(_storage->superBlock(), _storage->pageCache());
+    PagePosition position = start;
+    RecordingTableElement record;
+    if (!readAt(page, position, record)) {
+        return false;
+    }
+    WalkBudget budget(_storage);
+    do {
+        const WalkStep step = visit(record, position);
+        if (step != GoOn) {
+            return step == Found;
+        }
+    } while (budget.spend() && (forward ? next(page, position, record) : previous(page, position, record)));
+    return false;
+}
 
 bool RecordingTable::isHighest(uint32_t section) const {
     return !_sections.empty() && _sections.rbegin()->first == section;
@@ -64,8 +90,8 @@ bool RecordingTable::previousRecord(Page& page, RecordingTableElement& record, P
             return false;
         }
         page.loadReadOnly(link.number());
-        if (!snapshot.isLinkedFrom(page) || !(page.type() == PageType::RecordingTable) || !page.hasSaneLayout() ||
-            page.lastItemID() > firstKey) {
+        if (!snapshot.isLinkedFrom(page) || !(page.type() == PageType::RecordingTable) ||
+            !page.hasSaneLayout() || page.lastItemID() > firstKey) {
             page.unload();
             return false;
         }
@@ -111,7 +137,8 @@ bool RecordingTable::hasRecordingBackward(uint32_t sectionID, const BitMask32& m
             return has(record, mask);
         }
         if (record.time() == from && record.isStop()) {
-            if (!previousRecord(page, record, position) || record.sectionID() != sectionID || !has(record, mask)) {
+            if (!previousRecord(page, record, position) || record.sectionID() != sectionID ||
+                !has(record, mask)) {
                 return false;
             }
             out = position;
@@ -293,7 +320,8 @@ void RecordingTable::recordingIntervals(std::vector<Interval>& list) {
         }
         const size_t start = list.size();
         found->second.appendIntervalsTo(list);
-        if (id == _lastSectionID && list.size() > start && isSet(_lastTime) && list.back().getEnd() < _lastTime) {
+        if (id == _lastSectionID && list.size() > start && isSet(_lastTime) &&
+            list.back().getEnd() < _lastTime) {
             list.back() = Interval(list.back().getBegin(), _lastTime);
         }
     }
@@ -360,30 +388,29 @@ bool RecordingTable::elementByMediaID(uint64_t id, const BitMask32& mask, Record
         return false;
     }
     Page page(_storage->superBlock(), _storage->pageCache());
-    RecordingTableElement record;
-    if (!readAt(page, start, record)) {
+    RecordingTableElement first;
+    if (!readAt(page, start, first)) {
         return false;
     }
-    const bool forward = record.mediaID() < id;
+    const bool forward = first.mediaID() < id;
     debugPrintln("RecordingTable::elementByMediaID %s", forward ? "forward" : "reverse");
     bool found = false;
-    PagePosition position = start;
-    WalkBudget budget(_storage);
-    do {
-        if (takes(mask, record)) {
-            if (!(skipStops && record.isStop())) {
-                out = record;
-                found = true;
-            }
-            if ((!forward && record.mediaID() < id) || (forward && record.mediaID() > id)) {
-                break;
-            }
+    walk(start, forward, [&](const RecordingTableElement& record, const PagePosition&) {
+        if (!takes(mask, record)) {
+            return GoOn;
         }
-    } while (budget.spend() && (forward ? next(page, position, record) : previous(page, position, record)));
+        if (!(skipStops && record.isStop())) {
+            out = record;
+            found = true;
+        }
+        const bool beyond = forward ? record.mediaID() > id : record.mediaID() < id;
+        return beyond ? Stop : GoOn;
+    });
     return found;
 }
 
-bool RecordingTable::searchForward(uint64_t id, const BitMask32& mask, RecordingTableElement& out, bool skipStops) {
+bool RecordingTable::searchForward(uint64_t id, const BitMask32& mask, RecordingTableElement& out,
+                                   bool skipStops) {
     MutexLock lock(_mutex);
     PagePosition start;
     bool found = false;
@@ -393,22 +420,7 @@ bool RecordingTable::searchForward(uint64_t id, const BitMask32& mask, Recording
             break;
         }
     }
-    if (!found) {
-        return false;
-    }
-    Page page(_storage->superBlock(), _storage->pageCache());
-    RecordingTableElement record;
-    if (!readAt(page, start, record)) {
-        return false;
-    }
-    WalkBudget budget(_storage);
-    do {
-        if (takes(mask, record) && record.mediaID() > id && !(skipStops && record.isStop())) {
-            out = record;
-            return true;
-        }
-    } while (budget.spend() && next(page, start, record));
-    return false;
+    return found && searchFrom(start, true, id, mask, out, skipStops);
 }
 
 bool RecordingTable::searchBackward(uint64_t id, const BitMask32& mask, RecordingTableElement& out,
@@ -423,49 +435,41 @@ bool RecordingTable::searchBackward(uint64_t id, const BitMask32& mask, Recordin
             break;
         }
     }
-    if (!found) {
-        return false;
-    }
-    Page page(_storage->superBlock(), _storage->pageCache());
-    RecordingTableElement record;
-    if (!readAt(page, start, record)) {
-        return false;
-    }
-    WalkBudget budget(_storage);
-    do {
-        if (takes(mask, record) && record.mediaID() < id && !(skipStops && record.isStop())) {
+    return found && searchFrom(start, false, id, mask, out, skipStops);
+}
+
+bool RecordingTable::searchFrom(const PagePosition& start, bool forward, uint64_t id, const BitMask32& mask,
+                                RecordingTableElement& out, bool skipStops) {
+    return walk(start, forward, [&](const RecordingTableElement& record, const PagePosition&) {
+        const bool beyond = forward ? record.mediaID() > id : record.mediaID() < id;
+        if (takes(mask, record) && beyond && !(skipStops && record.isStop())) {
             out = record;
-            return true;
+            return Found;
         }
-    } while (budget.spend() && previous(page, start, record));
-    return false;
+        return GoOn;
+    });
 }
 
 bool RecordingTable::lastElementAtOrBefore(uint32_t sectionID, const BitMask32& mask, const DateTime& time,
-                                           RecordingTableElement& out, PagePosition& outPosition, bool skipStops) {
+                                           RecordingTableElement& out, PagePosition& outPosition,
+                                           bool skipStops) {
     MutexLock lock(_mutex);
     const auto found = _sections.find(sectionID);
     if (found == _sections.end() || found->second.lastPosition().number() == 0) {
         return false;
     }
-    Page page(_storage->superBlock(), _storage->pageCache());
-    PagePosition position = found->second.lastPosition();
-    RecordingTableElement record;
-    if (!readAt(page, position, record)) {
-        return false;
-    }
-    WalkBudget budget(_storage);
-    do {
-        if (record.sectionID() != sectionID) {
-            break;
-        }
-        out = record;
-        outPosition = position;
-        if (takes(mask, record) && atOrBefore(record.time(), time) && !(skipStops && record.isStop())) {
-            return true;
-        }
-    } while (budget.spend() && previous(page, position, record));
-    return false;
+    return walk(found->second.lastPosition(), false,
+                [&](const RecordingTableElement& record, const PagePosition& position) {
+                    if (record.sectionID() != sectionID) {
+                        return Stop;
+                    }
+                    out = record;
+                    outPosition = position;
+                    return takes(mask, record) && atOrBefore(record.time(), time) &&
+                                   !(skipStops && record.isStop())
+                               ? Found
+                               : GoOn;
+                });
 }
 
 bool RecordingTable::firstElementAtOrAfter(uint32_t sectionID, const BitMask32& mask, const DateTime& time,
@@ -475,27 +479,22 @@ bool RecordingTable::firstElementAtOrAfter(uint32_t sectionID, const BitMask32& 
     if (found == _sections.end() || found->second.firstPosition().number() == 0) {
         return false;
     }
-    Page page(_storage->superBlock(), _storage->pageCache());
-    PagePosition position = found->second.firstPosition();
-    RecordingTableElement record;
-    if (!readAt(page, position, record)) {
-        return false;
-    }
-    WalkBudget budget(_storage);
-    do {
-        if (record.sectionID() != sectionID) {
-            break;
-        }
-        if (takes(mask, record) && !(record.time() < time) && !(skipStops && record.isStop())) {
-            out = record;
-            return true;
-        }
-    } while (budget.spend() && next(page, position, record));
-    return false;
+    return walk(found->second.firstPosition(), true,
+                [&](const RecordingTableElement& record, const PagePosition&) {
+                    if (record.sectionID() != sectionID) {
+                        return Stop;
+                    }
+                    if (takes(mask, record) && !(record.time() < time) && !(skipStops && record.isStop())) {
+                        out = record;
+                        return Found;
+                    }
+                    return GoOn;
+                });
 }
 
 bool RecordingTable::firstMatchingElement(uint32_t sectionID, const BitMask32& mask, const Interval& interval,
-                                          RecordingTableElement& out, PagePosition& position, bool skipStops) {
+                                          RecordingTableElement& out, PagePosition& position,
+                                          bool skipStops) {
     MutexLock lock(_mutex);
     const DateTime& from = interval.getBegin();
     bool found = lastElementAtOrBefore(sectionID, MatchAll, from, out, position, false);
@@ -506,9 +505,11 @@ bool RecordingTable::firstMatchingElement(uint32_t sectionID, const BitMask32& m
         if ((!skipStops && out.isStop()) || has(out, mask)) {
             return true;
         }
-        return searchForward(out.mediaID(), mask, out, skipStops) && atOrBefore(out.time(), interval.getEnd());
+        return searchForward(out.mediaID(), mask, out, skipStops) &&
+               atOrBefore(out.time(), interval.getEnd());
     }
-    return firstElementAtOrAfter(sectionID, mask, from, out, skipStops) && atOrBefore(out.time(), interval.getEnd());
+    return firstElementAtOrAfter(sectionID, mask, from, out, skipStops) &&
+           atOrBefore(out.time(), interval.getEnd());
 }
 
 bool RecordingTable::lastRecordingEnd(uint32_t sectionID, const BitMask32& mask, const Interval& interval,
@@ -570,8 +571,8 @@ bool RecordingTable::lastRecordingEnd(uint32_t sectionID, const BitMask32& mask,
     return false;
 }
 
-void RecordingTable::collectSectionRecords(uint32_t sectionID, const BitMask32& mask, const Interval& interval,
-                                           std::list<RecordingTableElement>& list) {
+void RecordingTable::collectSectionRecords(uint32_t sectionID, const BitMask32& mask,
+                                           const Interval& interval, std::list<RecordingTableElement>& list) {
     PagePosition position;
     uint32_t checksum = 0;
     {
@@ -630,7 +631,8 @@ void RecordingTable::completeSectionRecords(uint32_t sectionID, const Interval& 
     RecordingTableElement& first = list.front();
     if (first.time() < from) {
         FormatableBuffer<48> was, now;
-        debugPrintln("Section %u CHANGE FROM %s --> %s", sectionID, first.time().toText(was), from.toText(now));
+        debugPrintln("Section %u CHANGE FROM %s --> %s", sectionID, first.time().toText(was),
+                     from.toText(now));
         first.setTime(from);
     }
     const RecordingTableElement& last = list.back();
@@ -660,7 +662,8 @@ void RecordingTable::recordsInInterval(const BitMask32& mask, const Interval& in
     }
 }
 
-void RecordingTable::segments(const BitMask32& mask, const Interval& interval, std::vector<RecordingSegment>& list) {
+void RecordingTable::segments(const BitMask32& mask, const Interval& interval,
+                              std::vector<RecordingSegment>& list) {
     std::list<RecordingTableElement> records;
     recordsInInterval(mask, interval, records);
     DateTime start;

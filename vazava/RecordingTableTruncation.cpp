@@ -46,8 +46,8 @@ void RecordingTable::overwrite(uint64_t key) {
         FormatableBuffer<512> text;
         e.toString(text);
         const PagePosition position = first ? first->firstItemPosition() : PagePosition();
-        FormatableBuffer<512> line("%s before : %" PRIu64 " FirstPos.(%u,%u) pagePtr# : %u", text.getString(), key,
-                                   position.number(), position.offset(), position.number());
+        FormatableBuffer<512> line("%s before : %" PRIu64 " FirstPos.(%u,%u) pagePtr# : %u", text.getString(),
+                                   key, position.number(), position.offset(), position.number());
         DefaultLogHandler::instance()->log(ILogHandler::Error, line.getString(), nullptr);
         throw;
     }
@@ -57,45 +57,21 @@ void RecordingTable::truncateAfter(uint32_t sectionID, uint64_t mediaID, Recordi
     if (isEmpty()) {
         return;
     }
-    FormatableBuffer<16> type;
     FreePageList pages;
-    const uint32_t limit = _storage->chainLimit();
-    for (uint32_t steps = 0; _currentPage->firstItemID() > mediaID || _currentPage->isEmpty(); ++steps) {
-        Page& current = *_currentPage;
-        if (current.previous() == 0) {
-            if (current.isEmpty()) {
-                break;
-            }
-            pages.addRange(current.pageNumber(), current.pageNumber());
-            debugPrintln("RecordingTable::truncateAfter : free %s %u (deleted)", pageType().toText(type),
-                         current.pageNumber());
-            deleteTrack(pages);
-            resetInternals(_lastSectionID);
-            MutexLock lock(_mutex);
-            _sections.clear();
-            return;
-        }
-        if (steps > limit) {
-            throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::PageLinkError);
-        }
-        if (_overwritePage.hasImage() && _overwritePage.pageNumber() == current.previous()) {
-            _overwritePage.unload();
-        }
-        loadForWriting(otherPage(), current.previous());
-        pages.addRange(current.pageNumber(), current.pageNumber());
-        debugPrintln("RecordingTable::truncateAfter : free %s %u", pageType().toText(type), current.pageNumber());
-        current.unload();
-        swapPages();
-        if (!_currentPage->isEmpty() && _currentPage->firstItemID() <= mediaID) {
-            break;
-        }
+    if (dropPagesAfter(mediaID, pages, "RecordingTable")) {
+        resetInternals(_lastSectionID);
+        MutexLock lock(_mutex);
+        _sections.clear();
+        return;
     }
     TimelineElement lastTimeline;
-    const DateTime end =
-        StorageUtility(_storage).readLastItem(PageType::Timeline, lastTimeline) ? lastTimeline.dateTime() : DateTime();
+    const DateTime end = StorageUtility(_storage).readLastItem(PageType::Timeline, lastTimeline)
+                             ? lastTimeline.dateTime()
+                             : DateTime();
     const PagePosition tail = removeAfter(*_currentPage, sectionID, mediaID, end, scratch);
     TruncateAfterTransaction(_storage, pages, _currentPage).commit();
-    _storage->updateTrackInfoLast(PageType::RecordingTable, _currentPage->pageNumber(), _currentPage->checksum());
+    _storage->updateTrackInfoLast(PageType::RecordingTable, _currentPage->pageNumber(),
+                                  _currentPage->checksum());
 
     RecordingTableElement last;
     PagePosition lastPosition;
@@ -124,12 +100,13 @@ void RecordingTable::truncateAfter(uint32_t sectionID, uint64_t mediaID, Recordi
     }
     updateInternals(last, lastPosition, true);
     FormatableBuffer<48> mask, time;
-    debugPrintln("RecordingTable::rollback : reserved rollbacked (%u, %u) %s %s", _reserved.position().number(),
-                 _reserved.position().offset(), _reserved.mask().toText(mask), _reserved.time().toText(time));
+    debugPrintln("RecordingTable::rollback : reserved rollbacked (%u, %u) %s %s",
+                 _reserved.position().number(), _reserved.position().offset(), _reserved.mask().toText(mask),
+                 _reserved.time().toText(time));
 }
 
-PagePosition RecordingTable::removeAfter(Page& page, uint32_t sectionID, uint64_t mediaID, const DateTime& time,
-                                         RecordingTableElement& scratch) {
+PagePosition RecordingTable::removeAfter(Page& page, uint32_t sectionID, uint64_t mediaID,
+                                         const DateTime& time, RecordingTableElement& scratch) {
     FormatableBuffer<16> type;
     page.setNext(0);
     page.setNextChecksum(Page::InvalidPageChecksum);
@@ -138,7 +115,8 @@ PagePosition RecordingTable::removeAfter(Page& page, uint32_t sectionID, uint64_
     if (!hasLast || (page.lastItemID() <= mediaID && last.time() < time)) {
         debugPrintln("RecordingTable::removeAfter : no need to remove after : %s last item = %" PRIu64,
                      pageType().toText(type), page.lastItemID());
-        const uint32_t end = hasLast ? page.lastItemOffset() + RecordingTableElement::RecordSize : page.firstItemOffset();
+        const uint32_t end =
+            hasLast ? page.lastItemOffset() + RecordingTableElement::RecordSize : page.firstItemOffset();
         page.buffer().setPosition(static_cast<int32_t>(end));
         _position.set(page.pageNumber(), end);
         return page.tailPosition();
@@ -159,8 +137,9 @@ PagePosition RecordingTable::removeAfter(Page& page, uint32_t sectionID, uint64_
         lastOffset = offset;
         ++count;
     }
-    debugPrintln("RecordingTable::removeAfter : page %s %u updated : last = %u -> %u", pageType().toText(type),
-                 page.pageNumber(), page.lastItemOffset(), count ? lastOffset : Page::IndexData);
+    debugPrintln("RecordingTable::removeAfter : page %s %u updated : last = %u -> %u",
+                 pageType().toText(type), page.pageNumber(), page.lastItemOffset(),
+                 count ? lastOffset : Page::IndexData);
     page.setItemCount(count);
     page.setElementMask(mask);
     page.setLastItemID(count ? lastKey : 0);
@@ -174,7 +153,8 @@ PagePosition RecordingTable::removeAfter(Page& page, uint32_t sectionID, uint64_
     return page.tailPosition();
 }
 
-void RecordingTable::updateInternals(const RecordingTableElement& record, const PagePosition& position, bool replay) {
+void RecordingTable::updateInternals(const RecordingTableElement& record, const PagePosition& position,
+                                     bool replay) {
     {
         MutexLock lock(_mutex);
         if (position.number() != 0) {
@@ -195,11 +175,12 @@ void RecordingTable::updateInternals(const RecordingTableElement& record, const 
     FormatableBuffer<512> line("[TRUNCATE_AFTER] last: id=%" PRIu64 " %s mask=%s prev=%s position=(%u, %u) "
                                "prevPosition=(%u, %u)",
                                record.mediaID(), time.getString(), mask.getString(), previous.getString(),
-                               position.number(), position.offset(), _lastPosition.number(), _lastPosition.offset());
+                               position.number(), position.offset(), _lastPosition.number(),
+                               _lastPosition.offset());
     _storage->logInfo(line.getString(), false);
-    debugPrintln("RecordingTable::updateInternals : last.id = %" PRIu64 " %s %s (%u, %u) (%u, %u) %s", record.mediaID(),
-                 mask.getString(), previous.getString(), position.number(), position.offset(), _lastPosition.number(),
-                 _lastPosition.offset(), time.getString());
+    debugPrintln("RecordingTable::updateInternals : last.id = %" PRIu64 " %s %s (%u, %u) (%u, %u) %s",
+                 record.mediaID(), mask.getString(), previous.getString(), position.number(),
+                 position.offset(), _lastPosition.number(), _lastPosition.offset(), time.getString());
     if (!replay) {
         MutexLock lock(_mutex);
         clearReservation();
@@ -225,7 +206,8 @@ void RecordingTable::replayTimelineFrom(const RecordingTableElement& record) {
     TimelineElement element;
     iterator.seek(record.position());
     bool replaying = false;
-    const uint64_t limit = uint64_t{_storage->chainLimit()} * (_storage->pageSize() / TimelineElement::RecordSize);
+    const uint64_t limit =
+        uint64_t{_storage->chainLimit()} * (_storage->pageSize() / TimelineElement::RecordSize);
     for (uint64_t steps = 0; iterator.isValid() && steps <= limit; ++steps, iterator.next()) {
         if (!iterator.read(element) || element.mediaType() != 0) {
             continue;
@@ -249,7 +231,8 @@ void RecordingTable::replayTimelineFrom(const RecordingTableElement& record) {
 void RecordingTable::replayTimeline() {
     TrackIterator iterator(_storage, PageType::Timeline);
     TimelineElement element;
-    const uint64_t limit = uint64_t{_storage->chainLimit()} * (_storage->pageSize() / TimelineElement::RecordSize);
+    const uint64_t limit =
+        uint64_t{_storage->chainLimit()} * (_storage->pageSize() / TimelineElement::RecordSize);
     iterator.first();
     for (uint64_t steps = 0; iterator.isValid() && steps <= limit; ++steps, iterator.next()) {
         if (iterator.read(element) && element.mediaType() == 0) {

@@ -91,10 +91,11 @@ public:
     virtual void announceSpace(const IRecordable& element);
     // Indexes a stored element in the timeline and, when asked, in the recording table; the timeline
     // element's position, page 0 when the timeline refused it.
-    virtual PagePosition writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition,
-                                       bool record);
+    virtual PagePosition writeTimeline(const TimelineLinkedElement& element,
+                                       const PagePosition& mediaPosition, bool record);
     // Recorded in the table when the element is video.
-    virtual PagePosition writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition);
+    virtual PagePosition writeTimeline(const TimelineLinkedElement& element,
+                                       const PagePosition& mediaPosition);
     // Whether the tracks the element goes to get the pages they need.
     virtual bool hasEnoughSpace(const PageType& type, const IRecordable& element);
     virtual bool hasEnoughSpace(const IRecordable& element);
@@ -114,8 +115,10 @@ public:
     virtual bool recordingInterval(Interval& out);
     virtual bool recordingIntervals(std::vector<Interval>& list);
     virtual bool recordingDays(std::set<Date>& days);
-    virtual bool segments(const BitMask32& mask, const Interval& interval, std::vector<RecordingSegment>& list);
-    virtual bool sectionsWithRecording(const BitMask32& mask, const Interval& interval, std::vector<uint32_t>& list);
+    virtual bool segments(const BitMask32& mask, const Interval& interval,
+                          std::vector<RecordingSegment>& list);
+    virtual bool sectionsWithRecording(const BitMask32& mask, const Interval& interval,
+                                       std::vector<uint32_t>& list);
     virtual uint32_t firstSectionID();
     // The table's section, or the data index's when that is further on.
     virtual uint32_t lastSectionID();
@@ -124,7 +127,9 @@ public:
                                        std::vector<uint32_t>& sections);
     // The media ID of the section's first record at or after the time, of any channel.
     virtual bool firstMediaIDAtOrAfter(uint32_t sectionID, const DateTime& time, uint64_t& id);
-    virtual RecordingTable& recordingTable() { return _recordingTable; }    // A new recording section: media and timeline are flushed and the listeners told.
+    virtual RecordingTable& recordingTable() {
+        return _recordingTable;
+    } // A new recording section: media and timeline are flushed and the listeners told.
     virtual void recordingSectionChanged(uint32_t sectionID);
     virtual uint64_t lastMediaID() const { return _nextMediaID - 1; }
     // The first timeline element's media ID; false when the timeline is empty.

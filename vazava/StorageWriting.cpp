@@ -10,12 +10,12 @@
 #include "vazava/util/StorageUtility.h"
 
 namespace {
-const PageType* const OverwriteOrder[] = {&PageType::Media, &PageType::PreEvent, &PageType::RecordingTable,
-                                          &PageType::Event, &PageType::TextIn,   &PageType::Data,
+const PageType* const OverwriteOrder[] = {&PageType::Media,    &PageType::PreEvent, &PageType::RecordingTable,
+                                          &PageType::Event,    &PageType::TextIn,   &PageType::Data,
                                           &PageType::DataIndex};
-const PageType* const OverwriteAllOrder[] = {&PageType::Timeline, &PageType::RecordingTable, &PageType::Media,
-                                             &PageType::PreEvent, &PageType::Event,          &PageType::TextIn,
-                                             &PageType::Data,     &PageType::DataIndex};
+const PageType* const OverwriteAllOrder[] = {
+    &PageType::Timeline, &PageType::RecordingTable, &PageType::Media, &PageType::PreEvent,
+    &PageType::Event,    &PageType::TextIn,         &PageType::Data,  &PageType::DataIndex};
 
 // One page when the track's last page cannot take so many bytes; timeline and table records are 64
 // bytes whatever the element they index.
@@ -29,7 +29,8 @@ uint32_t needsPage(Track* track, uint32_t bytes) {
 
 uint64_t elapsedMilliseconds(std::chrono::steady_clock::time_point since) {
     return static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+            .count());
 }
 } // namespace
 
@@ -82,8 +83,8 @@ void Storage::overwriteOldest() {
     }
     _allocator->compact();
     const uint32_t freeAfter = freePageCount();
-    debugPrintln("OVERWRITE: %u pages removed (%" PRIu64 " msec)", freeAfter > freeBefore ? freeAfter - freeBefore : 0,
-                 elapsedMilliseconds(start));
+    debugPrintln("OVERWRITE: %u pages removed (%" PRIu64 " msec)",
+                 freeAfter > freeBefore ? freeAfter - freeBefore : 0, elapsedMilliseconds(start));
 }
 
 void Storage::overwrite(uint64_t before) {
@@ -194,7 +195,8 @@ bool Storage::segments(const BitMask32& mask, const Interval& interval, std::vec
     return true;
 }
 
-bool Storage::sectionsWithRecording(const BitMask32& mask, const Interval& interval, std::vector<uint32_t>& list) {
+bool Storage::sectionsWithRecording(const BitMask32& mask, const Interval& interval,
+                                    std::vector<uint32_t>& list) {
     if (!isValid()) {
         return false;
     }
@@ -202,9 +204,13 @@ bool Storage::sectionsWithRecording(const BitMask32& mask, const Interval& inter
     return true;
 }
 
-uint32_t Storage::firstSectionID() { return isValid() ? _recordingTable.firstSectionID() : 0; }
+uint32_t Storage::firstSectionID() {
+    return isValid() ? _recordingTable.firstSectionID() : 0;
+}
 
-uint32_t Storage::lastSectionID() { return _recordingTable.lastSectionID(); }
+uint32_t Storage::lastSectionID() {
+    return _recordingTable.lastSectionID();
+}
 
 bool Storage::collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,
                                     std::vector<uint32_t>& sections) {
@@ -219,7 +225,8 @@ bool Storage::collectSectionRecords(const Interval& interval, std::list<Recordin
 
 bool Storage::firstMediaIDAtOrAfter(uint32_t sectionID, const DateTime& time, uint64_t& id) {
     RecordingTableElement record;
-    if (!isValid() || !_recordingTable.firstElementAtOrAfter(sectionID, BitMask32(0xFFFFFFFFu), time, record, false)) {
+    if (!isValid() ||
+        !_recordingTable.firstElementAtOrAfter(sectionID, BitMask32(0xFFFFFFFFu), time, record, false)) {
         return false;
     }
     id = record.mediaID();

@@ -85,6 +85,10 @@ protected:
     // Attaches a page of this track for writing; VazavaException "PageLoad error" when the number is no
     // page of the storage or the page is not one of this track's.
     void loadForWriting(Page& slot, uint32_t number);
+    // Steps the current page back to the last page whose first key is at most the key, collecting the
+    // pages left behind; true when no page was left and the track was deleted. owner names the caller
+    // in the debug lines.
+    bool dropPagesAfter(uint64_t key, FreePageList& pages, const char* owner);
     // Writes the element's record at the buffer position (at offset) and counts it in the header.
     void appendRecord(Page& page, const IRecordable& element, uint32_t offset);
     // Counts a page crossing of the cursor; false once the walk went round in a circle.

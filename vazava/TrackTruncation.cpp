@@ -13,9 +13,13 @@
 #include "vazava/transaction/TruncateAfterTransaction.h"
 
 namespace {
-const char* typeText(const PageType& type, FormatableBuffer<16>& text) { return type.toText(text); }
+const char* typeText(const PageType& type, FormatableBuffer<16>& text) {
+    return type.toText(text);
+}
 
-void addPage(FreePageList& pages, uint32_t number) { pages.addRange(number, number); }
+void addPage(FreePageList& pages, uint32_t number) {
+    pages.addRange(number, number);
+}
 } // namespace
 
 void Track::loadForWriting(Page& slot, uint32_t number) {
@@ -29,25 +33,21 @@ void Track::loadForWriting(Page& slot, uint32_t number) {
     }
 }
 
-void Track::truncateAfter(uint64_t key, IRecordable& scratch) {
-    if (isEmpty()) {
-        return;
-    }
+bool Track::dropPagesAfter(uint64_t key, FreePageList& pages, const char* owner) {
     FormatableBuffer<16> type;
-    FreePageList pages;
     const uint32_t limit = _storage->chainLimit();
     for (uint32_t steps = 0; _currentPage->firstItemID() > key || _currentPage->isEmpty(); ++steps) {
         Page& current = *_currentPage;
         // An empty last page behind others holds no key of its own: it goes with the pages it follows.
         if (current.isEmpty() && current.previous() == 0) {
-            break;
+            return false;
         }
         if (current.previous() == 0) {
             addPage(pages, current.pageNumber());
-            debugPrintln("Track::truncateAfter : free %s %u (deleted)", typeText(pageType(), type),
+            debugPrintln("%s::truncateAfter : free %s %u (deleted)", owner, typeText(pageType(), type),
                          current.pageNumber());
             deleteTrack(pages);
-            return;
+            return true;
         }
         if (steps > limit) {
             throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::PageLinkError);
@@ -57,12 +57,24 @@ void Track::truncateAfter(uint64_t key, IRecordable& scratch) {
         }
         loadForWriting(otherPage(), current.previous());
         addPage(pages, current.pageNumber());
-        debugPrintln("Track::truncateAfter : free %s %u", typeText(pageType(), type), current.pageNumber());
+        debugPrintln("%s::truncateAfter : free %s %u", owner, typeText(pageType(), type),
+                     current.pageNumber());
         current.unload();
         swapPages();
         if (!_currentPage->isEmpty() && _currentPage->firstItemID() <= key) {
             break;
         }
+    }
+    return false;
+}
+
+void Track::truncateAfter(uint64_t key, IRecordable& scratch) {
+    if (isEmpty()) {
+        return;
+    }
+    FreePageList pages;
+    if (dropPagesAfter(key, pages, "Track")) {
+        return;
     }
     removeAfter(*_currentPage, key, scratch);
     TruncateAfterTransaction(_storage, pages, _currentPage).commit();
@@ -76,7 +88,8 @@ void Track::removeAfter(Page& page, uint64_t key, IRecordable& scratch) {
     if (page.isEmpty() || page.lastItemID() <= key) {
         debugPrintln("Track::removeAfter : no need to remove after : %s last item = %" PRIu64,
                      typeText(pageType(), type), page.lastItemID());
-        const uint32_t end = page.isEmpty() ? page.firstItemOffset() : page.lastItemOffset() + page.itemSize();
+        const uint32_t end =
+            page.isEmpty() ? page.firstItemOffset() : page.lastItemOffset() + page.itemSize();
         page.buffer().setPosition(static_cast<int32_t>(end));
         _position.set(page.pageNumber(), end);
         return;
@@ -138,7 +151,8 @@ void Track::removeItemsBefore(Page& page, uint64_t key, IRecordable& scratch) {
     uint32_t offset = page.firstItemOffset();
     uint64_t stopKey = 0;
     bool stopped = false;
-    while (count < page.itemCount() && offset <= page.lastItemOffset() && readElement(page, offset, scratch)) {
+    while (count < page.itemCount() && offset <= page.lastItemOffset() &&
+           readElement(page, offset, scratch)) {
         if (scratch.key() >= key) {
             stopKey = scratch.key();
             stopped = true;

@@ -17,8 +17,8 @@ std::vector<uint8_t> le32(uint32_t value) {
 }
 
 std::vector<uint8_t> be32(uint32_t value) {
-    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-            static_cast<uint8_t>(value)};
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
+            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
 }
 
 class DamagedStorageTest : public StorageFixture {
@@ -139,7 +139,9 @@ TEST_F(CraftedRecordingTest, RecordLinksThatGoRoundOrAwayEndTheWalks) {
         const char* name;
         uint32_t page, offset;
     };
-    const Link links[] = {{"to itself", 0, 0}, {"out of the storage", 9999, 128}, {"into the middle of a record", 0, 150},
+    const Link links[] = {{"to itself", 0, 0},
+                          {"out of the storage", 9999, 128},
+                          {"into the middle of a record", 0, 150},
                           {"to a timeline page", 1, 128}};
     for (const Link& link : links) {
         SCOPED_TRACE(link.name);
@@ -151,11 +153,12 @@ TEST_F(CraftedRecordingTest, RecordLinksThatGoRoundOrAwayEndTheWalks) {
         file.patch(table + 128 + 64 * 3 + 36, le32(offset));
         if (reopened()) {
             std::vector<uint32_t> sections;
-            storage->sectionsWithRecording(BitMask32(0), Interval(DateTime(2024, 5, 1, 9, 0, 0, 0),
-                                                                  DateTime(2024, 5, 1, 11, 0, 0, 0)),
-                                           sections);
+            storage->sectionsWithRecording(
+                BitMask32(0), Interval(DateTime(2024, 5, 1, 9, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0)),
+                sections);
             std::vector<RecordingSegment> segments;
-            storage->segments(BitMask32(0), Interval(DateTime(2024, 5, 1, 9, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0)),
+            storage->segments(BitMask32(0),
+                              Interval(DateTime(2024, 5, 1, 9, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0)),
                               segments);
             RecordingTableElement found;
             storage->recordingTable().elementByMediaID(7, BitMask32(0), found, false);

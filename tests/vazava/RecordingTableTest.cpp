@@ -64,8 +64,8 @@ protected:
     std::vector<Expected> summary() {
         std::vector<Expected> list;
         for (const RecordingTableElement& record : records()) {
-            list.push_back({static_cast<int32_t>(record.time().secondsBetween(Base)), record.mask().getFlags(),
-                            record.sectionID()});
+            list.push_back({static_cast<int32_t>(record.time().secondsBetween(Base)),
+                            record.mask().getFlags(), record.sectionID()});
         }
         return list;
     }
@@ -85,7 +85,9 @@ TEST_F(RecordingTableTest, RecordSequences) {
         {"the same second ORs the masks",
          {{0, 1}, {0, 2}, {1, 1}, {0, 0, true}},
          {{0, 3, 1}, {1, 1, 1}, {1, 0, 1}}},
-        {"a pause of one second writes no stop", {{0, 1}, {1, 1}, {2, 1}, {0, 0, true}}, {{0, 1, 1}, {2, 0, 1}}},
+        {"a pause of one second writes no stop",
+         {{0, 1}, {1, 1}, {2, 1}, {0, 0, true}},
+         {{0, 1, 1}, {2, 0, 1}}},
         {"a pause of two seconds does",
          {{0, 1}, {1, 1}, {4, 1}, {0, 0, true}},
          {{0, 1, 1}, {1, 0, 1}, {4, 1, 1}, {4, 0, 1}}},
@@ -98,7 +100,8 @@ TEST_F(RecordingTableTest, RecordSequences) {
         {"midnight writes an end-of-date record",
          {{midnight - 2, 1}, {midnight - 1, 1}, {midnight, 1}, {midnight + 1, 1}, {0, 0, true}},
          {{midnight - 2, 1, 1}, {midnight - 1, 1, 1}, {midnight + 1, 0, 1}}},
-        {"closing twice writes one stop", {{0, 1}, {1, 2}, {0, 0, true}, {0, 0, true}},
+        {"closing twice writes one stop",
+         {{0, 1}, {1, 2}, {0, 0, true}, {0, 0, true}},
          {{0, 1, 1}, {1, 2, 1}, {1, 0, 1}}},
     };
     for (const SequenceCase& test : cases) {
@@ -141,19 +144,20 @@ TEST_F(RecordingTableTest, RecordLayoutOnDisk) {
     storage->close(true);
     const std::vector<uint8_t> bytes = file.bytes(4096 + uint64_t{page - 1} * PageSize + 128 + 64, 64);
     auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | bytes[at + 3] << 24);
+        return static_cast<uint32_t>(bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+                                     bytes[at + 3] << 24);
     };
     EXPECT_EQ(u32(0), Base.getDate().getWord());
-    EXPECT_EQ(u32(8), 0u);                     // a stop
-    EXPECT_EQ(u32(12), 1u);                    // section
-    EXPECT_EQ(u32(24), 1u);                    // media ID of the record before it
-    EXPECT_EQ(u32(32), page);                  // linked to the first record
+    EXPECT_EQ(u32(8), 0u);    // a stop
+    EXPECT_EQ(u32(12), 1u);   // section
+    EXPECT_EQ(u32(24), 1u);   // media ID of the record before it
+    EXPECT_EQ(u32(32), page); // linked to the first record
     EXPECT_EQ(u32(36), 128u);
-    EXPECT_EQ(u32(40), 0x6u);                  // the mask before it
+    EXPECT_EQ(u32(40), 0x6u); // the mask before it
     for (size_t i = 44; i < 64; ++i) {
         EXPECT_EQ(bytes[i], 0) << i;
     }
-    EXPECT_EQ(headerWord(page, 48), 0x6u);     // every record's mask counts for the page
+    EXPECT_EQ(headerWord(page, 48), 0x6u); // every record's mask counts for the page
 }
 
 TEST_F(RecordingTableTest, ReopenedTableRebuildsWhatTheWriterHeld) {
@@ -302,11 +306,12 @@ TEST_F(RecordingQueryTest, SectionsAndSegmentsByMaskAndInterval) {
         std::vector<uint32_t> sections;
     };
     const Case cases[] = {
-        {1, 0, 30, {1}},      {2, 0, 30, {1}},  {2, 0, 15, {}},      {2, -4000, 0, {2}},
+        {1, 0, 30, {1}},        {2, 0, 30, {1}},    {2, 0, 15, {}},  {2, -4000, 0, {2}},
         {0, -4000, 40, {1, 2}}, {4, -4000, 40, {}}, {1, 12, 15, {}},
     };
     for (const Case& test : cases) {
-        SCOPED_TRACE(testing::Message() << "mask " << test.mask << " [" << test.from << ", " << test.to << "]");
+        SCOPED_TRACE(testing::Message()
+                     << "mask " << test.mask << " [" << test.from << ", " << test.to << "]");
         std::vector<uint32_t> sections;
         storage->sectionsWithRecording(BitMask32(test.mask), Interval(at(test.from), at(test.to)), sections);
         EXPECT_EQ(sections, test.sections);
@@ -332,9 +337,11 @@ TEST_F(RecordingQueryTest, Searches) {
     EXPECT_EQ(found.sectionID(), 1u);
 
     PagePosition position;
-    ASSERT_TRUE(table().firstMatchingElement(1, BitMask32(2), Interval(at(0), at(30)), found, position, true));
+    ASSERT_TRUE(
+        table().firstMatchingElement(1, BitMask32(2), Interval(at(0), at(30)), found, position, true));
     EXPECT_EQ(found.time(), at(20));
-    EXPECT_FALSE(table().firstMatchingElement(1, BitMask32(2), Interval(at(0), at(15)), found, position, true));
+    EXPECT_FALSE(
+        table().firstMatchingElement(1, BitMask32(2), Interval(at(0), at(15)), found, position, true));
     ASSERT_TRUE(table().firstElementAtOrAfter(1, BitMask32(1), at(5), found, true));
     EXPECT_EQ(found.time(), at(20));
     ASSERT_TRUE(table().lastElementAtOrBefore(1, BitMask32(1), at(15), found, position, true));

@@ -51,9 +51,14 @@ TEST_F(TimelineTest, WriteRuleKeepsVideoWithoutItsPredecessorOut) {
         {"a gap in the sequence waits for a key frame",
          {video(0), video(1), video(3), video(4), video(0)},
          {true, true, false, false, true}},
-        {"a new stream waits for a key frame", {video(0), video(1), video(2, 8), video(0, 8)}, {true, true, false, true}},
-        {"each mask has its own sequence", {video(0, 7, 1), video(1, 7, 2), video(1, 7, 1)}, {true, false, true}},
-        {"audio, text-in and data stand alone", {ofType(1, 5), ofType(3, 9), ofType(4, 2), ofType(1, 1)},
+        {"a new stream waits for a key frame",
+         {video(0), video(1), video(2, 8), video(0, 8)},
+         {true, true, false, true}},
+        {"each mask has its own sequence",
+         {video(0, 7, 1), video(1, 7, 2), video(1, 7, 1)},
+         {true, false, true}},
+        {"audio, text-in and data stand alone",
+         {ofType(1, 5), ofType(3, 9), ofType(4, 2), ofType(1, 1)},
          {true, true, true, true}},
     };
     for (const RuleCase& test : cases) {
@@ -67,8 +72,7 @@ TEST_F(TimelineTest, WriteRuleKeepsVideoWithoutItsPredecessorOut) {
         const size_t accepted = std::count(test.accepted.begin(), test.accepted.end(), true);
         storage->stopRecording();
         EXPECT_EQ(storedTimeline(*storage).size(), accepted);
-        EXPECT_EQ(capture.contains("[IGNORE] Timeline::write() NEED KEY"),
-                  accepted != test.accepted.size());
+        EXPECT_EQ(capture.contains("[IGNORE] Timeline::write() NEED KEY"), accepted != test.accepted.size());
     }
 }
 
@@ -103,17 +107,18 @@ TEST_F(TimelineTest, RecordLayoutOnDisk) {
 
     const std::vector<uint8_t> record = file.bytes(4096 + uint64_t{page - 1} * PageSize + 128, 64);
     auto u32 = [&](size_t at) {
-        return static_cast<uint32_t>(record[at] | record[at + 1] << 8 | record[at + 2] << 16 | record[at + 3] << 24);
+        return static_cast<uint32_t>(record[at] | record[at + 1] << 8 | record[at + 2] << 16 |
+                                     record[at + 3] << 24);
     };
     EXPECT_EQ(record[0] | record[1] << 8, 0);
     EXPECT_EQ(u32(4), 9u);
     EXPECT_EQ(u32(8), 0x5u);
     EXPECT_EQ(u32(16), DateTime(2024, 5, 1, 10, 20, 30, 0).getDate().getWord());
-    EXPECT_EQ(u32(24), 1u);                     // media ID, low word
+    EXPECT_EQ(u32(24), 1u); // media ID, low word
     EXPECT_EQ(u32(32), writer.stored().at(1).media.number());
     EXPECT_EQ(u32(36), writer.stored().at(1).media.offset());
-    EXPECT_EQ(u32(40), 0u);                      // no previous element
-    EXPECT_EQ(u32(48), 64u + 300u);              // header and payload
+    EXPECT_EQ(u32(40), 0u);         // no previous element
+    EXPECT_EQ(u32(48), 64u + 300u); // header and payload
     for (size_t i = 52; i < 64; ++i) {
         EXPECT_EQ(record[i], 0) << i;
     }

@@ -33,7 +33,8 @@ protected:
         EXPECT_TRUE(storage->open(file.path().c_str(), true));
         const StoredLayout layout = checkConsistent(*storage);
         const auto found = layout.tracks.find(PageType::Event);
-        return found == layout.tracks.end() ? std::vector<uint64_t>{} : storedEventKeys(*storage, found->second);
+        return found == layout.tracks.end() ? std::vector<uint64_t>{}
+                                            : storedEventKeys(*storage, found->second);
     }
 
     static std::vector<uint64_t> keys(uint64_t first, uint64_t last) {

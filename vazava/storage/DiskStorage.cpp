@@ -10,10 +10,10 @@
 #include "vazava/EventElement.h"
 #include "vazava/TextInElement.h"
 #include "vazava/TimelineElement.h"
-#include "vazava/util/TrackIterator.h"
 #include "vazava/aio/AIOContext.h"
 #include "vazava/pager/SuperBlock.h"
 #include "vazava/storage/DiskDevice.h"
+#include "vazava/util/TrackIterator.h"
 
 DiskStorage::DiskStorage(const char* path) {
     try {

@@ -30,8 +30,8 @@ PagePosition RecordingWriter::write(const Frame& frame) {
     return timeline;
 }
 
-void RecordingWriter::writeGroups(const DateTime& start, uint32_t seconds, uint32_t framesPerSecond, uint32_t mask,
-                                  uint32_t length) {
+void RecordingWriter::writeGroups(const DateTime& start, uint32_t seconds, uint32_t framesPerSecond,
+                                  uint32_t mask, uint32_t length) {
     for (uint32_t s = 0; s < seconds; ++s) {
         Frame frame;
         frame.time = start.addSeconds(s);
@@ -49,14 +49,16 @@ void RecordingWriter::writeGroups(const DateTime& start, uint32_t seconds, uint3
     }
 }
 
-std::vector<uint8_t> RecordingWriter::readPayload(Storage& storage, const PagePosition& position, uint32_t length) {
+std::vector<uint8_t> RecordingWriter::readPayload(Storage& storage, const PagePosition& position,
+                                                  uint32_t length) {
     std::vector<uint8_t> bytes;
     Page page(storage.superBlock(), storage.pageCache());
     page.loadReadOnly(position.number());
     const uint32_t size = storage.pageSize();
     uint32_t offset = position.offset() + MediaElement::RecordSize;
     while (bytes.size() < length) {
-        const uint32_t here = std::min<uint32_t>(length - static_cast<uint32_t>(bytes.size()), size - std::min(offset, size));
+        const uint32_t here =
+            std::min<uint32_t>(length - static_cast<uint32_t>(bytes.size()), size - std::min(offset, size));
         bytes.insert(bytes.end(), page.image() + offset, page.image() + offset + here);
         if (bytes.size() < length) {
             if (page.next() == 0) {

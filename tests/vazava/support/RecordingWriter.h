@@ -42,7 +42,9 @@ public:
     // The payload of the media record at a position, read back through the page cache (following the
     // next link when it spills).
     static std::vector<uint8_t> readPayload(Storage& storage, const PagePosition& position, uint32_t length);
-    static uint8_t patternByte(uint64_t id, uint32_t i) { return static_cast<uint8_t>(id * 131 + i * 7 + (i >> 9)); }
+    static uint8_t patternByte(uint64_t id, uint32_t i) {
+        return static_cast<uint8_t>(id * 131 + i * 7 + (i >> 9));
+    }
 
     const std::map<uint64_t, Stored>& stored() const { return _stored; }
 
