@@ -232,6 +232,8 @@ bool RecordingTable::writeRecord(RecordingTableElement& record, bool continuous)
         }
         _last = record;
         _lastMask = record.mask();
+        _tail = position;
+        _tailChecksum = stamp;
     }
     if (created) {
         _storage->recordingSectionChanged(record.sectionID());
@@ -246,6 +248,8 @@ bool RecordingTable::readRecord(Page& page, const PagePosition& position, Record
 void RecordingTable::loadSections(uint32_t lastPage) {
     _sections.clear();
     _reserved.clear();
+    _tail.clear();
+    _tailChecksum = 0;
     if (lastPage == 0 || isEmpty()) {
         _last.clear();
         _lastTime = DateTime();
@@ -266,6 +270,8 @@ void RecordingTable::loadSections(uint32_t lastPage) {
     _lastSectionID = _last.sectionID();
     _lastPosition = position;
     _lastMask = _last.mask();
+    _tail = position;
+    _tailChecksum = page.checksum();
     buildSections();
 }
 

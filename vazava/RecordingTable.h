@@ -150,4 +150,8 @@ private:
     PagePosition _lastMediaPosition;
     uint32_t _lastSectionID = 0;
     BitMask32 _lastMask{0};
+    // Where the last record lies and its page's stamp, as the writer left them: the queries apply the
+    // pending record there without touching the page being written.
+    PagePosition _tail;
+    uint32_t _tailChecksum = 0;
 };

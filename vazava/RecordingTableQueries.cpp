@@ -64,9 +64,8 @@ bool RecordingTable::isLiveEnd(const RecordingTableElement& record, const Record
 
 RecordingSection RecordingTable::withPending(const RecordingSection& section) {
     RecordingSection copy = section;
-    Page* page = currentPage();
-    if (!_reserved.mask().isEmpty() && page) {
-        copy.appendElement(_reserved, page->tailPosition(), page->checksum());
+    if (!_reserved.mask().isEmpty() && _tail.number() != 0) {
+        copy.appendElement(_reserved, _tail, _tailChecksum);
     }
     return copy;
 }

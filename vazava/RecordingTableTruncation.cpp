@@ -164,6 +164,10 @@ void RecordingTable::updateInternals(const RecordingTableElement& record, const 
             _lastTime = record.time();
             _lastMediaPosition = record.position();
             _reserved = record;
+            _tail = position;
+            Page* current = currentPage();
+            _tailChecksum = current && current->pageNumber() == position.number() ? current->checksum()
+                                                                                  : _overwritePage.checksum();
         } else {
             resetInternals(_lastSectionID);
         }
@@ -250,6 +254,8 @@ void RecordingTable::resetInternals(uint32_t sectionID) {
     _lastPosition.clear();
     _lastMediaPosition.clear();
     _lastMask = BitMask32(0);
+    _tail.clear();
+    _tailChecksum = 0;
     clearReservation();
 }
 

@@ -200,7 +200,7 @@ TEST_F(DamagedStorageTest, PagesLinkedInACircleEndTheWalks) {
 
 TEST_F(DamagedStorageTest, MediaRecordWithAHugePayloadLengthEndsTheWalk) {
     {
-        Track& media = storage->addTrack(PageType::Media, 64);
+        Track& media = storage->mediaTrack();
         for (uint64_t key = 1; key <= 20; ++key) {
             media.write(frame(key, 1000));
         }
@@ -260,7 +260,7 @@ class FuzzedStorageTest : public StorageFixture {};
 TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
     {
         Track& events = storage->addTrack(PageType::Event, 64);
-        Track& media = storage->addTrack(PageType::Media, 64);
+        Track& media = storage->mediaTrack();
         for (uint64_t key = 1; key <= 2 * EventsPerPage; ++key) {
             events.write(event(key));
             if (key % 8 == 0) {
@@ -287,7 +287,6 @@ TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
         try {
             TestStorage damaged;
             damaged.addTrack(PageType::Event, 64);
-            damaged.addTrack(PageType::Media, 64);
             if (!damaged.open(file.path().c_str())) {
                 continue;
             }

@@ -379,6 +379,26 @@ TEST_F(RecordingTableTest, TruncateAfterCutsTheSectionAndReplaysTheTimeline) {
     EXPECT_EQ(storage->firstSectionID(), 0u);
 }
 
+TEST_F(RecordingTableTest, RelinkingNamesTheMovedPages) {
+    run({{0, 1}, {1, 2}, {2, 1}, {4, 1}, {0, 0, true}});
+    const std::vector<RecordingTableElement> before = records();
+    ASSERT_GE(before.size(), 4u);
+    const uint32_t timelinePage = before[0].position().number();
+    storage->recordingTable().changeTimelinePage(timelinePage, 55, 0);
+    storage->recordingTable().changeTablePage(0, 77);
+    const std::vector<RecordingTableElement> after = records();
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(after[i].position(), PagePosition(55, before[i].position().offset()));
+        // On a table of one page every record but the table's first (linked nowhere) is renamed.
+        const PagePosition expected =
+            i == 0 ? PagePosition() : PagePosition(77, before[i].prevPosition().offset());
+        EXPECT_EQ(after[i].prevPosition(), expected);
+        EXPECT_EQ(after[i].mediaID(), before[i].mediaID());
+    }
+}
+
 TEST_F(RecordingTableTest, QueriesWhileTheWriterRecords) {
     std::atomic<bool> done{false};
     std::atomic<uint32_t> queries{0};

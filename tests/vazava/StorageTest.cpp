@@ -20,7 +20,9 @@ constexpr uint32_t PageSize = 65536;
 
 class Recorder : public IStorageListener {
 public:
-    void onSpaceChanged(Storage&, uint32_t freePages, uint32_t) override { lastFree = freePages, ++spaceChanges; }
+    void onSpaceChanged(Storage&, uint32_t freePages, uint32_t) override {
+        lastFree = freePages, ++spaceChanges;
+    }
     void onFormatStarted(Storage&) override { ++formatStarted; }
     void onFormatFinished(Storage&) override { ++formatFinished; }
     void onRecordingSectionChanged(Storage&, uint32_t section) override { lastSection = section; }
@@ -277,7 +279,7 @@ TEST_F(StorageTest, SectionChangeFlushesMediaAndTellsTheListeners) {
     formatNew(storage);
     Recorder listener;
     storage.addListener(&listener);
-    Track& media = storage.addTrack(PageType::Media, 64);
+    Track& media = storage.mediaTrack();
     MediaElement frame;
     frame.setMediaID(1);
     media.write(frame);

@@ -10,13 +10,21 @@
 #include "vazava/pager/PageCache.h"
 #include "vazava/pager/SuperBlock.h"
 
-Page::~Page() { releaseBuffer(); }
+Page::~Page() {
+    releaseBuffer();
+}
 
-uint32_t Page::itemOffset(uint32_t i) { return firstItemOffset() + i * itemSize(); }
+uint32_t Page::itemOffset(uint32_t i) {
+    return firstItemOffset() + i * itemSize();
+}
 
-uint32_t Page::usedSize() { return itemSize() * itemCount() + HeaderSize; }
+uint32_t Page::usedSize() {
+    return itemSize() * itemCount() + HeaderSize;
+}
 
-PageType Page::type() { return _image ? PageType::fromBytes(_buffer.pointerAt(TypeAt)) : PageType(); }
+PageType Page::type() {
+    return _image ? PageType::fromBytes(_buffer.pointerAt(TypeAt)) : PageType();
+}
 
 uint32_t Page::maskBytes() const {
     const uint32_t blockSize = _superBlock->ioBlockSize() ? _superBlock->ioBlockSize() : 512;
@@ -24,7 +32,8 @@ uint32_t Page::maskBytes() const {
 }
 
 void Page::attachView() {
-    _buffer.attach(_image, static_cast<int32_t>(_superBlock->pageSize()), _superBlock->byteOrder(), maskBytes());
+    _buffer.attach(_image, static_cast<int32_t>(_superBlock->pageSize()), _superBlock->byteOrder(),
+                   maskBytes());
     _buffer.setPosition(IndexData);
 }
 
@@ -78,7 +87,8 @@ void Page::readFromDisk(uint32_t number, bool throughReadHandle) {
     uint8_t* block = _cache->takeBuffer(_superBlock->pageSize());
     const int32_t handle = throughReadHandle ? _superBlock->readHandle() : _superBlock->writeHandle();
     try {
-        AIOContext::instance()->read(handle, block, _superBlock->pageOffset(number), _superBlock->ioBlockSize());
+        AIOContext::instance()->read(handle, block, _superBlock->pageOffset(number),
+                                     _superBlock->ioBlockSize());
     } catch (const SystemException&) {
         _cache->freeBuffer(block);
         throw;
@@ -99,7 +109,7 @@ void Page::releaseBuffer() {
         _cache->freeBuffer(_image);
     } else {
         // The cache may hand the image to others: no leftover may remain in it.
-        _buffer.settle(static_cast<uint32_t>(_buffer.size()));
+        settle(static_cast<uint32_t>(_buffer.size()));
         _cache->release(_pageNumber, _image, _privateCopy);
     }
     _image = nullptr;
@@ -168,7 +178,9 @@ void Page::saveRange(uint32_t offset, uint32_t length) {
                                   _superBlock->pageOffset(_pageNumber) + offset, length);
 }
 
-void Page::saveHeader() { saveRange(0, _superBlock->ioBlockSize()); }
+void Page::saveHeader() {
+    saveRange(0, _superBlock->ioBlockSize());
+}
 
 void Page::reportSaving(bool headerOnly) {
     if (_cache) {
@@ -190,7 +202,7 @@ void Page::save() {
     }
     reportSaving(false);
     reserveOnDevice();
-    _buffer.settle(_superBlock->pageSize());
+    settle(_superBlock->pageSize());
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     saveRange(ioBlock, _superBlock->pageSize() - ioBlock);
     saveHeader();
@@ -198,10 +210,17 @@ void Page::save() {
     reportSaved(false);
 }
 
+void Page::settle(uint32_t upTo) {
+    // A reader's private copy of this page is taken under its lock.
+    lock();
+    _buffer.settle(upTo);
+    unlock();
+}
+
 void Page::saveHeaderOnly() {
     reportSaving(true);
     reserveOnDevice();
-    _buffer.settle(_superBlock->ioBlockSize());
+    settle(_superBlock->ioBlockSize());
     saveHeader();
     _buffer.clearDirty();
     reportSaved(true);
@@ -224,7 +243,7 @@ void Page::saveDirty() {
     reserveOnDevice();
     std::vector<DirtyRange> ranges;
     _buffer.dirtyRanges(ranges);
-    _buffer.settle(ranges.back().offset + ranges.back().length);
+    settle(ranges.back().offset + ranges.back().length);
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     // Every data block reaches the device before the header that counts it.
     bool headerDirty = false;

@@ -103,7 +103,9 @@ public:
     // inside the data area and no more items than fit. Stored headers are checked before use.
     bool hasSaneLayout();
 
-    void readItem(uint32_t i, ISerializable& element) { element.deserializeAt(_buffer, static_cast<int32_t>(itemOffset(i))); }
+    void readItem(uint32_t i, ISerializable& element) {
+        element.deserializeAt(_buffer, static_cast<int32_t>(itemOffset(i)));
+    }
     void writeItem(uint32_t i, const ISerializable& element) {
         element.serializeAt(_buffer, static_cast<int32_t>(itemOffset(i)));
     }
@@ -134,6 +136,8 @@ protected:
 
 private:
     void releaseBuffer();
+    // Settles the image up to an offset under the page's lock.
+    void settle(uint32_t upTo);
     void attachView();
     uint32_t maskBytes() const;
     // The whole page lies in the file before any part of it is written.
