@@ -19,16 +19,17 @@
 
 namespace {
 
-const PageType* const InitOrder[] = {
-    &PageType::Timeline, &PageType::RecordingTable, &PageType::Media, &PageType::Event, &PageType::PreEvent,
-    &PageType::Info,     &PageType::TextIn,         &PageType::Bad,   &PageType::Data,  &PageType::DataIndex};
+const PageType* const InitOrder[] = {&PageType::Timeline, &PageType::RecordingTable, &PageType::Media,
+                                     &PageType::Event,    &PageType::PreEvent,       &PageType::Info,
+                                     &PageType::TextIn,   &PageType::Bad,            &PageType::Data,
+                                     &PageType::DataIndex};
 const PageType* const CloseOrder[] = {&PageType::Timeline, &PageType::RecordingTable, &PageType::Media,
                                       &PageType::PreEvent, &PageType::Event,          &PageType::Log,
                                       &PageType::Info,     &PageType::TextIn,         &PageType::Bad,
                                       &PageType::Data,     &PageType::DataIndex};
-const PageType* const FlushOrder[] = {&PageType::Info,           &PageType::Media,    &PageType::Timeline,
+const PageType* const FlushOrder[] = {&PageType::Info,     &PageType::Media, &PageType::Timeline,
                                       &PageType::RecordingTable, &PageType::PreEvent, &PageType::Event,
-                                      &PageType::TextIn,         &PageType::Data,     &PageType::DataIndex};
+                                      &PageType::TextIn,   &PageType::Data,  &PageType::DataIndex};
 const PageType* const FlushedWithTimeline[] = {&PageType::RecordingTable, &PageType::TextIn, &PageType::Data,
                                                &PageType::DataIndex};
 const char* const Rule = "-----------------------------------------------------------";
@@ -44,9 +45,7 @@ const char* sourceName(const char* path) {
 Storage::Storage() = default;
 
 // The handles of a storage destroyed while open are not left behind.
-Storage::~Storage() {
-    closeHandles();
-}
+Storage::~Storage() { closeHandles(); }
 
 template <typename Call> void Storage::notifyListeners(Call call) {
     std::vector<IStorageListener*> listeners;
@@ -111,8 +110,7 @@ void Storage::initTracks() {
     }
     if (_superBlock.freePageNumber() != 0) {
         const uint32_t freePages = freePageCount();
-        notifyListeners(
-            [&](IStorageListener& listener) { listener.onSpaceChanged(*this, freePages, pageCount()); });
+        notifyListeners([&](IStorageListener& listener) { listener.onSpaceChanged(*this, freePages, pageCount()); });
     }
 }
 
@@ -195,8 +193,7 @@ bool Storage::open(const char* path, bool write, StorageOpenParameter parameter)
         dumpTracks();
         _allocator->init(this);
         _handler->init(this);
-        FormatableBuffer<512> line("[OPEN] %s time_stamp_basis = %u", _path.c_str(),
-                                   _superBlock.timeStampBasis());
+        FormatableBuffer<512> line("[OPEN] %s time_stamp_basis = %u", _path.c_str(), _superBlock.timeStampBasis());
         logInfo(line.getString(), false);
         if (!correct(parameter)) {
             return false;
@@ -222,8 +219,8 @@ bool Storage::close(bool flush) {
     if (_readHandle < 0) {
         return true;
     }
-    debugPrintln("[%s,%s,%d] path : %s, flush : %d", sourceName(__FILE__), "Storage::close", __LINE__,
-                 _path.c_str(), flush);
+    debugPrintln("[%s,%s,%d] path : %s, flush : %d", sourceName(__FILE__), "Storage::close", __LINE__, _path.c_str(),
+                 flush);
     bool doFlush = false;
     try {
         if (!File::exists(_path)) {
@@ -275,8 +272,7 @@ void Storage::format(const StorageFormatParameter& parameter) {
         _superBlock.load(_readHandle, _writeHandle, baseOffset(), ioBlock);
         const uint64_t mediaIdBase = _superBlock.isValid() ? _nextMediaID : 1;
         const uint64_t pages = _sizeBytes > 8192 ? (_sizeBytes - 8192) / pageSize : 0;
-        _superBlock.format(parameter, static_cast<uint32_t>(std::min<uint64_t>(pages, 0xFFFFFFFFu)),
-                           mediaIdBase);
+        _superBlock.format(parameter, static_cast<uint32_t>(std::min<uint64_t>(pages, 0xFFFFFFFFu)), mediaIdBase);
         _timeStampBasis = _superBlock.timeStampBasis();
         _basis.invalidate();
         bindPageCache();
@@ -333,9 +329,7 @@ void Storage::flushPage(Page* page) {
     }
 }
 
-void Storage::commitFirstFlush(Page* page) {
-    PageFlushTransaction(this, page).commit();
-}
+void Storage::commitFirstFlush(Page* page) { PageFlushTransaction(this, page).commit(); }
 
 bool Storage::correct(StorageOpenParameter parameter) {
     if (isReadOnly() || parameter == CheckOnly) {
@@ -355,14 +349,11 @@ bool Storage::correct(StorageOpenParameter parameter) {
     return false;
 }
 
-uint32_t Storage::freePageCount() {
-    return _allocator ? _allocator->freePageCount() : 0;
-}
+uint32_t Storage::freePageCount() { return _allocator ? _allocator->freePageCount() : 0; }
 
 void Storage::announceSpace(const IRecordable&) {
     const uint32_t freePages = freePageCount();
-    notifyListeners(
-        [&](IStorageListener& listener) { listener.onSpaceChanged(*this, freePages, pageCount()); });
+    notifyListeners([&](IStorageListener& listener) { listener.onSpaceChanged(*this, freePages, pageCount()); });
 }
 
 void Storage::flushAll() {
@@ -383,8 +374,7 @@ void Storage::recordingSectionChanged(uint32_t sectionID) {
             held->flush();
         }
     }
-    notifyListeners(
-        [&](IStorageListener& listener) { listener.onRecordingSectionChanged(*this, sectionID); });
+    notifyListeners([&](IStorageListener& listener) { listener.onRecordingSectionChanged(*this, sectionID); });
 }
 
 void Storage::advanceTimelinePage() {
@@ -434,8 +424,8 @@ void Storage::initTimeStampBasis() {
         FormatableBuffer<64> boot, wall;
         bootTime.toString(boot);
         now.toString(wall);
-        const std::string line = std::string("[OPEN] boot_time (") + boot.getString() +
-                                 ") >= current_time (" + wall.getString() + ")";
+        const std::string line =
+            std::string("[OPEN] boot_time (") + boot.getString() + ") >= current_time (" + wall.getString() + ")";
         logInfo(line.c_str(), true);
     }
     _superBlock.setTimeStampBasis(now, current);
@@ -483,9 +473,7 @@ void Storage::saveDescription(const char* text) {
     _superBlock.save();
 }
 
-void Storage::writeLog(const char* text, uint32_t, bool) {
-    debugPrintln("<VAZAVA LOG: %s>", text);
-}
+void Storage::writeLog(const char* text, uint32_t, bool) { debugPrintln("<VAZAVA LOG: %s>", text); }
 
 uint32_t Storage::chainLimit() {
     const uint32_t pageSize = _superBlock.pageSize();
@@ -497,13 +485,10 @@ uint32_t Storage::chainLimit() {
     } catch (const SystemException& e) {
         debugPrintExceptionln(e);
     }
-    return static_cast<uint32_t>(
-        std::min<uint64_t>(std::max<uint64_t>(devicePages, pageCount()), 0xFFFFFFFFu));
+    return static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(devicePages, pageCount()), 0xFFFFFFFFu));
 }
 
-void Storage::setUtcClock(TimeStampBasis::UtcClock clock) {
-    _basis.setClock(std::move(clock));
-}
+void Storage::setUtcClock(TimeStampBasis::UtcClock clock) { _basis.setClock(std::move(clock)); }
 
 void Storage::dumpStorage() {
     FormatableBuffer<128> text;

@@ -88,9 +88,7 @@ bool Track::close(bool flush) {
     return closed;
 }
 
-uint32_t Track::newPageNumber() {
-    return _storage->allocatePage(pageType());
-}
+uint32_t Track::newPageNumber() { return _storage->allocatePage(pageType()); }
 
 void Track::loadCurrentPage(uint32_t number) {
     if (!_currentPage) {
@@ -221,9 +219,7 @@ bool Track::isOutsidePage(Page& page, const PagePosition& position) {
            position.offset() > page.lastItemOffset() || page.itemCount() == 0;
 }
 
-bool Track::isWalkable(Page& page) {
-    return page.hasImage() && page.type() == pageType() && page.hasSaneLayout();
-}
+bool Track::isWalkable(Page& page) { return page.hasImage() && page.type() == pageType() && page.hasSaneLayout(); }
 
 bool Track::readElement(Page& page, uint32_t offset, IRecordable& element) {
     if (isOutsidePage(page, PagePosition(page.pageNumber(), offset)) ||
@@ -267,8 +263,7 @@ bool Track::reloadCopy(Page& slot, Page& copy) {
 
 bool Track::current(IRecordable& element, int32_t& status) {
     Page* page = currentPage();
-    if (!page || page->pageNumber() != _position.number() ||
-        !readElement(*page, _position.offset(), element)) {
+    if (!page || page->pageNumber() != _position.number() || !readElement(*page, _position.offset(), element)) {
         status = TrackInvalid;
         return false;
     }
@@ -336,9 +331,8 @@ bool Track::next(IRecordable& element, int32_t& status) {
         Page& following = otherPage();
         const uint64_t lastKey = page->lastItemID();
         const bool keyed = !page->isEmpty();
-        if (!loadReadOnly(following, page->next()) || !snapshot.isLinkedTo(following) ||
-            !isWalkable(following) || (keyed && !following.isEmpty() && following.firstItemID() < lastKey) ||
-            !crossPage(1)) {
+        if (!loadReadOnly(following, page->next()) || !snapshot.isLinkedTo(following) || !isWalkable(following) ||
+            (keyed && !following.isEmpty() && following.firstItemID() < lastKey) || !crossPage(1)) {
             debugPrintln("Track::next() FAILED 2. OVERWRITTEN");
             following.unload();
             status = TrackInvalid;
@@ -450,8 +444,7 @@ bool Track::seek(const PagePosition& position) {
         }
     } else {
         Page& target = otherPage();
-        if (!loadReadOnly(target, position.number()) || !isWalkable(target) ||
-            isOutsidePage(target, position)) {
+        if (!loadReadOnly(target, position.number()) || !isWalkable(target) || isOutsidePage(target, position)) {
             FormatableBuffer<16> mine, theirs;
             pageType().toString(mine);
             if (target.hasImage()) {
@@ -459,8 +452,8 @@ bool Track::seek(const PagePosition& position) {
             }
             debugPrintln("Track::seek() FAILED. cur(%d), type(%s vs. %s), pos(%d, %d) temp(%d, %d, %d, %d)",
                          position.number(), mine.getString(), theirs.getString(), position.number(),
-                         position.offset(), target.pageNumber(), target.firstItemOffset(),
-                         target.lastItemOffset(), target.itemCount());
+                         position.offset(), target.pageNumber(), target.firstItemOffset(), target.lastItemOffset(),
+                         target.itemCount());
             target.unload();
             return false;
         }

@@ -17,8 +17,8 @@ std::vector<uint8_t> le32(uint32_t value) {
 }
 
 std::vector<uint8_t> be32(uint32_t value) {
-    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16),
-            static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    return {static_cast<uint8_t>(value >> 24), static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value)};
 }
 
 class DamagedStorageTest : public StorageFixture {

@@ -74,24 +74,10 @@ TEST(ElementRecordTest, MediaRecordIsTheFrameHeader) {
     media.writeRecord(buffer);
     EXPECT_EQ(buffer.position(), 64);
     expectFields(bytes,
-                 {{0, 2, 0},
-                  {2, 2, 3},
-                  {4, 4, 0x01020304},
-                  {8, 4, 0x10},
-                  {12, 4, 1000},
-                  {16, 8, 0x1122334455667788ULL},
-                  {24, 4, dateWord},
-                  {28, 4, timeWord},
-                  {32, 2, 640},
-                  {34, 2, 480},
-                  {36, 4, 90000},
-                  {40, 8, 0xAABBCCDDEEFF0011ULL},
-                  {48, 4, 0x20},
-                  {52, 4, 24},
-                  {56, 1, 0x56},
-                  {57, 1, 0x57},
-                  {58, 4, 0},
-                  {62, 2, 0}},
+                 {{0, 2, 0}, {2, 2, 3}, {4, 4, 0x01020304}, {8, 4, 0x10}, {12, 4, 1000},
+                  {16, 8, 0x1122334455667788ULL}, {24, 4, dateWord}, {28, 4, timeWord}, {32, 2, 640},
+                  {34, 2, 480}, {36, 4, 90000}, {40, 8, 0xAABBCCDDEEFF0011ULL}, {48, 4, 0x20}, {52, 4, 24},
+                  {56, 1, 0x56}, {57, 1, 0x57}, {58, 4, 0}, {62, 2, 0}},
                  "media");
     media.writePayload(buffer, 1000, 24); // the extension area
     EXPECT_EQ(std::memcmp(bytes + 64, payload + 1000, 24), 0);
@@ -132,20 +118,9 @@ TEST(ElementRecordTest, DataRecordLayoutInBothOrders) {
     data.serializeAt(le2, 0);
     data.serializeAt(be1, 0);
     expectFields(little,
-                 {{0, 2, 4},
-                  {2, 2, 2},
-                  {4, 4, 9},
-                  {8, 4, 3},
-                  {12, 8, 0x0102030405060708ULL},
-                  {20, 4, dateWord},
-                  {24, 4, timeWord},
-                  {28, 4, 5},
-                  {32, 4, 17},
-                  {36, 1, 1},
-                  {37, 1, 0xFF},
-                  {38, 1, 2},
-                  {39, 1, 0xFD},
-                  {124, 4, 0xCAFE}},
+                 {{0, 2, 4}, {2, 2, 2}, {4, 4, 9}, {8, 4, 3}, {12, 8, 0x0102030405060708ULL}, {20, 4, dateWord},
+                  {24, 4, timeWord}, {28, 4, 5}, {32, 4, 17}, {36, 1, 1}, {37, 1, 0xFF}, {38, 1, 2},
+                  {39, 1, 0xFD}, {124, 4, 0xCAFE}},
                  "data");
     EXPECT_EQ(little[12], 0x08); // least significant first
     EXPECT_EQ(big[12], 0x01);
@@ -183,20 +158,8 @@ TEST(ElementRecordTest, TextInRecordLayout) {
     Buffer buffer(bytes, 128, 2);
     text.serializeAt(buffer, 0);
     expectFields(bytes,
-                 {{0, 2, 3},
-                  {2, 2, 1},
-                  {4, 4, 6},
-                  {8, 4, 1},
-                  {12, 4, 0},
-                  {16, 8, 99},
-                  {24, 4, dateWord},
-                  {28, 4, timeWord},
-                  {32, 4, 12},
-                  {36, 4, 640},
-                  {40, 8, 0},
-                  {48, 4, 2},
-                  {52, 4, 4},
-                  {56, 4, 3},
+                 {{0, 2, 3}, {2, 2, 1}, {4, 4, 6}, {8, 4, 1}, {12, 4, 0}, {16, 8, 99}, {24, 4, dateWord},
+                  {28, 4, timeWord}, {32, 4, 12}, {36, 4, 640}, {40, 8, 0}, {48, 4, 2}, {52, 4, 4}, {56, 4, 3},
                   {124, 4, 0}},
                  "text-in");
     EXPECT_EQ(std::string(reinterpret_cast<char*>(bytes + 60)), std::string(63, 'T'));
@@ -225,18 +188,8 @@ TEST(ElementRecordTest, EventRecordLayoutAndSequentialRead) {
     event.serialize(buffer);
     EXPECT_EQ(buffer.position(), 64);
     expectFields(bytes,
-                 {{0, 1, 2},
-                  {1, 1, 7},
-                  {2, 2, 0},
-                  {4, 4, 0x80},
-                  {8, 8, 1234},
-                  {16, 4, dateWord},
-                  {20, 4, timeWord},
-                  {24, 4, 3},
-                  {28, 4, 256},
-                  {32, 4, 8},
-                  {36, 8, 0},
-                  {56, 8, 0}},
+                 {{0, 1, 2}, {1, 1, 7}, {2, 2, 0}, {4, 4, 0x80}, {8, 8, 1234}, {16, 4, dateWord},
+                  {20, 4, timeWord}, {24, 4, 3}, {28, 4, 256}, {32, 4, 8}, {36, 8, 0}, {56, 8, 0}},
                  "event");
 
     buffer.setPosition(0);

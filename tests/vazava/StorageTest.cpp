@@ -20,9 +20,7 @@ constexpr uint32_t PageSize = 65536;
 
 class Recorder : public IStorageListener {
 public:
-    void onSpaceChanged(Storage&, uint32_t freePages, uint32_t) override {
-        lastFree = freePages, ++spaceChanges;
-    }
+    void onSpaceChanged(Storage&, uint32_t freePages, uint32_t) override { lastFree = freePages, ++spaceChanges; }
     void onFormatStarted(Storage&) override { ++formatStarted; }
     void onFormatFinished(Storage&) override { ++formatFinished; }
     void onRecordingSectionChanged(Storage&, uint32_t section) override { lastSection = section; }

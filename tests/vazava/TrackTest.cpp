@@ -87,8 +87,7 @@ TEST_F(TrackTest, PayloadSpillsIntoTheNextPage) {
     storage->close(true);
     EXPECT_EQ(headerWord(1, 20), 2u);
     const MediaElement expected = frame(2, 40000);
-    EXPECT_EQ(storedPayload(position, 40000),
-              std::vector<uint8_t>(expected.payload(), expected.payload() + 40000));
+    EXPECT_EQ(storedPayload(position, 40000), std::vector<uint8_t>(expected.payload(), expected.payload() + 40000));
 }
 
 TEST_F(TrackTest, ElementsThatCannotBeStoredAreRefusedWhole) {

@@ -1,5 +1,5 @@
-#include "vazava/VazavaException.h"
 #include "basekit/AssertionFailException.h"
+#include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
 
 #include <gtest/gtest.h>
@@ -13,13 +13,11 @@ TEST(VazavaExceptionTest, CodeSelectsTheMessage) {
     struct Case {
         int32_t code;
         const char* message;
-    } cases[] = {{1, "Write error"},       {11, "Storage corrupted"},
-                 {12, "Overwrite error"},  {13, "Journal error"},
-                 {14, "PageLink error"},   {15, "PageLoad error"},
-                 {16, "MediaID error"},    {17, "Bad Page Full"},
-                 {21, "Not enough space"}, {22, "Repository is mismatch"},
-                 {23, "Invalid storage"},  {24, "Page overwritten"},
-                 {2, "Unknown exception"}, {18, "Unknown exception"}};
+    } cases[] = {{1, "Write error"},         {11, "Storage corrupted"},   {12, "Overwrite error"},
+                 {13, "Journal error"},      {14, "PageLink error"},      {15, "PageLoad error"},
+                 {16, "MediaID error"},      {17, "Bad Page Full"},       {21, "Not enough space"},
+                 {22, "Repository is mismatch"}, {23, "Invalid storage"}, {24, "Page overwritten"},
+                 {2, "Unknown exception"},   {18, "Unknown exception"}};
     for (const Case& c : cases) {
         VazavaException e(EXCEPTION_SITE(VazavaException), c.code);
         EXPECT_STREQ(e.getMessage(), c.message) << c.code;
@@ -31,8 +29,7 @@ TEST(VazavaExceptionTest, TextFormIsTheSharedOne) {
     VazavaException e("VazavaException", "util/StorageUtility", 42, "bool f()", 24);
     FormatableBuffer<256> text;
     e.toString(text);
-    EXPECT_STREQ(text.getString(),
-                 "VazavaException: Page overwritten\tat bool f()(util/StorageUtility:42)\tat Ext: ");
+    EXPECT_STREQ(text.getString(), "VazavaException: Page overwritten\tat bool f()(util/StorageUtility:42)\tat Ext: ");
     EXPECT_STREQ(e.getExtra(), "");
 }
 

@@ -10,21 +10,13 @@
 #include "vazava/pager/PageCache.h"
 #include "vazava/pager/SuperBlock.h"
 
-Page::~Page() {
-    releaseBuffer();
-}
+Page::~Page() { releaseBuffer(); }
 
-uint32_t Page::itemOffset(uint32_t i) {
-    return firstItemOffset() + i * itemSize();
-}
+uint32_t Page::itemOffset(uint32_t i) { return firstItemOffset() + i * itemSize(); }
 
-uint32_t Page::usedSize() {
-    return itemSize() * itemCount() + HeaderSize;
-}
+uint32_t Page::usedSize() { return itemSize() * itemCount() + HeaderSize; }
 
-PageType Page::type() {
-    return _image ? PageType::fromBytes(_buffer.pointerAt(TypeAt)) : PageType();
-}
+PageType Page::type() { return _image ? PageType::fromBytes(_buffer.pointerAt(TypeAt)) : PageType(); }
 
 uint32_t Page::maskBytes() const {
     const uint32_t blockSize = _superBlock->ioBlockSize() ? _superBlock->ioBlockSize() : 512;
@@ -32,8 +24,7 @@ uint32_t Page::maskBytes() const {
 }
 
 void Page::attachView() {
-    _buffer.attach(_image, static_cast<int32_t>(_superBlock->pageSize()), _superBlock->byteOrder(),
-                   maskBytes());
+    _buffer.attach(_image, static_cast<int32_t>(_superBlock->pageSize()), _superBlock->byteOrder(), maskBytes());
     _buffer.setPosition(IndexData);
 }
 
@@ -87,8 +78,7 @@ void Page::readFromDisk(uint32_t number, bool throughReadHandle) {
     uint8_t* block = _cache->takeBuffer(_superBlock->pageSize());
     const int32_t handle = throughReadHandle ? _superBlock->readHandle() : _superBlock->writeHandle();
     try {
-        AIOContext::instance()->read(handle, block, _superBlock->pageOffset(number),
-                                     _superBlock->ioBlockSize());
+        AIOContext::instance()->read(handle, block, _superBlock->pageOffset(number), _superBlock->ioBlockSize());
     } catch (const SystemException&) {
         _cache->freeBuffer(block);
         throw;
@@ -178,9 +168,7 @@ void Page::saveRange(uint32_t offset, uint32_t length) {
                                   _superBlock->pageOffset(_pageNumber) + offset, length);
 }
 
-void Page::saveHeader() {
-    saveRange(0, _superBlock->ioBlockSize());
-}
+void Page::saveHeader() { saveRange(0, _superBlock->ioBlockSize()); }
 
 void Page::reportSaving(bool headerOnly) {
     if (_cache) {

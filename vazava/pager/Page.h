@@ -103,9 +103,7 @@ public:
     // inside the data area and no more items than fit. Stored headers are checked before use.
     bool hasSaneLayout();
 
-    void readItem(uint32_t i, ISerializable& element) {
-        element.deserializeAt(_buffer, static_cast<int32_t>(itemOffset(i)));
-    }
+    void readItem(uint32_t i, ISerializable& element) { element.deserializeAt(_buffer, static_cast<int32_t>(itemOffset(i))); }
     void writeItem(uint32_t i, const ISerializable& element) {
         element.serializeAt(_buffer, static_cast<int32_t>(itemOffset(i)));
     }

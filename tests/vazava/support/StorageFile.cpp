@@ -46,8 +46,7 @@ uint64_t StorageFile::size() const {
 
 void StorageFile::patch(uint64_t offset, const std::vector<uint8_t>& bytes) const {
     const int fd = ::open(_path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) !=
-        static_cast<ssize_t>(bytes.size())) {
+    if (::pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset)) != static_cast<ssize_t>(bytes.size())) {
         ::close(fd);
         throw std::runtime_error("cannot patch " + _path);
     }

@@ -28,8 +28,7 @@ EventElement StorageFixture::event(uint64_t key) {
     element.setType(static_cast<uint8_t>(1 + key % 6));
     element.setMediaID(key);
     element.setChannel(BitMask32(1u << (key % 16)));
-    element.setDateTime(
-        DateTime(2024, 5, 1, 10, static_cast<int32_t>(key / 60 % 60), static_cast<int32_t>(key % 60), 0));
+    element.setDateTime(DateTime(2024, 5, 1, 10, static_cast<int32_t>(key / 60 % 60), static_cast<int32_t>(key % 60), 0));
     element.setTimelinePosition(PagePosition(static_cast<uint32_t>(key % 7 + 1), 128));
     element.setRecordingSectionID(static_cast<uint32_t>(key / 100));
     return element;
@@ -63,8 +62,7 @@ std::vector<uint8_t> StorageFixture::storedPayload(const PagePosition& position,
     std::vector<uint8_t> bytes = file.bytes(pageStart + start, here);
     if (here < length) {
         const uint32_t next = headerWord(position.number(), 12);
-        const std::vector<uint8_t> rest =
-            file.bytes(4096 + uint64_t{next - 1} * PageSize + 128, length - here);
+        const std::vector<uint8_t> rest = file.bytes(4096 + uint64_t{next - 1} * PageSize + 128, length - here);
         bytes.insert(bytes.end(), rest.begin(), rest.end());
     }
     return bytes;
@@ -72,7 +70,5 @@ std::vector<uint8_t> StorageFixture::storedPayload(const PagePosition& position,
 
 uint32_t StorageFixture::headerWord(uint32_t page, uint32_t offset) {
     const std::vector<uint8_t> bytes = file.bytes(4096 + uint64_t{page - 1} * PageSize + offset, 4);
-    return bytes.size() == 4
-               ? static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24)
-               : 0;
+    return bytes.size() == 4 ? static_cast<uint32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24) : 0;
 }

@@ -22,9 +22,7 @@ TestStorage::TestStorage(Kind kind, uint32_t ioBlockSize) : _kind(kind), _ioBloc
     setLogEnabled(false);
 }
 
-TestStorage::~TestStorage() {
-    close(false);
-}
+TestStorage::~TestStorage() { close(false); }
 
 int32_t TestStorage::openHandle(const char* path, bool readOnly) {
     return AIOContext::instance()->openHandle(path, readOnly);
@@ -37,9 +35,7 @@ IFreePageAllocator* TestStorage::kindFreePageAllocator() {
     return &_growing;
 }
 
-ITransactionHandler* TestStorage::transactionHandler() {
-    return NullTransactionHandler::instance();
-}
+ITransactionHandler* TestStorage::transactionHandler() { return NullTransactionHandler::instance(); }
 
 void TestStorage::setStorageSize(uint64_t size, uint32_t pageSize) {
     _storageSize = size;
