@@ -379,6 +379,19 @@ TEST_F(RecordingTableTest, TruncateAfterCutsTheSectionAndReplaysTheTimeline) {
     EXPECT_EQ(storage->firstSectionID(), 0u);
 }
 
+TEST_F(RecordingTableTest, LiveSectionEndsAtItsNewestElement) {
+    run({{0, 1}, {1, 1}, {2, 1}, {3, 1}});
+    RecordingSection section;
+    ASSERT_TRUE(storage->recordingTable().recordingSectionBySectionID(1, section));
+    // Stored so far: the first second's record; the rest is pending.
+    Interval recorded{DateTime(), DateTime()};
+    ASSERT_TRUE(storage->recordingInterval(recorded));
+    EXPECT_EQ(recorded, Interval(Base, Base.addSeconds(3)));
+    std::vector<Interval> intervals;
+    storage->recordingIntervals(intervals);
+    EXPECT_EQ(intervals, std::vector<Interval>{Interval(Base, Base.addSeconds(3))});
+}
+
 TEST_F(RecordingTableTest, RelinkingNamesTheMovedPages) {
     run({{0, 1}, {1, 2}, {2, 1}, {4, 1}, {0, 0, true}});
     const std::vector<RecordingTableElement> before = records();
