@@ -15,6 +15,7 @@
 #include "vazava/aio/AIOContext.h"
 #include "vazava/transaction/ITransactionHandler.h"
 #include "vazava/transaction/PageFlushTransaction.h"
+#include "vazava/util/StorageUtility.h"
 
 namespace {
 
@@ -57,6 +58,12 @@ template <typename Call> void Storage::notifyListeners(Call call) {
     }
 }
 
+void Storage::notifySpaceChanged() {
+    const uint32_t freePages = freePageCount();
+    notifyListeners(
+        [&](IStorageListener& listener) { listener.onSpaceChanged(*this, freePages, pageCount()); });
+}
+
 void Storage::pageSaving(Page* page, bool headerOnly) {
     notifyListeners([&](IStorageListener& listener) { listener.onPageSaving(*this, page, headerOnly); });
 }
@@ -65,7 +72,18 @@ void Storage::pageSaved(Page* page, bool headerOnly) {
     notifyListeners([&](IStorageListener& listener) { listener.onPageSaved(*this, page, headerOnly); });
 }
 
-Track* Storage::track(const PageType&) { return nullptr; }
+Track* Storage::track(const PageType& type) {
+    if (type == PageType::Timeline) {
+        return &_timeline;
+    }
+    if (type == PageType::RecordingTable) {
+        return &_recordingTable;
+    }
+    if (type == PageType::Media) {
+        return &_mediaTrack;
+    }
+    return nullptr;
+}
 
 bool Storage::closeTracks(bool flush) {
     bool closed = true;
@@ -180,8 +198,11 @@ bool Storage::open(const char* path, bool write, StorageOpenParameter parameter)
         if (!correct(parameter)) {
             return false;
         }
-        // The numbering continues from the stored media ID base.
-        _nextMediaID = std::max<uint64_t>(_superBlock.mediaIdBase(), 1);
+        // The numbering continues behind the last timeline element, else from the stored base.
+        TimelineElement last;
+        _nextMediaID = StorageUtility(this).readLastItem(PageType::Timeline, last)
+                           ? last.mediaId() + 1
+                           : std::max<uint64_t>(_superBlock.mediaIdBase(), 1);
         initTracks();
     } catch (const Exception& e) {
         debugPrintExceptionln(e);
@@ -281,16 +302,6 @@ void Storage::format(const StorageFormatParameter& parameter) {
     notifyListeners([&](IStorageListener& listener) { listener.onFormatFinished(*this); });
 }
 
-uint32_t Storage::allocatePage(const PageType&) {
-    const uint32_t page = _allocator ? _allocator->allocate() : 0;
-    if (page == 0) {
-        throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::NotEnoughSpace);
-    }
-    const uint32_t freePages = freePageCount();
-    notifyListeners([&](IStorageListener& listener) { listener.onSpaceChanged(*this, freePages, pageCount()); });
-    return page;
-}
-
 void Storage::flushPage(Page* page) {
     storeTimeStampBasis();
     const PageType type = page->type();
@@ -353,11 +364,6 @@ void Storage::flushAll() {
     }
     storeTimeStampBasis();
     _superBlock.saveFirstBlock();
-}
-
-void Storage::stopRecording() {
-    flushAll();
-    checkTimeChange();
 }
 
 void Storage::recordingSectionChanged(uint32_t sectionID) {

@@ -1,14 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "basekit/UniqueID.h"
 #include "basekit/thread/Mutex.h"
+#include "vazava/IOverwritePreparer.h"
 #include "vazava/IRecordable.h"
+#include "vazava/MediaTrack.h"
+#include "vazava/RecordingTable.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/TimeStampBasis.h"
+#include "vazava/Timeline.h"
 #include "vazava/TrackInfoList.h"
 #include "vazava/pager/IPageCacheMonitor.h"
 #include "vazava/pager/PageCache.h"
@@ -17,7 +24,9 @@
 class IFreePageAllocator;
 class IStorageListener;
 class ITransactionHandler;
+class MediaElement;
 class Page;
+class TimelineLinkedElement;
 class Track;
 
 // The base of every storage in the recorders' format: a super block, fixed-size pages behind it and the
@@ -39,6 +48,8 @@ public:
     // Closes every track, also after one failed; true when all succeeded.
     virtual bool closeTracks(bool flush);
     virtual void initTracks();
+    // Every track drops its items whose key is below the key; overwriteAll empties them all.
+    virtual void overwrite(uint64_t before);
     // A handle on the path (read-only, or read-write), -1 when it cannot be opened.
     virtual int32_t openHandle(const char* path, bool readOnly) = 0;
     virtual uint64_t baseOffset() = 0;
@@ -46,6 +57,12 @@ public:
     virtual IFreePageAllocator* kindFreePageAllocator() = 0;
     virtual uint64_t size() = 0;
     virtual ITransactionHandler* transactionHandler() = 0;
+    virtual void overwriteAll();
+    virtual std::unique_ptr<IOverwritePreparer> createOverwritePreparer() = 0;
+    virtual uint32_t overwritePreparerCapacity() { return 1000; }
+    // Whether the storage gives its oldest recording up for room; one that does not refuses a page when
+    // none is free, before removing anything.
+    virtual bool canOverwrite() = 0;
 
     virtual bool open(const char* path, bool write, StorageOpenParameter parameter);
     virtual bool open(const char* path, bool write) { return open(path, write, CorrectAndRecover); }
@@ -55,7 +72,8 @@ public:
     virtual bool isUnavailable() const { return _unavailable; }
     virtual void setRepositoryID(const UniqueID& id) { _superBlock.setRepositoryID(id); }
     virtual void assignRepositoryID(const UniqueID& id) { _superBlock.assignRepositoryID(id); }
-    // A new page for a track; VazavaException "Not enough space" when none is free.
+    // A new page for a track, overwriting the oldest recording first when no page is free or the
+    // retention limit is passed; VazavaException "Not enough space" when none can be had.
     virtual uint32_t allocatePage(const PageType& type);
     virtual void flushPage(Page* page);
     virtual bool isValid() { return _superBlock.isValid(); }
@@ -68,12 +86,54 @@ public:
     virtual uint32_t freePageCount();
     virtual const std::string& path() const { return _path; }
     virtual uint64_t capacity() const { return static_cast<uint64_t>(pageCount()) * pageSize(); }
+    // Gives the element the next media ID and stores it; its position.
+    virtual PagePosition writeMedia(MediaElement& element);
     virtual void announceSpace(const IRecordable& element);
+    // Indexes a stored element in the timeline and, when asked, in the recording table; the timeline
+    // element's position, page 0 when the timeline refused it.
+    virtual PagePosition writeTimeline(const TimelineLinkedElement& element,
+                                       const PagePosition& mediaPosition, bool record);
+    // Recorded in the table when the element is video.
+    virtual PagePosition writeTimeline(const TimelineLinkedElement& element,
+                                       const PagePosition& mediaPosition);
+    // Whether the tracks the element goes to get the pages they need.
+    virtual bool hasEnoughSpace(const PageType& type, const IRecordable& element);
+    virtual bool hasEnoughSpace(const IRecordable& element);
     virtual void flushAll();
     virtual void stopRecording();
-    // A new recording section: media and timeline are flushed and the listeners told.
+    // Drops the oldest timeline page and what the other tracks hold before the timeline's new start; a
+    // timeline of one page empties every track.
+    virtual void overwriteOldest();
+    virtual void beginSection(uint32_t sectionID) { _recordingTable.startSection(sectionID); }
+    // Cuts every track back to the media ID; a storage kind that cannot does nothing.
+    virtual void truncateAfter(uint32_t sectionID, uint64_t mediaID) {
+        (void)sectionID;
+        (void)mediaID;
+    }
+
+    // Queries of the recording table; false, with the output untouched, when the storage is not valid.
+    virtual bool recordingInterval(Interval& out);
+    virtual bool recordingIntervals(std::vector<Interval>& list);
+    virtual bool recordingDays(std::set<Date>& days);
+    virtual bool segments(const BitMask32& mask, const Interval& interval,
+                          std::vector<RecordingSegment>& list);
+    virtual bool sectionsWithRecording(const BitMask32& mask, const Interval& interval,
+                                       std::vector<uint32_t>& list);
+    virtual uint32_t firstSectionID();
+    // The table's section, or the data index's when that is further on.
+    virtual uint32_t lastSectionID();
+    // The records of every channel in the interval, and the sections that recorded in it.
+    virtual bool collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,
+                                       std::vector<uint32_t>& sections);
+    // The media ID of the section's first record at or after the time, of any channel.
+    virtual bool firstMediaIDAtOrAfter(uint32_t sectionID, const DateTime& time, uint64_t& id);
+    virtual RecordingTable& recordingTable() {
+        return _recordingTable;
+    } // A new recording section: media and timeline are flushed and the listeners told.
     virtual void recordingSectionChanged(uint32_t sectionID);
     virtual uint64_t lastMediaID() const { return _nextMediaID - 1; }
+    // The first timeline element's media ID; false when the timeline is empty.
+    virtual bool firstMediaID(uint64_t& id);
     virtual void setRecorderType(const RecorderType& type) { _superBlock.setRecorderType(type); }
     // No bad-page replacement is made.
     virtual bool registerBadPage(Page*, bool) { return false; }
@@ -114,6 +174,13 @@ public:
     uint32_t lastOpenError() const { return _lastOpenError; }
     // The most pages a chain of this storage can hold: a walk that crosses more goes round in a circle.
     uint32_t chainLimit();
+    bool isRetentionExceeded();
+    // Counts the overwrites, and the first key the last one kept, so that a writer sees whether the
+    // page it asked for cost the element it writes.
+    uint64_t overwriteRound() const { return _overwriteRound; }
+    uint64_t overwrittenBefore() const { return _overwrittenBefore; }
+    Timeline& timeline() { return _timeline; }
+    MediaTrack& mediaTrack() { return _mediaTrack; }
     // Tests put a clock of their own in place of the wall clock.
     void setUtcClock(TimeStampBasis::UtcClock clock);
 
@@ -126,10 +193,13 @@ public:
 protected:
     // The track this storage keeps for a type; none for the kinds it does not hold.
     virtual Track* track(const PageType& type);
+    // The timeline's oldest page spans more than one page of the track list.
+    bool timelineSpansPages();
     void initTrack(const PageType& type, Track& track);
     bool openHandles(bool write);
     bool closeHandles();
     void setPath(const std::string& path) { _path = path; }
+    void setNextMediaID(uint64_t id) { _nextMediaID = id; }
     // Takes the storage size again (after the device's layout changed).
     void refreshSize() { _sizeBytes = size(); }
 
@@ -149,6 +219,7 @@ private:
     void dumpStorage();
     void dumpTracks();
     template <typename Call> void notifyListeners(Call call);
+    void notifySpaceChanged();
 
     std::string _path;
     std::vector<IStorageListener*> _listeners;
@@ -156,6 +227,9 @@ private:
     int32_t _writeHandle = -1;
     uint64_t _sizeBytes = 0;
     SuperBlock _superBlock;
+    Timeline _timeline;
+    RecordingTable _recordingTable;
+    MediaTrack _mediaTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
     PageCache _pageCache;
@@ -164,6 +238,8 @@ private:
     ITransactionHandler* _handler = nullptr;
     int32_t _retentionLimit = -1;
     uint32_t _timeStampBasis = 0;
+    uint64_t _overwriteRound = 0;
+    uint64_t _overwrittenBefore = 0;
     TimeStampBasis _basis;
     uint32_t _rotationLimit = 100;
     uint32_t _lastOpenError = 0;

@@ -98,29 +98,50 @@ void Track::loadCurrentPage(uint32_t number) {
 }
 
 Page* Track::allocateNextPage(IPageInitializer* initializer) {
-    Page& current = *_currentPage;
-    current.unlock();
+    _currentPage->unlock();
+    const bool hadPage = currentPage() != nullptr;
+    // The page may cost the storage its oldest recording, this track's pages, or all of them, included.
     const uint32_t number = newPageNumber();
+    Page* current = currentPage();
+    _restarted = hadPage && !current;
     Page& created = otherPage();
-    if (!current.hasImage() || current.pageNumber() == 0) {
-        created.create(pageType(), number, itemSize(), 0, Page::InvalidPageChecksum, nullptr);
+    if (!current || current->pageNumber() == 0) {
+        created.create(pageType(), number, itemSize(), 0, Page::InvalidPageChecksum,
+                       _restarted ? nullptr : initializer);
     } else {
-        created.create(pageType(), number, itemSize(), current.pageNumber(), current.checksum(), initializer);
-        current.lock();
-        current.setNext(number);
-        current.setNextChecksum(created.checksum());
-        current.unlock();
-        _storage->flushPage(&current);
-        if (current.pageNumber() != created.previous()) {
-            debugPrintln("result(%d) previous(%d) change %d", number, created.previous(), current.pageNumber());
-            created.setPrevious(current.pageNumber());
-            created.setPreviousChecksum(current.checksum());
+        created.create(pageType(), number, itemSize(), current->pageNumber(), current->checksum(),
+                       initializer);
+        current->lock();
+        current->setNext(number);
+        current->setNextChecksum(created.checksum());
+        current->unlock();
+        _storage->flushPage(current);
+        if (current->pageNumber() != created.previous()) {
+            debugPrintln("result(%d) previous(%d) change %d", number, created.previous(),
+                         current->pageNumber());
+            created.setPrevious(current->pageNumber());
+            created.setPreviousChecksum(current->checksum());
         }
-        current.unload();
+        current->unload();
     }
     _storage->noteTrackLastPage(created);
     created.lock();
     return &created;
+}
+
+void Track::appendRecord(Page& page, const IRecordable& element, uint32_t offset) {
+    const bool first = page.isEmpty();
+    element.writeRecord(page.buffer());
+    if (first) {
+        page.setFirstItemID(element.key());
+        page.setTimeStampBasis(_storage->timeStampBasis());
+    }
+    page.setItemCount(page.itemCount() + 1);
+    page.setLastItemOffset(offset);
+    page.setLastItemID(element.key());
+    if (element.hasMask()) {
+        page.setElementMask(page.elementMask() | element.mask().getFlags());
+    }
 }
 
 PagePosition Track::write(const IRecordable& element) {
@@ -140,18 +161,7 @@ PagePosition Track::write(const IRecordable& element) {
         lock.handOver(page);
     }
     PagePosition position(page->pageNumber(), static_cast<uint32_t>(page->buffer().position()));
-    const bool first = page->isEmpty();
-    element.writeRecord(page->buffer());
-    if (first) {
-        page->setFirstItemID(element.key());
-        page->setTimeStampBasis(_storage->timeStampBasis());
-    }
-    page->setItemCount(page->itemCount() + 1);
-    page->setLastItemOffset(position.offset());
-    page->setLastItemID(element.key());
-    if (element.hasMask()) {
-        page->setElementMask(page->elementMask() | element.mask().getFlags());
-    }
+    appendRecord(*page, element, position.offset());
     if (payload) {
         const uint32_t space = page->freeSpace();
         if (payload <= space) {
@@ -164,7 +174,16 @@ PagePosition Track::write(const IRecordable& element) {
             lock.handOver(nullptr);
             page = _currentPage = allocateNextPage(&rest);
             lock.handOver(page);
-            if (page->previous() != position.number()) {
+            if (_restarted) {
+                // The page that held the record went with the track's old pages: the element is stored
+                // whole on the new first page, or not at all.
+                if (page->freeSpace() < header + payload) {
+                    throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::WriteError);
+                }
+                position.set(page->pageNumber(), static_cast<uint32_t>(page->buffer().position()));
+                appendRecord(*page, element, position.offset());
+                element.writePayload(page->buffer(), 0, payload);
+            } else if (page->previous() != position.number()) {
                 position.setNumber(page->previous());
             }
         }

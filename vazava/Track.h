@@ -7,6 +7,7 @@
 #include "vazava/pager/Page.h"
 #include "vazava/pager/PageType.h"
 
+class FreePageList;
 class IPageInitializer;
 class Storage;
 
@@ -51,6 +52,20 @@ public:
     virtual bool seekToPageFirst();
     virtual bool seekToPageLast();
     virtual bool canWrite(const IRecordable& element);
+    // Keeps the elements whose key is at most the key; scratch reads elements of the track's kind.
+    virtual void truncateAfter(uint64_t key, IRecordable& scratch);
+
+    // Cuts one page behind the last element whose key is at most the key.
+    void removeAfter(Page& page, uint64_t key, IRecordable& scratch);
+    // Drops the elements whose key is below the key; true when something was removed.
+    bool truncateBefore(uint64_t key, IRecordable& scratch);
+    // Drops the elements before the key at the start of the page, which becomes the first page.
+    void removeItemsBefore(Page& page, uint64_t key, IRecordable& scratch);
+    // Frees the pages and removes the track from the track list.
+    void deleteTrack(FreePageList& pages);
+    // The page to change at the front of the track, attached for writing.
+    Page* loadPageToOverwrite(uint32_t number);
+    Page* loadFirstPageToOverwrite();
 
     Page* currentPage() { return _currentPage && _currentPage->hasImage() ? _currentPage : nullptr; }
     Page& overwritePage() { return _overwritePage; }
@@ -67,6 +82,15 @@ protected:
     bool isWalkable(Page& page);
     // Reads the element at an offset of the page when its record lies inside the page.
     bool readElement(Page& page, uint32_t offset, IRecordable& element);
+    // Attaches a page of this track for writing; VazavaException "PageLoad error" when the number is no
+    // page of the storage or the page is not one of this track's.
+    void loadForWriting(Page& slot, uint32_t number);
+    // Steps the current page back to the last page whose first key is at most the key, collecting the
+    // pages left behind; true when no page was left and the track was deleted. owner names the caller
+    // in the debug lines.
+    bool dropPagesAfter(uint64_t key, FreePageList& pages, const char* owner);
+    // Writes the element's record at the buffer position (at offset) and counts it in the header.
+    void appendRecord(Page& page, const IRecordable& element, uint32_t offset);
     // Counts a page crossing of the cursor; false once the walk went round in a circle.
     bool crossPage(int32_t direction);
     // Loads the page into the slot read-only; false when it cannot be read.
@@ -86,4 +110,6 @@ private:
     bool seekCurrent(const PagePosition& position);
 
     int64_t _crossings = 0;
+    // The last page allocation found the track emptied by the overwrite it caused.
+    bool _restarted = false;
 };

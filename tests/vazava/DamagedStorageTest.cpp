@@ -3,6 +3,7 @@
 #include <random>
 
 #include "support/DebugCapture.h"
+#include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
@@ -83,6 +84,98 @@ TEST_F(DamagedStorageTest, TrackListNamingAPageOfAnotherKindFailsTheOpen) {
     EXPECT_THROW(reopened.open(file.path().c_str()), VazavaException);
 }
 
+namespace {
+// A recording of two runs whose table records lie on one page; answers the stored offsets of the table
+// and timeline pages.
+class CraftedRecordingTest : public StorageFixture {
+protected:
+    void SetUp() override {
+        StorageFixture::SetUp();
+        RecordingWriter writer(*storage);
+        const DateTime start(2024, 5, 1, 10, 0, 0, 0);
+        writer.writeGroups(start, 5, 2, 1);
+        writer.writeGroups(start.addSeconds(10), 5, 2, 3);
+        storage->stopRecording();
+        TrackListItem item;
+        ASSERT_TRUE(storage->findTrackInfo(PageType::RecordingTable, item));
+        table = 4096 + uint64_t{item.firstPage() - 1} * PageSize;
+        ASSERT_TRUE(storage->findTrackInfo(PageType::Timeline, item));
+        timeline = 4096 + uint64_t{item.firstPage() - 1} * PageSize;
+        records = headerWord(item.firstPage(), 20);
+        ASSERT_TRUE(storage->findTrackInfo(PageType::RecordingTable, item));
+        records = headerWord(item.firstPage(), 20);
+        storage->close(true);
+    }
+
+    // Opens the storage again; false (or a storage exception) for a refused open.
+    bool reopened() {
+        storage = std::make_unique<TestStorage>();
+        try {
+            return storage->open(file.path().c_str(), true);
+        } catch (const VazavaException&) {
+            EXPECT_TRUE(storage->isUnavailable());
+            return false;
+        }
+    }
+
+    uint64_t lastRecord() const { return table + 128 + uint64_t{records - 1} * 64; }
+
+    uint64_t table = 0;
+    uint64_t timeline = 0;
+    uint32_t records = 0;
+};
+} // namespace
+
+TEST_F(CraftedRecordingTest, LastRecordNamingNoTimelineElementRefusesTheOpen) {
+    for (uint32_t page : {0u, 9999u}) {
+        file.patch(lastRecord() + 16, le32(page));
+        EXPECT_FALSE(reopened()) << page;
+    }
+}
+
+TEST_F(CraftedRecordingTest, RecordLinksThatGoRoundOrAwayEndTheWalks) {
+    const std::vector<uint8_t> self = file.bytes(table + 128 + 64 * 2 + 32, 8);
+    struct Link {
+        const char* name;
+        uint32_t page, offset;
+    };
+    const Link links[] = {{"to itself", 0, 0},
+                          {"out of the storage", 9999, 128},
+                          {"into the middle of a record", 0, 150},
+                          {"to a timeline page", 1, 128}};
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.name);
+        const uint32_t tablePage = static_cast<uint32_t>((table - 4096) / PageSize + 1);
+        const uint32_t timelinePage = static_cast<uint32_t>((timeline - 4096) / PageSize + 1);
+        const uint32_t page = link.page == 0 ? tablePage : link.page == 1 ? timelinePage : link.page;
+        const uint32_t offset = link.offset == 0 ? 128 + 64 * 3 : link.offset;
+        file.patch(table + 128 + 64 * 3 + 32, le32(page));
+        file.patch(table + 128 + 64 * 3 + 36, le32(offset));
+        if (reopened()) {
+            std::vector<uint32_t> sections;
+            storage->sectionsWithRecording(
+                BitMask32(0), Interval(DateTime(2024, 5, 1, 9, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0)),
+                sections);
+            std::vector<RecordingSegment> segments;
+            storage->segments(BitMask32(0),
+                              Interval(DateTime(2024, 5, 1, 9, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0)),
+                              segments);
+            RecordingTableElement found;
+            storage->recordingTable().elementByMediaID(7, BitMask32(0), found, false);
+            storage->close(false);
+        }
+        file.patch(table + 128 + 64 * 3 + 32, self);
+    }
+}
+
+TEST_F(CraftedRecordingTest, TimelineElementNamingAPageOutsideTheStorageIsPassedOver) {
+    file.patch(timeline + 128 + 32, le32(0xFFFFFF));
+    ASSERT_TRUE(reopened());
+    const uint32_t first = storage->mediaTrack().findFirstPageByTimeline();
+    EXPECT_NE(first, 0u);
+    EXPECT_NE(first, 0xFFFFFFu);
+}
+
 TEST_F(DamagedStorageTest, ItemSizeZeroEndsTheWalks) {
     writeTwoPages();
     file.patch(Page1 + 16, le32(0));
@@ -107,7 +200,7 @@ TEST_F(DamagedStorageTest, PagesLinkedInACircleEndTheWalks) {
 
 TEST_F(DamagedStorageTest, MediaRecordWithAHugePayloadLengthEndsTheWalk) {
     {
-        Track& media = storage->addTrack(PageType::Media, 64);
+        Track& media = storage->mediaTrack();
         for (uint64_t key = 1; key <= 20; ++key) {
             media.write(frame(key, 1000));
         }
@@ -167,7 +260,7 @@ class FuzzedStorageTest : public StorageFixture {};
 TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
     {
         Track& events = storage->addTrack(PageType::Event, 64);
-        Track& media = storage->addTrack(PageType::Media, 64);
+        Track& media = storage->mediaTrack();
         for (uint64_t key = 1; key <= 2 * EventsPerPage; ++key) {
             events.write(event(key));
             if (key % 8 == 0) {
@@ -194,7 +287,6 @@ TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
         try {
             TestStorage damaged;
             damaged.addTrack(PageType::Event, 64);
-            damaged.addTrack(PageType::Media, 64);
             if (!damaged.open(file.path().c_str())) {
                 continue;
             }

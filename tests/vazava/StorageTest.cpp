@@ -277,7 +277,7 @@ TEST_F(StorageTest, SectionChangeFlushesMediaAndTellsTheListeners) {
     formatNew(storage);
     Recorder listener;
     storage.addListener(&listener);
-    Track& media = storage.addTrack(PageType::Media, 64);
+    Track& media = storage.mediaTrack();
     MediaElement frame;
     frame.setMediaID(1);
     media.write(frame);

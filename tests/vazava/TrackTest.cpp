@@ -56,7 +56,7 @@ TEST_F(TrackTest, FullPagesLinkToTheirSuccessorOnDisk) {
 }
 
 TEST_F(TrackTest, HeaderThatDoesNotFitGoesWholeToTheNextPage) {
-    Track& media = storage->addTrack(PageType::Media, 64);
+    Track& media = storage->mediaTrack();
     // The first frame leaves 40 bytes: too few for the next record.
     const uint32_t first = PageSize - 128 - 64 - 40;
     media.write(frame(1, first));
@@ -68,7 +68,7 @@ TEST_F(TrackTest, HeaderThatDoesNotFitGoesWholeToTheNextPage) {
 }
 
 TEST_F(TrackTest, PayloadSpillsIntoTheNextPage) {
-    Track& media = storage->addTrack(PageType::Media, 64);
+    Track& media = storage->mediaTrack();
     media.write(frame(1, 30000));
     // The second record ends at 30256: 35280 bytes of its payload fill page 1, 4720 go to page 2.
     const PagePosition position = media.write(frame(2, 40000));
@@ -91,7 +91,7 @@ TEST_F(TrackTest, PayloadSpillsIntoTheNextPage) {
 }
 
 TEST_F(TrackTest, ElementsThatCannotBeStoredAreRefusedWhole) {
-    Track& media = storage->addTrack(PageType::Media, 64);
+    Track& media = storage->mediaTrack();
     EXPECT_THROW(media.write(frame(1, PageSize)), VazavaException);
     EXPECT_TRUE(media.isEmpty());
     RecordTrack unbound(PageType::Event, 64);
@@ -103,15 +103,15 @@ TEST_F(TrackTest, FramesOfManySizesReadBackByteExactAfterReopen) {
     std::uniform_int_distribution<uint32_t> size(50, PageSize - 256);
     std::vector<std::pair<PagePosition, uint32_t>> written;
     {
-        Track& media = storage->addTrack(PageType::Media, 64);
+        Track& media = storage->mediaTrack();
         for (uint64_t key = 1; key <= 60; ++key) {
             const uint32_t length = key % 5 == 0 ? size(random) : size(random) / 20;
             written.emplace_back(media.write(frame(key, length, key % 3 == 0 ? 1 : 0)), length);
         }
     }
-    reopen(true, {{PageType::Media, 64}});
+    reopen(true, {});
     {
-        Track& media = storage->trackOf(PageType::Media);
+        Track& media = storage->mediaTrack();
         for (uint64_t key = 61; key <= 80; ++key) { // appending goes on behind the last payload
             const uint32_t length = size(random) / 10;
             written.emplace_back(media.write(frame(key, length)), length);

@@ -99,7 +99,7 @@ void Page::releaseBuffer() {
         _cache->freeBuffer(_image);
     } else {
         // The cache may hand the image to others: no leftover may remain in it.
-        _buffer.settle(static_cast<uint32_t>(_buffer.size()));
+        settle(static_cast<uint32_t>(_buffer.size()));
         _cache->release(_pageNumber, _image, _privateCopy);
     }
     _image = nullptr;
@@ -190,7 +190,7 @@ void Page::save() {
     }
     reportSaving(false);
     reserveOnDevice();
-    _buffer.settle(_superBlock->pageSize());
+    settle(_superBlock->pageSize());
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     saveRange(ioBlock, _superBlock->pageSize() - ioBlock);
     saveHeader();
@@ -198,10 +198,17 @@ void Page::save() {
     reportSaved(false);
 }
 
+void Page::settle(uint32_t upTo) {
+    // A reader's private copy of this page is taken under its lock.
+    lock();
+    _buffer.settle(upTo);
+    unlock();
+}
+
 void Page::saveHeaderOnly() {
     reportSaving(true);
     reserveOnDevice();
-    _buffer.settle(_superBlock->ioBlockSize());
+    settle(_superBlock->ioBlockSize());
     saveHeader();
     _buffer.clearDirty();
     reportSaved(true);
@@ -224,7 +231,7 @@ void Page::saveDirty() {
     reserveOnDevice();
     std::vector<DirtyRange> ranges;
     _buffer.dirtyRanges(ranges);
-    _buffer.settle(ranges.back().offset + ranges.back().length);
+    settle(ranges.back().offset + ranges.back().length);
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     // Every data block reaches the device before the header that counts it.
     bool headerDirty = false;

@@ -134,6 +134,8 @@ protected:
 
 private:
     void releaseBuffer();
+    // Settles the image up to an offset under the page's lock.
+    void settle(uint32_t upTo);
     void attachView();
     uint32_t maskBytes() const;
     // The whole page lies in the file before any part of it is written.

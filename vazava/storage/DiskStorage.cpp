@@ -1,13 +1,19 @@
 #include "vazava/storage/DiskStorage.h"
 
 #include <cerrno>
+#include <cinttypes>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 #include "basekit/File.h"
+#include "basekit/FormatableBuffer.h"
+#include "vazava/EventElement.h"
+#include "vazava/TextInElement.h"
+#include "vazava/TimelineElement.h"
 #include "vazava/aio/AIOContext.h"
 #include "vazava/pager/SuperBlock.h"
 #include "vazava/storage/DiskDevice.h"
+#include "vazava/util/TrackIterator.h"
 
 DiskStorage::DiskStorage(const char* path) {
     try {
@@ -110,4 +116,50 @@ uint64_t DiskStorage::storageSize(const char* path) {
     table.read(path ? path : "");
     uint64_t offset = 0, length = 0;
     return table.storageArea(offset, length) ? length : 0;
+}
+
+PagePosition DiskStorage::mediaPosition(uint64_t mediaID) {
+    debugPrintln("%s : mediaID = %" PRIu64, "DiskStorage::mediaPosition", mediaID);
+    TrackIterator iterator(this, PageType::Timeline);
+    TimelineElement element;
+    PagePosition last;
+    const uint64_t limit = uint64_t{chainLimit()} * (pageSize() / TimelineElement::RecordSize);
+    iterator.last();
+    for (uint64_t steps = 0; iterator.isValid() && steps <= limit; ++steps, iterator.previous()) {
+        if (!iterator.read(element)) {
+            break;
+        }
+        if (element.mediaId() == mediaID) {
+            return element.mediaPosition();
+        }
+        if (element.mediaId() < mediaID) {
+            return PagePosition();
+        }
+        last = element.mediaPosition();
+    }
+    return last;
+}
+
+void DiskStorage::truncateAfter(uint32_t sectionID, uint64_t mediaID) {
+    FormatableBuffer<128> line("[TRUNCATE_AFTER] section= %u id= %" PRIu64, sectionID, mediaID);
+    logInfo(line.getString(), true);
+    const PagePosition position = mediaPosition(mediaID + 1);
+    debugPrintln("found mediaPosition (%d, %d)", position.number(), position.offset());
+    TimelineElement timelineScratch;
+    timeline().truncateAfter(mediaID, timelineScratch);
+    RecordingTableElement tableScratch;
+    recordingTable().truncateAfter(sectionID, mediaID, tableScratch);
+    if (Track* textIn = track(PageType::TextIn)) {
+        TextInElement scratch;
+        textIn->truncateAfter(mediaID, scratch);
+    }
+    if (Track* events = track(PageType::Event)) {
+        EventElement scratch;
+        events->truncateAfter(mediaID, scratch);
+    }
+    if (position.number() != 0) {
+        mediaTrack().truncateAfter(position);
+    }
+    flushAll();
+    setNextMediaID(mediaID + 1);
 }

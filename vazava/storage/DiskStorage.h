@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vazava/FixedSizeFreePageAllocator.h"
+#include "vazava/OverwritePreparer.h"
 #include "vazava/Storage.h"
 #include "vazava/storage/PartitionTable.h"
 #include "vazava/transaction/JournalingTransactionHandler.h"
@@ -27,6 +28,10 @@ public:
     IFreePageAllocator* kindFreePageAllocator() override { return &_allocator; }
     uint64_t size() override;
     ITransactionHandler* transactionHandler() override { return &_handler; }
+    std::unique_ptr<IOverwritePreparer> createOverwritePreparer() override {
+        return std::make_unique<OverwritePreparer>();
+    }
+    bool canOverwrite() override { return true; }
 
     // The partition table is read again; without write the storage is read-only and only checked.
     bool open(const char* path, bool write, StorageOpenParameter parameter) override;
@@ -35,6 +40,11 @@ public:
     // Formats the storage area; SystemException when the drive cannot be written.
     void format(const StorageFormatParameter& parameter) override;
     bool isValid() override { return _table.isStorageLayout() && Storage::isValid(); }
+    // Cuts every track back to the media ID (after an unclean stop); recording goes on behind it.
+    void truncateAfter(uint32_t sectionID, uint64_t mediaID) override;
+    // Where the media record of the media ID lies, found from the timeline's end; the empty position
+    // when the timeline skips it.
+    PagePosition mediaPosition(uint64_t mediaID);
 
     // A drive that is no system disk and whose layout is a recorder's; a GPT drive counts only when its
     // table is whole and its third partition holds a storage.

@@ -20,6 +20,11 @@ public:
     IFreePageAllocator* kindFreePageAllocator() override { return &_allocator; }
     uint64_t size() override { return _storageSize; }
     ITransactionHandler* transactionHandler() override;
+    std::unique_ptr<IOverwritePreparer> createOverwritePreparer() override {
+        return std::make_unique<NullOverwritePreparer>();
+    }
+    // A storage file keeps what it holds.
+    bool canOverwrite() override { return false; }
 
     bool open(const char* path, bool write, StorageOpenParameter parameter) override {
         return Storage::open(path, write, parameter);

@@ -110,6 +110,9 @@ void DiskImage::writeGpt() const {
 }
 
 Track& TestDiskStorage::addTrack(const PageType& type, uint32_t itemSize) {
+    if (Track* own = Storage::track(type)) {
+        return *own;
+    }
     auto& slot = _tracks[type];
     slot = std::make_unique<RecordTrack>(type, itemSize);
     if (readHandle() >= 0 && isValid()) {
@@ -120,7 +123,7 @@ Track& TestDiskStorage::addTrack(const PageType& type, uint32_t itemSize) {
 
 Track* TestDiskStorage::track(const PageType& type) {
     auto found = _tracks.find(type);
-    return found == _tracks.end() ? nullptr : found->second.get();
+    return found == _tracks.end() ? Storage::track(type) : found->second.get();
 }
 
 StoredLayout checkConsistent(Storage& storage) {

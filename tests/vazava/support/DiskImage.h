@@ -48,7 +48,7 @@ public:
     ~TestDiskStorage() override { close(false); }
 
     Track& addTrack(const PageType& type, uint32_t itemSize);
-    Track& trackOf(const PageType& type) { return *_tracks.at(type); }
+    Track& trackOf(const PageType& type) { return *track(type); }
 
 protected:
     Track* track(const PageType& type) override;

@@ -1,6 +1,7 @@
 #include "support/TestStorage.h"
 
 #include "vazava/MediaElement.h"
+#include "vazava/OverwritePreparer.h"
 #include "vazava/aio/AIOContext.h"
 #include "vazava/transaction/NullTransactionHandler.h"
 
@@ -46,7 +47,17 @@ void TestStorage::setStorageSize(uint64_t size, uint32_t pageSize) {
     }
 }
 
+std::unique_ptr<IOverwritePreparer> TestStorage::createOverwritePreparer() {
+    if (_kind == FixedSize) {
+        return std::make_unique<OverwritePreparer>();
+    }
+    return std::make_unique<NullOverwritePreparer>();
+}
+
 Track& TestStorage::addTrack(const PageType& type, uint32_t itemSize) {
+    if (Track* own = Storage::track(type)) {
+        return *own;
+    }
     auto& slot = _tracks[type];
     slot = std::make_unique<RecordTrack>(type, itemSize);
     if (readHandle() >= 0 && isValid()) {
@@ -57,5 +68,5 @@ Track& TestStorage::addTrack(const PageType& type, uint32_t itemSize) {
 
 Track* TestStorage::track(const PageType& type) {
     auto found = _tracks.find(type);
-    return found == _tracks.end() ? nullptr : found->second.get();
+    return found == _tracks.end() ? Storage::track(type) : found->second.get();
 }

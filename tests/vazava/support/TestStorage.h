@@ -40,12 +40,16 @@ public:
     IFreePageAllocator* kindFreePageAllocator() override;
     uint64_t size() override { return _storageSize; }
     ITransactionHandler* transactionHandler() override;
+    // A fixed-size storage overwrites as a recorder disk does; a growing file refuses room.
+    std::unique_ptr<IOverwritePreparer> createOverwritePreparer() override;
+    bool canOverwrite() override { return _kind == FixedSize; }
 
     // The storage's size limit; above 4096 bytes it also limits the pages a growing file hands out.
     void setStorageSize(uint64_t size, uint32_t pageSize);
-    // The storage keeps and binds this track (the storage owns it).
+    // The storage keeps and binds this track (the storage owns it); a type the storage holds itself
+    // gives its own track.
     Track& addTrack(const PageType& type, uint32_t itemSize);
-    Track& trackOf(const PageType& type) { return *_tracks.at(type); }
+    Track& trackOf(const PageType& type) { return *track(type); }
     AutoIncreasingFreePageAllocator& growingAllocator() { return _growing; }
     FixedSizeFreePageAllocator& fixedAllocator() { return _fixed; }
 

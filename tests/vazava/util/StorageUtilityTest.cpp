@@ -66,7 +66,7 @@ TEST_F(StorageUtilityTest, FirstAndLastItemsAndPositions) {
 }
 
 TEST_F(StorageUtilityTest, LastItemOfAnEmptyLastPageIsOnThePageBefore) {
-    Track& media = storage->addTrack(PageType::Media, 64);
+    Track& media = storage->mediaTrack();
     media.write(frame(1, 30000));
     media.write(frame(2, 40000)); // spills: page 2 holds only the rest of frame 2
     storage->flushAll();

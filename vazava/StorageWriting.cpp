@@ -1,0 +1,234 @@
+#include <chrono>
+#include <cinttypes>
+
+#include "basekit/DebugOutput.h"
+#include "vazava/IFreePageAllocator.h"
+#include "vazava/IStorageListener.h"
+#include "vazava/MediaElement.h"
+#include "vazava/Storage.h"
+#include "vazava/VazavaException.h"
+#include "vazava/util/StorageUtility.h"
+
+namespace {
+const PageType* const OverwriteOrder[] = {&PageType::Media,    &PageType::PreEvent, &PageType::RecordingTable,
+                                          &PageType::Event,    &PageType::TextIn,   &PageType::Data,
+                                          &PageType::DataIndex};
+const PageType* const OverwriteAllOrder[] = {
+    &PageType::Timeline, &PageType::RecordingTable, &PageType::Media, &PageType::PreEvent,
+    &PageType::Event,    &PageType::TextIn,         &PageType::Data,  &PageType::DataIndex};
+
+// One page when the track's last page cannot take so many bytes; timeline and table records are 64
+// bytes whatever the element they index.
+uint32_t needsPage(Track* track, uint32_t bytes) {
+    if (!track) {
+        return 0;
+    }
+    Page* page = track->currentPage();
+    return page && page->freeSpace() >= bytes ? 0 : 1;
+}
+
+uint64_t elapsedMilliseconds(std::chrono::steady_clock::time_point since) {
+    return static_cast<uint64_t>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+            .count());
+}
+} // namespace
+
+uint32_t Storage::allocatePage(const PageType&) {
+    if (!_allocator) {
+        throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::NotEnoughSpace);
+    }
+    const bool full = freePageCount() == 0;
+    if (full || isRetentionExceeded()) {
+        if (!canOverwrite()) {
+            // A storage that keeps everything it holds: room is refused, nothing is removed.
+            if (full) {
+                throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::NotEnoughSpace);
+            }
+        } else {
+            overwriteOldest();
+        }
+    }
+    const uint32_t page = _allocator->allocate();
+    if (page == 0) {
+        throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::NotEnoughSpace);
+    }
+    notifySpaceChanged();
+    return page;
+}
+
+bool Storage::isRetentionExceeded() {
+    if (_retentionLimit <= 0 || _timeline.isEmpty()) {
+        return false;
+    }
+    return _timeStampBasis - _timeline.firstTimeStamp() > static_cast<uint32_t>(_retentionLimit);
+}
+
+bool Storage::timelineSpansPages() {
+    TrackListItem item;
+    return _trackInfo.find(PageType::Timeline, item) && item.firstPage() != item.lastPage();
+}
+
+void Storage::overwriteOldest() {
+    const auto start = std::chrono::steady_clock::now();
+    const uint32_t freeBefore = freePageCount();
+    ++_overwriteRound;
+    if (timelineSpansPages()) {
+        _timeline.removeFirstPage();
+        _overwrittenBefore = _timeline.firstMediaID();
+        overwrite(_overwrittenBefore);
+    } else {
+        _overwrittenBefore = ~0ULL;
+        overwriteAll();
+    }
+    _allocator->compact();
+    const uint32_t freeAfter = freePageCount();
+    debugPrintln("OVERWRITE: %u pages removed (%" PRIu64 " msec)",
+                 freeAfter > freeBefore ? freeAfter - freeBefore : 0, elapsedMilliseconds(start));
+}
+
+void Storage::overwrite(uint64_t before) {
+    for (const PageType* type : OverwriteOrder) {
+        if (Track* held = track(*type)) {
+            held->overwrite(before);
+        }
+    }
+}
+
+void Storage::overwriteAll() {
+    for (const PageType* type : OverwriteAllOrder) {
+        if (Track* held = track(*type)) {
+            held->overwriteAll();
+        }
+    }
+}
+
+PagePosition Storage::writeMedia(MediaElement& element) {
+    element.setMediaID(_nextMediaID);
+    const PagePosition position = _mediaTrack.write(element);
+    ++_nextMediaID;
+    return position;
+}
+
+PagePosition Storage::writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition,
+                                    bool record) {
+    TimelineElement stored;
+    const PagePosition position = _timeline.write(element, mediaPosition, stored);
+    if (position.number() != 0 && record) {
+        _recordingTable.record(stored, position);
+    }
+    checkTimeChange();
+    return position;
+}
+
+PagePosition Storage::writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition) {
+    return writeTimeline(element, mediaPosition, element.mediaType() == 0);
+}
+
+bool Storage::hasEnoughSpace(const IRecordable& element) {
+    const uint32_t whole = element.headerSize() + element.payloadSize();
+    const uint32_t needed = needsPage(&_timeline, TimelineElement::RecordSize) +
+                            needsPage(track(PageType::RecordingTable), TimelineElement::RecordSize) +
+                            needsPage(&_mediaTrack, whole);
+    return freePageCount() >= needed;
+}
+
+bool Storage::hasEnoughSpace(const PageType& type, const IRecordable& element) {
+    const uint32_t whole = element.headerSize() + element.payloadSize();
+    uint32_t needed = needsPage(&_timeline, TimelineElement::RecordSize);
+    const auto* linked = dynamic_cast<const TimelineLinkedElement*>(&element);
+    if (linked && linked->mediaType() == 0) {
+        needed += needsPage(track(PageType::RecordingTable), TimelineElement::RecordSize);
+    }
+    if (type == PageType::Media || type == PageType::PreEvent || type == PageType::TextIn) {
+        needed += needsPage(track(type), whole);
+    } else if (type == PageType::Data) {
+        needed += needsPage(track(PageType::Data), whole) + needsPage(track(PageType::DataIndex), whole);
+    }
+    return freePageCount() >= needed;
+}
+
+void Storage::stopRecording() {
+    _recordingTable.closeSection();
+    flushAll();
+    checkTimeChange();
+}
+
+bool Storage::firstMediaID(uint64_t& id) {
+    TimelineElement first;
+    if (!isValid() || !StorageUtility(this).readFirstItem(PageType::Timeline, first)) {
+        return false;
+    }
+    id = first.mediaId();
+    return true;
+}
+
+bool Storage::recordingInterval(Interval& out) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.recordingInterval(out);
+    return true;
+}
+
+bool Storage::recordingIntervals(std::vector<Interval>& list) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.recordingIntervals(list);
+    return true;
+}
+
+bool Storage::recordingDays(std::set<Date>& days) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.recordingDays(days);
+    return true;
+}
+
+bool Storage::segments(const BitMask32& mask, const Interval& interval, std::vector<RecordingSegment>& list) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.segments(mask, interval, list);
+    return true;
+}
+
+bool Storage::sectionsWithRecording(const BitMask32& mask, const Interval& interval,
+                                    std::vector<uint32_t>& list) {
+    if (!isValid()) {
+        return false;
+    }
+    _recordingTable.sectionsWithRecording(mask, interval, list);
+    return true;
+}
+
+uint32_t Storage::firstSectionID() {
+    return isValid() ? _recordingTable.firstSectionID() : 0;
+}
+
+uint32_t Storage::lastSectionID() {
+    return _recordingTable.lastSectionID();
+}
+
+bool Storage::collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,
+                                    std::vector<uint32_t>& sections) {
+    if (!isValid()) {
+        return false;
+    }
+    const BitMask32 all(0xFFFFFFFFu);
+    _recordingTable.recordsInInterval(all, interval, records);
+    _recordingTable.sectionsWithRecording(all, interval, sections);
+    return true;
+}
+
+bool Storage::firstMediaIDAtOrAfter(uint32_t sectionID, const DateTime& time, uint64_t& id) {
+    RecordingTableElement record;
+    if (!isValid() ||
+        !_recordingTable.firstElementAtOrAfter(sectionID, BitMask32(0xFFFFFFFFu), time, record, false)) {
+        return false;
+    }
+    id = record.mediaID();
+    return true;
+}
