@@ -222,6 +222,10 @@ int32_t CRuzovure::GetIPDevice(const std::u16string& address, IMSIPDevice& recor
         return status;
     if (device.GetDeviceID() <= 0)
         return kNotConnectedOrUnknown;
+    // Nothing of the caller's earlier content is left behind the texts.
+    const int32_t size = record.size;
+    record = IMSIPDevice{};
+    record.size = size;
     FillDeviceRecord(record, device);
     return kOk;
 }
