@@ -166,10 +166,15 @@ void CRuzovure::Logoff(bool stopScheduler) {
     }
     if (!stopScheduler)
         return;
-    if (_scheduler.IsWorkerThread())
+    if (_scheduler.IsWorkerThread()) {
         _scheduler.ClearTasks(); // from a task's handler: the worker is stopped by a later call
-    else
-        _scheduler.Stop();
+        return;
+    }
+    _scheduler.Stop();
+    // A re-login that was running may have connected meanwhile: that connection ends too.
+    std::lock_guard lock(_loginMutex);
+    _devices.clear();
+    _transport.Disconnect(true, DISCONNECT_LOGOFF);
 }
 
 void CRuzovure::OnConnectionState(int32_t state, int32_t reason, void* context) {

@@ -48,10 +48,11 @@ class TransportTest : public ::testing::Test {
 protected:
     TransportTest() { transport.SetStateCallback(&RecordState, &states); }
 
+    // The log outlives the transport, whose destruction may still report.
+    EventLog<State> states;
     ims::ImsSimulator server;
     CIMSPProtocol protocol;
     CTcpTransport transport{protocol};
-    EventLog<State> states;
 };
 
 TEST_F(TransportTest, ConnectsReportsOnceAndResetsOnLogoff) {
