@@ -60,7 +60,7 @@ void CRuzovure::ReplaceServers(const std::vector<CServerInfo>& servers) {
     _servers.clear();
     int32_t priority = 1;
     for (const CServerInfo& server : servers)
-        _servers[priority++] = server;
+        AddServer(priority++, server.GetAddress(), server.GetPort());
 }
 
 int32_t CRuzovure::LoginToServer(const std::u16string& address, int32_t port, const std::u16string& user,

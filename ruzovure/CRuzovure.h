@@ -67,9 +67,6 @@ public:
     bool GetCurrentServer(std::u16string& address, int32_t& port) const;
     void SetMessageHandler(IMSMessageHandler handler, void* user);
 
-    bool IsArmed() const { return _armed; }
-    bool IsLoggedIn() const { return _loggedIn; }
-    int32_t GetCurrentPriority() const { return _currentServer; }
     CIMSPProtocol& Protocol() { return _protocol; }
     CTcpTransport& Transport() { return _transport; }
 

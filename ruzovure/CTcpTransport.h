@@ -44,7 +44,6 @@ public:
     void SetStateCallback(ConnectionStateCallback callback, void* context);
     void SetConnectTimeout(uint32_t milliseconds) { _connectTimeout = milliseconds; }
     void SetSendReceiveTimeout(uint32_t milliseconds) { _sendReceiveTimeout = milliseconds; }
-    uint32_t GetConnectTimeout() const { return _connectTimeout; }
     uint32_t GetSendReceiveTimeout() const { return _sendReceiveTimeout; }
 
     // 0 when connected (also when it already was), -1 when no socket could be made, else the
