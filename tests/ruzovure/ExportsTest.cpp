@@ -11,6 +11,8 @@ namespace {
 using namespace std::string_literals;
 
 size_t ThreadCount() {
+    // A sanitizer may start a helper thread of its own with the first thread of the process.
+    std::thread([] {}).join();
     size_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
         ++count;
@@ -26,6 +28,24 @@ TEST(ExportsTest, CreateThenCloseLeavesNoThread) {
     EXPECT_EQ(before, ThreadCount());
     IMSClose(&handle); // no handle: nothing happens
     IMSClose(nullptr);
+}
+
+TEST(ExportsTest, CloseAfterALossLeavesNoThread) {
+    const size_t before = ThreadCount();
+    {
+        ims::ImsSimulator server;
+        ImsHost host;
+        host.Set(8, "100");
+        const IMSServer list[] = {ImsHost::Server(server.port())};
+        ASSERT_EQ(200, IMSLoginWith(host.handle, list, 1, u"u", u"p", 1));
+        ASSERT_TRUE(server.waitFor([&] { return server.connections() == 1; }));
+        // The receive thread ends the connection itself; re-logins then fail at the retry period.
+        server.stop();
+        ASSERT_TRUE(host.WaitFor(0, IMS_MESSAGE_CONNECTION_LOST));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        IMSClose(&host.handle);
+    }
+    EXPECT_EQ(before, ThreadCount());
 }
 
 TEST(ExportsTest, WithoutAConnection) {
