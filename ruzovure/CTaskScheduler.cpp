@@ -88,6 +88,11 @@ bool CTaskScheduler::HasWorkers() const {
     return _worker != nullptr;
 }
 
+bool CTaskScheduler::IsWorkerThread() const {
+    std::lock_guard lock(_mutex);
+    return _worker && _worker->thread.get_id() == std::this_thread::get_id();
+}
+
 // Under the scheduler lock: takes the first task that is due, in the order they were added.
 bool CTaskScheduler::TakeTask(TaskEntry& task) {
     const uint32_t now = _ticks();

@@ -42,6 +42,8 @@ public:
     // Drops every queued refresh task: the given callback with argument 0.
     void RemoveRefreshTasks(TaskCallback refreshTask);
     bool HasWorkers() const;
+    // True on the worker thread itself.
+    bool IsWorkerThread() const;
 
 private:
     struct Worker;

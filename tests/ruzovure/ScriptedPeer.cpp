@@ -7,6 +7,9 @@ ScriptedPeer::ScriptedPeer(CIMSPProtocol& protocol) : _protocol(protocol) {
 
 ScriptedPeer::~ScriptedPeer() {
     _protocol.RemoveListener(&ScriptedPeer::OnEvent, this);
+    // A keep-alive thread may still be inside OnEvent with its copy of the listeners: the reset
+    // ends that thread before the peer goes.
+    _protocol.Reset();
     {
         std::lock_guard lock(_mutex);
         _stopping = true;
