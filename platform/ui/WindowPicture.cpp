@@ -1,0 +1,116 @@
+#include "platform/ui/WindowPicture.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
+#include <cstring>
+
+#include "platform/ui/RepaintRequest.h"
+#include "platform/ui/Wnd.h"
+
+namespace platform::ui {
+
+class WindowPicture::PaintFilter : public QObject {
+public:
+    explicit PaintFilter(WindowPicture& owner) : _owner(owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watched != _owner._widget) {
+            return false;
+        }
+        _owner.paint(*_owner._widget, static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    }
+
+private:
+    WindowPicture& _owner;
+};
+
+WindowPicture::WindowPicture() : _image(1, 1, QImage::Format_RGB32) { _image.fill(Qt::black); }
+
+WindowPicture::~WindowPicture() { attach(0); }
+
+void WindowPicture::attach(HWND window) {
+    if (_widget && _filter) {
+        _widget->removeEventFilter(_filter.get());
+    }
+    _filter.reset();
+    _widget = nullptr;
+    _owner = nullptr;
+    _window = window;
+    CWnd* wnd = window ? CWnd::fromHandle(window) : nullptr;
+    if (!wnd || !wnd->widget()) {
+        return;
+    }
+    _widget = wnd->widget();
+    _owner = _widget->thread();
+    _filter = std::make_unique<PaintFilter>(*this);
+    _widget->installEventFilter(_filter.get());
+}
+
+void WindowPicture::resize(gfx::CSize size) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _image = QImage(std::max(size.cx, 1), std::max(size.cy, 1), QImage::Format_RGB32);
+    _image.fill(Qt::black);
+}
+
+gfx::CSize WindowPicture::size() const {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return {_image.width(), _image.height()};
+}
+
+void WindowPicture::present(const QImage& source, const gfx::CRect& rect) {
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
+                                                        std::min(_image.height(), source.height())));
+        if (r.isEmpty()) {
+            return;
+        }
+        const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            auto* to = reinterpret_cast<uint32_t*>(_image.scanLine(y)) + r.left;
+            if (rgb32) {
+                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
+                            static_cast<size_t>(r.width()) * 4);
+            } else if (source.format() == QImage::Format_BGR888) {
+                const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(r.left) * 3;
+                for (int32_t x = 0; x < r.width(); ++x, from += 3) {
+                    to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+                }
+            } else {
+                for (int32_t x = 0; x < r.width(); ++x) {
+                    to[x] = source.pixel(r.left + x, y) | 0xFF000000u;
+                }
+            }
+        }
+    }
+    // The window's own paint shows what it presents; asking again would paint for ever.
+    if (_painting && QThread::currentThread() == _owner.load()) {
+        return;
+    }
+    if (const HWND window = _window.load()) {
+        requestRepaint(window, rect);
+    }
+}
+
+QImage WindowPicture::snapshot() const {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _image.copy();
+}
+
+void WindowPicture::paint(QWidget& widget, const QRect& area) {
+    _painting = true;
+    if (CWnd* wnd = CWnd::fromHandle(_window.load())) {
+        wnd->windowProc(WM_PAINT, 0, 0);
+    }
+    _painting = false;
+    QPainter painter(&widget);
+    std::lock_guard<std::mutex> guard(_mutex);
+    painter.fillRect(area, Qt::black);
+    painter.drawImage(area.topLeft(), _image, area);
+}
+
+} // namespace platform::ui
