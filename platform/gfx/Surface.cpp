@@ -162,7 +162,7 @@ int32_t Surface::colorFill(const CRect& dest, uint32_t pixel) {
     return DD_OK;
 }
 
-int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect, Key key, uint32_t overrideKey) {
+int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect, bool keyed) {
     if (_lost || source._lost) {
         return DDERR_SURFACELOST;
     }
@@ -177,8 +177,8 @@ int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect
     if (!clipScaled(d, s, bounds())) {
         return DD_OK;
     }
-    const bool keyed = key == Key::Override || (key == Key::Source && source._hasColorKey);
-    const uint32_t keyValue = key == Key::Override ? (overrideKey & 0x00FFFFFFu) : source._colorKey;
+    keyed = keyed && source._hasColorKey;
+    const uint32_t keyValue = source._colorKey;
     if (d.size() == s.size()) {
         copyFrom(d, source, s, keyed, keyValue);
         return DD_OK;
@@ -188,22 +188,6 @@ int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect
     Surface stretched(Format::Rgb32, d.width(), d.height());
     stretched._image = std::move(part);
     copyFrom(d, stretched, stretched.bounds(), keyed, keyValue);
-    return DD_OK;
-}
-
-int32_t Surface::bltFast(int32_t x, int32_t y, Surface& source, const CRect& sourceRect) {
-    if (_lost || source._lost) {
-        return DDERR_SURFACELOST;
-    }
-    if (_format != Format::Rgb32 || source._format != Format::Rgb32) {
-        return DDERR_INVALIDPIXELFORMAT;
-    }
-    CRect s = sourceRect.intersect(source.bounds());
-    CRect d(x, y, x + s.width(), y + s.height());
-    if (!clipScaled(d, s, bounds())) {
-        return DD_OK;
-    }
-    copyFrom(d, source, s, source._hasColorKey, source._colorKey);
     return DD_OK;
 }
 

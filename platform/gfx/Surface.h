@@ -54,6 +54,7 @@ public:
     // The source colour key of keyed blits from this surface (a 0x00RRGGBB pixel value); the display may
     // refuse colour keys (setColorKeysRefused), which answers DDERR_NOCOLORKEYHW.
     int32_t setColorKey(uint32_t key);
+    uint32_t colorKey() const { return _colorKey; }
     // Whether the display honours source colour keys; decided for the whole process (true at start).
     static void setColorKeysRefused(bool refused);
 
@@ -74,12 +75,9 @@ public:
     // Fills the rect with a pixel value.
     int32_t colorFill(const CRect& dest, uint32_t pixel);
     // Copies (a 32-bit source), stretching when the sizes differ, or scales and converts a YV12 source
-    // (bilinear, which also shrinks without aliasing). With keyed, source pixels of `key` are left out.
-    enum class Key { None, Source, Override };
-    int32_t blt(const CRect& dest, Surface& source, const CRect& sourceRect, Key key = Key::None,
-                uint32_t overrideKey = 0);
-    // A same-size copy to (x, y), leaving out pixels of the source's colour key.
-    int32_t bltFast(int32_t x, int32_t y, Surface& source, const CRect& sourceRect);
+    // (bilinear, which also shrinks without aliasing). Keyed, the source's pixels of its colour key are
+    // left out.
+    int32_t blt(const CRect& dest, Surface& source, const CRect& sourceRect, bool keyed = false);
 
 private:
     int32_t scaleFrom(const CRect& dest, Surface& source, const CRect& sourceRect);

@@ -61,7 +61,8 @@ gfx::CSize WindowPicture::size() const {
     return {_image.width(), _image.height()};
 }
 
-void WindowPicture::present(const QImage& source, const gfx::CRect& rect) {
+void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay,
+                            uint32_t overlayKey) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
         const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
@@ -70,9 +71,17 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect) {
             return;
         }
         const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+        const bool overlaid = overlay && rgb32 && overlay->width() >= r.right && overlay->height() >= r.bottom;
+        const uint32_t key = overlayKey & 0x00FFFFFFu;
         for (int32_t y = r.top; y < r.bottom; ++y) {
             auto* to = reinterpret_cast<uint32_t*>(_image.scanLine(y)) + r.left;
-            if (rgb32) {
+            if (overlaid) {
+                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
+                const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
+                for (int32_t x = 0; x < r.width(); ++x) {
+                    to[x] = (over[x] & 0x00FFFFFFu) != key ? over[x] : base[x];
+                }
+            } else if (rgb32) {
                 std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
                             static_cast<size_t>(r.width()) * 4);
             } else if (source.format() == QImage::Format_BGR888) {

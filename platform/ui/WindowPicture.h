@@ -34,8 +34,10 @@ public:
     void resize(gfx::CSize size);
     gfx::CSize size() const;
     // Copies a rect of a 32-bit or 24-bit picture into the same rect of this one and asks the window to
-    // repaint it. Any thread.
-    void present(const QImage& source, const gfx::CRect& rect);
+    // repaint it. With an overlay (32-bit, as large as the source), the overlay's pixels that are not of
+    // the key colour (0x00RRGGBB) cover the source's. Any thread.
+    void present(const QImage& source, const gfx::CRect& rect, const QImage* overlay = nullptr,
+                 uint32_t overlayKey = 0);
     // A copy of the picture.
     QImage snapshot() const;
 

@@ -87,7 +87,7 @@ bool DirectDrawDrawingContext::testColorKey() {
     }
     back->colorFill(back->bounds(), kBlack);
     osd->colorFill(osd->bounds(), kTransparentKey);
-    back->blt(back->bounds(), *osd, osd->bounds(), Surface::Key::Source);
+    back->blt(back->bounds(), *osd, osd->bounds(), true);
     Surface::Locked locked;
     if (back->lock(locked) != DD_OK) {
         return true;
@@ -174,13 +174,8 @@ void DirectDrawDrawingContext::withRestore(Surface* dest, Surface* source, Blit 
     }
 }
 
-void DirectDrawDrawingContext::blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect,
-                                   Surface::Key key, uint32_t overrideKey) {
-    withRestore(dest, source, [&] { return dest->blt(destRect, *source, sourceRect, key, overrideKey); });
-}
-
-void DirectDrawDrawingContext::bltFast(Surface* dest, int32_t x, int32_t y, Surface* source, const CRect& sourceRect) {
-    withRestore(dest, source, [&] { return dest->bltFast(x, y, *source, sourceRect); });
+void DirectDrawDrawingContext::blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect) {
+    withRestore(dest, source, [&] { return dest->blt(destRect, *source, sourceRect); });
 }
 
 void DirectDrawDrawingContext::colorFill(Surface* dest, const CRect& rect, uint32_t pixel) {
@@ -259,17 +254,18 @@ void DirectDrawDrawingContext::update(const Rect& rect) {
     if (r.isEmpty()) {
         return;
     }
+    // The on-screen display is composed over the pictures on their way to the window, so that the back
+    // surface keeps pictures and backgrounds only (a screenshot shows no on-screen display). The
+    // display's own colour key serves when it honours one; else the key is given with the compose.
     Surface* back = getSurface(BackSurface);
     Surface* osd = getSurface(OSDSurface);
-    if (_colorKeyBlt) {
-        bltFast(back, r.left, r.top, osd, r);
-    } else {
-        blt(back, r, osd, r, Surface::Key::Override, kTransparentKey);
-    }
-    back = getSurface(BackSurface);
-    if (back && !back->isLost()) {
-        _picture.present(back->image(), r);
-    }
+    withRestore(back, osd, [&] {
+        if (back->isLost() || !osd || osd->isLost()) {
+            return DDERR_SURFACELOST;
+        }
+        _picture.present(back->image(), r, &osd->image(), _colorKeyBlt ? osd->colorKey() : kTransparentKey);
+        return DD_OK;
+    });
 }
 
 CRect DirectDrawDrawingContext::imageSourceRect() const {
@@ -347,7 +343,7 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
         _imageDestRect = rect.toCRect();
         const CRect source = imageSourceRect();
         if (!source.isEmpty()) {
-            blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source, Surface::Key::None);
+            blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source);
         }
         if (_osdRepaintState == 0) {
             _osdRepaintState = 1;
@@ -365,7 +361,7 @@ void DirectDrawDrawingContext::redrawImage() {
     MutexLock guard(_surfaceMutex);
     const CRect source = imageSourceRect();
     if (!source.isEmpty()) {
-        blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source, Surface::Key::None);
+        blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source);
     }
 }
 
@@ -417,10 +413,14 @@ void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wst
     if (!dc) {
         return;
     }
-    dc->fillSolidRect(rect.toCRect(), colorRefFromArgb(kTransparentKey));
+    // The outline reaches one pixel left and right of the rect; all of it goes with the old text.
+    CRect erased = rect.toCRect();
+    erased.inflate(1, 0);
+    dc->fillSolidRect(erased, colorRefFromArgb(kTransparentKey));
     const Font& base = font ? *font : _font;
-    drawOutlined(*dc, rect, text, textColor, outlineColor, Font(L"MS Shell Dlg", base.size(), base.style(), base.unit()),
-                 format);
+    Font aliased(L"MS Shell Dlg", base.size(), base.style(), base.unit());
+    aliased.setAntialiased(false);
+    drawOutlined(*dc, rect, text, textColor, outlineColor, aliased, format);
     releaseDC(dc);
 }
 

@@ -62,9 +62,7 @@ protected:
     virtual void createImageSurface(CSize size);
 
 private:
-    void blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect, Surface::Key key,
-             uint32_t overrideKey = 0);
-    void bltFast(Surface* dest, int32_t x, int32_t y, Surface* source, const CRect& sourceRect);
+    void blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect);
     void colorFill(Surface* dest, const CRect& rect, uint32_t pixel);
     // Runs a blit; on a lost surface restores and retries once, and restores DirectDraw when that fails.
     template <class Blit>
