@@ -76,10 +76,14 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
         for (int32_t y = r.top; y < r.bottom; ++y) {
             auto* to = reinterpret_cast<uint32_t*>(_image.scanLine(y)) + r.left;
             if (overlaid) {
-                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
                 const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
+                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
+                            static_cast<size_t>(r.width()) * 4);
+                // Mostly key: a scan with rare stores.
                 for (int32_t x = 0; x < r.width(); ++x) {
-                    to[x] = (over[x] & 0x00FFFFFFu) != key ? over[x] : base[x];
+                    if ((over[x] & 0x00FFFFFFu) != key) {
+                        to[x] = over[x];
+                    }
                 }
             } else if (rgb32) {
                 std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,

@@ -438,7 +438,6 @@ bool CameraLayer::beginPicture(int32_t aspectWidth, int32_t aspectHeight) {
     }
     _pictureDrawn = 2;
     fitPictureRect(aspectWidth, aspectHeight);
-    context().fillRect(_rect, kBlack);
     return true;
 }
 
@@ -450,7 +449,22 @@ void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t*
     if (!beginPicture(aspectWidth, aspectHeight)) {
         return;
     }
-    context().drawImageData(_pictureRect, y, u, v, width, height, width, width / 2, format);
+    // The tile is black around the picture; under it, the picture covers everything, so only a picture
+    // that was not drawn leaves its rect to be filled.
+    DrawingContext& ctx = context();
+    const Rect& p = _pictureRect;
+    const Rect& t = _rect;
+    const Rect bands[] = {Rect(t.x, t.y, t.width, p.y - t.y), Rect(t.x, p.bottom(), t.width, t.bottom() - p.bottom()),
+                          Rect(t.x, p.y, p.x - t.x, p.height), Rect(p.right(), p.y, t.right() - p.right(), p.height)};
+    for (const Rect& band : bands) {
+        if (!band.isEmpty()) {
+            ctx.fillRect(band, kBlack);
+        }
+    }
+    ctx.drawImageData(p, y, u, v, width, height, width, width / 2, format);
+    if (ctx.getImageSize() != platform::gfx::CSize(width, height) || ctx.getImageDestRect() != p.toCRect()) {
+        ctx.fillRect(p, kBlack);
+    }
     _container->repaint(_rect);
 }
 
@@ -459,6 +473,7 @@ void CameraLayer::drawHardwareFrame(uintptr_t a, uintptr_t b, uintptr_t c, int32
     if (!beginPicture(aspectWidth, aspectHeight)) {
         return;
     }
+    context().fillRect(_rect, kBlack);
     context().drawHardwareFrame(_pictureRect, a, b, c);
     _container->repaint(_rect);
 }
