@@ -383,30 +383,6 @@ void DirectDrawDrawingContext::fillBackGroundImage(const Rect& rect, const Bitma
     }
 }
 
-void DirectDrawDrawingContext::drawFrame(const Rect& rect, ARGB color) {
-    if (CDC* dc = getDC()) {
-        dc->frameRect(rect.toCRect(), colorRefFromArgb(color));
-        releaseDC(dc);
-    }
-}
-
-void DirectDrawDrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
-    if (CDC* dc = getDC()) {
-        drawDashed(*dc, rect, color);
-        releaseDC(dc);
-    }
-}
-
-void DirectDrawDrawingContext::drawString(const Rect& rect, const std::wstring& text, ARGB color, const Font* font,
-                                          const StringFormat* format) {
-    if (CDC* dc = getDC()) {
-        const StringFormat f = format ? *format : StringFormat();
-        dc->drawString(text, font ? *font : _font, color, float(rect.x), float(rect.y), float(rect.width),
-                       float(rect.height), f.alignment, f.lineAlignment);
-        releaseDC(dc);
-    }
-}
-
 void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor,
                                                 ARGB outlineColor, const Font* font, const StringFormat& format) {
     CDC* dc = getDC();

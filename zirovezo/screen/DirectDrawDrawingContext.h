@@ -29,10 +29,6 @@ public:
     void redrawImage() override;
     void fillRect(const Rect& rect, ARGB color) override;
     void fillBackGroundImage(const Rect& rect, const platform::gfx::Bitmap* image, uint8_t alpha) override;
-    void drawFrame(const Rect& rect, ARGB color) override;
-    void drawDashedRect(const Rect& rect, ARGB color) override;
-    void drawString(const Rect& rect, const std::wstring& text, ARGB color, const platform::gfx::Font* font,
-                    const StringFormat* format) override;
     void drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor, ARGB outlineColor,
                           const platform::gfx::Font* font, const StringFormat& format) override;
     using DrawingContext::drawImage;

@@ -102,13 +102,35 @@ void DrawingContext::drawOpaque(CDC& dc, const Rect& rect, const Bitmap& bitmap,
     painter.restore();
 }
 
-void DrawingContext::drawDashed(CDC& dc, const Rect& rect, ARGB color) {
-    QPainter& painter = dc.painter();
+void DrawingContext::drawFrame(const Rect& rect, ARGB color) {
+    if (CDC* dc = getDC()) {
+        dc->frameRect(rect.toCRect(), colorRefFromArgb(color));
+        releaseDC(dc);
+    }
+}
+
+void DrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
+    CDC* dc = getDC();
+    if (!dc) {
+        return;
+    }
+    QPainter& painter = dc->painter();
     painter.save();
     painter.setPen(QPen(argbToQColor(color | 0xFF000000u), 1, Qt::DashLine));
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect.x, rect.y, rect.width, rect.height);
     painter.restore();
+    releaseDC(dc);
+}
+
+void DrawingContext::drawString(const Rect& rect, const std::wstring& text, ARGB color, const Font* font,
+                                const StringFormat* format) {
+    if (CDC* dc = getDC()) {
+        const StringFormat f = format ? *format : StringFormat();
+        dc->drawString(text, font ? *font : _font, color, float(rect.x), float(rect.y), float(rect.width),
+                       float(rect.height), f.alignment, f.lineAlignment);
+        releaseDC(dc);
+    }
 }
 
 bool DrawingContext::encode(const QImage& image, const char* format, std::vector<uint8_t>& stream) {

@@ -65,10 +65,11 @@ public:
     virtual void beginUpdate(const Rect&) {}
     virtual void fillRect(const Rect& rect, ARGB color) = 0;
     virtual void fillBackGroundImage(const Rect& rect, const platform::gfx::Bitmap* image, uint8_t alpha) = 0;
-    virtual void drawFrame(const Rect& rect, ARGB color) = 0;
-    virtual void drawDashedRect(const Rect& rect, ARGB color) = 0;
+    // A 1-pixel border, a dashed outline and GDI+ text, each on the context of getDC.
+    virtual void drawFrame(const Rect& rect, ARGB color);
+    virtual void drawDashedRect(const Rect& rect, ARGB color);
     virtual void drawString(const Rect& rect, const std::wstring& text, ARGB color, const platform::gfx::Font* font,
-                            const StringFormat* format) = 0;
+                            const StringFormat* format);
     virtual void drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor, ARGB outlineColor,
                                   const platform::gfx::Font* font, const StringFormat& format) = 0;
     virtual void drawImage(const Rect& rect, const platform::gfx::Bitmap* image, const Rect& source, ARGB colorKey,
@@ -132,7 +133,6 @@ protected:
     // The source rect of a bitmap over a black background, stretched or blended at a constant alpha.
     static void drawOpaque(platform::gfx::CDC& dc, const Rect& rect, const platform::gfx::Bitmap& bitmap,
                            const Rect& source, uint8_t alpha);
-    static void drawDashed(platform::gfx::CDC& dc, const Rect& rect, ARGB color);
     static bool encode(const QImage& image, const char* format, std::vector<uint8_t>& stream);
 
     HWND _hwnd;

@@ -94,30 +94,6 @@ void GdiDrawingContext::fillBackGroundImage(const Rect& rect, const Bitmap* imag
     drawBitmap(rect, image, alpha);
 }
 
-void GdiDrawingContext::drawFrame(const Rect& rect, ARGB color) {
-    if (CDC* dc = getDC()) {
-        dc->frameRect(rect.toCRect(), colorRefFromArgb(color));
-        releaseDC(dc);
-    }
-}
-
-void GdiDrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
-    if (CDC* dc = getDC()) {
-        drawDashed(*dc, rect, color);
-        releaseDC(dc);
-    }
-}
-
-void GdiDrawingContext::drawString(const Rect& rect, const std::wstring& text, ARGB color, const Font* font,
-                                   const StringFormat* format) {
-    if (CDC* dc = getDC()) {
-        const StringFormat f = format ? *format : StringFormat();
-        dc->drawString(text, font ? *font : _font, color, float(rect.x), float(rect.y), float(rect.width),
-                       float(rect.height), f.alignment, f.lineAlignment);
-        releaseDC(dc);
-    }
-}
-
 void GdiDrawingContext::drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor,
                                          ARGB outlineColor, const Font* font, const StringFormat& format) {
     if (CDC* dc = getDC()) {
