@@ -169,7 +169,7 @@ int main(int argc, char** argv) {
     }
     QApplication application(argc, argv);
     makePictures();
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         for (const int32_t layout : {3, 7}) {
             const std::string tiles = std::to_string(Screen::tilesPerSide(layout) * Screen::tilesPerSide(layout));
             benchmark::RegisterBenchmark(("DirectDraw/" + tiles).c_str(),

@@ -155,8 +155,10 @@ int32_t Surface::colorFill(const CRect& dest, uint32_t pixel) {
     }
     const CRect r = dest.intersect(bounds());
     const uint32_t value = pixel | 0xFF000000u;
+    uint8_t* bits = _image.bits();
+    const size_t stride = static_cast<size_t>(_image.bytesPerLine());
     for (int32_t y = r.top; y < r.bottom; ++y) {
-        auto* line = reinterpret_cast<uint32_t*>(_image.scanLine(y));
+        auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
         std::fill(line + r.left, line + r.right, value);
     }
     return DD_OK;
@@ -193,10 +195,14 @@ int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect
 
 void Surface::copyFrom(const CRect& dest, const Surface& source, const CRect& sourceRect, bool keyed, uint32_t key) {
     const int32_t width = dest.width();
+    uint8_t* bits = _image.bits();
+    const size_t stride = static_cast<size_t>(_image.bytesPerLine());
+    const uint8_t* sourceBits = source._image.constBits();
+    const size_t sourceStride = static_cast<size_t>(source._image.bytesPerLine());
     for (int32_t row = 0; row < dest.height(); ++row) {
-        auto* to = reinterpret_cast<uint32_t*>(_image.scanLine(dest.top + row)) + dest.left;
-        const auto* from = reinterpret_cast<const uint32_t*>(source._image.constScanLine(sourceRect.top + row)) +
-                           sourceRect.left;
+        auto* to = reinterpret_cast<uint32_t*>(bits + (dest.top + row) * stride) + dest.left;
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(sourceBits + (sourceRect.top + row) * sourceStride) + sourceRect.left;
         if (!keyed) {
             std::memcpy(to, from, static_cast<size_t>(width) * 4);
             continue;

@@ -73,8 +73,10 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
         const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
         const bool overlaid = overlay && rgb32 && overlay->width() >= r.right && overlay->height() >= r.bottom;
         const uint32_t key = overlayKey & 0x00FFFFFFu;
+        uint8_t* bits = _image.bits();
+        const size_t stride = static_cast<size_t>(_image.bytesPerLine());
         for (int32_t y = r.top; y < r.bottom; ++y) {
-            auto* to = reinterpret_cast<uint32_t*>(_image.scanLine(y)) + r.left;
+            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + r.left;
             if (overlaid) {
                 const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
                 std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
