@@ -6,11 +6,34 @@
 #include <QThread>
 #include <QWidget>
 #include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "platform/ui/RepaintRequest.h"
 #include "platform/ui/Wnd.h"
 
 namespace platform::ui {
+namespace {
+// Each pixel from the overlay, or from the base where the overlay has the key colour.
+void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t count, uint32_t key) {
+    int32_t x = 0;
+#ifdef __SSE2__
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
+        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(o, colour), keys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_or_si128(_mm_and_si128(keyed, b), _mm_andnot_si128(keyed, o)));
+    }
+#endif
+    for (; x < count; ++x) {
+        to[x] = (over[x] & 0x00FFFFFFu) == key ? base[x] : over[x];
+    }
+}
+} // namespace
 
 class WindowPicture::PaintFilter : public QObject {
 public:
@@ -79,14 +102,8 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
             auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + r.left;
             if (overlaid) {
                 const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
-                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
-                            static_cast<size_t>(r.width()) * 4);
-                // Mostly key: a scan with rare stores.
-                for (int32_t x = 0; x < r.width(); ++x) {
-                    if ((over[x] & 0x00FFFFFFu) != key) {
-                        to[x] = over[x];
-                    }
-                }
+                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
+                compose(to, base, over, r.width(), key);
             } else if (rgb32) {
                 std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
                             static_cast<size_t>(r.width()) * 4);
