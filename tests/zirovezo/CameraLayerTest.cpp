@@ -210,7 +210,8 @@ TEST(CameraLayerTest, ScreenshotHoldsTheOsdOnlyWithASinglePicture) {
             EXPECT_EQ(text, 0);
             EXPECT_EQ(count(shot, Rect(0, 0, 201, 150), rgbOfArgb(kBorder)), 0);
         }
-        EXPECT_FALSE(f.screen->getDrawingContext()->makeAlternateImageStream(*new std::vector<uint8_t>(), "PNG"));
+        std::vector<uint8_t> alternate;
+        EXPECT_FALSE(f.screen->getDrawingContext()->makeAlternateImageStream(alternate, "PNG"));
     }
 }
 } // namespace

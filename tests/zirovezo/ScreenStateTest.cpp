@@ -95,3 +95,25 @@ TEST(ScreenStateTest, PicturesFromSeveralThreadsAtOnce) {
     }
 }
 } // namespace
+
+TEST(LayerRepaintHelperTest, OverlapIsEmptyWhenRectsOnlyTouch) {
+    using platform::gfx::Rect;
+    struct Case {
+        Rect a, b;
+        bool overlaps;
+        Rect overlap;
+    };
+    const Case cases[] = {
+        {Rect(0, 0, 10, 10), Rect(5, 5, 10, 10), true, Rect(5, 5, 5, 5)},
+        {Rect(0, 0, 10, 10), Rect(10, 0, 5, 5), false, Rect()},
+        {Rect(0, 0, 10, 10), Rect(2, 10, 5, 5), false, Rect()},
+        {Rect(0, 0, 10, 10), Rect(2, 2, 3, 3), true, Rect(2, 2, 3, 3)},
+    };
+    for (const Case& c : cases) {
+        Rect overlap;
+        EXPECT_EQ(intersectRect(c.a, c.b, overlap), c.overlaps);
+        if (c.overlaps) {
+            EXPECT_EQ(overlap, c.overlap);
+        }
+    }
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 #include "platform/gfx/Geometry.h"
 #include "zirovezo/screen/Container.h"
 
@@ -21,7 +23,7 @@ public:
     virtual void clear() = 0;
 
     const platform::gfx::Rect& getRect() const { return _rect; }
-    bool isVisible() const { return _visible; }
+    bool isVisible() const { return _visible.load(); }
 
 protected:
     // Asks the container to repaint the overlap of this layer's rect with a rect, unless it is empty.
@@ -29,5 +31,6 @@ protected:
 
     Container* _container;
     platform::gfx::Rect _rect;
-    bool _visible = false;
+    // Read without the layer lock by the screen's per-tile operations.
+    std::atomic<bool> _visible{false};
 };
