@@ -53,6 +53,8 @@ Font::Font(const std::wstring& face, float size, int32_t style, FontUnit unit)
 
 void Font::setAntialiased(bool antialiased) {
     _font.setStyleStrategy(antialiased ? QFont::PreferDefault : QFont::NoAntialias);
+    // Hard edges come with full hinting, whose advances the measured widths would not match.
+    _font.setHintingPreference(antialiased ? QFont::PreferDefaultHinting : QFont::PreferVerticalHinting);
 }
 
 bool addPrivateFontFile(const std::string& path) {

@@ -129,6 +129,25 @@ TEST(CameraLayerTest, PtzIconCutsTheTitleShort) {
         EXPECT_GT(bright(image, layer.titleText().getRect()), 30);
         // Nothing of the title reaches past its rect (its outline may touch the next column).
         EXPECT_EQ(bright(image, Rect(layer.titleText().getRect().right() + 1, 0, 3, 20)), 0);
+        // The title drawn before the icon came is drawn again to the narrower width: the tile looks as
+        // if the icon had been there first.
+        ScreenFixture iconFirst(201, 150, 1, 0, kind);
+        iconFirst.activate(0);
+        iconFirst.screen->setPtzMark(0, true);
+        iconFirst.screen->setTitle(L"A camera title far too long for this tile", 0);
+        iconFirst.draw(0, Picture(64, 48, 16, 128, 128));
+        const QImage other = iconFirst.shown();
+        int differing = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < 201; ++x) {
+                if (other.pixel(x, y) != image.pixel(x, y)) {
+                    if (differing++ < 5) {
+                        ADD_FAILURE() << "kind " << kind << " differs at " << x << "," << y;
+                    }
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 

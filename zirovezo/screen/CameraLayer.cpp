@@ -101,7 +101,8 @@ void CameraLayer::setPtzMark(int32_t on) {
     MutexLock guard(_mutex);
     if (on != _ptzMark) {
         _ptzMark = on;
-        _dirty |= kPtzBit;
+        // The title's rect changes with the mark: its text is drawn again to the new width.
+        _dirty |= kPtzBit | kTitleBit;
         fitOsdRects();
     }
     applyVisibility();

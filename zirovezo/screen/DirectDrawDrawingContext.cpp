@@ -389,10 +389,7 @@ void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wst
     if (!dc) {
         return;
     }
-    // The outline reaches one pixel left and right of the rect; all of it goes with the old text.
-    CRect erased = rect.toCRect();
-    erased.inflate(1, 0);
-    dc->fillSolidRect(erased, colorRefFromArgb(kTransparentKey));
+    dc->fillSolidRect(rect.toCRect(), colorRefFromArgb(kTransparentKey));
     const Font& base = font ? *font : _font;
     Font aliased(L"MS Shell Dlg", base.size(), base.style(), base.unit());
     aliased.setAntialiased(false);

@@ -55,6 +55,9 @@ void DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring&
              : format.lineAlignment == StringAlignmentFar  ? DT_BOTTOM
                                                            : 0;
     dc.selectFont(font);
+    // The outline stays inside the rect, which is all the next text erases.
+    dc.painter().save();
+    dc.painter().setClipRect(QRect(rect.x, rect.y, rect.width, rect.height));
     static constexpr CPoint kOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
     dc.setTextColor(colorRefFromArgb(outlineColor));
     for (const CPoint& offset : kOffsets) {
@@ -64,6 +67,7 @@ void DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring&
     }
     dc.setTextColor(colorRefFromArgb(textColor));
     dc.drawText(text, rect.toCRect(), flags);
+    dc.painter().restore();
 }
 
 void DrawingContext::drawKeyed(CDC& dc, const Rect& rect, const Bitmap& image, const Rect& source, ARGB colorKey,
