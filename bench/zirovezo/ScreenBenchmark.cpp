@@ -2,8 +2,8 @@
 // decoded 1080p YV12 pictures, every tile with a title and a time that changes each second (25 pictures a
 // second per camera), through the screen and each drawing back-end. Side by side in the same run, a plain
 // libswscale scale of the same pictures into the same tile rects of a 32-bit picture with the same flags
-// (bilinear), one cached context per size. Each side runs several times, interleaved; the ratios compare
-// the best runs.
+// (bilinear), one cached context per size. Each side runs five times, interleaved; the ratios compare the
+// best runs, and the median of the rounds' ratios.
 //
 //   screen_bench [benchmark flags]
 //
@@ -42,7 +42,7 @@ constexpr int PicturesPerSecond = 25;
 constexpr size_t PictureBytes = size_t(Width) * Height * 3 / 2;
 
 std::vector<std::vector<uint8_t>> pictures;
-std::map<std::string, double> best;
+std::map<std::string, std::vector<double>> rounds;
 
 bool runProgram(const std::vector<std::string>& arguments) {
     std::vector<char*> argv;
@@ -146,7 +146,7 @@ void plainScale(benchmark::State& state, int32_t layout) {
     }
 }
 
-// Keeps the best pictures-per-second of each side.
+// Keeps the pictures per second of each side, round by round.
 class BestReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -155,7 +155,7 @@ public:
             if (found != run.counters.end()) {
                 std::string name = run.benchmark_name();
                 name = name.substr(0, name.find("/min_time"));
-                best[name] = std::max(best[name], double(found->second));
+                rounds[name].push_back(double(found->second));
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -186,13 +186,27 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     BestReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto bestOf = [](const std::vector<double>& values) {
+        return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    };
+    // The ratio of neighbouring runs, round by round, is less disturbed by load that comes and goes.
+    auto medianRatio = [](const std::vector<double>& ours, const std::vector<double>& reference) {
+        std::vector<double> ratios;
+        for (size_t i = 0; i < ours.size() && i < reference.size(); ++i) {
+            ratios.push_back(reference[i] > 0 ? ours[i] / reference[i] : 0.0);
+        }
+        std::sort(ratios.begin(), ratios.end());
+        return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
+    };
     for (const char* tiles : {"16", "64"}) {
-        const double reference = best[std::string("Swscale/") + tiles];
-        const double dd = best[std::string("DirectDraw/") + tiles];
-        const double gdi = best[std::string("Gdi/") + tiles];
-        std::printf("%s tiles: swscale %.1f pictures/s; DirectDraw kind %.1f, ratio %.3f (target >= 0.8); "
-                    "GDI kind %.1f, ratio %.3f\n",
-                    tiles, reference, dd, reference > 0 ? dd / reference : 0.0, gdi, reference > 0 ? gdi / reference : 0.0);
+        const auto& reference = rounds[std::string("Swscale/") + tiles];
+        const auto& dd = rounds[std::string("DirectDraw/") + tiles];
+        const auto& gdi = rounds[std::string("Gdi/") + tiles];
+        const double best = bestOf(reference);
+        std::printf("%s tiles: swscale %.1f pictures/s; DirectDraw kind %.1f, ratio %.3f, median round ratio %.3f "
+                    "(target >= 0.8); GDI kind %.1f, ratio %.3f, median round ratio %.3f\n",
+                    tiles, best, bestOf(dd), best > 0 ? bestOf(dd) / best : 0.0, medianRatio(dd, reference),
+                    bestOf(gdi), best > 0 ? bestOf(gdi) / best : 0.0, medianRatio(gdi, reference));
     }
     return 0;
 }
