@@ -9,21 +9,33 @@ WindowAlphaBlender* WindowAlphaBlender::getInstance() {
     return singletonInstance<WindowAlphaBlender>();
 }
 
-void WindowAlphaBlender::registerWindow(HWND window) {
+void WindowAlphaBlender::addWindow(HWND window, const LayerAttributes* record) {
     if (!isWindow(window)) {
         return;
     }
     MutexLock guard(_lock);
     LayerAttributes attributes;
-    attributes.alpha = _alpha;
-    attributes.colorKey = kDefaultColorKey;
+    if (record) {
+        attributes = *record;
+    } else {
+        attributes.alpha = _alpha;
+        attributes.colorKey = kDefaultColorKey;
+    }
     _windows[window] = attributes;
     apply(window, attributes);
 }
 
-void WindowAlphaBlender::unregisterWindow(HWND window) {
+void WindowAlphaBlender::removeWindow(HWND window) {
     MutexLock guard(_lock);
     _windows.erase(window);
+}
+
+void WindowAlphaBlender::reapply(HWND window) {
+    MutexLock guard(_lock);
+    const auto found = _windows.find(window);
+    if (found != _windows.end()) {
+        apply(window, found->second);
+    }
 }
 
 void WindowAlphaBlender::setAlpha(uint8_t alpha) {
@@ -61,7 +73,7 @@ void WindowAlphaBlender::apply(HWND window, const LayerAttributes& attributes) c
     } else {
         setLayered(*wnd, true);
         const bool keyed = (attributes.flags & LayerAttributes::kUseColorKey) != 0;
-        setLayeredWindowAttributes(*wnd, attributes.colorKey, attributes.alpha,
+        setLayeredWindowAttributes(*wnd, keyed ? attributes.colorKey : 0, attributes.alpha,
                                    keyed ? LWA_ALPHA | LWA_COLORKEY : LWA_ALPHA);
     }
     wnd->invalidate(true);

@@ -29,10 +29,12 @@ public:
     static WindowAlphaBlender* getInstance();
     ~WindowAlphaBlender() override = default;
 
-    // Records the window with the common alpha and the magenta colour key and applies it; a handle that
-    // names no window is ignored.
-    void registerWindow(platform::ui::HWND window);
-    void unregisterWindow(platform::ui::HWND window);
+    // Records the window with the given record, or with the common alpha and the magenta colour key, and
+    // applies it; a handle that names no window is ignored.
+    void addWindow(platform::ui::HWND window, const LayerAttributes* record = nullptr);
+    void removeWindow(platform::ui::HWND window);
+    // Applies a registered window's record again (after the window changed its shape, say).
+    void reapply(platform::ui::HWND window);
     // Gives every registered window that does not keep its own alpha the new level and applies every record.
     void setAlpha(uint8_t alpha);
     uint8_t getAlpha() const { return _alpha; }

@@ -90,7 +90,8 @@ void CDC::drawText(const std::wstring& text, const CRect& rect, uint32_t format)
     _painter.setFont(_font.qfont());
     _painter.setPen(toQColor(_textColor));
     if (format & DT_END_ELLIPSIS) {
-        content = QFontMetrics(_font.qfont()).elidedText(content, Qt::ElideRight, rect.width());
+        // Measured on the device drawn on: its hinting decides the advances.
+        content = QFontMetrics(_font.qfont(), _painter.device()).elidedText(content, Qt::ElideRight, rect.width());
     }
     const int wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE) ? Qt::TextWordWrap : 0;
     _painter.drawText(toQRect(rect), static_cast<int>(align) | wrap, content);

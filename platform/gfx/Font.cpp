@@ -51,6 +51,12 @@ Font::Font(const std::wstring& face, float size, int32_t style, FontUnit unit)
     _font.setItalic((style & FontStyleItalic) != 0);
 }
 
+void Font::setAntialiased(bool antialiased) {
+    _font.setStyleStrategy(antialiased ? QFont::PreferDefault : QFont::NoAntialias);
+    // Hard edges come with full hinting, whose advances the measured widths would not match.
+    _font.setHintingPreference(antialiased ? QFont::PreferDefaultHinting : QFont::PreferVerticalHinting);
+}
+
 bool addPrivateFontFile(const std::string& path) {
     return QFontDatabase::addApplicationFont(QString::fromStdString(path)) >= 0;
 }

@@ -22,6 +22,8 @@ public:
     FontUnit unit() const { return _unit; }
     int32_t style() const { return _style; }
     const QFont& qfont() const { return _font; }
+    // Glyphs drawn with hard edges (no antialiasing), for pictures keyed by a colour.
+    void setAntialiased(bool antialiased);
 
 private:
     std::wstring _face;

@@ -61,4 +61,22 @@ struct CRect {
     constexpr bool operator==(const CRect&) const = default;
 };
 
+// A rectangle as GDI+ passes it: origin and size.
+struct Rect {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    constexpr Rect() = default;
+    constexpr Rect(int32_t x, int32_t y, int32_t width, int32_t height) : x(x), y(y), width(width), height(height) {}
+    constexpr explicit Rect(const CRect& r) : x(r.left), y(r.top), width(r.width()), height(r.height()) {}
+
+    constexpr int32_t right() const { return x + width; }
+    constexpr int32_t bottom() const { return y + height; }
+    constexpr CRect toCRect() const { return CRect(x, y, x + width, y + height); }
+    constexpr bool isEmpty() const { return width <= 0 || height <= 0; }
+    constexpr bool operator==(const Rect&) const = default;
+};
+
 } // namespace platform::gfx

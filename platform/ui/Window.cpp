@@ -265,6 +265,23 @@ bool isWindow(HWND handle) {
     return registry().windows.count(handle) != 0;
 }
 
+bool runOnOwnerThread(HWND handle, std::function<void()> task) {
+    std::lock_guard<std::mutex> guard(registry().mutex);
+    const auto found = registry().windows.find(handle);
+    if (found == registry().windows.end()) {
+        return false;
+    }
+    QMetaObject::invokeMethod(
+        found->second->receiver(),
+        [handle, task = std::move(task)] {
+            if (isWindow(handle)) {
+                task();
+            }
+        },
+        Qt::QueuedConnection);
+    return true;
+}
+
 void serveSentMessages() {
     if (!threadInbox) {
         return;

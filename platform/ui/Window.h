@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -50,6 +51,7 @@ private:
     friend class WindowReceiver;
     friend bool postMessage(HWND, uint32_t, WPARAM, LPARAM);
     friend LRESULT sendMessage(HWND, uint32_t, WPARAM, LPARAM);
+    friend bool runOnOwnerThread(HWND, std::function<void()>);
     void timerFired(int qtTimerId);
     void applyTimer(uint32_t id, uint32_t milliseconds, bool start);
 
@@ -65,6 +67,9 @@ bool postMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 // window or the window goes away before it handled the message.
 LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 bool isWindow(HWND window);
+// Runs the task on the window's owner thread, after the messages posted to it before; callable from any
+// thread. False when the handle names no window. The task runs only while the window still exists.
+bool runOnOwnerThread(HWND window, std::function<void()> task);
 
 // Handles what is pending for the calling thread: sent messages first, then posted messages and timers.
 void pumpMessages();

@@ -1,0 +1,267 @@
+#include "platform/gfx/Surface.h"
+
+#include <QPainter>
+#include <cstring>
+
+extern "C" {
+#include <libswscale/swscale.h>
+}
+
+namespace platform::gfx {
+namespace {
+std::atomic<bool> colorKeysRefused{false};
+
+constexpr size_t kMaxScalers = 8;
+
+struct ErrorName {
+    int32_t result;
+    const char* name;
+};
+constexpr ErrorName kErrorNames[] = {
+    {DD_OK, "DD_OK"},
+    {DDERR_GENERIC, "DDERR_GENERIC"},
+    {DDERR_INVALIDPARAMS, "DDERR_INVALIDPARAMS"},
+    {DDERR_EXCEPTION, "DDERR_EXCEPTION"},
+    {DDERR_NOCOLORKEYHW, "DDERR_NOCOLORKEYHW"},
+    {DDERR_INVALIDPIXELFORMAT, "DDERR_INVALIDPIXELFORMAT"},
+    {DDERR_SURFACELOST, "DDERR_SURFACELOST"},
+    {DDERR_WRONGMODE, "DDERR_WRONGMODE"},
+    {DDERR_NOTLOCKED, "DDERR_NOTLOCKED"},
+};
+
+// Clips dest to the destination bounds and moves the source rect's edges by the same share of its size.
+bool clipScaled(CRect& dest, CRect& source, const CRect& destBounds) {
+    const CRect clipped = dest.intersect(destBounds);
+    if (clipped.isEmpty() || source.isEmpty()) {
+        return false;
+    }
+    if (clipped != dest) {
+        const int64_t dw = dest.width(), dh = dest.height();
+        const int64_t sw = source.width(), sh = source.height();
+        CRect s(source.left + static_cast<int32_t>((clipped.left - dest.left) * sw / dw),
+                source.top + static_cast<int32_t>((clipped.top - dest.top) * sh / dh),
+                source.left + static_cast<int32_t>((clipped.right - dest.left) * sw / dw),
+                source.top + static_cast<int32_t>((clipped.bottom - dest.top) * sh / dh));
+        if (s.isEmpty()) {
+            return false;
+        }
+        source = s;
+        dest = clipped;
+    }
+    return true;
+}
+} // namespace
+
+const char* directDrawErrorName(int32_t result) {
+    for (const ErrorName& entry : kErrorNames) {
+        if (entry.result == result) {
+            return entry.name;
+        }
+    }
+    return "Unknown";
+}
+
+Surface::Surface(Format format, int32_t width, int32_t height)
+    : _format(format), _width(std::max(width, 1)), _height(std::max(height, 1)) {
+    if (_format == Format::Rgb32) {
+        _image = QImage(_width, _height, QImage::Format_RGB32);
+        _image.fill(0xFF000000u);
+    } else {
+        _planes.assign(static_cast<size_t>(_width) * _height * 3 / 2, 0);
+    }
+}
+
+Surface::~Surface() {
+    for (const Scaler& entry : _scalers) {
+        sws_freeContext(entry.context);
+    }
+}
+
+void Surface::setColorKeysRefused(bool refused) { colorKeysRefused = refused; }
+
+void Surface::markLost(bool displayModeChanged) {
+    _modeChanged = displayModeChanged;
+    _lost = true;
+}
+
+int32_t Surface::restore() {
+    if (!_lost) {
+        return DD_OK;
+    }
+    if (_modeChanged) {
+        return DDERR_WRONGMODE;
+    }
+    if (_format == Format::Rgb32) {
+        _image.fill(0xFF000000u);
+    } else {
+        std::fill(_planes.begin(), _planes.end(), 0);
+    }
+    _lost = false;
+    return DD_OK;
+}
+
+int32_t Surface::setColorKey(uint32_t key) {
+    if (_lost) {
+        return DDERR_SURFACELOST;
+    }
+    if (colorKeysRefused) {
+        return DDERR_NOCOLORKEYHW;
+    }
+    _hasColorKey = true;
+    _colorKey = key & 0x00FFFFFFu;
+    return DD_OK;
+}
+
+int32_t Surface::lock(Locked& locked) {
+    if (_lost) {
+        return DDERR_SURFACELOST;
+    }
+    _locked = true;
+    if (_format == Format::Rgb32) {
+        locked.data = _image.bits();
+        locked.pitch = static_cast<int32_t>(_image.bytesPerLine());
+    } else {
+        locked.data = _planes.data();
+        locked.pitch = _width;
+    }
+    return DD_OK;
+}
+
+int32_t Surface::unlock() {
+    if (!_locked) {
+        return DDERR_NOTLOCKED;
+    }
+    _locked = false;
+    return DD_OK;
+}
+
+int32_t Surface::getDC(std::unique_ptr<CDC>& dc) {
+    if (_lost) {
+        return DDERR_SURFACELOST;
+    }
+    if (_format != Format::Rgb32) {
+        return DDERR_INVALIDPIXELFORMAT;
+    }
+    dc = std::make_unique<CDC>(&_image);
+    return DD_OK;
+}
+
+int32_t Surface::colorFill(const CRect& dest, uint32_t pixel) {
+    if (_lost) {
+        return DDERR_SURFACELOST;
+    }
+    if (_format != Format::Rgb32) {
+        return DDERR_INVALIDPIXELFORMAT;
+    }
+    const CRect r = dest.intersect(bounds());
+    const uint32_t value = pixel | 0xFF000000u;
+    uint8_t* bits = _image.bits();
+    const size_t stride = static_cast<size_t>(_image.bytesPerLine());
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(bits + y * stride);
+        std::fill(line + r.left, line + r.right, value);
+    }
+    return DD_OK;
+}
+
+int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect, bool keyed) {
+    if (_lost || source._lost) {
+        return DDERR_SURFACELOST;
+    }
+    if (_format != Format::Rgb32) {
+        return DDERR_INVALIDPIXELFORMAT;
+    }
+    if (source._format == Format::Yv12) {
+        return scaleFrom(dest, source, sourceRect);
+    }
+    CRect d = dest;
+    CRect s = sourceRect.intersect(source.bounds());
+    if (!clipScaled(d, s, bounds())) {
+        return DD_OK;
+    }
+    keyed = keyed && source._hasColorKey;
+    const uint32_t keyValue = source._colorKey;
+    if (d.size() == s.size()) {
+        copyFrom(d, source, s, keyed, keyValue);
+        return DD_OK;
+    }
+    QImage part = source._image.copy(QRect(s.left, s.top, s.width(), s.height()))
+                      .scaled(d.width(), d.height(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    Surface stretched(Format::Rgb32, d.width(), d.height());
+    stretched._image = std::move(part);
+    copyFrom(d, stretched, stretched.bounds(), keyed, keyValue);
+    return DD_OK;
+}
+
+void Surface::copyFrom(const CRect& dest, const Surface& source, const CRect& sourceRect, bool keyed, uint32_t key) {
+    const int32_t width = dest.width();
+    uint8_t* bits = _image.bits();
+    const size_t stride = static_cast<size_t>(_image.bytesPerLine());
+    const uint8_t* sourceBits = source._image.constBits();
+    const size_t sourceStride = static_cast<size_t>(source._image.bytesPerLine());
+    for (int32_t row = 0; row < dest.height(); ++row) {
+        auto* to = reinterpret_cast<uint32_t*>(bits + (dest.top + row) * stride) + dest.left;
+        const auto* from =
+            reinterpret_cast<const uint32_t*>(sourceBits + (sourceRect.top + row) * sourceStride) + sourceRect.left;
+        if (!keyed) {
+            std::memcpy(to, from, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        for (int32_t i = 0; i < width; ++i) {
+            if ((from[i] & 0x00FFFFFFu) != key) {
+                to[i] = from[i];
+            }
+        }
+    }
+}
+
+int32_t Surface::scaleFrom(const CRect& dest, Surface& source, const CRect& sourceRect) {
+    CRect d = dest;
+    CRect s = sourceRect.intersect(source.bounds());
+    if (!clipScaled(d, s, bounds())) {
+        return DD_OK;
+    }
+    SwsContext* context = scaler(s.width(), s.height(), d.width(), d.height());
+    if (!context) {
+        return DDERR_GENERIC;
+    }
+    const int32_t pitch = source._width;
+    const int32_t chromaPitch = pitch / 2;
+    uint8_t* base = source._planes.data();
+    const size_t lumaSize = static_cast<size_t>(pitch) * source._height;
+    uint8_t* vPlane = base + lumaSize;
+    uint8_t* uPlane = vPlane + lumaSize / 4;
+    const size_t chromaOffset = static_cast<size_t>(s.top / 2) * chromaPitch + s.left / 2;
+    const uint8_t* const sourcePlanes[3] = {base + static_cast<size_t>(s.top) * pitch + s.left, uPlane + chromaOffset,
+                                            vPlane + chromaOffset};
+    const int sourceStrides[3] = {pitch, chromaPitch, chromaPitch};
+    uint8_t* const destPlanes[1] = {_image.scanLine(d.top) + static_cast<size_t>(d.left) * 4};
+    const int destStrides[1] = {static_cast<int>(_image.bytesPerLine())};
+    sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), destPlanes, destStrides);
+    return DD_OK;
+}
+
+SwsContext* Surface::scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight) {
+    for (size_t i = 0; i < _scalers.size(); ++i) {
+        const Scaler entry = _scalers[i];
+        if (entry.sourceWidth == sourceWidth && entry.sourceHeight == sourceHeight && entry.destWidth == destWidth &&
+            entry.destHeight == destHeight) {
+            _scalers.erase(_scalers.begin() + static_cast<std::ptrdiff_t>(i));
+            _scalers.insert(_scalers.begin(), entry);
+            return entry.context;
+        }
+    }
+    SwsContext* context = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, destWidth, destHeight,
+                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!context) {
+        return nullptr;
+    }
+    if (_scalers.size() == kMaxScalers) {
+        sws_freeContext(_scalers.back().context);
+        _scalers.pop_back();
+    }
+    _scalers.insert(_scalers.begin(), Scaler{sourceWidth, sourceHeight, destWidth, destHeight, context});
+    return context;
+}
+
+} // namespace platform::gfx

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QImage>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/gfx/DC.h"
+#include "platform/gfx/Geometry.h"
+
+struct SwsContext;
+
+namespace platform::gfx {
+
+// Results of the surface operations, with the display driver's HRESULT values.
+constexpr int32_t DD_OK = 0;
+constexpr int32_t DDERR_GENERIC = static_cast<int32_t>(0x80004005u);
+constexpr int32_t DDERR_INVALIDPARAMS = static_cast<int32_t>(0x80070057u);
+constexpr int32_t DDERR_EXCEPTION = static_cast<int32_t>(0x88760037u);
+constexpr int32_t DDERR_NOCOLORKEYHW = static_cast<int32_t>(0x88760083u);
+constexpr int32_t DDERR_INVALIDPIXELFORMAT = static_cast<int32_t>(0x88760091u);
+constexpr int32_t DDERR_SURFACELOST = static_cast<int32_t>(0x887601C2u);
+constexpr int32_t DDERR_WRONGMODE = static_cast<int32_t>(0x8876024Bu);
+constexpr int32_t DDERR_NOTLOCKED = static_cast<int32_t>(0x887602E6u);
+
+// The symbolic name of a result ("DDERR_SURFACELOST"); "Unknown" for a value without one.
+const char* directDrawErrorName(int32_t result);
+
+// An off-screen picture in memory: 32-bit RGB (0xFFRRGGBB pixels) or planar YV12 (Y, then V, then U, the
+// chroma planes at half the pitch and half the height). A surface can be lost, as video memory is when the
+// display changes: then every operation on it answers DDERR_SURFACELOST until it is restored, and its
+// content is gone. Not locked: the owner serialises its use.
+class Surface {
+public:
+    enum class Format { Rgb32, Yv12 };
+
+    Surface(Format format, int32_t width, int32_t height);
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+    ~Surface();
+
+    Format format() const { return _format; }
+    int32_t width() const { return _width; }
+    int32_t height() const { return _height; }
+    CRect bounds() const { return CRect(0, 0, _width, _height); }
+
+    // Makes the surface lost; with a changed display mode restoring it fails with DDERR_WRONGMODE.
+    void markLost(bool displayModeChanged);
+    bool isLost() const { return _lost.load(); }
+    // Gives a lost surface its memory back, cleared; DDERR_WRONGMODE when the display mode changed.
+    int32_t restore();
+
+    // The source colour key of keyed blits from this surface (a 0x00RRGGBB pixel value); the display may
+    // refuse colour keys (setColorKeysRefused), which answers DDERR_NOCOLORKEYHW.
+    int32_t setColorKey(uint32_t key);
+    uint32_t colorKey() const { return _colorKey; }
+    // Whether the display honours source colour keys; decided for the whole process (true at start).
+    static void setColorKeysRefused(bool refused);
+
+    // The pixels: a YV12 surface's planes start at data, rows `pitch` bytes apart.
+    struct Locked {
+        uint8_t* data = nullptr;
+        int32_t pitch = 0;
+    };
+    int32_t lock(Locked& locked);
+    int32_t unlock();
+
+    // A drawing context over a 32-bit surface; DDERR_INVALIDPIXELFORMAT for YV12.
+    int32_t getDC(std::unique_ptr<CDC>& dc);
+    // The 32-bit picture (read it only while nothing draws into it).
+    const QImage& image() const { return _image; }
+
+    // Blits with this surface as destination, clipped to both surfaces; an empty rect draws nothing.
+    // Fills the rect with a pixel value.
+    int32_t colorFill(const CRect& dest, uint32_t pixel);
+    // Copies (a 32-bit source), stretching when the sizes differ, or scales and converts a YV12 source
+    // (bilinear, which also shrinks without aliasing). Keyed, the source's pixels of its colour key are
+    // left out.
+    int32_t blt(const CRect& dest, Surface& source, const CRect& sourceRect, bool keyed = false);
+
+private:
+    int32_t scaleFrom(const CRect& dest, Surface& source, const CRect& sourceRect);
+    void copyFrom(const CRect& dest, const Surface& source, const CRect& sourceRect, bool keyed, uint32_t key);
+    SwsContext* scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight);
+
+    Format _format;
+    int32_t _width;
+    int32_t _height;
+    QImage _image;                // Rgb32
+    std::vector<uint8_t> _planes; // Yv12
+    std::atomic<bool> _lost{false};
+    std::atomic<bool> _modeChanged{false};
+    bool _locked = false;
+    bool _hasColorKey = false;
+    uint32_t _colorKey = 0;
+
+    // Scaling contexts by sizes, most recent first: tiles of one layout share a few sizes.
+    struct Scaler {
+        int32_t sourceWidth, sourceHeight, destWidth, destHeight;
+        SwsContext* context;
+    };
+    std::vector<Scaler> _scalers;
+};
+
+} // namespace platform::gfx

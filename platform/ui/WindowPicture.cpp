@@ -1,0 +1,148 @@
+#include "platform/ui/WindowPicture.h"
+
+#include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QThread>
+#include <QWidget>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+#include "platform/ui/RepaintRequest.h"
+#include "platform/ui/Wnd.h"
+
+namespace platform::ui {
+namespace {
+// Each pixel from the overlay, or from the base where the overlay has the key colour.
+void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t count, uint32_t key) {
+    int32_t x = 0;
+#ifdef __SSE2__
+    const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    for (; x + 4 <= count; x += 4) {
+        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
+        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(o, colour), keys);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+                         _mm_or_si128(_mm_and_si128(keyed, b), _mm_andnot_si128(keyed, o)));
+    }
+#endif
+    for (; x < count; ++x) {
+        to[x] = (over[x] & 0x00FFFFFFu) == key ? base[x] : over[x];
+    }
+}
+} // namespace
+
+class WindowPicture::PaintFilter : public QObject {
+public:
+    explicit PaintFilter(WindowPicture& owner) : _owner(owner) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Paint || watched != _owner._widget) {
+            return false;
+        }
+        _owner.paint(*_owner._widget, static_cast<QPaintEvent*>(event)->rect());
+        return true;
+    }
+
+private:
+    WindowPicture& _owner;
+};
+
+WindowPicture::WindowPicture() : _image(1, 1, QImage::Format_RGB32) { _image.fill(Qt::black); }
+
+WindowPicture::~WindowPicture() { attach(0); }
+
+void WindowPicture::attach(HWND window) {
+    if (_widget && _filter) {
+        _widget->removeEventFilter(_filter.get());
+    }
+    _filter.reset();
+    _widget = nullptr;
+    _owner = nullptr;
+    _window = window;
+    CWnd* wnd = window ? CWnd::fromHandle(window) : nullptr;
+    if (!wnd || !wnd->widget()) {
+        return;
+    }
+    _widget = wnd->widget();
+    _owner = _widget->thread();
+    _filter = std::make_unique<PaintFilter>(*this);
+    _widget->installEventFilter(_filter.get());
+}
+
+void WindowPicture::resize(gfx::CSize size) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _image = QImage(std::max(size.cx, 1), std::max(size.cy, 1), QImage::Format_RGB32);
+    _image.fill(Qt::black);
+}
+
+gfx::CSize WindowPicture::size() const {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return {_image.width(), _image.height()};
+}
+
+void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay,
+                            uint32_t overlayKey) {
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
+                                                        std::min(_image.height(), source.height())));
+        if (r.isEmpty()) {
+            return;
+        }
+        const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+        const bool overlaid = overlay && rgb32 && overlay->width() >= r.right && overlay->height() >= r.bottom;
+        const uint32_t key = overlayKey & 0x00FFFFFFu;
+        uint8_t* bits = _image.bits();
+        const size_t stride = static_cast<size_t>(_image.bytesPerLine());
+        for (int32_t y = r.top; y < r.bottom; ++y) {
+            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + r.left;
+            if (overlaid) {
+                const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
+                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
+                compose(to, base, over, r.width(), key);
+            } else if (rgb32) {
+                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
+                            static_cast<size_t>(r.width()) * 4);
+            } else if (source.format() == QImage::Format_BGR888) {
+                const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(r.left) * 3;
+                for (int32_t x = 0; x < r.width(); ++x, from += 3) {
+                    to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+                }
+            } else {
+                for (int32_t x = 0; x < r.width(); ++x) {
+                    to[x] = source.pixel(r.left + x, y) | 0xFF000000u;
+                }
+            }
+        }
+    }
+    // The window's own paint shows what it presents; asking again would paint for ever.
+    if (_painting && QThread::currentThread() == _owner.load()) {
+        return;
+    }
+    if (const HWND window = _window.load()) {
+        requestRepaint(window, rect);
+    }
+}
+
+QImage WindowPicture::snapshot() const {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _image.copy();
+}
+
+void WindowPicture::paint(QWidget& widget, const QRect& area) {
+    _painting = true;
+    if (CWnd* wnd = CWnd::fromHandle(_window.load())) {
+        wnd->windowProc(WM_PAINT, 0, 0);
+    }
+    _painting = false;
+    QPainter painter(&widget);
+    std::lock_guard<std::mutex> guard(_mutex);
+    painter.fillRect(area, Qt::black);
+    painter.drawImage(area.topLeft(), _image, area);
+}
+
+} // namespace platform::ui

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Messages.h"
+
+class QThread;
+class QWidget;
+
+namespace platform::ui {
+
+// The picture a window shows over its client area, in place of the display's primary surface: drawing
+// threads present parts of their pictures into it, and the window's thread paints it. While it is
+// attached, the window's paint first runs the window's WM_PAINT handler, then shows the picture; what that
+// handler presents shows in the same paint and asks for no other.
+class WindowPicture {
+public:
+    WindowPicture();
+    WindowPicture(const WindowPicture&) = delete;
+    WindowPicture& operator=(const WindowPicture&) = delete;
+    // On the attached window's thread.
+    ~WindowPicture();
+
+    // Shows the picture in the window from now on (0 shows it nowhere); on the window's thread.
+    void attach(HWND window);
+    HWND window() const { return _window.load(); }
+
+    // A new size; the picture is black afterwards. Any thread.
+    void resize(gfx::CSize size);
+    gfx::CSize size() const;
+    // Copies a rect of a 32-bit or 24-bit picture into the same rect of this one and asks the window to
+    // repaint it. With an overlay (32-bit, as large as the source), the overlay's pixels that are not of
+    // the key colour (0x00RRGGBB) cover the source's. Any thread.
+    void present(const QImage& source, const gfx::CRect& rect, const QImage* overlay = nullptr,
+                 uint32_t overlayKey = 0);
+    // A copy of the picture.
+    QImage snapshot() const;
+
+private:
+    class PaintFilter;
+    friend class PaintFilter;
+    void paint(QWidget& widget, const QRect& area);
+
+    mutable std::mutex _mutex;
+    QImage _image;
+    std::atomic<HWND> _window{0};
+    QPointer<QWidget> _widget;
+    std::unique_ptr<PaintFilter> _filter;
+    std::atomic<QThread*> _owner{nullptr};
+    std::atomic<bool> _painting{false};
+};
+
+} // namespace platform::ui

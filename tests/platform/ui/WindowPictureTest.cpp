@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "platform/ui/RepaintRequest.h"
+#include "platform/ui/WindowPicture.h"
+#include "platform/ui/Wnd.h"
+
+using namespace platform::ui;
+
+namespace {
+// Counts its paints; its paint handler may present into a picture.
+class PaintCounter : public CWnd {
+public:
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            ++paints;
+            if (onPaint) {
+                onPaint();
+            }
+        }
+        return CWnd::windowProc(message, wParam, lParam);
+    }
+    std::atomic<int> paints{0};
+    std::function<void()> onPaint;
+};
+
+// Pumps until the condition holds or ten seconds pass.
+template <class Condition>
+bool pumpUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!condition() && std::chrono::steady_clock::now() < deadline) {
+        pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return condition();
+}
+
+QImage solid(int width, int height, QRgb colour) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+} // namespace
+
+TEST(RepaintRequestTest, RequestsFromAnotherThreadRepaintOnTheWindowsThread) {
+    PaintCounter window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr, 0));
+    ASSERT_TRUE(pumpUntil([&] { return window.paints > 0; }));
+    pumpMessages();
+    const int before = window.paints;
+    std::thread worker([&] {
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_TRUE(requestRepaint(window.handle(), CRect(i, 0, i + 4, 4)));
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(pumpUntil([&] { return window.paints > before; }));
+    // Requests waiting together become one repaint.
+    EXPECT_LE(window.paints - before, 2);
+    EXPECT_FALSE(requestRepaint(987654, CRect(0, 0, 4, 4)));
+}
+
+TEST(WindowPictureTest, ShowsWhatIsPresentedAndAPresentInsidePaintAsksForNoOtherPaint) {
+    PaintCounter window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr, 0));
+    WindowPicture picture;
+    picture.attach(window.handle());
+    picture.resize({80, 60});
+    const QImage red = solid(80, 60, qRgb(255, 0, 0));
+    std::thread worker([&] { picture.present(red, CRect(10, 10, 30, 20)); });
+    worker.join();
+    QImage shown;
+    ASSERT_TRUE(pumpUntil([&] {
+        shown = window.widget()->grab().toImage();
+        return shown.pixel(15, 15) == qRgb(255, 0, 0);
+    }));
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 0)) << "outside the presented rect";
+    EXPECT_EQ(shown.pixel(30, 15), qRgb(0, 0, 0)) << "right edge excluded";
+
+    // A present from the window's own paint handler shows in that paint and schedules none.
+    const QImage blue = solid(80, 60, qRgb(0, 0, 255));
+    window.onPaint = [&] { picture.present(blue, CRect(0, 0, 80, 60)); };
+    window.invalidate();
+    ASSERT_TRUE(pumpUntil([&] { return picture.snapshot().pixel(0, 0) == qRgb(0, 0, 255); }));
+    for (int i = 0; i < 20; ++i) {
+        pumpMessages();
+    }
+    const int settled = window.paints;
+    for (int i = 0; i < 50; ++i) {
+        pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(window.paints, settled);
+    EXPECT_EQ(window.widget()->grab().toImage().pixel(40, 40), qRgb(0, 0, 255));
+    window.onPaint = nullptr;
+}

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include "ScreenFixture.h"
+#include "support/DebugCapture.h"
+#include "zirovezo/screen/DirectDrawDrawingContext.h"
+#include "zirovezo/screen/DrawingContextException.h"
+#include "zirovezo/screen/GdiDrawingContext.h"
+
+using namespace screentest;
+using platform::gfx::Rect;
+using platform::gfx::Surface;
+
+namespace {
+struct Restores {
+    std::vector<int32_t> codes;
+    static void callback(void* data, int32_t code) { static_cast<Restores*>(data)->codes.push_back(code); }
+};
+
+DirectDrawDrawingContext& directDraw(ScreenFixture& f) {
+    return *static_cast<DirectDrawDrawingContext*>(f.screen->getDrawingContext());
+}
+
+void loseAll(DirectDrawDrawingContext& context, bool modeChanged) {
+    for (int32_t key : {DirectDrawDrawingContext::BackSurface, DirectDrawDrawingContext::OSDSurface,
+                        DirectDrawDrawingContext::ImageSurface}) {
+        context.getSurface(key)->markLost(modeChanged);
+    }
+}
+
+const Picture kGrey(64, 48, 126, 128, 128);
+
+TEST(DirectDrawContextTest, LostSurfacesAreRestoredAndTheOsdRepaintedAfterTheNextGoodPicture) {
+    ScreenFixture f(201, 151, 1, 0, kDirectDraw);
+    DirectDrawDrawingContext& context = directDraw(f);
+    Restores restores;
+    context.setRestoreCallback(&Restores::callback, &restores);
+    f.activate(0);
+    f.screen->setTitle(L"Dock", 0);
+    f.draw(0, kGrey);
+    const Rect title = f.screen->getLayer(0)->titleText().getRect();
+    auto titleShown = [&] {
+        const QImage image = f.shown();
+        for (int y = title.y; y < title.bottom(); ++y) {
+            for (int x = title.x; x < title.right(); ++x) {
+                if (image.pixel(x, y) == qRgb(255, 255, 255)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(titleShown());
+
+    // Lost without a mode change: restored in place, and the picture drawn again at once.
+    loseAll(context, false);
+    f.draw(0, kGrey);
+    EXPECT_TRUE(restores.codes.empty());
+    EXPECT_TRUE(near(f.shown().pixel(100, 100), rgbOf(126, 128, 128)));
+
+    // A changed display mode rebuilds every surface and calls back with code 3; the OSD is gone.
+    loseAll(context, true);
+    f.draw(0, kGrey);
+    EXPECT_EQ(restores.codes, std::vector<int32_t>{3});
+    EXPECT_NE(context.getSurface(DirectDrawDrawingContext::OSDSurface), nullptr);
+
+    // A failed picture (an unknown format) marks the OSD for repainting, the next good one asks for it,
+    // and the screen repaints every item.
+    const Picture& p = kGrey;
+    DebugCapture debug;
+    context.drawImageData(Rect(0, 0, 200, 150), p.y.data(), p.u.data(), p.v.data(), 64, 48, 64, 32, 3);
+    EXPECT_EQ(context.getOsdRepaintState(), 0);
+    EXPECT_TRUE(debug.contains("DirectDrawException"));
+    f.screen->getLayer(0)->markDirty(0); // nothing dirty: only the repaint state brings the title back
+    f.draw(0, kGrey);
+    EXPECT_EQ(context.getOsdRepaintState(), -1);
+    EXPECT_TRUE(debug.contains("osd Repaint~~~"));
+    EXPECT_TRUE(titleShown());
+}
+
+TEST(DirectDrawContextTest, RefusedColourKeyStillComposesTheOsd) {
+    Surface::setColorKeysRefused(true);
+    DebugCapture debug;
+    ScreenFixture f(201, 151, 1, 0, kDirectDraw);
+    Surface::setColorKeysRefused(false);
+    EXPECT_FALSE(directDraw(f).isColorKeyBlt());
+    EXPECT_TRUE(debug.contains("~~~~~~~~~~~~~~~fail setColorkey"));
+    f.activate(0);
+    f.screen->setTitle(L"Dock", 0);
+    f.draw(0, kGrey);
+    const QImage image = f.shown();
+    image.save(QString::fromStdString(pngPath("directdraw-key-override")));
+    EXPECT_EQ(image.pixel(0, 75), rgbOfArgb(kBorder));
+    EXPECT_TRUE(near(image.pixel(100, 100), rgbOf(126, 128, 128))) << "the key shows the picture";
+    ScreenFixture keyed(201, 151, 1, 0, kDirectDraw);
+    EXPECT_TRUE(directDraw(keyed).isColorKeyBlt());
+}
+
+TEST(DirectDrawContextTest, ResizeForgetsThePicture) {
+    ScreenFixture f(201, 151, 1, 0, kDirectDraw);
+    f.activate(0);
+    f.draw(0, kGrey);
+    DrawingContext& context = *f.screen->getDrawingContext();
+    EXPECT_EQ(context.getImageSize(), platform::gfx::CSize(64, 48));
+    f.screen->resize({201, 151}, f.window.handle());
+    EXPECT_EQ(context.getImageSize(), platform::gfx::CSize(0, 0));
+    context.redrawImage();
+    context.update();
+    EXPECT_EQ(f.shown().pixel(100, 100), qRgb(0, 0, 0));
+}
+
+// Draws a picture straight through a context into the whole client area and answers the shown pixels.
+template <class Context>
+QImage drawThrough(const Picture& p, int32_t format, int32_t width = 128, int32_t height = 96) {
+    platform::ui::CWnd window;
+    window.create(L"", L"", platform::ui::WS_POPUP, platform::gfx::CRect(0, 0, width, height), nullptr, 0);
+    Context context(window.handle(), {width, height});
+    context.initialize();
+    context.drawImageData(Rect(0, 0, width, height), p.y.data(), p.u.data(), p.v.data(), p.width, p.height, p.width,
+                          p.width / 2, format);
+    context.update();
+    return context.windowPicture().snapshot();
+}
+
+TEST(DirectDrawContextTest, YV16DropsTheOddChromaRows) {
+    // 4:2:2 with red chroma in even rows and blue in odd rows shows as the 4:2:0 picture of the even rows.
+    Picture yv16(64, 48, 100, 128, 128, true);
+    for (int row = 0; row < 48; ++row) {
+        std::fill(yv16.v.begin() + row * 32, yv16.v.begin() + row * 32 + 32, row % 2 ? 60 : 200);
+        std::fill(yv16.u.begin() + row * 32, yv16.u.begin() + row * 32 + 32, row % 2 ? 200 : 90);
+    }
+    const QImage shown = drawThrough<DirectDrawDrawingContext>(yv16, DrawingContext::ImagePixelFormatYV16);
+    const QImage expected = drawThrough<DirectDrawDrawingContext>(Picture(64, 48, 100, 90, 200),
+                                                                  DrawingContext::ImagePixelFormatYV12);
+    EXPECT_TRUE(near(shown.pixel(64, 48), expected.pixel(64, 48), 2));
+    EXPECT_GT(qRed(shown.pixel(64, 48)), qBlue(shown.pixel(64, 48)));
+    // The single-picture back-end draws only YV12.
+    EXPECT_EQ(drawThrough<GdiDrawingContext>(yv16, DrawingContext::ImagePixelFormatYV16).pixel(64, 48), qRgb(0, 0, 0));
+}
+
+TEST(DrawingContextTest, PicturesTheImageStoreCannotHoldAreRefused) {
+    struct Case {
+        int32_t width;
+        int32_t height;
+        bool drawn;
+    };
+    for (const Case& c : {Case{2592, 16, true}, Case{2596, 16, false}, Case{16, 2050, false}, Case{16, 2048, true}}) {
+        const Picture p(c.width, c.height, 200, 128, 128);
+        DebugCapture debug;
+        const QImage dd = drawThrough<DirectDrawDrawingContext>(p, DrawingContext::ImagePixelFormatYV12);
+        const QImage gdi = drawThrough<GdiDrawingContext>(p, DrawingContext::ImagePixelFormatYV12);
+        EXPECT_EQ(qGreen(dd.pixel(64, 48)) > 150, c.drawn) << c.width << "x" << c.height;
+        EXPECT_EQ(qGreen(gdi.pixel(64, 48)) > 150, c.drawn) << c.width << "x" << c.height;
+        EXPECT_EQ(debug.contains("refused"), !c.drawn);
+    }
+}
+
+TEST(GdiContextTest, PictureTheConverterRefusesDrawsNothing) {
+    // Widths must be a multiple of 4.
+    EXPECT_EQ(drawThrough<GdiDrawingContext>(Picture(62, 48, 200, 128, 128), DrawingContext::ImagePixelFormatYV12)
+                  .pixel(64, 48),
+              qRgb(0, 0, 0));
+    EXPECT_GT(qGreen(drawThrough<GdiDrawingContext>(Picture(64, 48, 200, 128, 128), DrawingContext::ImagePixelFormatYV12)
+                         .pixel(64, 48)),
+              150);
+}
+
+TEST(DrawingContextTest, ExceptionsCarryTheirClassFileAndResultName) {
+    const DirectDrawException dd(12, "void f()", platform::gfx::DDERR_SURFACELOST);
+    EXPECT_STREQ(dd.getClassName(), "DirectDrawException");
+    EXPECT_STREQ(dd.getFile(), ".\\screen\\DirectDrawDrawingContext");
+    EXPECT_STREQ(dd.getMessage(), "void f()");
+    EXPECT_STREQ(dd.getExtra(), "DDERR_SURFACELOST");
+    EXPECT_EQ(static_cast<uint32_t>(dd.getCode()), 0x887601C2u);
+    const GdiException gdi(7, "void g()", 8);
+    EXPECT_STREQ(gdi.getClassName(), "GdiException");
+    EXPECT_STREQ(gdi.getFile(), ".\\screen\\GdiDrawingContext");
+    EXPECT_STREQ(gdi.getExtra(), "");
+    EXPECT_EQ(gdi.getCode(), 8);
+}
+} // namespace

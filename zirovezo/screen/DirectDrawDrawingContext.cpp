@@ -1,0 +1,436 @@
+#include "zirovezo/screen/DirectDrawDrawingContext.h"
+
+#include <cstring>
+
+#include "basekit/DebugOutput.h"
+#include "basekit/thread/Thread.h"
+#include "platform/ui/Window.h"
+#include "zirovezo/screen/DrawingContextException.h"
+
+using namespace platform::gfx;
+
+namespace {
+constexpr int32_t kRestoreAttempts = 100;
+constexpr int32_t kRestoreCallbackCode = 3;
+constexpr uint32_t kBlack = 0xFF000000u;
+
+CRect clipped(const DrawingContext::Rect& rect, CSize size) {
+    return rect.toCRect().intersect(CRect(0, 0, size.cx, size.cy));
+}
+} // namespace
+
+DirectDrawDrawingContext::DirectDrawDrawingContext(HWND window, CSize size)
+    : DrawingContext(window, size, ImagePixelFormatYV12, 1) {}
+
+DirectDrawDrawingContext::~DirectDrawDrawingContext() {
+    releaseSurfaces();
+    try {
+        cleanupDirectDraw();
+    } catch (DirectDrawException& e) {
+        debugPrintExceptionln(e);
+    }
+    _surfaces.clear();
+}
+
+void DirectDrawDrawingContext::initialize() {
+    initDirectDraw();
+    createSurfaces(_size);
+}
+
+void DirectDrawDrawingContext::cleanup() {
+    MutexLock guard(_surfaceMutex);
+    releaseSurfaces();
+    cleanupDirectDraw();
+}
+
+DirectDrawDrawingContext::Surface* DirectDrawDrawingContext::getSurface(int32_t key) const {
+    const auto found = _surfaces.find(key);
+    return found == _surfaces.end() ? nullptr : found->second.get();
+}
+
+void DirectDrawDrawingContext::initDirectDraw() { _directDraw = true; }
+
+void DirectDrawDrawingContext::cleanupDirectDraw() { _directDraw = false; }
+
+void DirectDrawDrawingContext::createSurfaces(CSize size) {
+    if (!_directDraw) {
+        THROW_DIRECTDRAW(DDERR_GENERIC);
+    }
+    createPrimarySurface();
+    createBackSurface();
+    createOSDSurface(size);
+    _colorKeyBlt = testColorKey();
+    createImageSurface(CSize(kMaxImageWidth, kMaxImageHeight));
+    clear();
+}
+
+void DirectDrawDrawingContext::createPrimarySurface() { _picture.resize(_size); }
+
+void DirectDrawDrawingContext::createBackSurface() {
+    _surfaces[BackSurface] = std::make_unique<Surface>(Surface::Format::Rgb32, _size.cx, _size.cy);
+}
+
+void DirectDrawDrawingContext::createOSDSurface(CSize size) {
+    _surfaces[OSDSurface] = std::make_unique<Surface>(Surface::Format::Rgb32, size.cx, size.cy);
+}
+
+void DirectDrawDrawingContext::createImageSurface(CSize size) {
+    _surfaces[ImageSurface] = std::make_unique<Surface>(Surface::Format::Yv12, size.cx, size.cy);
+}
+
+bool DirectDrawDrawingContext::testColorKey() {
+    Surface* osd = getSurface(OSDSurface);
+    Surface* back = getSurface(BackSurface);
+    if (osd->setColorKey(kTransparentKey) != DD_OK) {
+        debugPrintln("~~~~~~~~~~~~~~~fail setColorkey");
+        return false;
+    }
+    back->colorFill(back->bounds(), kBlack);
+    osd->colorFill(osd->bounds(), kTransparentKey);
+    back->blt(back->bounds(), *osd, osd->bounds(), true);
+    Surface::Locked locked;
+    if (back->lock(locked) != DD_OK) {
+        return true;
+    }
+    const uint32_t first = *reinterpret_cast<const uint32_t*>(locked.data) & 0x00FFFFFFu;
+    back->unlock();
+    return first != kTransparentKey;
+}
+
+void DirectDrawDrawingContext::releaseSurfaces() {
+    MutexLock guard(_surfaceMutex);
+    _osdDC.reset();
+    while (!_surfaces.empty()) {
+        _surfaces.erase(std::prev(_surfaces.end()));
+    }
+}
+
+void DirectDrawDrawingContext::restoreDirectDraw(bool notify) {
+    MutexLock guard(_surfaceMutex);
+    for (int32_t attempt = 1; attempt <= kRestoreAttempts; ++attempt) {
+        try {
+            releaseSurfaces();
+            cleanupDirectDraw();
+            Thread::sleep(10);
+            initDirectDraw();
+            createSurfaces(_size);
+            if (notify && _restoreCallback) {
+                _restoreCallback(_restoreCallbackData, kRestoreCallbackCode);
+            }
+            return;
+        } catch (DirectDrawException& e) {
+            debugPrintln("DirectDrawDrawingContext::restoreDirectDraw() retry = %d", attempt);
+            debugPrintExceptionln(e);
+            Thread::sleep(100);
+        }
+    }
+}
+
+void DirectDrawDrawingContext::resize(CSize size, HWND window) {
+    MutexLock guard(_surfaceMutex);
+    adoptWindow(window);
+    _size = size;
+    restoreDirectDraw(false);
+    _imageSize = CSize();
+}
+
+template <class Blit>
+void DirectDrawDrawingContext::withRestore(Surface* dest, Surface* source, Blit blit) {
+    try {
+        if (!_directDraw || !dest) {
+            restoreDirectDraw(true);
+            return;
+        }
+        int32_t result = blit();
+        if (result == DDERR_EXCEPTION) {
+            debugPrintln("blt DDERR_EXCEPTION");
+            return;
+        }
+        if (result == DD_OK) {
+            return;
+        }
+        if (result != DDERR_SURFACELOST) {
+            THROW_DIRECTDRAW(result);
+        }
+        result = dest->restore();
+        if (result == DDERR_WRONGMODE) {
+            restoreDirectDraw(true);
+            return;
+        }
+        if (result != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+        if (source && (result = source->restore()) != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+        result = blit();
+        if (result == DDERR_SURFACELOST) {
+            restoreDirectDraw(true);
+        } else if (result != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+    } catch (DirectDrawException& e) {
+        debugPrintExceptionln(e);
+    }
+}
+
+void DirectDrawDrawingContext::blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect) {
+    withRestore(dest, source, [&] { return dest->blt(destRect, *source, sourceRect); });
+}
+
+void DirectDrawDrawingContext::colorFill(Surface* dest, const CRect& rect, uint32_t pixel) {
+    withRestore(dest, nullptr, [&] { return dest->colorFill(rect, pixel); });
+}
+
+std::unique_ptr<CDC> DirectDrawDrawingContext::surfaceDC(int32_t key) {
+    std::unique_ptr<CDC> dc;
+    try {
+        Surface* surface = getSurface(key);
+        if (!surface) {
+            return nullptr;
+        }
+        int32_t result = surface->getDC(dc);
+        if (result == DDERR_SURFACELOST) {
+            result = surface->restore();
+            if (result == DDERR_WRONGMODE) {
+                restoreDirectDraw(true);
+                surface = getSurface(key);
+                if (!surface) {
+                    return nullptr;
+                }
+            } else if (result != DD_OK) {
+                THROW_DIRECTDRAW(result);
+            }
+            result = surface->getDC(dc);
+            if (result == DDERR_SURFACELOST) {
+                restoreDirectDraw(true);
+                return nullptr;
+            }
+        }
+        if (result != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+    } catch (DirectDrawException& e) {
+        debugPrintExceptionln(e);
+        return nullptr;
+    }
+    // Text on the keyed surface is drawn without antialiasing: blended edges would keep magenta fringes.
+    dc->painter().setRenderHint(QPainter::TextAntialiasing, false);
+    dc->painter().setRenderHint(QPainter::Antialiasing, false);
+    return dc;
+}
+
+CDC* DirectDrawDrawingContext::getDC() {
+    _surfaceMutex.lock();
+    _osdDC = surfaceDC(OSDSurface);
+    if (!_osdDC) {
+        _surfaceMutex.unlock();
+        return nullptr;
+    }
+    return _osdDC.get();
+}
+
+void DirectDrawDrawingContext::releaseDC(CDC* dc) {
+    if (!dc || dc != _osdDC.get()) {
+        return;
+    }
+    _osdDC.reset();
+    _surfaceMutex.unlock();
+}
+
+void DirectDrawDrawingContext::clear(const Rect& rect) {
+    MutexLock guard(_surfaceMutex);
+    const CRect r = clipped(rect, _size);
+    if (r.isEmpty()) {
+        return;
+    }
+    colorFill(getSurface(BackSurface), r, kBlack);
+    colorFill(getSurface(OSDSurface), r, kTransparentKey);
+}
+
+void DirectDrawDrawingContext::update(const Rect& rect) {
+    MutexLock guard(_surfaceMutex);
+    const CRect r = clipped(rect, _size);
+    if (r.isEmpty()) {
+        return;
+    }
+    // The on-screen display is composed over the pictures on their way to the window, so that the back
+    // surface keeps pictures and backgrounds only (a screenshot shows no on-screen display). The
+    // display's own colour key serves when it honours one; else the key is given with the compose.
+    Surface* back = getSurface(BackSurface);
+    Surface* osd = getSurface(OSDSurface);
+    withRestore(back, osd, [&] {
+        if (back->isLost() || !osd || osd->isLost()) {
+            return DDERR_SURFACELOST;
+        }
+        _picture.present(back->image(), r, &osd->image(), _colorKeyBlt ? osd->colorKey() : kTransparentKey);
+        return DD_OK;
+    });
+}
+
+CRect DirectDrawDrawingContext::imageSourceRect() const {
+    const int32_t width = _imageSize.cx;
+    const int32_t height = _imageSize.cy;
+    CRect source(2, 2, width - 2, height - 2);
+    if (_zoomed) {
+        source = CRect(std::max(_zoomRect.left, 2), std::max(_zoomRect.top, 2), _zoomRect.right - 2, _zoomRect.bottom);
+    }
+    return source.intersect(CRect(0, 0, width, height));
+}
+
+void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                             int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
+                                             int32_t format) {
+    MutexLock guard(_surfaceMutex);
+    Surface* image = getSurface(ImageSurface);
+    if (!image) {
+        return;
+    }
+    try {
+        if (format != ImagePixelFormatYV12 && format != ImagePixelFormatYV16) {
+            THROW_DIRECTDRAW(DDERR_INVALIDPIXELFORMAT);
+        }
+        if (!fitsImageStore(width, height)) {
+            return;
+        }
+        Surface::Locked locked;
+        int32_t result = image->lock(locked);
+        if (result == DDERR_SURFACELOST) {
+            result = image->restore();
+            if (result == DDERR_WRONGMODE) {
+                restoreDirectDraw(true);
+                return;
+            }
+            if (result != DD_OK) {
+                THROW_DIRECTDRAW(result);
+            }
+            clear();
+            result = image->lock(locked);
+            if (result == DDERR_SURFACELOST) {
+                restoreDirectDraw(true);
+                return;
+            }
+        }
+        if (result != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+        if (!locked.data || locked.pitch == 0) {
+            if ((result = image->unlock()) != DD_OK) {
+                THROW_DIRECTDRAW(result);
+            }
+            return;
+        }
+        const size_t pitch = static_cast<size_t>(locked.pitch);
+        const size_t planeSize = pitch * static_cast<size_t>(image->height());
+        uint8_t* vPlane = locked.data + planeSize;
+        uint8_t* uPlane = vPlane + planeSize / 4;
+        const size_t chromaWidth = static_cast<size_t>(width / 2);
+        for (int32_t row = 0; row < height; ++row) {
+            std::memcpy(locked.data + row * pitch, y + static_cast<ptrdiff_t>(row) * yStride, static_cast<size_t>(width));
+        }
+        // 4:2:2 chroma becomes 4:2:0 by dropping its odd rows.
+        const int32_t chromaRows = format == ImagePixelFormatYV12 ? height / 2 : (height + 1) / 2;
+        const int32_t sourceStep = format == ImagePixelFormatYV12 ? 1 : 2;
+        for (int32_t row = 0; row < chromaRows; ++row) {
+            const ptrdiff_t from = static_cast<ptrdiff_t>(row) * sourceStep * chromaStride;
+            std::memcpy(vPlane + row * (pitch / 2), v + from, chromaWidth);
+            std::memcpy(uPlane + row * (pitch / 2), u + from, chromaWidth);
+        }
+        if ((result = image->unlock()) != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+        _imageSize = CSize(width, height);
+        _imageDestRect = rect.toCRect();
+        const CRect source = imageSourceRect();
+        if (!source.isEmpty()) {
+            blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source);
+        }
+        if (_osdRepaintState == 0) {
+            _osdRepaintState = 1;
+        }
+    } catch (DirectDrawException& e) {
+        debugPrintExceptionln(e);
+        _osdRepaintState = 0;
+    }
+}
+
+void DirectDrawDrawingContext::redrawImage() {
+    if (_imageSize.cx == 0 || _imageSize.cy == 0) {
+        return;
+    }
+    MutexLock guard(_surfaceMutex);
+    const CRect source = imageSourceRect();
+    if (!source.isEmpty()) {
+        blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source);
+    }
+}
+
+void DirectDrawDrawingContext::fillRect(const Rect& rect, ARGB color) {
+    MutexLock guard(_surfaceMutex);
+    const CRect r = clipped(rect, _size);
+    if (!r.isEmpty()) {
+        colorFill(getSurface(BackSurface), r, color);
+    }
+}
+
+void DirectDrawDrawingContext::fillBackGroundImage(const Rect& rect, const Bitmap* image, uint8_t alpha) {
+    if (!image || !image->lastStatusOk() || rect.isEmpty()) {
+        return;
+    }
+    MutexLock guard(_surfaceMutex);
+    if (std::unique_ptr<CDC> dc = surfaceDC(BackSurface)) {
+        drawOpaque(*dc, rect, *image, Rect(0, 0, image->getWidth(), image->getHeight()), alpha);
+    }
+}
+
+void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor,
+                                                ARGB outlineColor, const Font* font, const StringFormat& format) {
+    CDC* dc = getDC();
+    if (!dc) {
+        return;
+    }
+    dc->fillSolidRect(rect.toCRect(), colorRefFromArgb(kTransparentKey));
+    const Font& base = font ? *font : _font;
+    Font aliased(L"MS Shell Dlg", base.size(), base.style(), base.unit());
+    aliased.setAntialiased(false);
+    drawOutlined(*dc, rect, text, textColor, outlineColor, aliased, format);
+    releaseDC(dc);
+}
+
+void DirectDrawDrawingContext::drawImage(const Rect& rect, const Bitmap* image, const Rect& source, ARGB colorKey,
+                                         uint8_t alpha) {
+    CDC* dc = getDC();
+    if (!dc) {
+        return;
+    }
+    if (!image || !image->lastStatusOk()) {
+        dc->fillSolidRect(rect.toCRect(), colorRefFromArgb(kTransparentKey));
+    } else {
+        drawKeyed(*dc, rect, *image, source, colorKey, alpha);
+    }
+    releaseDC(dc);
+}
+
+void DirectDrawDrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, const Rect& source, uint8_t alpha) {
+    CDC* dc = getDC();
+    if (!dc) {
+        return;
+    }
+    if (!bitmap || !bitmap->lastStatusOk()) {
+        dc->fillSolidRect(rect.toCRect(), colorRefFromArgb(kTransparentKey));
+    } else {
+        drawOpaque(*dc, rect, *bitmap, source, alpha);
+    }
+    releaseDC(dc);
+}
+
+bool DirectDrawDrawingContext::makeImageStream(std::vector<uint8_t>& stream, const char* format) {
+    MutexLock guard(_surfaceMutex);
+    std::unique_ptr<CDC> dc = surfaceDC(BackSurface);
+    Surface* back = getSurface(BackSurface);
+    if (!dc || !back) {
+        return false;
+    }
+    dc.reset();
+    return encode(back->image().copy(0, 0, _size.cx, _size.cy), format, stream);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <map>
+#include <memory>
+
+#include "platform/gfx/Surface.h"
+#include "zirovezo/screen/DrawingContext.h"
+
+// The back-end of separate surfaces: pictures on the back surface, the on-screen display on a surface of
+// its own keyed by magenta, composed over the pictures at each present. Decoded pictures go through a
+// YV12 image surface of the largest picture size, scaled and converted onto the back surface in one blit.
+class DirectDrawDrawingContext : public DrawingContext {
+public:
+    using Surface = platform::gfx::Surface;
+    enum SurfaceKey : int32_t { PrimarySurface = 0, BackSurface = 1, OSDSurface = 2, ImageSurface = 3 };
+
+    DirectDrawDrawingContext(HWND window, CSize size);
+    ~DirectDrawDrawingContext() override;
+
+    void initialize() override;
+    void cleanup() override;
+    platform::gfx::CDC* getDC() override;
+    void releaseDC(platform::gfx::CDC* dc) override;
+    void resize(CSize size, HWND window) override;
+    using DrawingContext::clear;
+    void clear(const Rect& rect) override;
+    using DrawingContext::update;
+    void update(const Rect& rect) override;
+    void redrawImage() override;
+    void fillRect(const Rect& rect, ARGB color) override;
+    void fillBackGroundImage(const Rect& rect, const platform::gfx::Bitmap* image, uint8_t alpha) override;
+    void drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor, ARGB outlineColor,
+                          const platform::gfx::Font* font, const StringFormat& format) override;
+    using DrawingContext::drawImage;
+    void drawImage(const Rect& rect, const platform::gfx::Bitmap* image, const Rect& source, ARGB colorKey,
+                   uint8_t alpha) override;
+    using DrawingContext::drawBitmap;
+    void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, const Rect& source, uint8_t alpha) override;
+    void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                       int32_t height, int32_t yStride, int32_t chromaStride, int32_t format) override;
+    bool makeImageStream(std::vector<uint8_t>& stream, const char* format) override;
+
+    // A surface by key; null when missing (after a failed restore, or the primary, which is the window's
+    // picture).
+    Surface* getSurface(int32_t key) const;
+    // Whether the display honours the OSD surface's colour key (else the present overrides the key).
+    bool isColorKeyBlt() const { return _colorKeyBlt; }
+
+protected:
+    virtual void initDirectDraw();
+    virtual void cleanupDirectDraw();
+    virtual void restoreDirectDraw(bool notify);
+    virtual void createSurfaces(CSize size);
+    virtual void releaseSurfaces();
+    virtual void createPrimarySurface();
+    virtual void createBackSurface();
+    virtual void createOSDSurface(CSize size);
+    virtual void createImageSurface(CSize size);
+
+private:
+    void blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect);
+    void colorFill(Surface* dest, const CRect& rect, uint32_t pixel);
+    // Runs a blit; on a lost surface restores and retries once, and restores DirectDraw when that fails.
+    template <class Blit>
+    void withRestore(Surface* dest, Surface* source, Blit blit);
+    // A drawing context over a surface, with the lost-surface handling of getDC; null when none.
+    std::unique_ptr<platform::gfx::CDC> surfaceDC(int32_t key);
+    bool testColorKey();
+    CRect imageSourceRect() const;
+
+    Mutex _surfaceMutex;
+    bool _directDraw = false;
+    std::map<int32_t, std::unique_ptr<Surface>> _surfaces;
+    bool _colorKeyBlt = false;
+    std::unique_ptr<platform::gfx::CDC> _osdDC;
+};

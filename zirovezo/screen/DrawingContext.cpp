@@ -1,0 +1,149 @@
+#include "zirovezo/screen/DrawingContext.h"
+
+#include <QBuffer>
+#include <QPainter>
+
+#include "basekit/DebugOutput.h"
+#include "platform/ui/Window.h"
+
+using namespace platform::gfx;
+
+DrawingContext::DrawingContext(HWND window, CSize size, int32_t pixelFormat, int32_t osdMode)
+    : _hwnd(window), _pixelFormat(pixelFormat), _size(size), _font(L"Segoe UI", 9.0f, FontStyleRegular, FontUnit::Point),
+      _osdMode(osdMode) {
+    _picture.attach(window);
+}
+
+DrawingContext::~DrawingContext() = default;
+
+void DrawingContext::clear() { clear(Rect(0, 0, _size.cx, _size.cy)); }
+
+void DrawingContext::update() { update(Rect(0, 0, _size.cx, _size.cy)); }
+
+void DrawingContext::drawImage(const Rect& rect, const Bitmap* image, ARGB colorKey, uint8_t alpha) {
+    const Rect whole = image ? Rect(0, 0, image->getWidth(), image->getHeight()) : Rect();
+    drawImage(rect, image, whole, colorKey, alpha);
+}
+
+void DrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, uint8_t alpha) {
+    const Rect whole = bitmap ? Rect(0, 0, bitmap->getWidth(), bitmap->getHeight()) : Rect();
+    drawBitmap(rect, bitmap, whole, alpha);
+}
+
+bool DrawingContext::adoptWindow(HWND window) {
+    if (!window || !platform::ui::isWindow(window)) {
+        return false;
+    }
+    _hwnd = window;
+    _picture.attach(window);
+    return true;
+}
+
+bool DrawingContext::fitsImageStore(int32_t width, int32_t height) {
+    if (width > 0 && height > 0 && width <= kMaxImageWidth && height <= kMaxImageHeight) {
+        return true;
+    }
+    debugPrintln("picture %dx%d refused: the image store holds %dx%d", width, height, kMaxImageWidth, kMaxImageHeight);
+    return false;
+}
+
+void DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring& text, ARGB textColor,
+                                  ARGB outlineColor, const Font& font, const StringFormat& format) {
+    uint32_t flags = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE;
+    flags |= format.alignment == StringAlignmentCenter ? DT_CENTER : format.alignment == StringAlignmentFar ? DT_RIGHT : DT_LEFT;
+    flags |= format.lineAlignment == StringAlignmentCenter ? DT_VCENTER
+             : format.lineAlignment == StringAlignmentFar  ? DT_BOTTOM
+                                                           : 0;
+    dc.selectFont(font);
+    // The outline stays inside the rect, which is all the next text erases.
+    dc.painter().save();
+    dc.painter().setClipRect(QRect(rect.x, rect.y, rect.width, rect.height));
+    static constexpr CPoint kOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    dc.setTextColor(colorRefFromArgb(outlineColor));
+    for (const CPoint& offset : kOffsets) {
+        CRect r = rect.toCRect();
+        r.offset(offset.x, offset.y);
+        dc.drawText(text, r, flags);
+    }
+    dc.setTextColor(colorRefFromArgb(textColor));
+    dc.drawText(text, rect.toCRect(), flags);
+    dc.painter().restore();
+}
+
+void DrawingContext::drawKeyed(CDC& dc, const Rect& rect, const Bitmap& image, const Rect& source, ARGB colorKey,
+                               uint8_t alpha) {
+    QImage part = image.image()
+                      .copy(QRect(source.x, source.y, source.width, source.height))
+                      .convertToFormat(QImage::Format_ARGB32);
+    const uint32_t key = colorKey & 0x00FFFFFFu;
+    for (int y = 0; y < part.height(); ++y) {
+        auto* line = reinterpret_cast<uint32_t*>(part.scanLine(y));
+        for (int x = 0; x < part.width(); ++x) {
+            if ((line[x] & 0x00FFFFFFu) == key && (line[x] >> 24) != 0) {
+                line[x] = 0;
+            }
+        }
+    }
+    QPainter& painter = dc.painter();
+    painter.save();
+    painter.setOpacity(alpha / 255.0);
+    painter.drawImage(QRect(rect.x, rect.y, rect.width, rect.height), part);
+    painter.restore();
+}
+
+void DrawingContext::drawOpaque(CDC& dc, const Rect& rect, const Bitmap& bitmap, const Rect& source, uint8_t alpha) {
+    QImage opaque(source.width, source.height, QImage::Format_RGB32);
+    opaque.fill(Qt::black);
+    {
+        QPainter composer(&opaque);
+        composer.drawImage(QPoint(0, 0), bitmap.image(), QRect(source.x, source.y, source.width, source.height));
+    }
+    QPainter& painter = dc.painter();
+    painter.save();
+    painter.setOpacity(alpha / 255.0);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(rect.x, rect.y, rect.width, rect.height), opaque);
+    painter.restore();
+}
+
+void DrawingContext::drawFrame(const Rect& rect, ARGB color) {
+    if (CDC* dc = getDC()) {
+        dc->frameRect(rect.toCRect(), colorRefFromArgb(color));
+        releaseDC(dc);
+    }
+}
+
+void DrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
+    CDC* dc = getDC();
+    if (!dc) {
+        return;
+    }
+    QPainter& painter = dc->painter();
+    painter.save();
+    painter.setPen(QPen(argbToQColor(color | 0xFF000000u), 1, Qt::DashLine));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect.x, rect.y, rect.width, rect.height);
+    painter.restore();
+    releaseDC(dc);
+}
+
+void DrawingContext::drawString(const Rect& rect, const std::wstring& text, ARGB color, const Font* font,
+                                const StringFormat* format) {
+    if (CDC* dc = getDC()) {
+        const StringFormat f = format ? *format : StringFormat();
+        dc->drawString(text, font ? *font : _font, color, float(rect.x), float(rect.y), float(rect.width),
+                       float(rect.height), f.alignment, f.lineAlignment);
+        releaseDC(dc);
+    }
+}
+
+bool DrawingContext::encode(const QImage& image, const char* format, std::vector<uint8_t>& stream) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format)) {
+        return false;
+    }
+    const QByteArray& bytes = buffer.data();
+    stream.insert(stream.end(), bytes.begin(), bytes.end());
+    return true;
+}
