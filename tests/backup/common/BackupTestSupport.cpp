@@ -6,6 +6,7 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include "codec/NalUnits.h"
 #include "protocol/util/Md5.h"
 #include "support/recorder/TestStreams.h"
 
@@ -101,6 +102,24 @@ OwnedFrame makeFrame(const FrameSpec& spec) {
     frame.setExtensionLength(static_cast<uint32_t>(spec.extension.size()));
     frame.setData(owned.bytes.data());
     return owned;
+}
+
+std::vector<VideoAccessUnit> withoutSei(const std::vector<VideoAccessUnit>& units) {
+    std::vector<VideoAccessUnit> stripped;
+    for (const VideoAccessUnit& unit : units) {
+        std::vector<NalUnit> nals;
+        splitNalUnits(unit.bytes.data(), static_cast<uint32_t>(unit.bytes.size()), ~0u, nals);
+        VideoAccessUnit kept;
+        kept.key = unit.key;
+        for (const NalUnit& nal : nals) {
+            if ((nal.data[0] & 0x1F) != 6) {
+                kept.bytes.insert(kept.bytes.end(), {0, 0, 0, 1});
+                kept.bytes.insert(kept.bytes.end(), nal.data, nal.data + nal.size);
+            }
+        }
+        stripped.push_back(std::move(kept));
+    }
+    return stripped;
 }
 
 namespace {

@@ -11,6 +11,7 @@
 #include "backup/IBackupListener.h"
 #include "basekit/DateTime.h"
 #include "codec/MediaFrame.h"
+#include "support/recorder/TestStreams.h"
 
 // What a backup reported, in order.
 class RecordingBackupListener : public IBackupListener {
@@ -64,6 +65,8 @@ struct FrameSpec {
 };
 
 OwnedFrame makeFrame(const FrameSpec& spec);
+// The access units as a recorder's chip sends them: without the encoder's supplemental units.
+std::vector<VideoAccessUnit> withoutSei(const std::vector<VideoAccessUnit>& units);
 // An extension area as a recorder sends it: the codec codes (vendor, chip, codec, sub-type) and, when
 // given, the text of tag 6.
 std::vector<uint8_t> codecExtension(const char* vendor, const char* chip, const char* codec,
