@@ -66,6 +66,7 @@ bool AVIBackupAgent::implPrepareToStart(const std::string& path, uint32_t) {
     _width = 0;
     _height = 0;
     _frameCounter = 0;
+    _writeFailed = false;
     return true;
 }
 
@@ -75,6 +76,10 @@ int32_t AVIBackupAgent::implWriteMediaFrame(const MediaFrame& frame) {
     if (_sizeLimit < estimate) {
         return TargetFullReason;
     }
+    if (_writeFailed) {
+        // The output is broken and goes: nothing more is written, no file started again.
+        return WriteFailure;
+    }
     try {
         if (frame.mediaType() == VideoMedia) {
             writeVideoFrame(frame);
@@ -83,9 +88,11 @@ int32_t AVIBackupAgent::implWriteMediaFrame(const MediaFrame& frame) {
         }
     } catch (const SystemException& exception) {
         debugPrintExceptionln(exception);
+        _writeFailed = true;
         return WriteFailure;
     } catch (...) {
         debugPrintln("try catch  : AVIBackupAgent::implWriteMediaFrame");
+        _writeFailed = true;
         return WriteFailure;
     }
     return kWritten;
@@ -307,14 +314,16 @@ int32_t AVIBackupAgent::convertAudio(const MediaFrame& frame, const CodecInfo& c
 
 void AVIBackupAgent::createAVI(const std::string& path, int32_t width, int32_t height, const char* fourCC) {
     const bool fourByThree = isFourByThreeSize(width, height);
-    _avi = OpenDmlAviWriter::open(path, fourByThree ? 3 : OpenDmlAviWriter::kNoAspect,
-                                  fourByThree ? 4 : OpenDmlAviWriter::kNoAspect, _riffLimit);
-    if (!_avi) {
+    std::unique_ptr<OpenDmlAviWriter> avi =
+        OpenDmlAviWriter::open(path, fourByThree ? 3 : OpenDmlAviWriter::kNoAspect,
+                               fourByThree ? 4 : OpenDmlAviWriter::kNoAspect, _riffLimit);
+    if (!avi) {
         throw SystemException(EXCEPTION_SITE(SystemException), errno != 0 ? errno : EIO);
     }
-    _avi->addVideoStream(width, height, kGridRate, fourCC);
-    _avi->addAudioStream(1, 8000, 8, 64000, kMuLawTag);
-    _avi->begin();
+    avi->addVideoStream(width, height, kGridRate, fourCC);
+    avi->addAudioStream(1, 8000, 8, 64000, kMuLawTag);
+    avi->begin();
+    _avi = std::move(avi);
 }
 
 void AVIBackupAgent::closeFile() {

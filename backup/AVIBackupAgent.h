@@ -65,6 +65,7 @@ private:
     bool _silencePending = false;
     int32_t _silenceLength = 0;
     uint32_t _frameCounter = 0;
+    bool _writeFailed = false;
     uint16_t _audioSampleRate = 8000;
     std::vector<uint8_t> _pcm;
     std::vector<uint8_t> _encoded;
