@@ -111,7 +111,7 @@ void BackupSubtitleFiles::frame(const DateTime& time, uint16_t pictureType, cons
 
 void BackupSubtitleFiles::flush() {
     for (std::FILE* file : {_subRip, _sami}) {
-        if (file && (std::fflush(file) != 0 || ::fsync(fileno(file)) != 0)) {
+        if (file && std::fflush(file) != 0) {
             THROW_SUBTITLE_ERROR(errno);
         }
     }

@@ -21,7 +21,8 @@ public:
     void open(const std::string& aviPath, const DateTime& time);
     // After each video chunk: the frame's time, picture type and text, and the chunk's grid index.
     void frame(const DateTime& time, uint16_t pictureType, const std::string& text, uint32_t index);
-    // Writes what is buffered to the files; a failure raises SystemException.
+    // Writes what is buffered to the files (the system's buffers reach the device when they close); a
+    // failure raises SystemException.
     void flush();
     // The last SubRip entry (up to the grid index of the last video chunk, when the AVI holds at least two)
     // and the SAMI closing text, then closes both files; a failure raises SystemException, the files

@@ -1,7 +1,9 @@
 #include "backup/io_Writer.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -46,6 +48,7 @@ void io_Writer::putBytes(const void* data, size_t count) {
         if (count >= _capacity) {
             writeOut(data, count);
             _flushedPosition += count;
+            startWriteBack();
             return;
         }
     }
@@ -106,6 +109,16 @@ void io_Writer::flush() {
     writeOut(_buffer.data(), _buffer.size());
     _flushedPosition += _buffer.size();
     _buffer.clear();
+    startWriteBack();
+}
+
+void io_Writer::startWriteBack() {
+    // The device takes the data while the file grows, so that closing waits only for the rest.
+    if (_flushedPosition >= _writeBackPosition + kWriteBackStep) {
+        ::sync_file_range(fileno(_file), static_cast<off_t>(_writeBackPosition),
+                          static_cast<off_t>(_flushedPosition - _writeBackPosition), SYNC_FILE_RANGE_WRITE);
+        _writeBackPosition = _flushedPosition;
+    }
 }
 
 void io_Writer::seek(uint64_t position) {
@@ -116,6 +129,7 @@ void io_Writer::seek(uint64_t position) {
         THROW_IO_ERROR(error);
     }
     _flushedPosition = position;
+    _writeBackPosition = std::min(_writeBackPosition, position);
 }
 
 void io_Writer::close() {

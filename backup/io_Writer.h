@@ -10,6 +10,8 @@
 class io_Writer {
 public:
     static constexpr size_t kDefaultBufferSize = 32768;
+    // Written data is handed to the device in steps of this size.
+    static constexpr uint64_t kWriteBackStep = 8 * 1024 * 1024;
 
     io_Writer(const io_Writer&) = delete;
     io_Writer& operator=(const io_Writer&) = delete;
@@ -38,9 +40,11 @@ public:
 private:
     io_Writer(std::FILE* file, size_t bufferSize);
     void writeOut(const void* data, size_t count);
+    void startWriteBack();
 
     std::FILE* _file;
     std::vector<uint8_t> _buffer;
     size_t _capacity;
     uint64_t _flushedPosition = 0;
+    uint64_t _writeBackPosition = 0;
 };
