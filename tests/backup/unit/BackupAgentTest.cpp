@@ -81,6 +81,35 @@ private:
 
 const Interval kInterval{DateTime(2024, 3, 5, 10, 0, 0, 0), DateTime(2024, 3, 5, 10, 1, 39, 0)};
 
+// A client, agent and listener of a row's own, the backup started on camera 0.
+struct RowBackup {
+    RowBackup(RecordingListener& control, const std::string& target) : target(target) {
+        client.start(0, &control);
+        client.sessionOpened(1007);
+        client.storageKnown();
+    }
+    bool start() { return agent.start(target, kInterval, &listener, &client, BitMask32(1), false, false, ""); }
+    // Started, with the sections answered.
+    bool startWith(const SectionIds& sections) {
+        if (!start()) {
+            return false;
+        }
+        agent.playbackSectionList(1007, BitMask32(1), kInterval, sections);
+        return true;
+    }
+    void writeVideo() {
+        FrameSpec spec;
+        spec.payload.assign(4, 0);
+        OwnedFrame frame = makeFrame(spec);
+        agent.playbackVideoFrame(1007, true, 1, frame.frame);
+    }
+
+    std::string target;
+    BackupClient client;
+    ScriptedAgent agent;
+    RecordingBackupListener listener;
+};
+
 class BackupAgentStates : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -104,18 +133,6 @@ protected:
         frame.frame.setMediaID(id);
         client.frameReceived(frame.frame, flag, MediaPosition(1, static_cast<uint32_t>(id), 0));
     }
-    // Lets the queued frames and stops reach the agent.
-    void settle() {
-        std::this_thread::sleep_for(30ms);
-        size_t seen = agent.hooks().size();
-        for (int round = 0; round < 100; ++round) {
-            std::this_thread::sleep_for(20ms);
-            if (agent.hooks().size() == seen && !pending) {
-                break;
-            }
-            seen = agent.hooks().size();
-        }
-    }
     bool waitForState(BackupAgent::State state) {
         for (int round = 0; round < 250 && agent.state() != state; ++round) {
             std::this_thread::sleep_for(20ms);
@@ -136,7 +153,6 @@ protected:
     BackupClient client;
     ScriptedAgent agent;
     RecordingBackupListener listener;
-    bool pending = false;
 };
 
 TEST_F(BackupAgentStates, StartPreparesTakesTheClientAndAsksForTheSections) {
@@ -195,17 +211,11 @@ TEST_F(BackupAgentStates, SectionListDecidesBetweenNoDataJumpAndChoice) {
         {"several", {7, 8}, {"started", "sections 2"}, BackupAgent::AwaitingSections, false},
     };
     for (const SectionRow& row : rows) {
-        BackupClient rowClient;
-        rowClient.start(0, &control);
-        rowClient.sessionOpened(1007);
-        rowClient.storageKnown();
-        ScriptedAgent rowAgent;
-        RecordingBackupListener rowListener;
-        ASSERT_TRUE(rowAgent.start(target, kInterval, &rowListener, &rowClient, BitMask32(0x5), false, false, ""));
-        rowAgent.playbackSectionList(1007, BitMask32(0x5), kInterval, row.sections);
-        EXPECT_EQ(rowListener.calls(), row.reports) << row.name;
-        EXPECT_EQ(rowAgent.state(), row.next) << row.name;
-        const std::vector<std::string> sent = rowClient.sent();
+        RowBackup backup(control, target);
+        ASSERT_TRUE(backup.startWith(row.sections));
+        EXPECT_EQ(backup.listener.calls(), row.reports) << row.name;
+        EXPECT_EQ(backup.agent.state(), row.next) << row.name;
+        const std::vector<std::string> sent = backup.client.sent();
         EXPECT_EQ(sent.back() == "play 3", row.jumped) << row.name;
         EXPECT_EQ(fileExists(target), row.next != BackupAgent::Idle) << row.name;
     }
@@ -220,20 +230,14 @@ TEST_F(BackupAgentStates, ChoosingASectionPickingNoneOrCancelling) {
     EXPECT_EQ(client.sent().back(), "play 3");
 
     for (const bool byCancel : {false, true}) {
-        BackupClient rowClient;
-        rowClient.start(0, &control);
-        rowClient.sessionOpened(1007);
-        rowClient.storageKnown();
-        ScriptedAgent rowAgent;
-        RecordingBackupListener rowListener;
-        ASSERT_TRUE(rowAgent.start(target, kInterval, &rowListener, &rowClient, BitMask32(1), false, false, ""));
-        rowAgent.playbackSectionList(1007, BitMask32(1), kInterval, {7, 8});
-        byCancel ? rowAgent.cancel() : rowAgent.selectSection(0);
-        EXPECT_EQ(rowListener.calls(), (std::vector<std::string>{"started", "sections 2", "failed 5"})) << byCancel;
-        EXPECT_EQ(rowAgent.state(), BackupAgent::Idle) << byCancel;
-        EXPECT_EQ(rowClient.listener(), &control) << byCancel;
+        RowBackup backup(control, target);
+        ASSERT_TRUE(backup.startWith({7, 8}));
+        byCancel ? backup.agent.cancel() : backup.agent.selectSection(0);
+        EXPECT_EQ(backup.listener.calls(), (std::vector<std::string>{"started", "sections 2", "failed 5"})) << byCancel;
+        EXPECT_EQ(backup.agent.state(), BackupAgent::Idle) << byCancel;
+        EXPECT_EQ(backup.client.listener(), &control) << byCancel;
         // Nothing was written: the prepared output goes.
-        EXPECT_EQ(rowAgent.hooks().back(), "abort 5") << byCancel;
+        EXPECT_EQ(backup.agent.hooks().back(), "abort 5") << byCancel;
         EXPECT_FALSE(fileExists(target)) << byCancel;
     }
 }
@@ -243,17 +247,11 @@ TEST_F(BackupAgentStates, TheJumpArrivingStartsThePlayOtherStopsMeanNoData) {
     EXPECT_EQ(client.sent().back(), "play 1");
     EXPECT_EQ(client.currentRequest().streams, 7u);
 
-    BackupClient other;
-    other.start(0, &control);
-    other.sessionOpened(1007);
-    other.storageKnown();
-    ScriptedAgent otherAgent;
-    RecordingBackupListener otherListener;
-    ASSERT_TRUE(otherAgent.start(target, kInterval, &otherListener, &other, BitMask32(1), false, false, ""));
-    otherAgent.playbackSectionList(1007, BitMask32(1), kInterval, {7});
-    otherAgent.playbackStopped(1007, 2);
-    EXPECT_EQ(otherListener.calls(), (std::vector<std::string>{"started", "failed 1"}));
-    EXPECT_EQ(otherAgent.hooks().back(), "abort 1");
+    RowBackup other(control, folder.file("other.avi"));
+    ASSERT_TRUE(other.startWith({7}));
+    other.agent.playbackStopped(1007, 2);
+    EXPECT_EQ(other.listener.calls(), (std::vector<std::string>{"started", "failed 1"}));
+    EXPECT_EQ(other.agent.hooks().back(), "abort 1");
 }
 
 // Frames: video only from the first key frame and only when flagged; progress that only grows; a preview
@@ -312,22 +310,16 @@ TEST_F(BackupAgentStates, TheStopNoticeDecidesHowTheBackupEnds) {
         {"network disconnected", 6, false, false, 1, {"started", "failed 6"}, "abort 6", false},
     };
     for (const StopRow& row : rows) {
-        BackupClient rowClient;
-        rowClient.start(0, &control);
-        rowClient.sessionOpened(1007);
-        rowClient.storageKnown();
-        rowClient.networkFail = row.networkFail;
-        ScriptedAgent rowAgent;
-        RecordingBackupListener rowListener;
-        ASSERT_TRUE(rowAgent.start(target, kInterval, &rowListener, &rowClient, BitMask32(1), false, false, ""));
-        rowAgent.playbackSectionList(1007, BitMask32(1), kInterval, {7});
+        RowBackup backup(control, target);
+        backup.client.networkFail = row.networkFail;
+        ScriptedAgent& rowAgent = backup.agent;
+        RecordingBackupListener& rowListener = backup.listener;
+        BackupClient& rowClient = backup.client;
+        ASSERT_TRUE(backup.startWith({7}));
         rowAgent.playbackStopped(1007, 4);
         if (row.writeResult >= 0) {
             rowAgent.writeResult = row.writeResult;
-            FrameSpec spec;
-            spec.payload.assign(4, 0);
-            OwnedFrame frame = makeFrame(spec);
-            rowAgent.playbackVideoFrame(1007, true, 1, frame.frame);
+            backup.writeVideo();
         }
         if (row.cancel) {
             rowAgent.cancel();
@@ -348,10 +340,7 @@ TEST_F(BackupAgentStates, TheStopNoticeDecidesHowTheBackupEnds) {
         EXPECT_EQ(rowClient.listener(), &control) << row.name;
         // A late frame reaches an idle agent and is dropped.
         const size_t hooks = rowAgent.hooks().size();
-        FrameSpec spec;
-        spec.payload.assign(4, 0);
-        OwnedFrame late = makeFrame(spec);
-        rowAgent.playbackVideoFrame(1007, true, 1, late.frame);
+        backup.writeVideo();
         rowAgent.playbackStopped(1007, 10);
         EXPECT_EQ(rowAgent.hooks().size(), hooks) << row.name;
         EXPECT_EQ(rowListener.calls(), row.reports) << row.name;
@@ -361,23 +350,14 @@ TEST_F(BackupAgentStates, TheStopNoticeDecidesHowTheBackupEnds) {
 // A writer that cannot close its output turns a would-be success or kept output into a write failure.
 TEST_F(BackupAgentStates, AFailingFinishIsAWriteFailureAndTheOutputGoes) {
     for (const uint32_t stop : {10u, 5u}) {
-        BackupClient rowClient;
-        rowClient.start(0, &control);
-        rowClient.sessionOpened(1007);
-        rowClient.storageKnown();
-        ScriptedAgent rowAgent;
-        rowAgent.finishResult = false;
-        RecordingBackupListener rowListener;
-        ASSERT_TRUE(rowAgent.start(target, kInterval, &rowListener, &rowClient, BitMask32(1), false, false, ""));
-        rowAgent.playbackSectionList(1007, BitMask32(1), kInterval, {7});
-        rowAgent.playbackStopped(1007, 4);
-        FrameSpec spec;
-        spec.payload.assign(4, 0);
-        OwnedFrame frame = makeFrame(spec);
-        rowAgent.playbackVideoFrame(1007, true, 1, frame.frame);
-        rowAgent.playbackStopped(1007, stop);
-        EXPECT_EQ(rowListener.calls(), (std::vector<std::string>{"started", "failed 4"})) << stop;
-        EXPECT_EQ(rowAgent.hooks().back(), "abort 4") << stop;
+        RowBackup backup(control, target);
+        backup.agent.finishResult = false;
+        ASSERT_TRUE(backup.startWith({7}));
+        backup.agent.playbackStopped(1007, 4);
+        backup.writeVideo();
+        backup.agent.playbackStopped(1007, stop);
+        EXPECT_EQ(backup.listener.calls(), (std::vector<std::string>{"started", "failed 4"})) << stop;
+        EXPECT_EQ(backup.agent.hooks().back(), "abort 4") << stop;
         EXPECT_FALSE(fileExists(target)) << stop;
     }
 }
