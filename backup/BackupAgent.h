@@ -95,6 +95,9 @@ protected:
     virtual bool implHasOutput() const = 0;
 
     const std::string& targetPath() const { return _targetPath; }
+    // The password given with the backup (the storage writers keep its digest).
+    bool passwordGiven() const { return _passwordGiven; }
+    const std::string& password() const { return _password; }
     // The file being filled, which a failure deletes with its companions (the target at first).
     void setOutputPath(const std::string& path) { _outputPath = path; }
     const std::string& outputPath() const { return _outputPath; }
