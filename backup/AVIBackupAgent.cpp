@@ -340,15 +340,10 @@ void AVIBackupAgent::closeFile() {
 }
 
 bool AVIBackupAgent::implFinish() {
-    bool finished = true;
-    try {
-        closeFile();
-    } catch (const Exception& exception) {
-        debugPrintExceptionln(exception);
-        finished = false;
-    }
+    // An error passes to the base, which writes it out and aborts.
+    closeFile();
     _frameCounter = 0;
-    return finished;
+    return true;
 }
 
 void AVIBackupAgent::implAbort(int32_t) {

@@ -87,7 +87,8 @@ protected:
     // Nonzero: the target is full.
     virtual int32_t implWriteTextIn(const TextInFrame& frame) = 0;
     virtual int32_t implWriteData(const MediaFrame& frame) = 0;
-    // Closes the output so that it plays; false when that failed.
+    // Closes the output so that it plays; false (or an exception, which the base writes to the debug
+    // output) when that failed.
     virtual bool implFinish() = 0;
     // Closes the output after a failure; the base deletes it afterwards.
     virtual void implAbort(int32_t reason) = 0;

@@ -120,17 +120,11 @@ void MP4BackupAgent::closeFile() {
 }
 
 bool MP4BackupAgent::implFinish() {
-    bool finished = true;
-    try {
-        closeFile();
-    } catch (const Exception& exception) {
-        debugPrintExceptionln(exception);
-        finished = false;
-    }
-    _file.close();
+    // An error passes to the base, which writes it out and aborts.
+    closeFile();
     _track.reset();
     _movie.resetTracks();
-    return finished;
+    return true;
 }
 
 void MP4BackupAgent::implAbort(int32_t) {
