@@ -6,6 +6,7 @@
 void MediaDataBox::begin(File& file) {
     _start = file.tell();
     _dataSize = 0;
+    _writeBack = WriteBack();
     debugPrintln("MEDIA START OFFSET: %llu", static_cast<unsigned long long>(_start));
     file.seek(_start + kHeaderSize);
 }
@@ -22,6 +23,7 @@ uint64_t MediaDataBox::writeUnits(File& file, const std::vector<NalUnit>& units)
     }
     file.write(_sample.data(), static_cast<uint32_t>(_sample.size()));
     _dataSize += _sample.size();
+    _writeBack.written(file.getHandle(), _start + kHeaderSize + _dataSize);
     return offset;
 }
 

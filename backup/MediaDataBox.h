@@ -3,12 +3,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "backup/WriteBack.h"
 #include "codec/NalUnits.h"
 
 class File;
 
 // The "mdat" box that receives the sample data while a backup runs: its 16-byte header is reserved at
-// the start and written at the end, always in the 64-bit form.
+// the start and written at the end, always in the 64-bit form. The data goes to the device in steps
+// while it grows.
 class MediaDataBox {
 public:
     static constexpr uint64_t kHeaderSize = 16;
@@ -26,4 +28,5 @@ private:
     uint64_t _start = 0;
     uint64_t _dataSize = 0;
     std::vector<uint8_t> _sample;
+    WriteBack _writeBack;
 };

@@ -1,9 +1,7 @@
 #include "backup/io_Writer.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -113,12 +111,7 @@ void io_Writer::flush() {
 }
 
 void io_Writer::startWriteBack() {
-    // The device takes the data while the file grows, so that closing waits only for the rest.
-    if (_flushedPosition >= _writeBackPosition + kWriteBackStep) {
-        ::sync_file_range(fileno(_file), static_cast<off_t>(_writeBackPosition),
-                          static_cast<off_t>(_flushedPosition - _writeBackPosition), SYNC_FILE_RANGE_WRITE);
-        _writeBackPosition = _flushedPosition;
-    }
+    _writeBack.written(fileno(_file), _flushedPosition);
 }
 
 void io_Writer::seek(uint64_t position) {
@@ -129,7 +122,7 @@ void io_Writer::seek(uint64_t position) {
         THROW_IO_ERROR(error);
     }
     _flushedPosition = position;
-    _writeBackPosition = std::min(_writeBackPosition, position);
+    _writeBack.rewound(position);
 }
 
 void io_Writer::close() {

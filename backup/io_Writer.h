@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
-// A buffered little-endian byte writer over a file stream, with absolute moves. Every failure of the file raises SystemException.
+#include "backup/WriteBack.h"
+
+// A buffered little-endian byte writer over a file stream, with absolute moves; its data goes to the
+// device in steps while the file grows. Every failure of the file raises SystemException.
 class io_Writer {
 public:
     static constexpr size_t kDefaultBufferSize = 32768;
-    // Written data is handed to the device in steps of this size.
-    static constexpr uint64_t kWriteBackStep = 8 * 1024 * 1024;
 
     io_Writer(const io_Writer&) = delete;
     io_Writer& operator=(const io_Writer&) = delete;
@@ -46,5 +47,5 @@ private:
     std::vector<uint8_t> _buffer;
     size_t _capacity;
     uint64_t _flushedPosition = 0;
-    uint64_t _writeBackPosition = 0;
+    WriteBack _writeBack;
 };
