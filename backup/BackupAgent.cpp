@@ -1,5 +1,7 @@
 #include "backup/BackupAgent.h"
 
+#include <chrono>
+
 #include "backup/BackupTarget.h"
 #include "backup/IBackupListener.h"
 #include "basekit/DebugOutput.h"
@@ -278,16 +280,18 @@ void BackupAgent::stopPlayback(State state) {
 }
 
 void BackupAgent::issuePendingStop() {
-    PlaybackClient* client = nullptr;
-    {
-        MutexLock guard(_mutex);
-        if (!_stopPending) {
-            return;
-        }
-        _stopPending = false;
-        client = _client;
+    MutexLock guard(_mutex);
+    if (!_stopPending) {
+        return;
     }
-    client->stop();
+    _stopPending = false;
+    // On a thread of its own: the client's network thread may hold the client's machine while it waits
+    // for room in the queue that this dispatcher thread empties.
+    std::erase_if(_stopRequests, [](const std::future<void>& request) {
+        return request.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    PlaybackClient* client = _client;
+    _stopRequests.push_back(std::async(std::launch::async, [client] { client->stop(); }));
 }
 
 void BackupAgent::giveListenerBack() {

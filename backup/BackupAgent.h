@@ -3,7 +3,9 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <future>
 #include <string>
+#include <vector>
 
 #include "basekit/BitMask32.h"
 #include "basekit/Interval.h"
@@ -19,7 +21,8 @@ class PlaybackClient;
 // ends. Every end puts the client's previous listener back and reports exactly one of success or failure.
 //
 // The host's calls (user-interface thread) and the client's calls (its network and dispatcher threads)
-// meet under one mutex; stop requests go to the client after that mutex is released.
+// meet under one mutex; stop requests go to the client on a thread of their own, which the agent does
+// not wait for (its destructor does).
 class BackupAgent : public IPlaybackListener {
 public:
     enum State : int32_t {
@@ -46,6 +49,7 @@ public:
     BackupAgent() = default;
     BackupAgent(const BackupAgent&) = delete;
     BackupAgent& operator=(const BackupAgent&) = delete;
+    // Waits for the stop requests under way.
     ~BackupAgent() override = default;
 
     // Starts a backup of the interval's cameras into the target; false when the target could not be
@@ -109,7 +113,7 @@ private:
     // Hands the frame to the writer and acts on its result.
     void writeFrame(const MediaFrame& frame);
     void requestPlayback(uint32_t playType, uint32_t argument, uint32_t streams);
-    // Marks the state and asks the client to stop once the mutex is released.
+    // Marks the state and asks the client to stop once the hooks are done.
     void stopPlayback(State state);
     void giveListenerBack();
     void fail(int32_t reason);
@@ -136,4 +140,5 @@ private:
     std::string _password;
     std::array<uint32_t, 5> _resumePosition{};
     bool _stopPending = false;
+    std::vector<std::future<void>> _stopRequests;
 };

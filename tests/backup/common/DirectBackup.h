@@ -8,22 +8,23 @@
 #include "backup/BackupAgent.h"
 
 // An agent brought to Recording over a playback client whose transport only logs: the test hands it the
-// frames itself, on its own thread, and ends the playback with a stop reason.
+// frames itself, on its own thread, and ends the playback with a stop reason. The client outlives the
+// agent (and its stop requests): declare the agent after this.
 class DirectBackup {
 public:
     static const Interval kInterval;
 
-    explicit DirectBackup(BackupAgent& agent);
+    DirectBackup();
     ~DirectBackup();
 
-    // Starts the backup into the path and answers the jump: the agent records.
-    bool begin(const std::string& path);
+    // Starts the agent's backup into the path and answers the jump: the agent records.
+    bool begin(BackupAgent& backupAgent, const std::string& path);
     void video(const OwnedFrame& frame);
     void audio(const OwnedFrame& frame);
     // The playback's stop; answers the backup's result (0 success, else the reason).
     int32_t end(uint32_t stopReason = 10);
 
-    BackupAgent& agent;
+    BackupAgent* agent = nullptr;
     LoggingClient client;
     RecordingListener control;
     RecordingBackupListener listener;

@@ -99,9 +99,9 @@ TEST(LargeFile, Mp4OverFourGiBTakesSixtyFourBitOffsets) {
     }
     const std::vector<VideoAccessUnit> units = grownPictures();
     const std::string path = folder.file("large.mp4");
+    DirectBackup backup;
     MP4BackupAgent agent;
-    DirectBackup backup(agent);
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     for (uint32_t n = 0; n < kPictures; ++n) {
         const VideoAccessUnit& unit = units[n % units.size()];
         FrameSpec spec;

@@ -58,8 +58,8 @@ OwnedFrame audioFrame(std::vector<uint8_t> payload, uint64_t stamp, uint16_t rat
 class AVIBackup : public ::testing::Test {
 protected:
     TempDir folder;
+    DirectBackup backup;
     AVIBackupAgent agent;
-    DirectBackup backup{agent};
     const std::vector<VideoAccessUnit>& units = teststreams::h264();
 };
 
@@ -67,7 +67,7 @@ protected:
 // counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes that were fed.
 TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     const std::string path = folder.file("grid.avi");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     EXPECT_FALSE(fileExists(path)); // no file before the first video frame
     std::vector<std::string> fed;
     const uint64_t stamps[] = {0, 100, 200, 300, 2800, 2900};
@@ -107,7 +107,7 @@ TEST_F(AVIBackup, ANewPictureSizeStartsTheNextNumberedFile) {
     const std::vector<VideoAccessUnit> standard = teststreams::h264(704, 480, 3, 3);
     const std::vector<VideoAccessUnit> high = teststreams::h264(1920, 1080, 3, 3);
     const std::string path = folder.file("Split.Avi");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     uint64_t stamp = 0;
     for (const VideoAccessUnit& unit : standard) {
         backup.video(videoFrame(unit, stamp += 40, 1000, 704, 480));
@@ -132,7 +132,7 @@ TEST_F(AVIBackup, ANewPictureSizeStartsTheNextNumberedFile) {
 // ADPCM of n samples as n / 2 mu-law bytes. Text-in and data never reach the file.
 TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
     const std::string path = folder.file("sound.avi");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     const std::vector<uint8_t>& tone = teststreams::g711();
     const std::vector<uint8_t> muLaw(tone.begin(), tone.begin() + 160);
     backup.audio(audioFrame(muLaw, 0, 8000, "g711", "pcmu"));
@@ -174,7 +174,7 @@ TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
 // A frame without a time scale neither divides by it nor leaves the grid: frames follow back to back.
 TEST_F(AVIBackup, FramesWithoutATimeScaleFollowBackToBack) {
     const std::string path = folder.file("noscale.avi");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     for (size_t n = 0; n < 3; ++n) {
         backup.video(videoFrame(units[n], 1000 * n, 0));
     }

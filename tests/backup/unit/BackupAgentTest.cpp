@@ -31,6 +31,18 @@ public:
     bool networkFail = false;
 };
 
+// Waits until the client's last request is the text; the agent asks for stops on a thread of their own.
+bool lastSent(LoggingClient& client, const std::string& text) {
+    for (int round = 0; round < 250; ++round) {
+        const std::vector<std::string> sent = client.sent();
+        if (!sent.empty() && sent.back() == text) {
+            return true;
+        }
+        std::this_thread::sleep_for(20ms);
+    }
+    return false;
+}
+
 // A writer of the test's own: it logs its hooks and answers what the row sets.
 class ScriptedAgent : public BackupAgent {
 public:
@@ -327,7 +339,7 @@ TEST_F(BackupAgentStates, TheStopNoticeDecidesHowTheBackupEnds) {
         }
         if (row.writeResult == 2 || row.writeResult == 4) {
             // The writer's answer asked the client to stop.
-            EXPECT_EQ(rowClient.sent().back(), "pause 0") << row.name;
+            EXPECT_TRUE(lastSent(rowClient, "pause 0")) << row.name;
         }
         if (rowAgent.state() != BackupAgent::Idle) {
             EXPECT_TRUE(rowListener.calls().size() == 1) << row.name;
@@ -367,7 +379,7 @@ TEST_F(BackupAgentStates, TextInThatDoesNotFitStopsAsTargetFull) {
     agent.textInResult = 1;
     agent.playbackTextIn(1007, TextInFrame());
     EXPECT_EQ(agent.state(), BackupAgent::TargetFull);
-    EXPECT_EQ(client.sent().back(), "pause 0");
+    EXPECT_TRUE(lastSent(client, "pause 0"));
 }
 
 TEST(BackupTarget, CompanionAndSplitNamesMatchTheExtensionWithoutRegardToCase) {

@@ -41,9 +41,9 @@ int32_t backupUnderLimit(const std::string& path, rlim_t limit, const Feed& feed
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit size = {limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &size);
+        DirectBackup backup;
         AVIBackupAgent agent;
-        DirectBackup backup(agent);
-        if (!backup.begin(path)) {
+        if (!backup.begin(agent, path)) {
             ::_exit(100);
         }
         feed(backup);
@@ -138,10 +138,10 @@ public:
 
 TEST(BackupFailure, AFullTargetEndsWithAFileThatPlays) {
     TempDir folder;
+    DirectBackup backup;
     SmallTargetAviAgent agent;
-    DirectBackup backup(agent);
     const std::string path = folder.file("full.avi");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     const std::vector<VideoAccessUnit> units = teststreams::h264(352, 288, 30, 10);
     size_t written = 0;
     for (uint64_t n = 0; n < 100000 && agent.state() == BackupAgent::Recording; ++n) {

@@ -28,14 +28,14 @@ OwnedFrame video(const std::vector<uint8_t>& payload, bool key, uint64_t stamp, 
 class MP4Backup : public ::testing::Test {
 protected:
     TempDir folder;
+    DirectBackup backup;
     MP4BackupAgent agent;
-    DirectBackup backup{agent};
     const std::vector<VideoAccessUnit> units = withoutSei(teststreams::h264());
 };
 
 TEST_F(MP4Backup, BoxesAsLaidOutAndReadBackByFfmpeg) {
     const std::string path = folder.file("clip.mp4");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     for (size_t n = 0; n < units.size(); ++n) {
         backup.video(video(units[n].bytes, units[n].key, 1000 + 33 * n));
     }
@@ -121,10 +121,10 @@ TEST_F(MP4Backup, FieldCodedChipsRecordHalfTheHeight) {
         {"narrow pictures", codecExtension("HiSi", "3510", "h264"), 352, 288, 288, 288, 1},
     };
     for (const FieldRow& row : rows) {
+        DirectBackup rowBackup;
         MP4BackupAgent rowAgent;
-        DirectBackup rowBackup(rowAgent);
         const std::string path = folder.file("fields.mp4");
-        ASSERT_TRUE(rowBackup.begin(path)) << row.name;
+        ASSERT_TRUE(rowBackup.begin(rowAgent, path)) << row.name;
         const bool tableLayout = row.extension.empty() || row.name == std::string("3510") ||
                                  std::string(row.name) == "narrow pictures";
         rowBackup.video(video(tableLayout ? table : annexB, true, 0, row.width, row.height, row.extension));
@@ -145,7 +145,7 @@ TEST_F(MP4Backup, FieldCodedChipsRecordHalfTheHeight) {
 // Video of another codec never becomes a sample: the backup wrote nothing, and nothing stays.
 TEST_F(MP4Backup, VideoOfAnotherCodecIsLeftOut) {
     const std::string path = folder.file("hevc.mp4");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     backup.video(video(units[0].bytes, true, 0, 64, 48, codecExtension("HiSi", "3531", "h265")));
     EXPECT_EQ(backup.end(), 1);
     EXPECT_FALSE(fileExists(path));
@@ -160,10 +160,10 @@ public:
 
 TEST(MP4BackupTarget, AudioFillsTheRoomAndTheFileStillPlays) {
     TempDir folder;
+    DirectBackup backup;
     SmallTargetAgent agent;
-    DirectBackup backup(agent);
     const std::string path = folder.file("full.mp4");
-    ASSERT_TRUE(backup.begin(path));
+    ASSERT_TRUE(backup.begin(agent, path));
     const std::vector<VideoAccessUnit> units = withoutSei(teststreams::h264());
     FrameSpec sound;
     sound.type = AudioMedia;
