@@ -175,7 +175,8 @@ void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
             if (_silenceLength == 0) {
                 const std::vector<uint8_t> zeros(2 * kSilenceSamples, 0);
                 _silenceLength = std::max(
-                    encoder->encodeAudio(zeros.data(), 2 * kSilenceSamples, _encoded.data(), kEncodedBytes), 0);
+                    encoder->encodeAudio(zeros.data(), 2 * kSilenceSamples, _encoded.data(), kEncodedBytes),
+                    0);
             }
             if (_silenceLength > 0) {
                 writeAudioChunk(_encoded.data(), _silenceLength);
@@ -203,8 +204,8 @@ void AVIBackupAgent::writeAudioChunk(const uint8_t* data, int32_t length) {
 IAudioEncoder* AVIBackupAgent::muLawEncoder(const MediaFrame& frame) {
     CodecInfo codes;
     frame.codecInfo(codes);
-    return _codecAdapter.audioEncoder(
-        CodecInfo(codes.vendor(), codes.model(), CodecCodes::CodecG711, CodecCodes::SubTypePcmu, codes.variant()));
+    return _codecAdapter.audioEncoder(CodecInfo(codes.vendor(), codes.model(), CodecCodes::CodecG711,
+                                                CodecCodes::SubTypePcmu, codes.variant()));
 }
 
 void AVIBackupAgent::AviBackupMediaWriter(const MediaFrame& frame) {
@@ -257,7 +258,8 @@ void AVIBackupAgent::AviBackupMediaWriter(const MediaFrame& frame) {
     }
 }
 
-int32_t AVIBackupAgent::convertAudio(const MediaFrame& frame, const CodecInfo& codes, IAudioEncoder*& encoder) {
+int32_t AVIBackupAgent::convertAudio(const MediaFrame& frame, const CodecInfo& codes,
+                                     IAudioEncoder*& encoder) {
     const uint32_t codec = codes.codec();
     if (codec == CodecCodes::CodecG711 && codes.subType() == CodecCodes::SubTypePcmu) {
         _audio.assign(frame.payload(), frame.payload() + frame.payloadSize());

@@ -8,8 +8,8 @@
 #include "basekit/Exception.h"
 #include "basekit/File.h"
 #include "codec/MediaFrame.h"
-#include "protocol/playback/PlaybackClient.h"
 #include "protocol/playback/PlayRequest.h"
+#include "protocol/playback/PlaybackClient.h"
 
 namespace {
 constexpr uint32_t kStopUserRequest = 1;
@@ -271,7 +271,8 @@ void BackupAgent::reportProgress(const MediaFrame& frame) {
 }
 
 void BackupAgent::requestPlayback(uint32_t playType, uint32_t argument, uint32_t streams) {
-    _client->requestPlay(PlayRequest(playType, _interval, _channels, PlayRequest::FORWARD, argument, streams));
+    _client->requestPlay(
+        PlayRequest(playType, _interval, _channels, PlayRequest::FORWARD, argument, streams));
 }
 
 void BackupAgent::stopPlayback(State state) {

@@ -98,7 +98,8 @@ void BackupSubtitleFiles::frame(const DateTime& time, uint16_t pictureType, cons
         uint32_t milliseconds = 0;
         gridTime(index, milliseconds);
         FormatableBuffer<256> block;
-        block.format("<SYNC Start=%d><P Class=ENCC>\n", static_cast<int32_t>(index / kGridRate * 1000 + milliseconds));
+        block.format("<SYNC Start=%d><P Class=ENCC>\n",
+                     static_cast<int32_t>(index / kGridRate * 1000 + milliseconds));
         block.append("%s<br>", _text.empty() ? "&nbsp;" : _text.c_str());
         block.append("%s %s\n", formatDateTime(_dateFormat.c_str(), time).c_str(),
                      formatDateTime(_timeFormat.c_str(), time).c_str());

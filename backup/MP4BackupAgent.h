@@ -6,8 +6,8 @@
 #include "backup/AVCVideoTrackMP4.h"
 #include "backup/BackupAgent.h"
 #include "backup/MediaDataBox.h"
-#include "backup/Mp4HeaderBoxes.h"
 #include "backup/MovieBox.h"
+#include "backup/Mp4HeaderBoxes.h"
 #include "basekit/File.h"
 
 // Backs recordings up into one MP4 file with one H.264 track: the slices of each frame as one sample,

@@ -29,11 +29,22 @@ uint64_t MediaDataBox::writeUnits(File& file, const std::vector<NalUnit>& units)
 
 void MediaDataBox::end(File& file) {
     const uint64_t size = _dataSize + kHeaderSize;
-    const uint8_t header[16] = {0, 0, 0, 1, 'm', 'd', 'a', 't',
-                                static_cast<uint8_t>(size >> 56), static_cast<uint8_t>(size >> 48),
-                                static_cast<uint8_t>(size >> 40), static_cast<uint8_t>(size >> 32),
-                                static_cast<uint8_t>(size >> 24), static_cast<uint8_t>(size >> 16),
-                                static_cast<uint8_t>(size >> 8), static_cast<uint8_t>(size)};
+    const uint8_t header[16] = {0,
+                                0,
+                                0,
+                                1,
+                                'm',
+                                'd',
+                                'a',
+                                't',
+                                static_cast<uint8_t>(size >> 56),
+                                static_cast<uint8_t>(size >> 48),
+                                static_cast<uint8_t>(size >> 40),
+                                static_cast<uint8_t>(size >> 32),
+                                static_cast<uint8_t>(size >> 24),
+                                static_cast<uint8_t>(size >> 16),
+                                static_cast<uint8_t>(size >> 8),
+                                static_cast<uint8_t>(size)};
     file.seek(_start);
     file.write(header, sizeof header);
     file.seek(_start + size);

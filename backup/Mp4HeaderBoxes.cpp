@@ -16,7 +16,8 @@ uint32_t TimeInformation::now() {
     return static_cast<uint32_t>(static_cast<uint64_t>(std::time(nullptr)) + kSecondsFrom1904To1970);
 }
 
-FileTypeBox::FileTypeBox(const char* majorBrand, uint32_t minorVersion, std::vector<std::string> compatibleBrands)
+FileTypeBox::FileTypeBox(const char* majorBrand, uint32_t minorVersion,
+                         std::vector<std::string> compatibleBrands)
     : BoxMP4("ftyp"), _major(majorBrand), _minor(minorVersion), _compatible(std::move(compatibleBrands)) {}
 
 void FileTypeBox::writeContent(BoxSink& sink) const {

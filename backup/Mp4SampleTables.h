@@ -1,7 +1,7 @@
 #pragma once
 
-#include <cstdint>
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -45,8 +45,7 @@ public:
 };
 
 // A full box whose content is an entry count and the entries' 32- or 64-bit words.
-template <size_t Words, bool Wide = false>
-class SampleTableEntriesBox : public FullBox {
+template <size_t Words, bool Wide = false> class SampleTableEntriesBox : public FullBox {
 public:
     using Entry = std::array<uint64_t, Words>;
     explicit SampleTableEntriesBox(const char* type) : FullBox(type, 0, 0) {}

@@ -34,7 +34,8 @@ void Mp4SampleTiming::addSample(uint64_t stamp, uint32_t timeScale, TimeToSample
         delta = stamp - _previousStamp;
     } else {
         // The sum that stands for this stamp, to the nearest millisecond since the anchor.
-        const unsigned __int128 elapsed = static_cast<unsigned __int128>(stamp - _anchorStamp) * kMillisecondScale;
+        const unsigned __int128 elapsed =
+            static_cast<unsigned __int128>(stamp - _anchorStamp) * kMillisecondScale;
         const uint64_t target = _anchorSum + static_cast<uint64_t>((elapsed + timeScale / 2) / timeScale);
         delta = target > _duration ? target - _duration : 1;
         reanchor = false;

@@ -186,7 +186,8 @@ void OpenDmlAviWriter::writeStreamList(Stream& stream) {
         _writer->put32(0);
         _writer->put32(1000);
         stream.ratePosition = _writer->tell();
-        _writer->put32(stream.frameRate > 0.001 ? static_cast<uint32_t>(stream.frameRate * 1000 + 0.5) : 15000);
+        _writer->put32(stream.frameRate > 0.001 ? static_cast<uint32_t>(stream.frameRate * 1000 + 0.5)
+                                                : 15000);
         _writer->put32(0);
         stream.lengthPosition = _writer->tell();
         _writer->put32(0);
@@ -427,9 +428,10 @@ void OpenDmlAviWriter::fixHeaders() {
             _writer->put32(rate);
         }
         _writer->seek(stream.lengthPosition);
-        _writer->put32(stream.kind == kVideo
-                           ? stream.chunkCount
-                           : static_cast<uint32_t>(stream.totalBytes * 4 / static_cast<uint64_t>(stream.blockAlign())));
+        _writer->put32(
+            stream.kind == kVideo
+                ? stream.chunkCount
+                : static_cast<uint32_t>(stream.totalBytes * 4 / static_cast<uint64_t>(stream.blockAlign())));
     }
     _writer->seek(_mainHeaderPosition);
     _writer->put32(_frameRate > 0.001 ? static_cast<uint32_t>(1000000 / _frameRate + 0.5) : 1000);

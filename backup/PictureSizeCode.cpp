@@ -17,7 +17,8 @@ constexpr SizeCode kCodes[] = {
 
 int32_t pictureSizeCode(int32_t width, int32_t height) {
     for (const SizeCode& entry : kCodes) {
-        if (entry.width == width && (entry.height == 0 || entry.height == height || entry.otherHeight == height)) {
+        if (entry.width == width &&
+            (entry.height == 0 || entry.height == height || entry.otherHeight == height)) {
             return entry.code;
         }
     }

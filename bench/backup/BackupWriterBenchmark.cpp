@@ -77,12 +77,33 @@ const std::string& clip() {
         const std::string mkv = folder() + "/clip.mkv";
         if (!exists(h264) || !exists(mkv)) {
             std::printf("making the %d s clip with ffmpeg in %s\n", kSeconds, folder().c_str());
-            run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                 "testsrc2=size=1920x1080:rate=" + std::to_string(kRate), "-t", std::to_string(kSeconds), "-c:v",
-                 "libx264", "-preset", "ultrafast", "-g", std::to_string(kRate), "-bf", "0", "-pix_fmt", "yuv420p",
-                 "-x264-params", "aud=1", "-f", "h264", h264});
-            run({"ffmpeg", "-v", "error", "-y", "-f", "h264", "-framerate", std::to_string(kRate), "-i", h264, "-c",
-                 "copy", mkv});
+            run({"ffmpeg",
+                 "-v",
+                 "error",
+                 "-y",
+                 "-f",
+                 "lavfi",
+                 "-i",
+                 "testsrc2=size=1920x1080:rate=" + std::to_string(kRate),
+                 "-t",
+                 std::to_string(kSeconds),
+                 "-c:v",
+                 "libx264",
+                 "-preset",
+                 "ultrafast",
+                 "-g",
+                 std::to_string(kRate),
+                 "-bf",
+                 "0",
+                 "-pix_fmt",
+                 "yuv420p",
+                 "-x264-params",
+                 "aud=1",
+                 "-f",
+                 "h264",
+                 h264});
+            run({"ffmpeg", "-v", "error", "-y", "-f", "h264", "-framerate", std::to_string(kRate), "-i", h264,
+                 "-c", "copy", mkv});
         }
         return h264;
     }();
@@ -107,7 +128,8 @@ std::vector<uint8_t> codecCodes() {
 const std::vector<std::unique_ptr<Picture>>& pictures() {
     static const std::vector<std::unique_ptr<Picture>> frames = [] {
         std::ifstream in(clip(), std::ios::binary);
-        const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
         std::vector<NalUnit> units;
         splitNalUnits(stream.data(), static_cast<uint32_t>(stream.size()), ~0u, units);
         std::vector<std::vector<uint8_t>> accessUnits;
@@ -238,7 +260,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto found = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && found != run.counters.end()) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                found != run.counters.end()) {
                 rates[run.run_name.function_name] = found->second.value;
             }
         }
@@ -264,8 +287,8 @@ int main(int argc, char** argv) {
         const double a = reporter.rates[ours];
         const double b = reporter.rates[theirs];
         if (a > 0 && b > 0) {
-            std::printf("medians: %s %.1f MB/s, %s %.1f MB/s, ratio %.3f (target >= 1.0)\n", ours, a / 1e6, theirs,
-                        b / 1e6, a / b);
+            std::printf("medians: %s %.1f MB/s, %s %.1f MB/s, ratio %.3f (target >= 1.0)\n", ours, a / 1e6,
+                        theirs, b / 1e6, a / b);
         }
     }
     benchmark::Shutdown();

@@ -44,7 +44,8 @@ int32_t BackupRun::backup(BackupAgent& agent, const std::string& path, const Int
 }
 
 void RecordingShape::frame(uint16_t type, bool key, uint64_t stamp, uint32_t timeScale, uint16_t width,
-                           uint16_t height, std::vector<uint8_t> payload, const std::vector<uint8_t>& extension) {
+                           uint16_t height, std::vector<uint8_t> payload,
+                           const std::vector<uint8_t>& extension) {
     playbackrecording::StoredFrame stored;
     stored.type = type;
     stored.sequence = key ? 0 : 1;

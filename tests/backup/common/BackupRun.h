@@ -16,15 +16,16 @@
 // recorder that plays the test's recording, with the control's window and listener of a test.
 class BackupRun {
 public:
-    explicit BackupRun(playbackrecording::Recording recording, const RecorderConfig& config = RecorderConfig());
+    explicit BackupRun(playbackrecording::Recording recording,
+                       const RecorderConfig& config = RecorderConfig());
     ~BackupRun();
 
     // Logs in and picks the first storage; false when the recorder did not answer.
     bool ready();
     // Runs the backup of the interval's cameras to its end, pumping the window's messages; answers the
     // result (0 success, else the reason; -1 when it did not end in time).
-    int32_t backup(BackupAgent& agent, const std::string& path, const Interval& interval, uint32_t cameras = 1,
-                   bool preview = true);
+    int32_t backup(BackupAgent& agent, const std::string& path, const Interval& interval,
+                   uint32_t cameras = 1, bool preview = true);
 
     std::unique_ptr<PlaybackRecorder> recorder;
     SelectDispatcher dispatcher{1, "Playback Dispatcher", 1, 2};

@@ -135,8 +135,8 @@ void putCode(std::vector<uint8_t>& bytes, const char* code) {
 }
 } // namespace
 
-std::vector<uint8_t> codecExtension(const char* vendor, const char* chip, const char* codec, const char* subType,
-                                    const std::string& text6) {
+std::vector<uint8_t> codecExtension(const char* vendor, const char* chip, const char* codec,
+                                    const char* subType, const std::string& text6) {
     std::vector<uint8_t> bytes;
     put16(bytes, 0);
     put16(bytes, text6.empty() ? 1 : 2);
@@ -188,8 +188,8 @@ std::string decodeErrors(const std::string& path) {
 
 std::vector<std::pair<int64_t, std::string>> packetMd5s(const std::string& path, const char* stream) {
     std::string output;
-    teststreams::run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", std::string("0:") + stream, "-c",
-                      "copy", "-f", "framemd5", "-"},
+    teststreams::run({"ffmpeg", "-nostdin", "-v", "error", "-i", path, "-map", std::string("0:") + stream,
+                      "-c", "copy", "-f", "framemd5", "-"},
                      output);
     std::vector<std::pair<int64_t, std::string>> packets;
     std::istringstream lines(output);

@@ -47,7 +47,9 @@ struct OwnedFrame {
     MediaFrame frame;
 
     OwnedFrame() = default;
-    OwnedFrame(const OwnedFrame& other) : bytes(other.bytes), frame(other.frame) { frame.setData(bytes.data()); }
+    OwnedFrame(const OwnedFrame& other) : bytes(other.bytes), frame(other.frame) {
+        frame.setData(bytes.data());
+    }
     OwnedFrame& operator=(const OwnedFrame&) = delete;
 };
 

@@ -33,7 +33,8 @@ uint64_t le64(const std::vector<uint8_t>& bytes, uint64_t offset) {
 }
 
 std::string fourCCAt(const std::vector<uint8_t>& bytes, uint64_t offset) {
-    return std::string(bytes.begin() + static_cast<long>(offset), bytes.begin() + static_cast<long>(offset + 4));
+    return std::string(bytes.begin() + static_cast<long>(offset),
+                       bytes.begin() + static_cast<long>(offset + 4));
 }
 
 std::vector<RiffChunk> readRiff(const std::vector<uint8_t>& bytes) {

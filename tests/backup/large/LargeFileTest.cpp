@@ -40,8 +40,8 @@ TEST(LargeFile, AviOverFourGiBGoesOnInAvix) {
     }
     const std::vector<VideoAccessUnit> units = grownPictures();
     const std::string path = folder.file("large.avi");
-    std::unique_ptr<OpenDmlAviWriter> avi = OpenDmlAviWriter::open(path, OpenDmlAviWriter::kNoAspect,
-                                                                   OpenDmlAviWriter::kNoAspect);
+    std::unique_ptr<OpenDmlAviWriter> avi =
+        OpenDmlAviWriter::open(path, OpenDmlAviWriter::kNoAspect, OpenDmlAviWriter::kNoAspect);
     ASSERT_NE(avi, nullptr);
     avi->addVideoStream(64, 48, 60.0, "h264");
     avi->addAudioStream(1, 8000, 8, 64000, 7);
@@ -66,7 +66,8 @@ TEST(LargeFile, AviOverFourGiBGoesOnInAvix) {
         std::vector<RiffChunk> found;
         uint64_t at = 0;
         uint8_t header[12];
-        while (::fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 && std::fread(header, 1, 12, file) == 12) {
+        while (::fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0 &&
+               std::fread(header, 1, 12, file) == 12) {
             const std::vector<uint8_t> bytes(header, header + 12);
             RiffChunk chunk;
             chunk.id = fourCCAt(bytes, 0);

@@ -64,7 +64,8 @@ protected:
 };
 
 // Frames 100 ms apart: four empty slots before the second, then five before each; a gap over 2 s
-// counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes that were fed.
+// counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
+// that were fed.
 TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     const std::string path = folder.file("grid.avi");
     ASSERT_TRUE(backup.begin(agent, path));
@@ -149,7 +150,8 @@ TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
     ADPCMAudioDecoder decoder(0);
     std::vector<uint8_t> decoded(4096);
     int32_t decodedBytes = 4096;
-    ASSERT_TRUE(decoder.decodeAudio(adpcm.data(), static_cast<int32_t>(adpcm.size()), decoded.data(), decodedBytes));
+    ASSERT_TRUE(
+        decoder.decodeAudio(adpcm.data(), static_cast<int32_t>(adpcm.size()), decoded.data(), decodedBytes));
     backup.audio(audioFrame(adpcm, 170, 16000, "apcm", ""));
     backup.audio(audioFrame(muLaw, 160, 8000, "g711", "pcmu")); // behind the audio written
     backup.audio(audioFrame(muLaw, 400, 8000, "aac ", ""));     // not converted

@@ -100,7 +100,9 @@ struct RowBackup {
         client.sessionOpened(1007);
         client.storageKnown();
     }
-    bool start() { return agent.start(target, kInterval, &listener, &client, BitMask32(1), false, false, ""); }
+    bool start() {
+        return agent.start(target, kInterval, &listener, &client, BitMask32(1), false, false, "");
+    }
     // Started, with the sections answered.
     bool startWith(const SectionIds& sections) {
         if (!start()) {
@@ -245,7 +247,8 @@ TEST_F(BackupAgentStates, ChoosingASectionPickingNoneOrCancelling) {
         RowBackup backup(control, target);
         ASSERT_TRUE(backup.startWith({7, 8}));
         byCancel ? backup.agent.cancel() : backup.agent.selectSection(0);
-        EXPECT_EQ(backup.listener.calls(), (std::vector<std::string>{"started", "sections 2", "failed 5"})) << byCancel;
+        EXPECT_EQ(backup.listener.calls(), (std::vector<std::string>{"started", "sections 2", "failed 5"}))
+            << byCancel;
         EXPECT_EQ(backup.agent.state(), BackupAgent::Idle) << byCancel;
         EXPECT_EQ(backup.client.listener(), &control) << byCancel;
         // Nothing was written: the prepared output goes.
@@ -270,7 +273,7 @@ TEST_F(BackupAgentStates, TheJumpArrivingStartsThePlayOtherStopsMeanNoData) {
 // of each written key frame; text-in and data to their hooks.
 TEST_F(BackupAgentStates, FramesReachTheWriterFromTheFirstKeyFrame) {
     record();
-    video(1, 1, 0);        // before any key frame
+    video(1, 1, 0);         // before any key frame
     video(2, 0, 10, false); // not accepted
     video(3, 0, 10);
     video(4, 1, 20);
@@ -286,8 +289,8 @@ TEST_F(BackupAgentStates, FramesReachTheWriterFromTheFirstKeyFrame) {
     int32_t result = -1;
     ASSERT_TRUE(listener.waitForEnd(result));
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(agent.hooks(), (std::vector<std::string>{"prepare 4242", "video 3", "video 4", "video 5", "video 6",
-                                                        "data", "finish"}));
+    EXPECT_EQ(agent.hooks(), (std::vector<std::string>{"prepare 4242", "video 3", "video 4", "video 5",
+                                                       "video 6", "data", "finish"}));
     // 10 s, 20 s and 50 s of 99 s: 10, 20 and 50 percent; 15 s reports nothing.
     EXPECT_EQ(listener.progress(), (std::vector<int32_t>{10, 20, 50}));
     EXPECT_EQ(listener.calls(), (std::vector<std::string>{"started", "preview", "preview", "succeeded"}));
@@ -311,7 +314,14 @@ TEST_F(BackupAgentStates, TheStopNoticeDecidesHowTheBackupEnds) {
     const StopRow rows[] = {
         {"end of request", 0, false, false, 10, {"started", "succeeded"}, "finish", true},
         {"user request", 0, false, false, 1, {"started", "succeeded"}, "finish", true},
-        {"user request with the network-fail option", 0, false, true, 1, {"started", "failed 7"}, "finish", true},
+        {"user request with the network-fail option",
+         0,
+         false,
+         true,
+         1,
+         {"started", "failed 7"},
+         "finish",
+         true},
         {"overwritten", 0, false, false, 5, {"started", "failed 3"}, "finish", true},
         {"read failure", 0, false, false, 6, {"started", "failed 1"}, "abort 1", false},
         {"nothing written", -1, false, false, 10, {"started", "failed 1"}, "abort 1", false},

@@ -13,7 +13,8 @@ namespace {
 const DateTime kStart(2024, 3, 5, 10, 0, 0, 0);
 
 OwnedFrame video(const std::vector<uint8_t>& payload, bool key, uint64_t stamp, uint16_t width = 64,
-                 uint16_t height = 48, std::vector<uint8_t> extension = codecExtension("HiSi", "3531", "h264")) {
+                 uint16_t height = 48,
+                 std::vector<uint8_t> extension = codecExtension("HiSi", "3531", "h264")) {
     FrameSpec spec;
     spec.sequence = key ? 0 : 1;
     spec.timeStamp = stamp;
@@ -44,8 +45,8 @@ TEST_F(MP4Backup, BoxesAsLaidOutAndReadBackByFfmpeg) {
     const std::vector<Mp4Box> boxes = readMp4(bytes);
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 24),
-              (std::vector<uint8_t>{0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0, 'i', 's', 'o',
-                                    'm', 'm', 'p', '4', '1'}));
+              (std::vector<uint8_t>{0, 0, 0, 24, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm',
+                                    0, 0, 2, 0,  'i', 's', 'o', 'm', 'm', 'p', '4', '1'}));
     EXPECT_EQ(boxes[1].type, "mdat");
     EXPECT_EQ(boxes[1].headerSize, 16u);
     EXPECT_EQ(boxes[2].type, "moov");
@@ -111,8 +112,8 @@ TEST_F(MP4Backup, FieldCodedChipsRecordHalfTheHeight) {
     table.insert(table.end(), {0, 0, 0, 1, 0x68, 0xCE, 0x38});
     table.insert(table.end(), {0, 0, 0, 1});
     table.insert(table.end(), slice.begin(), slice.end());
-    std::vector<uint8_t> annexB = {0, 0, 0, 1, 0x67, 0x42, 0xC0, 0x1E, 0, 0, 0, 1, 0x68, 0xCE, 0x38, 0, 0, 0, 1,
-                                   0x65, 0xB8, 0x04};
+    std::vector<uint8_t> annexB = {0, 0,    0,    1,    0x67, 0x42, 0xC0, 0x1E, 0,    0,    0,
+                                   1, 0x68, 0xCE, 0x38, 0,    0,    0,    1,    0x65, 0xB8, 0x04};
     const FieldRow rows[] = {
         {"no codec codes: a 3510", {}, 704, 480, 240, 240, 2},
         {"3510", codecExtension("HiSi", "3510", "h264"), 704, 480, 240, 240, 2},
@@ -133,7 +134,8 @@ TEST_F(MP4Backup, FieldCodedChipsRecordHalfTheHeight) {
         const std::vector<Mp4Box> boxes = readMp4(bytes);
         const Mp4Box* tkhd = findBox(boxes, "moov/trak/tkhd");
         ASSERT_NE(tkhd, nullptr) << row.name;
-        EXPECT_EQ(be32(bytes, tkhd->contentOffset() + 76), static_cast<uint32_t>(row.width) << 16) << row.name;
+        EXPECT_EQ(be32(bytes, tkhd->contentOffset() + 76), static_cast<uint32_t>(row.width) << 16)
+            << row.name;
         EXPECT_EQ(be32(bytes, tkhd->contentOffset() + 80), row.trackHeight << 16) << row.name;
         EXPECT_EQ(be32(bytes, tkhd->contentOffset() + 40 + 16), row.verticalScale << 16) << row.name;
         const Mp4Box* stsd = findBox(boxes, "moov/trak/mdia/minf/stbl/stsd");

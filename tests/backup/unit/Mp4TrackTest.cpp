@@ -139,8 +139,7 @@ TEST_F(Mp4Track, ParameterSetsMakeTheSampleDescriptions) {
     EXPECT_EQ(entries[0]->configuration.pictureSets, (std::vector<ParameterSet>{pps}));
     EXPECT_EQ(entries[1]->configuration.sequenceSets, (std::vector<ParameterSet>{changed}));
     EXPECT_EQ(entries[1]->configuration.pictureSets, (std::vector<ParameterSet>{pps}));
-    EXPECT_EQ(track.sampleToChunk().entries,
-              (std::vector<std::array<uint64_t, 3>>{{1, 1, 1}, {4, 1, 2}}));
+    EXPECT_EQ(track.sampleToChunk().entries, (std::vector<std::array<uint64_t, 3>>{{1, 1, 1}, {4, 1, 2}}));
     EXPECT_EQ(track.syncSamples().entries, (std::vector<std::array<uint64_t, 1>>{{1}, {3}, {4}}));
     EXPECT_EQ(track.sampleCount(), 5u);
     mediaData.end(file);
@@ -153,20 +152,22 @@ TEST_F(Mp4Track, ParameterSetsMakeTheSampleDescriptions) {
 
     BoxSink sink;
     entries[0]->configuration.write(sink);
-    EXPECT_EQ(sink.bytes, (std::vector<uint8_t>{0, 0, 0, 28, 'a', 'v', 'c', 'C', 1, 0x42, 0xC0, 0x1E, 0xFF, 0xE1,
-                                                0, 5, 0x67, 0x42, 0xC0, 0x1E, 0xAA, 1, 0, 4, 0x68, 0xCE, 0x38,
-                                                0x80}));
+    EXPECT_EQ(sink.bytes, (std::vector<uint8_t>{0,    0,    0,    28,   'a',  'v',  'c',  'C',  1,    0x42,
+                                                0xC0, 0x1E, 0xFF, 0xE1, 0,    5,    0x67, 0x42, 0xC0, 0x1E,
+                                                0xAA, 1,    0,    4,    0x68, 0xCE, 0x38, 0x80}));
 }
 
 // Frames by chip layout: slice tables checked against the payload, the 3510's second field, the I320
 // unit header, and start codes elsewhere.
 TEST(Mp4FrameUnits, ChipLayouts) {
-    const auto table = [](std::vector<std::vector<uint8_t>> units, int32_t countDelta = 0, int32_t sizeDelta = 0) {
+    const auto table = [](std::vector<std::vector<uint8_t>> units, int32_t countDelta = 0,
+                          int32_t sizeDelta = 0) {
         std::vector<uint8_t> payload(4 + 4 * units.size());
         const uint32_t count = static_cast<uint32_t>(static_cast<int32_t>(units.size()) + countDelta);
         std::memcpy(payload.data(), &count, 4);
         for (size_t n = 0; n < units.size(); ++n) {
-            const uint32_t size = static_cast<uint32_t>(static_cast<int32_t>(units[n].size() + 4) + sizeDelta);
+            const uint32_t size =
+                static_cast<uint32_t>(static_cast<int32_t>(units[n].size() + 4) + sizeDelta);
             std::memcpy(payload.data() + 4 + 4 * n, &size, 4);
         }
         for (const auto& unit : units) {
@@ -212,8 +213,9 @@ TEST(Mp4FrameUnits, ChipLayouts) {
     std::vector<uint8_t> i320(20, 0);
     i320[5] = 0;
     i320[6] = 9; // 12 x 4 = 48 bytes
-    const std::vector<uint8_t> body = {0, 0, 0, 1, 0x67, 0x42, 0xC0, 0x1E, 0, 0, 0, 1, 0x65, 0xB8, 0x04, 0x11,
-                                       0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD};
+    const std::vector<uint8_t> body = {0,    0,    0,    1,    0x67, 0x42, 0xC0, 0x1E, 0,    0,
+                                       0,    1,    0x65, 0xB8, 0x04, 0x11, 0x22, 0x33, 0x44, 0x55,
+                                       0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC, 0xDD};
     i320.insert(i320.end(), body.begin(), body.end());
     i320.insert(i320.end(), {0, 0, 1, 0x65, 0xEE});
     EXPECT_TRUE(units(i320, codecExtension("VEMO", "I320", "h264"), out));
@@ -224,7 +226,8 @@ TEST(Mp4FrameUnits, ChipLayouts) {
     EXPECT_FALSE(units(i320, codecExtension("VEMO", "I320", "h264"), out));
 
     // Start codes for the other chips.
-    EXPECT_TRUE(units({0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x65, 0x88}, codecExtension("HiSi", "3531", "h264"), out));
+    EXPECT_TRUE(
+        units({0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x65, 0x88}, codecExtension("HiSi", "3531", "h264"), out));
     EXPECT_EQ(out, (std::vector<std::vector<uint8_t>>{nal({0x67, 0x42}), nal({0x65, 0x88})}));
 }
 } // namespace

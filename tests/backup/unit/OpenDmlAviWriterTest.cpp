@@ -50,9 +50,9 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     const RiffChunk* avih = hdrl->find("avih");
     ASSERT_NE(avih, nullptr);
     const uint64_t h = avih->dataOffset();
-    EXPECT_EQ(le32(bytes, h), 16667u);      // microseconds per frame
+    EXPECT_EQ(le32(bytes, h), 16667u);        // microseconds per frame
     EXPECT_EQ(le32(bytes, h + 12), 0x10010u); // flags with the index flag
-    EXPECT_EQ(le32(bytes, h + 16), 12u);     // total frames: the video chunks, empty ones included
+    EXPECT_EQ(le32(bytes, h + 16), 12u);      // total frames: the video chunks, empty ones included
     EXPECT_EQ(le32(bytes, h + 24), 2u);
     EXPECT_EQ(le32(bytes, h + 28), 0x100000u);
     EXPECT_EQ(le32(bytes, h + 32), 64u);

@@ -47,7 +47,8 @@ TEST(WholeAviBackup, StandardDefinitionAtNinetyKilohertzWithMuLawAndSubtitles) {
     EXPECT_NEAR(std::stod(duration), 2.9, 0.1);
     const std::string subtitles = readText(folder.file("Shop.srt"));
     EXPECT_EQ(subtitles.rfind("1\n00:00:00,000  --> 00:00:00,983\nCAM 1\n2024-03-05 10:00:00\n\n", 0), 0u);
-    EXPECT_NE(readText(folder.file("Shop.smi")).find("<SYNC Start=983><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01"),
+    EXPECT_NE(readText(folder.file("Shop.smi"))
+                  .find("<SYNC Start=983><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01"),
               std::string::npos);
 }
 
@@ -72,7 +73,8 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
     uint64_t stamp = 0;
     for (size_t n = 0; n < first.size(); ++n) {
         stamp = n < 10 ? 100 * n : 3900 + 100 * (n - 10);
-        shape.frame(playbackrecording::kVideo, first[n].key, stamp, 1000, 704, 480, first[n].bytes, extension);
+        shape.frame(playbackrecording::kVideo, first[n].key, stamp, 1000, 704, 480, first[n].bytes,
+                    extension);
     }
     for (size_t n = 0; n < second.size(); ++n) {
         shape.frame(playbackrecording::kVideo, second[n].key, 5000 + 100 * n, 1000, 640, 360, second[n].bytes,
@@ -86,11 +88,13 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
     for (uint64_t at = 0; at < 6000; at += 100) {
         std::vector<uint8_t> coded(4096);
         const bool early = at < 5000;
-        const int32_t length = early ? adpcm.encodeAudio(wide.data(), static_cast<int32_t>(wide.size()), coded.data(), 4096)
-                                     : g726.encodeAudio(narrow.data(), static_cast<int32_t>(narrow.size()), coded.data(), 4096);
+        const int32_t length =
+            early ? adpcm.encodeAudio(wide.data(), static_cast<int32_t>(wide.size()), coded.data(), 4096)
+                  : g726.encodeAudio(narrow.data(), static_cast<int32_t>(narrow.size()), coded.data(), 4096);
         coded.resize(static_cast<size_t>(length));
         shape.frame(playbackrecording::kAudio, true, at + 10, 1000, 0, 0, coded,
-                    early ? codecExtension("Dizv", "3531", "apcm") : codecExtension("Dizv", "3531", "g726", "", ""));
+                    early ? codecExtension("Dizv", "3531", "apcm")
+                          : codecExtension("Dizv", "3531", "g726", "", ""));
     }
     g726.close();
     // The G.726 rate lies in the codes' variant word.

@@ -22,7 +22,8 @@ TEST(WholeAviLayouts, ChunksHoldThePayloadAsRecorded) {
         const char* vendor;
         const char* chip;
         std::vector<uint8_t> (*layout)(const std::vector<uint8_t>&);
-    } rows[] = {{"HiSi", "3531", asIs}, {"HiSi", "3511", chiplayout::sliceTable}, {"VEMO", "I320", unitHeader}};
+    } rows[] = {
+        {"HiSi", "3531", asIs}, {"HiSi", "3511", chiplayout::sliceTable}, {"VEMO", "I320", unitHeader}};
     for (const auto& row : rows) {
         RecordingShape shape;
         std::vector<std::string> recorded;

@@ -43,8 +43,8 @@ TEST(WholeMp4Backup, ChipLayoutsAndTimeScales) {
         RecordingShape shape;
         uint64_t stamp = 0;
         for (const VideoAccessUnit& unit : units) {
-            shape.frame(playbackrecording::kVideo, unit.key, stamp, row.timeScale, 64, 48, row.layout(unit.bytes),
-                        codecExtension(row.vendor, row.chip, "h264"));
+            shape.frame(playbackrecording::kVideo, unit.key, stamp, row.timeScale, 64, 48,
+                        row.layout(unit.bytes), codecExtension(row.vendor, row.chip, "h264"));
             stamp += row.step;
         }
         shape.audio(teststreams::g711(), 160, 0, row.timeScale / 50, row.timeScale,
