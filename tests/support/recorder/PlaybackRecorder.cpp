@@ -80,7 +80,8 @@ void sendDates(RecorderConnection& connection, uint16_t type, const std::vector<
 }
 } // namespace
 
-PlaybackRecorder::PlaybackRecorder(const RecorderConfig& config) : PlaybackRecorder(playbackrecording::Recording(), config) {}
+PlaybackRecorder::PlaybackRecorder(const RecorderConfig& config)
+    : PlaybackRecorder(playbackrecording::Recording(), config) {}
 
 PlaybackRecorder::PlaybackRecorder(playbackrecording::Recording recording, const RecorderConfig& config)
     : _recording(std::move(recording)), _simulator(config) {
@@ -408,5 +409,6 @@ void PlaybackRecorder::jumpTo(Session& session, const StoredFrame* frame, uint32
     if (frame) {
         items.push_back({frame, nullptr});
     }
-    session.streamer.start(std::move(items), 0, frame ? frame->index : session.streamer.lastIndex(), endReason);
+    session.streamer.start(std::move(items), 0, frame ? frame->index : session.streamer.lastIndex(),
+                           endReason);
 }

@@ -23,7 +23,8 @@ public:
 
     explicit PlaybackRecorder(const RecorderConfig& config = RecorderConfig());
     // Plays the test's own recording.
-    explicit PlaybackRecorder(playbackrecording::Recording recording, const RecorderConfig& config = RecorderConfig());
+    explicit PlaybackRecorder(playbackrecording::Recording recording,
+                              const RecorderConfig& config = RecorderConfig());
     PlaybackRecorder(const PlaybackRecorder&) = delete;
     PlaybackRecorder& operator=(const PlaybackRecorder&) = delete;
     ~PlaybackRecorder();

@@ -12,7 +12,8 @@
 
 // The simulated recorder's playback of one connection: one thread that sends the frames of the current
 // job as media packets (text-in lines as text-in packets), then the stop notice: the job's end reason (3,
-// or 4 for a jump of play type 3) when it has sent everything, reason 1 when a pause ended it. A new job replaces the one under way without a notice.
+// or 4 for a jump of play type 3) when it has sent everything, reason 1 when a pause ended it. A new job
+// replaces the one under way without a notice.
 class PlaybackStreamer {
 public:
     static constexpr uint32_t kEndOfData = 3;
