@@ -131,3 +131,36 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
     EXPECT_EQ(packetMd5s(next, "v:0").size(), second.size());
 }
 } // namespace
+
+namespace {
+// A cancel while the section plays stops the recorder's playback; what was written stays and plays.
+TEST(WholeAviBackup, ACancelKeepsWhatWasWrittenPlayable) {
+    const std::vector<VideoAccessUnit> units = teststreams::h264(64, 48, 60, 5);
+    RecordingShape shape;
+    shape.video(units, 0, 100, 1000, 64, 48, codecExtension("Dizv", "3531", "h264"));
+    BackupRun run(shape.build());
+    ASSERT_TRUE(run.ready());
+    run.recorder->setPaceMs(40);
+    TempDir folder;
+    const std::string path = folder.file("cancel.avi");
+    AVIBackupAgent agent;
+    ASSERT_TRUE(agent.start(path, Interval(shape.begin, shape.begin.addSeconds(6)), &run.listener,
+                            run.client.get(), BitMask32(1), true, false, ""));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            const std::vector<std::string> calls = run.listener.calls();
+            return std::count(calls.begin(), calls.end(), "preview") >= 2;
+        },
+        std::chrono::seconds(20)));
+    agent.cancel();
+    ASSERT_TRUE(pumpUntil([&] { return run.listener.ended(); }, std::chrono::seconds(20)));
+    int32_t result = -1;
+    run.listener.waitForEnd(result, std::chrono::milliseconds(0));
+    EXPECT_EQ(result, 5);
+    EXPECT_EQ(run.client->listener(), &run.control);
+    EXPECT_EQ(decodeErrors(path), "");
+    const size_t pictures = packetMd5s(path, "v:0").size();
+    EXPECT_GE(pictures, 6u);
+    EXPECT_LT(pictures, units.size());
+}
+} // namespace
