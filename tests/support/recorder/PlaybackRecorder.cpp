@@ -80,7 +80,11 @@ void sendDates(RecorderConnection& connection, uint16_t type, const std::vector<
 }
 } // namespace
 
-PlaybackRecorder::PlaybackRecorder(const RecorderConfig& config) : _simulator(config) {
+PlaybackRecorder::PlaybackRecorder(const RecorderConfig& config)
+    : PlaybackRecorder(playbackrecording::Recording(), config) {}
+
+PlaybackRecorder::PlaybackRecorder(playbackrecording::Recording recording, const RecorderConfig& config)
+    : _recording(std::move(recording)), _simulator(config) {
     _simulator.setPacketHandler(
         [this](RecorderConnection& connection, Packet& packet) { handle(connection, packet); });
 }
@@ -349,9 +353,9 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
             }
         }
         if (streams == 0) {
-            session.streamer.start({}, 0, target ? target->index - 1 : 0);
+            session.streamer.start({}, 0, target ? target->index - 1 : 0, PlaybackStreamer::kJumped);
         } else {
-            jumpTo(session, target);
+            jumpTo(session, target, PlaybackStreamer::kJumped);
         }
         return;
     }
@@ -400,10 +404,11 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
     session.streamer.start(std::move(items), pace, cursor ? cursor->index : 0);
 }
 
-void PlaybackRecorder::jumpTo(Session& session, const StoredFrame* frame) {
+void PlaybackRecorder::jumpTo(Session& session, const StoredFrame* frame, uint32_t endReason) {
     std::vector<PlaybackStreamer::Item> items;
     if (frame) {
         items.push_back({frame, nullptr});
     }
-    session.streamer.start(std::move(items), 0, frame ? frame->index : session.streamer.lastIndex());
+    session.streamer.start(std::move(items), 0, frame ? frame->index : session.streamer.lastIndex(),
+                           endReason);
 }

@@ -22,6 +22,9 @@ public:
     static constexpr uint32_t kDefaultPaceMs = 2;
 
     explicit PlaybackRecorder(const RecorderConfig& config = RecorderConfig());
+    // Plays the test's own recording.
+    explicit PlaybackRecorder(playbackrecording::Recording recording,
+                              const RecorderConfig& config = RecorderConfig());
     PlaybackRecorder(const PlaybackRecorder&) = delete;
     PlaybackRecorder& operator=(const PlaybackRecorder&) = delete;
     ~PlaybackRecorder();
@@ -54,8 +57,9 @@ private:
     void answerEventPage(RecorderConnection& connection, Session& session, size_t offset, size_t count);
     void answerTextInPage(RecorderConnection& connection, Session& session, size_t offset, size_t count);
     void play(Session& session, Packet& request);
-    // Sends the frame (nothing when null) and then the end-of-data notice.
-    void jumpTo(Session& session, const playbackrecording::StoredFrame* frame);
+    // Sends the frame (nothing when null) and then the stop notice with the reason.
+    void jumpTo(Session& session, const playbackrecording::StoredFrame* frame,
+                uint32_t endReason = PlaybackStreamer::kEndOfData);
 
     playbackrecording::Recording _recording;
     std::atomic<uint32_t> _paceMs{kDefaultPaceMs};

@@ -36,10 +36,7 @@ Recording::Recording() {
     addSection(1, DateTime(2024, 3, 5, 10, 0, 0, 0));
     addSection(2, DateTime(2024, 3, 5, 14, 0, 0, 0));
     addSection(3, DateTime(2024, 3, 7, 9, 30, 0, 0));
-    for (size_t n = 0; n < _frames.size(); ++n) {
-        _frames[n].index = static_cast<uint32_t>(n + 1);
-        _frames[n].mediaId = kMediaIdBase + n + 1;
-    }
+    numberFrames();
     // Text-in lines on camera 1 (sections 1 and 2 only) and events at frame times of sections 1 to 3.
     const auto videoFrame = [this](uint32_t section, int32_t camera, int32_t step) -> const StoredFrame& {
         int32_t seen = 0;
@@ -78,6 +75,18 @@ Recording::Recording() {
                      [](const Event& a, const Event& b) { return a.time < b.time; });
     for (size_t n = 0; n < _events.size(); ++n) {
         _events[n].eventId = kEventIdBase + n;
+    }
+}
+
+Recording::Recording(std::vector<Section> sections, std::vector<StoredFrame> frames)
+    : _sections(std::move(sections)), _frames(std::move(frames)) {
+    numberFrames();
+}
+
+void Recording::numberFrames() {
+    for (size_t n = 0; n < _frames.size(); ++n) {
+        _frames[n].index = static_cast<uint32_t>(n + 1);
+        _frames[n].mediaId = kMediaIdBase + n + 1;
     }
 }
 

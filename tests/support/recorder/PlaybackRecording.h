@@ -33,6 +33,10 @@ struct StoredFrame {
     uint32_t index = 0; // place in recorded order, from 1
     DateTime time;
     uint64_t timeStamp = 0;
+    // Header fields of video (an audio frame's rate comes from the client).
+    uint16_t width = 64;
+    uint16_t height = 48;
+    uint32_t timeScale = 1000;
     std::vector<uint8_t> payload;
     std::vector<uint8_t> extension;
     bool isKey() const { return type == kVideo && sequence == 0; }
@@ -63,6 +67,9 @@ public:
 
     // Sections 1 (2024-03-05 10:00:00), 2 (2024-03-05 14:00:00) and 3 (2024-03-07 09:30:00).
     Recording();
+    // A recording of the test's own: the sections and their frames in recorded order (places and media ids
+    // are given here), without text-in lines or events.
+    Recording(std::vector<Section> sections, std::vector<StoredFrame> frames);
 
     const std::vector<Section>& sections() const { return _sections; }
     const std::vector<StoredFrame>& frames() const { return _frames; }
@@ -86,6 +93,7 @@ public:
 
 private:
     void addSection(uint32_t id, const DateTime& begin);
+    void numberFrames();
 
     std::vector<Section> _sections;
     std::vector<StoredFrame> _frames;

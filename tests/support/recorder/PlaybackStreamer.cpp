@@ -39,10 +39,11 @@ PlaybackStreamer::~PlaybackStreamer() {
     _thread.join();
 }
 
-void PlaybackStreamer::start(std::vector<Item> items, uint32_t paceMs, uint32_t cursor) {
+void PlaybackStreamer::start(std::vector<Item> items, uint32_t paceMs, uint32_t cursor, uint32_t endReason) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
         _items = std::move(items);
+        _endReason = endReason;
         _paceMs = paceMs;
         _lastIndex = cursor;
         ++_job;
@@ -77,6 +78,7 @@ void PlaybackStreamer::run() {
         const uint64_t job = _job;
         const std::vector<Item> items = _items;
         const uint32_t pace = _paceMs;
+        const uint32_t endReason = _endReason;
         size_t next = 0;
         while (!_quit && _job == job && !_paused && next < items.size()) {
             const Item item = items[next++];
@@ -102,7 +104,7 @@ void PlaybackStreamer::run() {
         if (_job != job) {
             continue; // replaced by a newer job: no notice
         }
-        const uint32_t reason = _paused ? kPaused : kEndOfData;
+        const uint32_t reason = _paused ? kPaused : endReason;
         _busy = false;
         _paused = false;
         lock.unlock();
@@ -121,7 +123,8 @@ void PlaybackStreamer::sendFrame(RecorderConnection& connection,
     body.u64(frame.mediaId);
     dateTimePadLast(body, frame.time);
     const bool audio = frame.type == playbackrecording::kAudio;
-    body.u16(audio ? 8000 : 64).u16(audio ? 0 : 48).u32(1000).u64(frame.timeStamp).u32(0);
+    body.u16(audio ? 8000 : frame.width).u16(audio ? 0 : frame.height).u32(frame.timeScale);
+    body.u64(frame.timeStamp).u32(0);
     body.u32(static_cast<uint32_t>(frame.extension.size()));
     body.u8(4).u8(3).u8(0).u8(0).u32(0);
     body.bytes(frame.payload).bytes(frame.extension);

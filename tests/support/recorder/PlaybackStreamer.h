@@ -11,12 +11,14 @@
 #include "support/recorder/RecorderConnection.h"
 
 // The simulated recorder's playback of one connection: one thread that sends the frames of the current
-// job as media packets (text-in lines as text-in packets), then the stop notice: reason 3 when the job has
-// sent everything, reason 1 when a pause ended it. A new job replaces the one under way without a notice.
+// job as media packets (text-in lines as text-in packets), then the stop notice: the job's end reason (3,
+// or 4 for a jump of play type 3) when it has sent everything, reason 1 when a pause ended it. A new job
+// replaces the one under way without a notice.
 class PlaybackStreamer {
 public:
     static constexpr uint32_t kEndOfData = 3;
     static constexpr uint32_t kPaused = 1;
+    static constexpr uint32_t kJumped = 4;
 
     struct Item {
         const playbackrecording::StoredFrame* frame = nullptr;
@@ -30,7 +32,7 @@ public:
 
     // Sends the items paceMs apart; lastIndex starts at cursor and becomes the place of each frame as it
     // goes out.
-    void start(std::vector<Item> items, uint32_t paceMs, uint32_t cursor);
+    void start(std::vector<Item> items, uint32_t paceMs, uint32_t cursor, uint32_t endReason = kEndOfData);
     // Ends the job under way: its stop notice carries reason 1, and cursor (unless 0) becomes lastIndex.
     // False, and nothing changed, when idle.
     bool pause(uint32_t cursor);
@@ -52,6 +54,7 @@ private:
     std::condition_variable _changed;
     std::vector<Item> _items;
     uint32_t _paceMs = 0;
+    uint32_t _endReason = kEndOfData;
     uint64_t _job = 0;    // counts the jobs started
     bool _busy = false;   // a job is under way
     bool _paused = false; // the job under way was paused

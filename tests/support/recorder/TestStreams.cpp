@@ -104,30 +104,35 @@ bool run(const std::vector<std::string>& arguments, std::string& output) {
 }
 
 const std::vector<VideoAccessUnit>& h264() {
-    static const std::vector<VideoAccessUnit> units = splitAccessUnits(encode({"-f",
-                                                                               "lavfi",
-                                                                               "-i",
-                                                                               "testsrc=size=64x48:rate=25",
-                                                                               "-frames:v",
-                                                                               std::to_string(kVideoFrames),
-                                                                               "-c:v",
-                                                                               "libx264",
-                                                                               "-bf",
-                                                                               "0",
-                                                                               "-g",
-                                                                               std::to_string(kKeyInterval),
-                                                                               "-keyint_min",
-                                                                               std::to_string(kKeyInterval),
-                                                                               "-sc_threshold",
-                                                                               "0",
-                                                                               "-pix_fmt",
-                                                                               "yuv420p",
-                                                                               "-x264-params",
-                                                                               "aud=1",
-                                                                               "-f",
-                                                                               "h264"},
-                                                                              "test.h264"));
+    static const std::vector<VideoAccessUnit> units = h264(kWidth, kHeight, kVideoFrames, kKeyInterval);
     return units;
+}
+
+std::vector<VideoAccessUnit> h264(int width, int height, int frames, int keyInterval) {
+    return splitAccessUnits(
+        encode({"-f",
+                "lavfi",
+                "-i",
+                "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25",
+                "-frames:v",
+                std::to_string(frames),
+                "-c:v",
+                "libx264",
+                "-bf",
+                "0",
+                "-g",
+                std::to_string(keyInterval),
+                "-keyint_min",
+                std::to_string(keyInterval),
+                "-sc_threshold",
+                "0",
+                "-pix_fmt",
+                "yuv420p",
+                "-x264-params",
+                "aud=1",
+                "-f",
+                "h264"},
+               "test.h264"));
 }
 
 const std::vector<uint8_t>& g711() {

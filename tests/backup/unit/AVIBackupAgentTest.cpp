@@ -1,0 +1,187 @@
+// The AVI backup agent fed frame by frame: the 60 frames-per-second grid with its empty chunks and gaps,
+// splitting on a new picture size with 4:3 only for standard-definition sizes, audio converted to mu-law
+// after the silence it is due, and the hooks that write nothing.
+#include <gtest/gtest.h>
+
+#include "BackupTestSupport.h"
+#include "DirectBackup.h"
+#include "RiffReader.h"
+#include "backup/AVIBackupAgent.h"
+#include "codec/ADPCMAudioDecoder.h"
+#include "codec/ADPCMAudioEncoder.h"
+#include "codec/TextInFrame.h"
+#include "support/TempDir.h"
+#include "support/recorder/TestStreams.h"
+
+namespace {
+const DateTime kStart(2024, 3, 5, 10, 0, 0, 0);
+
+// Sizes of the chunks of a stream ("00dc", "01wb") in the file's first movi list, in order.
+std::vector<uint32_t> chunkSizes(const std::vector<uint8_t>& bytes, const char* id) {
+    std::vector<uint32_t> sizes;
+    const std::vector<RiffChunk> top = readRiff(bytes);
+    for (const RiffChunk& chunk : top.at(0).find("movi")->children) {
+        if (chunk.id == id) {
+            sizes.push_back(chunk.size);
+        }
+    }
+    return sizes;
+}
+
+OwnedFrame videoFrame(const VideoAccessUnit& unit, uint64_t stamp, uint32_t scale = 1000, uint16_t width = 64,
+                      uint16_t height = 48, const char* codec = "h264") {
+    FrameSpec spec;
+    spec.sequence = unit.key ? 0 : 1;
+    spec.timeStamp = stamp;
+    spec.timeScale = scale;
+    spec.time = kStart.addSeconds(static_cast<int64_t>(scale ? stamp / scale : 0));
+    spec.width = width;
+    spec.height = height;
+    spec.payload = unit.bytes;
+    spec.extension = codecExtension("Dizv", "3531", codec);
+    return makeFrame(spec);
+}
+
+OwnedFrame audioFrame(std::vector<uint8_t> payload, uint64_t stamp, uint16_t rate, const char* codec,
+                      const char* subType) {
+    FrameSpec spec;
+    spec.type = AudioMedia;
+    spec.timeStamp = stamp;
+    spec.time = kStart.addSeconds(static_cast<int64_t>(stamp / 1000));
+    spec.width = rate;
+    spec.height = 0;
+    spec.payload = std::move(payload);
+    spec.extension = codecExtension("Dizv", "3531", codec, subType);
+    return makeFrame(spec);
+}
+
+class AVIBackup : public ::testing::Test {
+protected:
+    TempDir folder;
+    DirectBackup backup;
+    AVIBackupAgent agent;
+    const std::vector<VideoAccessUnit>& units = teststreams::h264();
+};
+
+// Frames 100 ms apart: four empty slots before the second, then five before each; a gap over 2 s
+// counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
+// that were fed.
+TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
+    const std::string path = folder.file("grid.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    EXPECT_FALSE(fileExists(path)); // no file before the first video frame
+    std::vector<std::string> fed;
+    const uint64_t stamps[] = {0, 100, 200, 300, 2800, 2900};
+    for (size_t n = 0; n < 6; ++n) {
+        const VideoAccessUnit& unit = units[n % units.size()];
+        backup.video(videoFrame(unit, stamps[n]));
+        fed.push_back(md5Text(unit.bytes.data(), unit.bytes.size()));
+    }
+    EXPECT_EQ(backup.end(), 0);
+
+    std::vector<uint32_t> video = chunkSizes(readBytes(path), "00dc");
+    std::vector<int64_t> places;
+    for (size_t n = 0; n < video.size(); ++n) {
+        if (video[n] > 0) {
+            places.push_back(static_cast<int64_t>(n));
+        }
+    }
+    // 0; +4 empties; +5; +5; the 2.5 s gap adds none and starts the clocks again: +4.
+    EXPECT_EQ(places, (std::vector<int64_t>{0, 5, 11, 17, 18, 23}));
+    std::vector<int64_t> times;
+    std::vector<std::string> md5s;
+    for (const auto& [pts, md5] : packetMd5s(path, "v:0")) {
+        times.push_back(pts);
+        md5s.push_back(md5);
+    }
+    EXPECT_EQ(times, places);
+    EXPECT_EQ(md5s, fed);
+    EXPECT_EQ(probeStream(path, "v:0", "codec_name,width,height,avg_frame_rate"), "h264,64,48,60/1");
+    EXPECT_EQ(decodeErrors(path), "");
+    EXPECT_TRUE(fileExists(folder.file("grid.srt")));
+    EXPECT_TRUE(fileExists(folder.file("grid.smi")));
+}
+
+// A new picture size closes the file and goes on in "_01" with its own subtitles: 4:3 for 704 x 480,
+// the picture's own shape for 1920 x 1080.
+TEST_F(AVIBackup, ANewPictureSizeStartsTheNextNumberedFile) {
+    const std::vector<VideoAccessUnit> standard = teststreams::h264(704, 480, 3, 3);
+    const std::vector<VideoAccessUnit> high = teststreams::h264(1920, 1080, 3, 3);
+    const std::string path = folder.file("Split.Avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    uint64_t stamp = 0;
+    for (const VideoAccessUnit& unit : standard) {
+        backup.video(videoFrame(unit, stamp += 40, 1000, 704, 480));
+    }
+    for (const VideoAccessUnit& unit : high) {
+        backup.video(videoFrame(unit, stamp += 40, 1000, 1920, 1080));
+    }
+    EXPECT_EQ(backup.end(), 0);
+    const std::string second = folder.file("Split_01.Avi");
+    EXPECT_EQ(probeStream(path, "v:0", "width,height,display_aspect_ratio"), "704,480,4:3");
+    EXPECT_EQ(probeStream(second, "v:0", "width,height,display_aspect_ratio"), "1920,1080,16:9");
+    for (const std::string& file : {path, second}) {
+        EXPECT_EQ(decodeErrors(file), "") << file;
+        EXPECT_EQ(packetMd5s(file, "v:0").size(), 3u) << file;
+    }
+    for (const char* name : {"Split.srt", "Split.smi", "Split_01.srt", "Split_01.smi"}) {
+        EXPECT_TRUE(fileExists(folder.file(name))) << name;
+    }
+}
+
+// Audio before the first picture is dropped; then the silence it is due, mu-law as it is, and 16 kHz
+// ADPCM of n samples as n / 2 mu-law bytes. Text-in and data never reach the file.
+TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
+    const std::string path = folder.file("sound.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    const std::vector<uint8_t>& tone = teststreams::g711();
+    const std::vector<uint8_t> muLaw(tone.begin(), tone.begin() + 160);
+    backup.audio(audioFrame(muLaw, 0, 8000, "g711", "pcmu"));
+    backup.video(videoFrame(units[0], 100));
+    backup.audio(audioFrame(muLaw, 150, 8000, "g711", "pcmu"));
+
+    std::vector<uint8_t> pcm(640);
+    for (size_t n = 0; n < pcm.size(); n += 2) {
+        pcm[n + 1] = static_cast<uint8_t>((n / 2) % 64);
+    }
+    ADPCMAudioEncoder encoder;
+    std::vector<uint8_t> adpcm(400);
+    adpcm.resize(static_cast<size_t>(encoder.encodeAudio(pcm.data(), 640, adpcm.data(), 400)));
+    ADPCMAudioDecoder decoder(0);
+    std::vector<uint8_t> decoded(4096);
+    int32_t decodedBytes = 4096;
+    ASSERT_TRUE(
+        decoder.decodeAudio(adpcm.data(), static_cast<int32_t>(adpcm.size()), decoded.data(), decodedBytes));
+    backup.audio(audioFrame(adpcm, 170, 16000, "apcm", ""));
+    backup.audio(audioFrame(muLaw, 160, 8000, "g711", "pcmu")); // behind the audio written
+    backup.audio(audioFrame(muLaw, 400, 8000, "aac ", ""));     // not converted
+
+    agent.playbackTextIn(1007, TextInFrame());
+    FrameSpec data;
+    data.type = DataMedia;
+    data.payload.assign(16, 7);
+    agent.playbackData(1007, true, 1, makeFrame(data).frame);
+    backup.video(videoFrame(units[1], 200));
+    EXPECT_EQ(backup.end(), 0);
+
+    // 50 ms of silence (8 x 50 + 1 samples), the 160 bytes, then the ADPCM halved.
+    EXPECT_EQ(chunkSizes(readBytes(path), "01wb"),
+              (std::vector<uint32_t>{401, 160, static_cast<uint32_t>(decodedBytes / 2 / 2)}));
+    EXPECT_EQ(probeStream(path, "a:0", "codec_name,sample_rate,channels"), "pcm_mulaw,8000,1");
+    EXPECT_EQ(decodeErrors(path), "");
+    const std::vector<uint8_t> bytes = readBytes(path);
+    EXPECT_EQ(chunkSizes(bytes, "00dc").size(), 6u); // two pictures and the four empty slots between
+}
+
+// A frame without a time scale neither divides by it nor leaves the grid: frames follow back to back.
+TEST_F(AVIBackup, FramesWithoutATimeScaleFollowBackToBack) {
+    const std::string path = folder.file("noscale.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    for (size_t n = 0; n < 3; ++n) {
+        backup.video(videoFrame(units[n], 1000 * n, 0));
+    }
+    EXPECT_EQ(backup.end(), 0);
+    EXPECT_EQ(chunkSizes(readBytes(path), "00dc").size(), 3u);
+    EXPECT_EQ(decodeErrors(path), "");
+}
+} // namespace
