@@ -1,0 +1,128 @@
+#include "FramewellLibrary.h"
+#include "TestMedia.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+constexpr int kYuyv = 2;
+
+// An MPEG-4 Visual stream of the ffmpeg tool, with the encoder options of a case.
+struct Mpeg4Stream {
+    std::filesystem::path file;
+    std::vector<Bytes> frames; // each behind the 32-byte prefix of a 'F' frame
+    int width = 0, height = 0;
+};
+
+// The prefix in front of every 'F' frame; it holds a false VOP start code that must not be seen.
+Bytes prefixed(const Bytes& frame) {
+    Bytes out(32 + frame.size(), 0x11);
+    out[4] = 0, out[5] = 0, out[6] = 1, out[7] = 0xB6;
+    std::copy(frame.begin(), frame.end(), out.begin() + 32);
+    return out;
+}
+
+Mpeg4Stream encode(const TempDir& dir, int width, int height, int frames, const std::vector<std::string>& options,
+                   const std::string& source = "testsrc", bool bitexact = true) {
+    static int serial = 0;
+    Mpeg4Stream stream;
+    stream.file = dir / ("marlin" + std::to_string(++serial) + ".m4v");
+    stream.width = width;
+    stream.height = height;
+    std::string size = std::to_string(width) + "x" + std::to_string(height);
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                        source + "=size=" + size + ":rate=25", "-frames:v", std::to_string(frames),
+                                        "-c:v", "mpeg4"};
+    if (bitexact)
+        command.insert(command.end(), {"-flags:v", "+bitexact", "-fflags", "+bitexact"});
+    command.insert(command.end(), options.begin(), options.end());
+    command.insert(command.end(), {"-f", "m4v", stream.file.string()});
+    run(command);
+    for (const Bytes& frame : readPackets(stream.file, "m4v"))
+        stream.frames.push_back(prefixed(frame));
+    return stream;
+}
+
+// The worst mean absolute luma difference over the 16x16 blocks of two YUYV pictures.
+double worstBlock(const uint8_t* a, const uint8_t* b, int width, int height) {
+    double worst = 0;
+    for (int by = 0; by < height; by += 16)
+        for (int bx = 0; bx < width; bx += 16) {
+            double sum = 0;
+            int count = 0;
+            for (int y = by; y < std::min(by + 16, height); ++y)
+                for (int x = bx; x < std::min(bx + 16, width); ++x, ++count) {
+                    std::size_t i = (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 2;
+                    sum += std::abs(int(a[i]) - int(b[i]));
+                }
+            worst = std::max(worst, sum / count);
+        }
+    return worst;
+}
+
+class MarlinStreamTest : public ::testing::Test {
+protected:
+    // Every 'F' frame through `decode`; answers the pictures written, in order.
+    std::vector<Bytes> decodeAll(const Mpeg4Stream& stream, std::vector<int>* answers = nullptr) {
+        CDecoder* decoder = lib.decoder_open("", 'F', stream.width, stream.height, 0);
+        EXPECT_NE(decoder, nullptr);
+        std::vector<Bytes> pictures;
+        for (const Bytes& frame : stream.frames) {
+            Bytes picture(std::size_t(stream.width) * std::size_t(stream.height) * 2, 0xEE);
+            int width = stream.width, height = stream.height, outWidth = -1, outHeight = -1;
+            int answer = lib.decode(decoder, picture.data(), int(picture.size()), frame.data(), int(frame.size()),
+                                    &width, &height, kYuyv, 0, &outWidth, &outHeight);
+            EXPECT_EQ(width, stream.width);
+            EXPECT_EQ(outWidth, -1);
+            if (answers != nullptr)
+                answers->push_back(answer);
+            if (answer == 0)
+                pictures.push_back(std::move(picture));
+        }
+        lib.decoder_close(decoder);
+        return pictures;
+    }
+
+    // Our k-th picture against FFmpeg's k-th; the last I/P picture never comes out of ours.
+    void expectLikeReference(const Mpeg4Stream& stream, std::size_t withheld = 1) {
+        int w = stream.width, h = stream.height;
+        std::vector<Bytes> pictures = decodeAll(stream);
+        Bytes reference = yuv420ToYuyv(referenceDecode(dir, stream.file, "yuv420p", w, h), w, h);
+        std::size_t size = std::size_t(w) * std::size_t(h) * 2;
+        ASSERT_EQ(pictures.size() + withheld, reference.size() / size);
+        for (std::size_t i = 0; i < pictures.size(); ++i) {
+            const uint8_t* ours = pictures[i].data();
+            const uint8_t* theirs = reference.data() + i * size;
+            std::size_t pixels = std::size_t(w) * std::size_t(h);
+            EXPECT_GT(psnr(ours, theirs, pixels, 2, 0), 45) << "Y of picture " << i;
+            EXPECT_GT(psnr(ours, theirs, pixels / 2, 4, 1), 45) << "Cb of picture " << i;
+            EXPECT_GT(psnr(ours, theirs, pixels / 2, 4, 3), 45) << "Cr of picture " << i;
+            EXPECT_LE(worstBlock(ours, theirs, w, h), 2.0) << "picture " << i;
+        }
+    }
+
+    TempDir dir;
+    FramewellLibrary lib{dir / "plugin"};
+};
+
+struct SizeCase {
+    int width, height;
+};
+
+class MarlinSizeTest : public MarlinStreamTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(MarlinSizeTest, IntraAndPredictedPicturesMatchTheReference) {
+    expectLikeReference(encode(dir, GetParam().width, GetParam().height, 14, {"-g", "12", "-bf", "0"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, MarlinSizeTest,
+                         ::testing::Values(SizeCase{16, 16}, SizeCase{100, 60}, SizeCase{176, 120},
+                                           SizeCase{352, 288}, SizeCase{720, 576}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+} // namespace
