@@ -156,7 +156,12 @@ int decode(MarlinContext& context, const DecodeInput* input, const Blocks* block
     bits.reset(input->data, std::size_t(input->length));
     if (!findStart(bits))
         return kFailed;
-    if (bits.peek(32) == kVideoObjectStartCode && !parseVol(s, t, bits))
+    if (bits.peek(32) == kVideoObjectStartCode) {
+        s.refused = !parseVol(s, t, bits);
+        if (s.refused)
+            return kFailed;
+    }
+    if (s.refused)
         return kFailed;
     skipGovAndUserData(bits);
     if (!parseVop(s, bits))

@@ -53,6 +53,8 @@ struct State {
     int width, height, interlaced, obmcDisable, spriteEnable, not8Bit, quantPrecision, bitsPerPixel;
     int quantType, quarterSample, complexityEstimationDisable, resyncMarkerDisable, dataPartitioned;
     int reversibleVlc, scalability;
+    // The last VOL header uses a syntax the core does not decode: its VOPs fail until another comes.
+    int refused;
     uint8_t intraMatrix[64], interMatrix[64]; // raster order
     // The VOP being decoded.
     int codingType, moduloTimeBase, timeIncrement, vopCoded, roundingType, intraDcVlcThreshold;

@@ -59,7 +59,10 @@ void VopDecoder::resynchronise(int& position) {
     int n = 8 - int(_bits.position & 7);
     if (_bits.peek(n) != (1u << (n - 1)) - 1)
         return;
-    int fcode = _s.codingType == kIVop ? 1 : std::max(_s.fcodeForward, _s.codingType == kBVop ? _s.fcodeBackward : 1);
+    // 16 zeros and a one in I-VOPs, 15 + fcode zeros in P-VOPs, at least 17 zeros in B-VOPs.
+    int fcode = _s.codingType == kIVop ? 1
+                : _s.codingType == kPVop ? _s.fcodeForward
+                                         : std::max({_s.fcodeForward, _s.fcodeBackward, 2});
     int markerBits = 16 + fcode;
     if ((_bits.peek(n + markerBits) & ((1u << markerBits) - 1)) != 1)
         return;
@@ -80,7 +83,8 @@ void VopDecoder::resynchronise(int& position) {
     }
     if (quantiser >= 1 && quantiser <= 31)
         _quantiser = quantiser;
-    if (number >= position && number < _s.mbCount)
+    // Each header takes bits, so going back cannot loop for ever.
+    if (number < _s.mbCount)
         position = number;
     _s.packetStart = position;
 }
@@ -426,23 +430,22 @@ bool VopDecoder::bidirectionalMacroblock(int mbx, int mby, Vector& forward, Vect
 void VopDecoder::decodeBidirectional() {
     Vector forward, backward;
     for (int position = 0; position < _s.mbCount; ++position) {
+        // Macroblocks skipped with their co-located ones take no bits, so a packet header can come
+        // while the position is still in front of its first macroblock.
+        int resumed = position;
+        resynchronise(resumed);
+        for (; position < resumed; ++position)
+            if (_s.macroblocks[position].notCoded)
+                skipped(position % _s.mbCols, position / _s.mbCols);
+        position = resumed;
         int mbx = position % _s.mbCols, mby = position / _s.mbCols;
-        if (mbx == 0)
+        if (mbx == 0 || position == _s.packetStart)
             forward = backward = {};
         if (_s.macroblocks[position].notCoded) {
             skipped(mbx, mby);
             continue;
         }
-        if (startCodeFollows())
-            return;
-        int resumed = position;
-        resynchronise(resumed);
-        if (resumed != position) {
-            // Macroblocks the packet header skips keep what the buffer held.
-            position = resumed - 1;
-            continue;
-        }
-        if (!bidirectionalMacroblock(mbx, mby, forward, backward))
+        if (startCodeFollows() || !bidirectionalMacroblock(mbx, mby, forward, backward))
             return;
     }
 }

@@ -10,7 +10,8 @@ namespace {
 
 constexpr int kYuyv = 2;
 
-// An MPEG-4 Visual stream of the ffmpeg tool, with the encoder options of a case.
+// An MPEG-4 Visual stream of the ffmpeg tool, with the encoder options of a case; `source` is a filter
+// after the moving test pattern.
 struct Mpeg4Stream {
     std::filesystem::path file;
     std::vector<Bytes> frames; // each behind the 32-byte prefix of a 'F' frame
@@ -26,16 +27,16 @@ Bytes prefixed(const Bytes& frame) {
 }
 
 Mpeg4Stream encode(const TempDir& dir, int width, int height, int frames, const std::vector<std::string>& options,
-                   const std::string& source = "testsrc", bool bitexact = true) {
+                   const std::string& source = {}, bool bitexact = true) {
     static int serial = 0;
     Mpeg4Stream stream;
     stream.file = dir / ("marlin" + std::to_string(++serial) + ".m4v");
     stream.width = width;
     stream.height = height;
     std::string size = std::to_string(width) + "x" + std::to_string(height);
-    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                                        source + "=size=" + size + ":rate=25", "-frames:v", std::to_string(frames),
-                                        "-c:v", "mpeg4"};
+    std::string graph = "testsrc=size=" + size + ":rate=25" + (source.empty() ? "" : "," + source);
+    std::vector<std::string> command = {"ffmpeg", "-v",     "error", "-y", "-f", "lavfi", "-i", graph, "-frames:v",
+                                        std::to_string(frames), "-c:v", "mpeg4"};
     if (bitexact)
         command.insert(command.end(), {"-flags:v", "+bitexact", "-fflags", "+bitexact"});
     command.insert(command.end(), options.begin(), options.end());
@@ -124,5 +125,50 @@ INSTANTIATE_TEST_SUITE_P(Sizes, MarlinSizeTest,
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
                          });
+
+struct OptionCase {
+    const char* name;
+    std::vector<std::string> options;
+    const char* source;
+    bool bitexact;
+};
+
+class MarlinOptionTest : public MarlinStreamTest, public ::testing::WithParamInterface<OptionCase> {};
+
+TEST_P(MarlinOptionTest, PicturesMatchTheReference) {
+    const OptionCase& c = GetParam();
+    std::vector<std::string> options = {"-g", "12"};
+    options.insert(options.end(), c.options.begin(), c.options.end());
+    expectLikeReference(encode(dir, 352, 288, 16, options, c.source, c.bitexact));
+}
+
+std::string matrix(int first, int step) {
+    std::string text;
+    for (int i = 0; i < 64; ++i)
+        text += (i ? "," : "") + std::to_string(first + step * (i / 8 + i % 8));
+    return text;
+}
+
+// Fast motion needs vectors beyond 16 pixels (fcode above 1).
+constexpr const char* kFastMotion = "scroll=h=0.1:v=0.07";
+constexpr const char* kRotation = "rotate=a=t";
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MarlinOptionTest,
+    ::testing::Values(OptionCase{"FourVectorsFastMotion", {"-bf", "0", "-flags:v", "+mv4+bitexact"}, kFastMotion, true},
+                      OptionCase{"FourVectorsRotation", {"-bf", "0", "-flags:v", "+mv4+bitexact"}, kRotation, true},
+                      OptionCase{"FinestQuantiser", {"-bf", "0", "-q:v", "1"}, kFastMotion, true},
+                      OptionCase{"CoarsestQuantiser", {"-bf", "0", "-q:v", "31"}, kFastMotion, true},
+                      OptionCase{"QuantiserPerMacroblock", {"-bf", "0", "-lumi_mask", "0.3"}, kRotation, true},
+                      OptionCase{"MpegQuantisation", {"-bf", "0", "-mpeg_quant", "1"}, kRotation, true},
+                      OptionCase{"LoadedMatrices",
+                                 {"-bf", "0", "-mpeg_quant", "1", "-intra_matrix", matrix(8, 1), "-inter_matrix",
+                                  matrix(16, 2)},
+                                 kRotation,
+                                 true},
+                      OptionCase{"BidirectionalPictures", {"-bf", "2"}, kFastMotion, true},
+                      OptionCase{"BidirectionalFourVectors", {"-bf", "2", "-flags:v", "+mv4+bitexact"}, kRotation, true},
+                      OptionCase{"EncoderUserData", {"-bf", "2"}, kRotation, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
