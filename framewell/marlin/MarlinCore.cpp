@@ -135,12 +135,17 @@ void advanceTime(State& s) {
     int64_t resolution = s.timeIncrementResolution;
     if (s.codingType == kBVop) {
         s.bTime = (s.previousSecondsBase + s.moduloTimeBase) * resolution + s.timeIncrement;
+        int64_t distance = s.bTime - s.pastTime;
+        if (distance > 0 && (s.framePeriod == 0 || distance < s.framePeriod))
+            s.framePeriod = distance;
         return;
     }
     s.previousSecondsBase = s.secondsBase;
     s.secondsBase += s.moduloTimeBase;
     s.pastTime = s.futureTime;
     s.futureTime = s.secondsBase * resolution + s.timeIncrement;
+    if (s.fixedVopRate && s.fixedVopIncrement > 0)
+        s.framePeriod = s.fixedVopIncrement;
 }
 
 int decode(MarlinContext& context, const DecodeInput* input, const Blocks* blocks) {

@@ -20,6 +20,9 @@ struct MacroblockInfo {
     uint8_t fourVectors;
     uint8_t fieldPrediction;
     int16_t vector[4][2]; // per luma block, half-sample units
+    // Field prediction: the top and bottom field vectors (field units) and their reference fields.
+    int16_t fieldVector[2][2];
+    uint8_t referenceField[2];
 };
 
 // DC and first row and column of a block's quantised coefficients, for intra prediction.
@@ -61,6 +64,8 @@ struct State {
     int topFieldFirst, alternateVerticalScan, quantiser, fcodeForward, fcodeBackward;
     // Time of the two references and of the last seconds base, for direct-mode scaling.
     int64_t secondsBase, previousSecondsBase, pastTime, futureTime, bTime;
+    // Ticks of one frame period, for field distances in direct mode; 0 until known.
+    int64_t framePeriod;
     // Geometry of creation.
     int mbCols, mbRows, mbCount, frames;
     // First macroblock of the video packet being decoded: nothing before it is a predictor.

@@ -245,7 +245,8 @@ void VopDecoder::decodeIntraOrPredicted() {
         int mbx = position % _s.mbCols, mby = position / _s.mbCols;
         MacroblockInfo& info = _s.macroblocks[position];
         if (predicted && _bits.bit()) {
-            info = MacroblockInfo{0, 1, 0, 0, {}};
+            info = MacroblockInfo{};
+            info.notCoded = 1;
             _blocks.resetPrediction(mbx, mby);
             skipped(mbx, mby);
             ++position;
@@ -280,7 +281,10 @@ void VopDecoder::decodeIntraOrPredicted() {
                 }
             }
         }
-        info = MacroblockInfo{uint8_t(intra), 0, uint8_t(mode == kInter4v), uint8_t(fieldPrediction), {}};
+        info = MacroblockInfo{};
+        info.intra = uint8_t(intra);
+        info.fourVectors = uint8_t(mode == kInter4v);
+        info.fieldPrediction = uint8_t(fieldPrediction);
         if (intra) {
             if (!intraMacroblock(mbx, mby, cbp, acPrediction, dctField))
                 return;
@@ -304,9 +308,14 @@ void VopDecoder::decodeIntraOrPredicted() {
                 if (!readVector(vectors[f], _s.fcodeForward, fieldPredictor))
                     return;
             // Later macroblocks predict from the average of the two field vectors, in frame units.
-            int x = (vectors[0].x + vectors[1].x) / 2, y = vectors[0].y + vectors[1].y;
+            int x = chromaOfOne(vectors[0].x + vectors[1].x), y = vectors[0].y + vectors[1].y;
             for (auto& v : info.vector)
                 v[0] = int16_t(x), v[1] = int16_t(y);
+            for (int f = 0; f < 2; ++f) {
+                info.fieldVector[f][0] = int16_t(vectors[f].x);
+                info.fieldVector[f][1] = int16_t(vectors[f].y);
+                info.referenceField[f] = uint8_t(fields[f]);
+            }
             predictFields(_past, mbx, mby, vectors, fields, _s.roundingType, false);
         } else {
             if (!readVector(vectors[0], _s.fcodeForward, predictor(mbx, mby, 0)))
@@ -330,12 +339,54 @@ void VopDecoder::repeatPast() {
         std::memcpy(to.data - border * to.stride - border, from.data - border * from.stride - border,
                     std::size_t(rows) * std::size_t(to.stride));
     }
-    for (int i = 0; i < _s.mbCount; ++i)
-        _s.macroblocks[i] = MacroblockInfo{0, 1, 0, 0, {}};
+    for (int i = 0; i < _s.mbCount; ++i) {
+        _s.macroblocks[i] = MacroblockInfo{};
+        _s.macroblocks[i].notCoded = 1;
+    }
 }
 
-bool VopDecoder::bidirectionalMacroblock(int mbx, int mby, Vector& forward, Vector& backward) {
+bool VopDecoder::direct(int mbx, int mby, bool deltaCoded, int cbp, bool dctField) {
     const MacroblockInfo& colocated = _s.macroblocks[mby * _s.mbCols + mbx];
+    Vector delta;
+    if (deltaCoded && !readVector(delta, 1, {}))
+        return false;
+    int64_t trd = _s.futureTime - _s.pastTime, trb = _s.bTime - _s.pastTime;
+    auto scaled = [&](int mx, int my, int64_t b, int64_t d, Vector& f, Vector& back) {
+        d = std::max<int64_t>(d, 1);
+        f = {int(b * mx / d) + delta.x, int(b * my / d) + delta.y};
+        back = {delta.x == 0 ? int((b - d) * mx / d) : f.x - mx, delta.y == 0 ? int((b - d) * my / d) : f.y - my};
+    };
+    if (_s.interlaced && colocated.fieldPrediction && !colocated.intra) {
+        // Field distances: frame periods doubled, moved by one field where the co-located field
+        // predicted from the other parity.
+        int64_t period = _s.framePeriod > 0 ? _s.framePeriod : 1;
+        auto periods = [&](int64_t ticks) { return (ticks + period / 2) / period; };
+        Vector f[2], b[2];
+        int forwardFields[2], backwardFields[2] = {0, 1};
+        for (int i = 0; i < 2; ++i) {
+            int select = colocated.referenceField[i];
+            int shift = _s.topFieldFirst ? i - select : select - i;
+            scaled(colocated.fieldVector[i][0], colocated.fieldVector[i][1], 2 * periods(trb) + shift,
+                   2 * periods(trd) + shift, f[i], b[i]);
+            forwardFields[i] = select;
+        }
+        predictFields(_past, mbx, mby, f, forwardFields, 0, false);
+        predictFields(_future, mbx, mby, b, backwardFields, 0, true);
+    } else {
+        Vector f[4], b[4];
+        for (int k = 0; k < 4; ++k) {
+            int mx = colocated.intra ? 0 : colocated.vector[k][0];
+            int my = colocated.intra ? 0 : colocated.vector[k][1];
+            scaled(mx, my, trb, trd, f[k], b[k]);
+        }
+        predictFrame(_past, mbx, mby, f, true, 0, false);
+        predictFrame(_future, mbx, mby, b, true, 0, true);
+    }
+    averageScratch(mbx, mby);
+    return residual(mbx, mby, cbp, dctField);
+}
+
+bool VopDecoder::bidirectionalMacroblock(int mbx, int mby, Predictors& predictors) {
     int cbp = 0, mode = kDirect;
     bool modeCoded = !_bits.bit();
     if (modeCoded) {
@@ -352,83 +403,63 @@ bool VopDecoder::bidirectionalMacroblock(int mbx, int mby, Vector& forward, Vect
             _quantiser = std::clamp(_quantiser + (_bits.bit() ? 2 : -2), 1, 31);
     }
     bool dctField = false, fieldPrediction = false;
-    int forwardFields[2] = {0, 1}, backwardFields[2] = {0, 1};
+    int fields[2][2] = {{0, 1}, {0, 1}}; // forward, backward
     if (_s.interlaced) {
         if (cbp != 0)
             dctField = _bits.bit();
         if (mode != kDirect) {
             fieldPrediction = _bits.bit();
             if (fieldPrediction) {
-                if (mode != kBackward) {
-                    forwardFields[0] = int(_bits.read(1));
-                    forwardFields[1] = int(_bits.read(1));
-                }
-                if (mode != kForward) {
-                    backwardFields[0] = int(_bits.read(1));
-                    backwardFields[1] = int(_bits.read(1));
-                }
+                for (int direction = 0; direction < 2; ++direction)
+                    if (mode == kInterpolated || mode == (direction == 0 ? kForward : kBackward)) {
+                        fields[direction][0] = int(_bits.read(1));
+                        fields[direction][1] = int(_bits.read(1));
+                    }
             }
         }
     }
+    if (mode == kDirect)
+        return direct(mbx, mby, modeCoded, cbp, dctField);
 
-    if (mode == kDirect) {
-        Vector delta;
-        if (modeCoded && !readVector(delta, 1, {}))
-            return false;
-        int trd = int(std::max<int64_t>(_s.futureTime - _s.pastTime, 1));
-        int trb = int(std::clamp<int64_t>(_s.bTime - _s.pastTime, 0, trd));
-        Vector f[4], b[4];
-        for (int k = 0; k < 4; ++k) {
-            int mx = colocated.intra ? 0 : colocated.vector[k][0];
-            int my = colocated.intra ? 0 : colocated.vector[k][1];
-            f[k] = {trb * mx / trd + delta.x, trb * my / trd + delta.y};
-            b[k] = {delta.x == 0 ? (trb - trd) * mx / trd : f[k].x - mx,
-                    delta.y == 0 ? (trb - trd) * my / trd : f[k].y - my};
-        }
-        predictFrame(_past, mbx, mby, f, true, 0, false);
-        predictFrame(_future, mbx, mby, b, true, 0, true);
-        averageScratch(mbx, mby);
-        return residual(mbx, mby, cbp, dctField);
-    }
-
-    Vector fv[2], bv[2];
-    int count = fieldPrediction ? 2 : 1;
-    if (mode != kBackward) {
-        for (int k = 0; k < count; ++k) {
-            Vector p = fieldPrediction ? Vector{forward.x, forward.y / 2} : forward;
-            if (!readVector(fv[k], _s.fcodeForward, p))
+    Vector vectors[2][2]; // forward, backward; one per field
+    for (int direction = 0; direction < 2; ++direction) {
+        if (mode != kInterpolated && mode != (direction == 0 ? kForward : kBackward))
+            continue;
+        Vector* last = direction == 0 ? predictors.forward : predictors.backward;
+        int fcode = direction == 0 ? _s.fcodeForward : _s.fcodeBackward;
+        if (fieldPrediction) {
+            for (int f = 0; f < 2; ++f) {
+                if (!readVector(vectors[direction][f], fcode, {last[f].x, last[f].y / 2}))
+                    return false;
+                last[f] = {vectors[direction][f].x, vectors[direction][f].y * 2};
+            }
+        } else {
+            if (!readVector(vectors[direction][0], fcode, last[0]))
                 return false;
+            last[0] = last[1] = vectors[direction][0];
         }
-        forward = fieldPrediction ? Vector{fv[1].x, fv[1].y * 2} : fv[0];
     }
-    if (mode != kForward) {
-        for (int k = 0; k < count; ++k) {
-            Vector p = fieldPrediction ? Vector{backward.x, backward.y / 2} : backward;
-            if (!readVector(bv[k], _s.fcodeBackward, p))
-                return false;
-        }
-        backward = fieldPrediction ? Vector{bv[1].x, bv[1].y * 2} : bv[0];
-    }
-    auto predict = [&](const Picture& reference, const Vector* v, const int* fields, bool intoScratch) {
+    auto predict = [&](int direction, bool intoScratch) {
+        const Picture& reference = direction == 0 ? _past : _future;
         if (fieldPrediction)
-            predictFields(reference, mbx, mby, v, fields, 0, intoScratch);
+            predictFields(reference, mbx, mby, vectors[direction], fields[direction], 0, intoScratch);
         else
-            predictFrame(reference, mbx, mby, v, false, 0, intoScratch);
+            predictFrame(reference, mbx, mby, vectors[direction], false, 0, intoScratch);
     };
     if (mode == kForward) {
-        predict(_past, fv, forwardFields, false);
+        predict(0, false);
     } else if (mode == kBackward) {
-        predict(_future, bv, backwardFields, false);
+        predict(1, false);
     } else {
-        predict(_past, fv, forwardFields, false);
-        predict(_future, bv, backwardFields, true);
+        predict(0, false);
+        predict(1, true);
         averageScratch(mbx, mby);
     }
     return residual(mbx, mby, cbp, dctField);
 }
 
 void VopDecoder::decodeBidirectional() {
-    Vector forward, backward;
+    Predictors predictors;
     for (int position = 0; position < _s.mbCount; ++position) {
         // Macroblocks skipped with their co-located ones take no bits, so a packet header can come
         // while the position is still in front of its first macroblock.
@@ -440,12 +471,12 @@ void VopDecoder::decodeBidirectional() {
         position = resumed;
         int mbx = position % _s.mbCols, mby = position / _s.mbCols;
         if (mbx == 0 || position == _s.packetStart)
-            forward = backward = {};
+            predictors = {};
         if (_s.macroblocks[position].notCoded) {
             skipped(mbx, mby);
             continue;
         }
-        if (startCodeFollows() || !bidirectionalMacroblock(mbx, mby, forward, backward))
+        if (startCodeFollows() || !bidirectionalMacroblock(mbx, mby, predictors))
             return;
     }
 }

@@ -36,7 +36,12 @@ private:
     void predictFields(const Picture& reference, int mbx, int mby, const Vector* vectors, const int* fields,
                        int roundingType, bool intoScratch);
     void averageScratch(int mbx, int mby);
-    bool bidirectionalMacroblock(int mbx, int mby, Vector& forward, Vector& backward);
+    // Vector predictors of a B-VOP row, per field (frame units); frame vectors use the first.
+    struct Predictors {
+        Vector forward[2], backward[2];
+    };
+    bool bidirectionalMacroblock(int mbx, int mby, Predictors& predictors);
+    bool direct(int mbx, int mby, bool deltaCoded, int cbp, bool dctField);
     uint8_t* pixels(int plane, int x, int y) const;
 
     State& _s;

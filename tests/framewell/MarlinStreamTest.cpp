@@ -171,4 +171,10 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionCase{"EncoderUserData", {"-bf", "2"}, kRotation, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(MarlinStreamTest, InterlacedPicturesMatchTheReference) {
+    expectLikeReference(encode(dir, 720, 576, 14,
+                               {"-g", "12", "-bf", "0", "-flags:v", "+ildct+ilme+bitexact", "-alternate_scan", "1"},
+                               "scroll=h=0.01:v=0.013"));
+}
+
 } // namespace
