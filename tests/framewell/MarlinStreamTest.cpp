@@ -1,3 +1,4 @@
+#include "CDecoder_Marlin.h"
 #include "FramewellLibrary.h"
 #include "TestMedia.h"
 
@@ -5,6 +6,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <random>
 
 namespace {
 
@@ -63,6 +66,10 @@ double worstBlock(const uint8_t* a, const uint8_t* b, int width, int height) {
         }
     return worst;
 }
+
+// Fast motion needs vectors beyond 16 pixels (fcode above 1).
+constexpr const char* kFastMotion = "scroll=h=0.1:v=0.07";
+constexpr const char* kRotation = "rotate=a=t";
 
 class MarlinStreamTest : public ::testing::Test {
 protected:
@@ -149,9 +156,6 @@ std::string matrix(int first, int step) {
     return text;
 }
 
-// Fast motion needs vectors beyond 16 pixels (fcode above 1).
-constexpr const char* kFastMotion = "scroll=h=0.1:v=0.07";
-constexpr const char* kRotation = "rotate=a=t";
 
 INSTANTIATE_TEST_SUITE_P(
     Options, MarlinOptionTest,
@@ -175,6 +179,56 @@ TEST_F(MarlinStreamTest, InterlacedPicturesMatchTheReference) {
     expectLikeReference(encode(dir, 720, 576, 14,
                                {"-g", "12", "-bf", "0", "-flags:v", "+ildct+ilme+bitexact", "-alternate_scan", "1"},
                                "scroll=h=0.01:v=0.013"));
+}
+
+// Damaged frames of a stream through the decoder; every input and the output end at a page that
+// cannot be touched.
+class MarlinFuzzTest : public MarlinStreamTest {
+protected:
+    void expectSurvives(const Mpeg4Stream& stream, const std::function<Bytes(const Bytes&, std::mt19937&)>& damage) {
+        std::mt19937 random(20261226);
+        CDecoder_Marlin decoder;
+        GuardedBuffer output(std::size_t(stream.width) * std::size_t(stream.height) * 2);
+        for (int round = 0; round < 3; ++round)
+            for (const Bytes& frame : stream.frames) {
+                GuardedBuffer input(damage(frame, random));
+                int width = stream.width, height = stream.height;
+                int answer = decoder.decode(output.data(), int(output.size()), input.data(), int(input.size()),
+                                            &width, &height);
+                EXPECT_TRUE(answer == 0 || answer == 7 || answer == 9) << answer;
+            }
+    }
+
+    Mpeg4Stream stream = encode(dir, 176, 120, 24, {"-g", "8", "-bf", "2", "-flags:v", "+mv4+bitexact"}, kFastMotion);
+};
+
+TEST_F(MarlinFuzzTest, TruncatedFrames) {
+    expectSurvives(stream, [](const Bytes& frame, std::mt19937& random) {
+        return Bytes(frame.begin(), frame.begin() + std::ptrdiff_t(random() % frame.size()));
+    });
+}
+
+TEST_F(MarlinFuzzTest, FlippedBits) {
+    expectSurvives(stream, [](const Bytes& frame, std::mt19937& random) {
+        Bytes damaged = frame;
+        for (int i = 0; i < 1 + int(random() % 8); ++i) {
+            std::size_t bit = 8 * 32 + random() % ((frame.size() - 32) * 8);
+            damaged[bit / 8] ^= uint8_t(1u << (bit % 8));
+        }
+        return damaged;
+    });
+}
+
+TEST_F(MarlinFuzzTest, RandomBytesBehindValidHeaders) {
+    expectSurvives(stream, [](const Bytes& frame, std::mt19937& random) {
+        // The prefix, the headers and the VOP header stay; what follows is noise.
+        std::size_t kept = std::min(frame.size(), std::size_t(32 + 8 + random() % 40));
+        Bytes damaged(frame.begin(), frame.begin() + std::ptrdiff_t(kept));
+        std::size_t noise = random() % 3000;
+        for (std::size_t i = 0; i < noise; ++i)
+            damaged.push_back(uint8_t(random()));
+        return damaged;
+    });
 }
 
 } // namespace

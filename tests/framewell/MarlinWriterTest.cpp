@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <random>
 
@@ -42,26 +39,6 @@ struct Planes {
     }
     int width, height, yStride, cStride;
     Bytes y, cb, cr;
-};
-
-// An output buffer whose last byte is followed by a page that cannot be touched.
-class GuardedBuffer {
-public:
-    explicit GuardedBuffer(std::size_t size) : _size(size) {
-        std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
-        _mapped = (size + page - 1) / page * page + page;
-        _base = static_cast<uint8_t*>(mmap(nullptr, _mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
-        mprotect(_base + _mapped - page, page, PROT_NONE);
-        _data = _base + _mapped - page - size;
-    }
-    ~GuardedBuffer() { munmap(_base, _mapped); }
-    uint8_t* data() const { return _data; }
-    Bytes bytes() const { return Bytes(_data, _data + _size); }
-
-private:
-    std::size_t _size, _mapped;
-    uint8_t* _base;
-    uint8_t* _data;
 };
 
 Bytes write(int type, const Planes& p, std::size_t size) {
