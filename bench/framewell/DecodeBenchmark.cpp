@@ -7,7 +7,7 @@
 // (default: half the processors, 1 to 16, as the plug-in's callers set it). With more than one
 // thread the plug-in decodes with slice threads, so ffmpeg is run with -thread_type slice too.
 // Each side runs five times, interleaved; the ratios compare the best runs.
-#include "Framewell.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,19 +15,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace fs = std::filesystem;
 
@@ -35,49 +28,12 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-struct Plugin {
-    decltype(&::decoder_open) open = nullptr;
-    decltype(&::decoder_close) close = nullptr;
-    decltype(&::decode) decode = nullptr;
-    decltype(&::decoder_thread_count) threadCount = nullptr;
-};
-
 Plugin plugin;
 fs::path clip;
 std::vector<std::vector<uint8_t>> packets;
 // The best throughput of every repetition, by "<what>/<threads>": the machine's other load only
 // ever slows a run down.
 std::map<std::string, double> framesPerSecond;
-
-// Runs a program without a shell; answers its standard error.
-std::string run(const std::vector<std::string>& arguments) {
-    int err[2];
-    if (pipe(err) != 0)
-        throw std::runtime_error("pipe");
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(err[1], STDERR_FILENO);
-        close(err[0]);
-        close(err[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, std::size_t(n));
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("failed: " + arguments[0] + "\n" + output);
-    return output;
-}
 
 void makeClip(const fs::path& file) {
     std::printf("making %s ...\n", file.c_str());
@@ -88,34 +44,6 @@ void makeClip(const fs::path& file) {
          "-preset",    "veryfast", "-bf",      "0",
          "-b:v",       "8M",       "-pix_fmt", "yuv420p",
          file.string()});
-}
-
-std::vector<std::vector<uint8_t>> readPackets(const fs::path& file) {
-    std::vector<std::vector<uint8_t>> all;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, file.c_str(), av_find_input_format("h264"), nullptr) < 0)
-        throw std::runtime_error("cannot open " + file.string());
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(context, packet) >= 0) {
-        all.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return all;
-}
-
-void loadPlugin(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    plugin.open = reinterpret_cast<decltype(plugin.open)>(dlsym(handle, "decoder_open"));
-    plugin.close = reinterpret_cast<decltype(plugin.close)>(dlsym(handle, "decoder_close"));
-    plugin.decode = reinterpret_cast<decltype(plugin.decode)>(dlsym(handle, "decode"));
-    plugin.threadCount =
-        reinterpret_cast<decltype(plugin.threadCount)>(dlsym(handle, "decoder_thread_count"));
-    if (!plugin.open || !plugin.close || !plugin.decode || !plugin.threadCount)
-        throw std::runtime_error("plug-in exports missing");
 }
 
 std::string key(const char* what, int threads) {
@@ -221,8 +149,8 @@ int main(int argc, char** argv) {
             clip = folder / "clip-1080p.h264";
             makeClip(clip);
         }
-        packets = readPackets(clip);
-        loadPlugin(FRAMEWELL_LIBRARY_PATH);
+        packets = readPackets(clip, "h264");
+        plugin = loadPlugin(FRAMEWELL_LIBRARY_PATH);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;
