@@ -46,16 +46,20 @@ void BlockDecoder::resetPrediction(int mbx, int mby) {
     }
 }
 
-bool BlockDecoder::coefficients(int16_t* block, int start, const uint8_t* scan, int intra) {
+template <typename Place>
+bool BlockDecoder::coefficients(int start, const uint8_t* scan, int intra, Place place) {
     const Coefficient* table = _t.coefficient[intra];
     for (int i = start;;) {
-        Coefficient c = table[_bits.peek(kCoefficientBits)];
+        // The longest code and its sign bit in one look.
+        uint32_t window = _bits.peek(kCoefficientBits + 1);
+        Coefficient c = table[window >> 1];
         if (c.length == 0)
             return false;
         int last, run, level;
         if (c.level != 0) {
-            _bits.skip(c.length - 1);
-            last = c.last, run = c.run, level = _bits.bit() ? -c.level : c.level;
+            _bits.skip(c.length);
+            bool negative = (window >> (kCoefficientBits + 1 - c.length)) & 1;
+            last = c.last, run = c.run, level = negative ? -c.level : c.level;
         } else {
             _bits.skip(c.length);
             int form = _bits.bit() ? (_bits.bit() ? 3 : 2) : 1;
@@ -88,7 +92,7 @@ bool BlockDecoder::coefficients(int16_t* block, int start, const uint8_t* scan, 
         i += run;
         if (i > 63)
             return true;
-        block[scan[i]] = int16_t(level);
+        place(scan[i], level);
         ++i;
         if (last || i > 63)
             return true;
@@ -122,7 +126,7 @@ bool BlockDecoder::intra(int16_t* block, int mbx, int mby, int index, int q, boo
     const uint8_t* scan = _s.alternateVerticalScan ? _t.alternateVertical
                           : acPrediction          ? (fromAbove ? _t.alternateHorizontal : _t.alternateVertical)
                                                   : _t.zigzag;
-    if (coded && !coefficients(block, start, scan, 1))
+    if (coded && !coefficients(start, scan, 1, [block](int at, int level) { block[at] = saturate(level); }))
         return false;
 
     int scaler = dcScaler(index, q);
@@ -160,24 +164,23 @@ bool BlockDecoder::intra(int16_t* block, int mbx, int mby, int index, int q, boo
 
 bool BlockDecoder::inter(int16_t* block, int q) {
     std::memset(block, 0, 64 * sizeof(int16_t));
-    if (!coefficients(block, 0, _s.alternateVerticalScan ? _t.alternateVertical : _t.zigzag, 0))
-        return false;
-    if (_s.quantType) {
-        int sum = 0;
-        for (int i = 0; i < 64; ++i)
-            if (int c = block[i]; c != 0) {
-                block[i] = saturate((2 * c + (c > 0 ? 1 : -1)) * _s.interMatrix[i] * q / 16);
-                sum += block[i];
-            }
-        if ((sum & 1) == 0)
-            block[63] ^= 1;
-    } else {
+    const uint8_t* scan = _s.alternateVerticalScan ? _t.alternateVertical : _t.zigzag;
+    if (!_s.quantType) {
         int odd = (q & 1) ? q : q - 1;
-        for (int i = 0; i < 64; ++i)
-            if (int c = block[i]; c != 0)
-                block[i] = saturate(c > 0 ? 2 * q * c + odd : 2 * q * c - odd);
+        return coefficients(0, scan, 0, [block, q, odd](int at, int c) {
+            block[at] = saturate(c > 0 ? 2 * q * c + odd : 2 * q * c - odd);
+        });
     }
-    return true;
+    int sum = 0;
+    const uint8_t* matrix = _s.interMatrix;
+    bool valid = coefficients(0, scan, 0, [&](int at, int c) {
+        block[at] = saturate((2 * c + (c > 0 ? 1 : -1)) * matrix[at] * q / 16);
+        sum += block[at];
+    });
+    // Mismatch control: the sum of the coefficients is made odd through the last one.
+    if ((sum & 1) == 0)
+        block[63] ^= 1;
+    return valid;
 }
 
 } // namespace marlin

@@ -19,8 +19,10 @@ public:
     void resetPrediction(int mbx, int mby);
 
 private:
-    // Run-level coefficients from scan position `start`; false on an invalid code.
-    bool coefficients(int16_t* block, int start, const uint8_t* scan, int intra);
+    // Run-level coefficients from scan position `start`, each handed to place(position, level);
+    // false on an invalid code.
+    template <typename Place>
+    bool coefficients(int start, const uint8_t* scan, int intra, Place place);
     BlockPrediction& entry(int mbx, int mby, int index, int dx, int dy);
 
     State& _s;

@@ -2,31 +2,50 @@
 
 #include <algorithm>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace marlin {
 
 namespace {
 
+inline __m128i load8(const uint8_t* p) {
+    return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+
+inline void store8(uint8_t* p, __m128i v) {
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+
+// (a + b + 1 - roundingType) >> 1, eight pixels.
+inline __m128i average2(__m128i a, __m128i b, int roundingType) {
+    __m128i up = _mm_avg_epu8(a, b);
+    return roundingType ? _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1))) : up;
+}
+
+// Eight pixels at a time: copy, horizontal, vertical or four-point average of the half-sample case.
 void interpolate(uint8_t* d, int ds, const uint8_t* s, int ss, int w, int h, int halfX, int halfY,
                  int roundingType) {
-    if (!halfX && !halfY) {
-        copyBlock(d, ds, s, ss, w, h);
-    } else if (halfX && !halfY) {
-        int r = 1 - roundingType;
-        for (int y = 0; y < h; ++y, d += ds, s += ss)
-            for (int x = 0; x < w; ++x)
-                d[x] = uint8_t((s[x] + s[x + 1] + r) >> 1);
-    } else if (!halfX) {
-        int r = 1 - roundingType;
-        for (int y = 0; y < h; ++y, d += ds, s += ss)
-            for (int x = 0; x < w; ++x)
-                d[x] = uint8_t((s[x] + s[x + ss] + r) >> 1);
-    } else {
-        int r = 2 - roundingType;
-        for (int y = 0; y < h; ++y, d += ds, s += ss)
-            for (int x = 0; x < w; ++x)
-                d[x] = uint8_t((s[x] + s[x + 1] + s[x + ss] + s[x + ss + 1] + r) >> 2);
-    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i bias = _mm_set1_epi16(int16_t(2 - roundingType));
+    for (int y = 0; y < h; ++y, d += ds, s += ss)
+        for (int x = 0; x < w; x += 8) {
+            const uint8_t* p = s + x;
+            __m128i v;
+            if (!halfX && !halfY) {
+                v = load8(p);
+            } else if (!halfY) {
+                v = average2(load8(p), load8(p + 1), roundingType);
+            } else if (!halfX) {
+                v = average2(load8(p), load8(p + ss), roundingType);
+            } else {
+                __m128i sum = _mm_add_epi16(
+                    _mm_add_epi16(_mm_unpacklo_epi8(load8(p), zero), _mm_unpacklo_epi8(load8(p + 1), zero)),
+                    _mm_add_epi16(_mm_unpacklo_epi8(load8(p + ss), zero), _mm_unpacklo_epi8(load8(p + ss + 1), zero)));
+                sum = _mm_srli_epi16(_mm_add_epi16(sum, bias), 2);
+                v = _mm_packus_epi16(sum, sum);
+            }
+            store8(d + x, v);
+        }
 }
 
 } // namespace
@@ -55,8 +74,8 @@ void predictField(uint8_t* destination, int destinationStride, const Plane& refe
 void averageInto(uint8_t* destination, int destinationStride, const uint8_t* other, int otherStride, int w,
                  int h) {
     for (int y = 0; y < h; ++y, destination += destinationStride, other += otherStride)
-        for (int x = 0; x < w; ++x)
-            destination[x] = uint8_t((destination[x] + other[x] + 1) >> 1);
+        for (int x = 0; x < w; x += 8)
+            store8(destination + x, _mm_avg_epu8(load8(destination + x), load8(other + x)));
 }
 
 void copyBlock(uint8_t* destination, int destinationStride, const uint8_t* source, int sourceStride, int w,

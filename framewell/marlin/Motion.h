@@ -6,7 +6,7 @@
 
 namespace marlin {
 
-// Half-sample prediction of a w x h block at (x, y) of `reference` moved by the vector (half
+// Half-sample prediction of a w x h block (w 8 or 16) at (x, y) of `reference` moved by the vector (half
 // samples), into `destination`. Positions are held inside the bordered plane: the border repeats
 // the edge, so the result is that of an endless picture.
 void predictBlock(uint8_t* destination, int destinationStride, const Plane& reference, int x, int y, int vx,
@@ -14,7 +14,7 @@ void predictBlock(uint8_t* destination, int destinationStride, const Plane& refe
 // Field prediction: the block's rows of one field from a field of the reference (vy in field rows).
 void predictField(uint8_t* destination, int destinationStride, const Plane& reference, int referenceField,
                   int x, int y, int vx, int vy, int w, int h, int roundingType);
-// destination = (destination + other + 1) >> 1 over a w x h block.
+// destination = (destination + other + 1) >> 1 over a w x h block (w a multiple of 8).
 void averageInto(uint8_t* destination, int destinationStride, const uint8_t* other, int otherStride, int w,
                  int h);
 // Copies a w x h block.
