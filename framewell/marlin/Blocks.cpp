@@ -3,12 +3,18 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace marlin {
 
 namespace {
 
 constexpr int16_t kDcUnavailable = 1024;
+
+inline void clear(int16_t* block) {
+    for (int i = 0; i < 64; i += 8)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+}
 
 inline int16_t saturate(int value) {
     return int16_t(std::clamp(value, -2048, 2047));
@@ -101,7 +107,7 @@ bool BlockDecoder::coefficients(int start, const uint8_t* scan, int intra, Place
 
 bool BlockDecoder::intra(int16_t* block, int mbx, int mby, int index, int q, bool acPrediction, bool dcVlc,
                          bool coded) {
-    std::memset(block, 0, 64 * sizeof(int16_t));
+    clear(block);
     int start = 0;
     if (dcVlc) {
         Vlc size = _t.dcSize[index < 4 ? 0 : 1][_bits.peek(kDcBits)];
@@ -163,7 +169,7 @@ bool BlockDecoder::intra(int16_t* block, int mbx, int mby, int index, int q, boo
 }
 
 bool BlockDecoder::inter(int16_t* block, int q) {
-    std::memset(block, 0, 64 * sizeof(int16_t));
+    clear(block);
     const uint8_t* scan = _s.alternateVerticalScan ? _t.alternateVertical : _t.zigzag;
     if (!_s.quantType) {
         int odd = (q & 1) ? q : q - 1;
