@@ -3,7 +3,8 @@
 //
 //   framewell_bench [--clip=<file.h264>] [--threads=<n>] [benchmark flags]
 //
-// Without --clip a 1080p clip is made with the ffmpeg tool. The thread counts are 1 and --threads
+// Without --clip a 1080p clip of eight slices a picture is made with the ffmpeg tool, so that slice
+// threads have work. The thread counts are 1 and --threads
 // (default: half the processors, 1 to 16, as the plug-in's callers set it). With more than one
 // thread the plug-in decodes with slice threads, so ffmpeg is run with -thread_type slice too.
 // Each side runs five times, interleaved; the ratios compare the best runs.
@@ -43,6 +44,7 @@ void makeClip(const fs::path& file) {
          "-frames:v",  "150",      "-c:v",     "libx264",
          "-preset",    "veryfast", "-bf",      "0",
          "-b:v",       "8M",       "-pix_fmt", "yuv420p",
+         "-x264-params", "slices=8",
          file.string()});
 }
 
