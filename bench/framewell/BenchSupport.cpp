@@ -1,5 +1,8 @@
 #include "BenchSupport.h"
 
+#include <benchmark/benchmark.h>
+
+#include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -7,6 +10,20 @@
 
 extern "C" {
 #include <libavformat/avformat.h>
+}
+
+void initializeBenchmark(std::vector<char*> arguments) {
+    static std::string repetitions = "--benchmark_repetitions=5",
+                       interleaving = "--benchmark_enable_random_interleaving=true";
+    bool repetitionsGiven = false;
+    for (const char* argument : arguments)
+        repetitionsGiven = repetitionsGiven || std::strncmp(argument, "--benchmark_repetitions", 23) == 0;
+    if (!repetitionsGiven) {
+        arguments.push_back(repetitions.data());
+        arguments.push_back(interleaving.data());
+    }
+    int count = int(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
 }
 
 Plugin loadPlugin(const char* path) {

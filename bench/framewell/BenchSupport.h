@@ -15,6 +15,9 @@ struct Plugin {
     decltype(&::decoder_thread_count) threadCount = nullptr;
 };
 
+// Google Benchmark's initialisation; unless the arguments say otherwise, five repetitions of each,
+// interleaved, so that both sides meet the same load.
+void initializeBenchmark(std::vector<char*> arguments);
 // Loads the plug-in and binds its decoder exports; throws when it cannot.
 Plugin loadPlugin(const char* path);
 // Runs a program without a shell; answers its standard error, throws on a failed exit.

@@ -122,14 +122,8 @@ void BM_FfmpegTool(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 16);
-    // Unless told otherwise: five repetitions of each, interleaved, so that both sides meet the same
-    // load.
-    std::string repetitions = "--benchmark_repetitions=5",
-                interleaving = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> rest;
-    bool repetitionsGiven = false;
     for (int i = 0; i < argc; ++i) {
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
         if (std::strncmp(argv[i], "--clip=", 7) == 0)
             clip = argv[i] + 7;
         else if (std::strncmp(argv[i], "--threads=", 10) == 0)
@@ -137,12 +131,7 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    if (!repetitionsGiven) {
-        rest.push_back(repetitions.data());
-        rest.push_back(interleaving.data());
-    }
-    int restCount = int(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
+    initializeBenchmark(rest);
 
     fs::path folder = fs::temp_directory_path() / ("framewell-bench-" + std::to_string(getpid()));
     try {

@@ -109,20 +109,7 @@ void libavcodecAlone(benchmark::State& state, const Clip& clip) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string repetitions = "--benchmark_repetitions=5",
-                interleaving = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> rest;
-    bool repetitionsGiven = false;
-    for (int i = 0; i < argc; ++i) {
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
-        rest.push_back(argv[i]);
-    }
-    if (!repetitionsGiven) {
-        rest.push_back(repetitions.data());
-        rest.push_back(interleaving.data());
-    }
-    int restCount = int(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
+    initializeBenchmark(std::vector<char*>(argv, argv + argc));
 
     fs::path folder = fs::temp_directory_path() / ("framewell-mpeg4-bench-" + std::to_string(getpid()));
     try {

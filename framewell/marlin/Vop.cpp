@@ -144,19 +144,26 @@ VopDecoder::Vector VopDecoder::predictor(int mbx, int mby, int block) const {
     return {median(v[0].x, v[1].x, v[2].x), median(v[0].y, v[1].y, v[2].y)};
 }
 
+uint8_t* VopDecoder::blockAt(int mbx, int mby, int b, bool dctField, int& stride) const {
+    if (b >= 4) {
+        stride = _current.plane[b - 3].stride;
+        return pixels(b - 3, 8 * mbx, 8 * mby);
+    }
+    // Field blocks take every second row: blocks 0 and 1 the top field, 2 and 3 the bottom one.
+    stride = _current.plane[0].stride << int(dctField);
+    int y = dctField ? 16 * mby + (b >> 1) : 16 * mby + 8 * (b >> 1);
+    return pixels(0, 16 * mbx + 8 * (b & 1), y);
+}
+
 bool VopDecoder::intraMacroblock(int mbx, int mby, int cbp, bool acPrediction, bool dctField) {
     static constexpr int kThresholds[8] = {32, 13, 15, 17, 19, 21, 23, 0};
     bool dcVlc = _quantiser < kThresholds[_s.intraDcVlcThreshold];
     for (int b = 0; b < 6; ++b) {
         if (!_blocks.intra(_block, mbx, mby, b, _quantiser, acPrediction, dcVlc, (cbp & (32 >> b)) != 0))
             return false;
-        if (b < 4) {
-            int x = 16 * mbx + 8 * (b & 1);
-            int y = dctField ? 16 * mby + (b >> 1) : 16 * mby + 8 * (b >> 1);
-            idctPut(_block, pixels(0, x, y), _current.plane[0].stride << int(dctField));
-        } else {
-            idctPut(_block, pixels(b - 3, 8 * mbx, 8 * mby), _current.plane[b - 3].stride);
-        }
+        int stride;
+        uint8_t* at = blockAt(mbx, mby, b, dctField, stride);
+        idctPut(_block, at, stride);
     }
     return true;
 }
@@ -167,13 +174,9 @@ bool VopDecoder::residual(int mbx, int mby, int cbp, bool dctField) {
             continue;
         if (!_blocks.inter(_block, _quantiser))
             return false;
-        if (b < 4) {
-            int x = 16 * mbx + 8 * (b & 1);
-            int y = dctField ? 16 * mby + (b >> 1) : 16 * mby + 8 * (b >> 1);
-            idctAdd(_block, pixels(0, x, y), _current.plane[0].stride << int(dctField));
-        } else {
-            idctAdd(_block, pixels(b - 3, 8 * mbx, 8 * mby), _current.plane[b - 3].stride);
-        }
+        int stride;
+        uint8_t* at = blockAt(mbx, mby, b, dctField, stride);
+        idctAdd(_block, at, stride);
     }
     return true;
 }

@@ -43,6 +43,8 @@ private:
     bool bidirectionalMacroblock(int mbx, int mby, Predictors& predictors);
     bool direct(int mbx, int mby, bool deltaCoded, int cbp, bool dctField);
     uint8_t* pixels(int plane, int x, int y) const;
+    // Where block b (0..5) of a macroblock goes, and the row stride there.
+    uint8_t* blockAt(int mbx, int mby, int b, bool dctField, int& stride) const;
 
     State& _s;
     const Tables& _t;
