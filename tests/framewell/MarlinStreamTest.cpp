@@ -181,6 +181,33 @@ TEST_F(MarlinStreamTest, InterlacedPicturesMatchTheReference) {
                                "scroll=h=0.01:v=0.013"));
 }
 
+TEST_F(MarlinStreamTest, DecoderAnswersForItsArguments) {
+    Mpeg4Stream stream = encode(dir, 176, 120, 3, {"-g", "12", "-bf", "0"});
+    CDecoder* decoder = lib.decoder_open("", 'F', 176, 120, 0);
+    ASSERT_NE(decoder, nullptr);
+    auto call = [&](uint8_t* output, int outputSize, const Bytes* frame, int frameSize, int w, int h) {
+        int width = w, height = h;
+        return lib.decode(decoder, output, outputSize, frame != nullptr ? frame->data() : nullptr, frameSize, &width,
+                          &height, kYuyv, 0, nullptr, nullptr);
+    };
+    const int size = 176 * 120 * 2;
+    Bytes picture(size, 0xEE), untouched = picture;
+    const Bytes& first = stream.frames[0];
+    EXPECT_EQ(call(nullptr, size, &first, int(first.size()), 176, 120), 2);
+    EXPECT_EQ(call(picture.data(), size, nullptr, int(first.size()), 176, 120), 2);
+    EXPECT_EQ(call(picture.data(), size - 1, &first, int(first.size()), 176, 120), 2);
+    Bytes prefixOnly(first.begin(), first.begin() + 32);
+    EXPECT_EQ(call(picture.data(), size, &prefixOnly, 32, 176, 120), 9);
+    Bytes big(736 * 576 * 2);
+    EXPECT_EQ(call(big.data(), int(big.size()), &first, int(first.size()), 736, 576), 9);
+    // The first picture has nothing before it to show: nothing is written.
+    EXPECT_EQ(call(picture.data(), size, &first, int(first.size()), 176, 120), 7);
+    EXPECT_EQ(picture, untouched);
+    EXPECT_EQ(call(picture.data(), size, &stream.frames[1], int(stream.frames[1].size()), 176, 120), 0);
+    EXPECT_NE(picture, untouched);
+    lib.decoder_close(decoder);
+}
+
 // Damaged frames of a stream through the decoder; every input and the output end at a page that
 // cannot be touched.
 class MarlinFuzzTest : public MarlinStreamTest {
