@@ -10,6 +10,7 @@ namespace marlin {
 namespace {
 
 constexpr int16_t kDcUnavailable = 1024;
+constexpr uint64_t kFirstRowAndColumn = 0x01010101010101FFull;
 
 inline void clear(int16_t* block) {
     for (int i = 0; i < 64; i += 8)
@@ -132,7 +133,13 @@ bool BlockDecoder::intra(int16_t* block, int mbx, int mby, int index, int q, boo
     const uint8_t* scan = _s.alternateVerticalScan ? _t.alternateVertical
                           : acPrediction          ? (fromAbove ? _t.alternateHorizontal : _t.alternateVertical)
                                                   : _t.zigzag;
-    if (coded && !coefficients(start, scan, 1, [block](int at, int level) { block[at] = saturate(level); }))
+    // Positions that may hold a coefficient: those decoded and, with AC prediction, the first row and
+    // column.
+    uint64_t present = acPrediction ? kFirstRowAndColumn : 0;
+    if (coded && !coefficients(start, scan, 1, [block, &present](int at, int level) {
+            block[at] = saturate(level);
+            present |= uint64_t(1) << at;
+        }))
         return false;
 
     int scaler = dcScaler(index, q);
@@ -155,15 +162,12 @@ bool BlockDecoder::intra(int16_t* block, int mbx, int mby, int index, int q, boo
     own.quantiser = uint8_t(q);
 
     block[0] = own.dc;
-    if (_s.quantType) {
-        for (int i = 1; i < 64; ++i)
-            if (block[i] != 0)
-                block[i] = saturate(block[i] * _s.intraMatrix[i] * q / 8);
-    } else {
-        int odd = (q & 1) ? q : q - 1;
-        for (int i = 1; i < 64; ++i)
-            if (int c = block[i]; c != 0)
-                block[i] = saturate(c > 0 ? 2 * q * c + odd : 2 * q * c - odd);
+    int odd = (q & 1) ? q : q - 1;
+    for (present &= ~uint64_t(1); present != 0; present &= present - 1) {
+        int i = __builtin_ctzll(present);
+        if (int c = block[i]; c != 0)
+            block[i] = _s.quantType ? saturate(c * _s.intraMatrix[i] * q / 8)
+                                    : saturate(c > 0 ? 2 * q * c + odd : 2 * q * c - odd);
     }
     return true;
 }

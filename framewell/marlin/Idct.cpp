@@ -1,5 +1,6 @@
 #include "Idct.h"
 
+#include <algorithm>
 #include <emmintrin.h>
 
 namespace marlin {
@@ -98,8 +99,18 @@ void transpose(__m128i* r) {
 
 // The spatial differences of a block, one register a row.
 void transform(const int16_t* block, __m128i* rows) {
-    for (int k = 0; k < 8; ++k)
+    __m128i others = _mm_setzero_si128();
+    for (int k = 0; k < 8; ++k) {
         rows[k] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * k));
+        others = _mm_or_si128(others, k == 0 ? _mm_srli_si128(rows[0], 2) : rows[k]);
+    }
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(others, _mm_setzero_si128())) == 0xFFFF) {
+        // Only the DC: both passes give (8 * DC + 32) >> 6 everywhere.
+        int value = std::clamp((block[0] * 8 + 32) >> 6, -256, 255);
+        for (int k = 0; k < 8; ++k)
+            rows[k] = _mm_set1_epi16(int16_t(value));
+        return;
+    }
     transpose(rows);
     pass<false>(rows);
     transpose(rows);
