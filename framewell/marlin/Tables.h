@@ -7,17 +7,18 @@ namespace marlin {
 // One entry of a flat VLC look-up table indexed by the next `bits` bits: length 0 marks an
 // invalid code.
 struct Vlc {
-    uint16_t value;
-    uint8_t length;
+    uint16_t value : 12;
+    uint16_t length : 4;
 };
 
 // Coefficient VLC entry: last, run and level of the code, or the escape.
 struct Coefficient {
-    uint8_t length; // 0 invalid
-    uint8_t last;
-    uint8_t run;
-    uint8_t level; // 0 for the escape
+    uint16_t length : 4; // 0 invalid
+    uint16_t last : 1;
+    uint16_t run : 6;
+    uint16_t level : 5; // 0 for the escape
 };
+static_assert(sizeof(Vlc) == 2 && sizeof(Coefficient) == 2);
 
 constexpr int kMcbpcBits = 9, kCbpyBits = 6, kMvdBits = 13, kDcBits = 12, kCoefficientBits = 12;
 constexpr uint16_t kMcbpcStuffing = 0xFF;
