@@ -39,8 +39,6 @@ struct BitReader {
         return value;
     }
     bool bit() { return read(1) != 0; }
-    bool exhausted() const { return position >= size * 8; }
-    bool aligned() const { return (position & 7) == 0; }
     void alignToByte() { position = (position + 7) & ~std::size_t(7); }
     std::size_t bytePosition() const { return (position + 7) >> 3; }
     void seekByte(std::size_t byte) { position = byte * 8; }

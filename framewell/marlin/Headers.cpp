@@ -167,11 +167,8 @@ bool parseVop(State& s, BitReader& bits) {
     if (s.codingType > kBVop) // sprite VOPs
         return false;
     s.moduloTimeBase = 0;
-    while (bits.bit()) {
-        if (bits.exhausted())
-            return false;
+    while (bits.bit()) // bits past the data read as 0
         ++s.moduloTimeBase;
-    }
     bits.skip(1);
     s.timeIncrement = int(bits.read(s.timeIncrementBits));
     bits.skip(1);

@@ -87,12 +87,12 @@ struct Reader {
 
 } // namespace marlin
 
-// The core's own context: the caller's blocks and the plane pointers of the three buffers.
+// The core's own context: the caller's blocks and the plane pointers of the three buffers and of
+// the planar output block (which no writer uses).
 struct MarlinContext {
     marlin::State* state;
     marlin::Tables* tables;
     marlin::Reader* reader;
     marlin::Picture pictures[3];
     uint8_t* output[3];
-    alignas(16) int16_t scratch[64];
 };

@@ -18,7 +18,9 @@ constexpr int kDquant[4] = {-1, -2, 1, 2};
 // Sixteenths of a sample to the nearest half sample, for chroma vectors of four luma vectors.
 constexpr int kSixteenthToHalf[16] = {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2};
 
-int chromaOfOne(int v) {
+// Half of v, a half-sample vector, kept on the half sample when it falls between samples: a luma
+// vector's chroma vector, or the mean of two vectors from their sum.
+int halvedToHalfSample(int v) {
     return (v >> 1) | (v & 1);
 }
 
@@ -73,7 +75,7 @@ void VopDecoder::resynchronise(int& position) {
     int number = int(_bits.read(numberBits));
     int quantiser = int(_bits.read(_s.quantPrecision));
     if (_bits.bit()) { // header extension: the VOP's time and coding fields again
-        while (_bits.bit() && !_bits.exhausted()) {
+        while (_bits.bit()) { // modulo_time_base; bits past the data read as 0
         }
         _bits.skip(1 + _s.timeIncrementBits + 1 + 2 + 3);
         if (_s.codingType != kIVop)
@@ -198,8 +200,8 @@ void VopDecoder::predictFrame(const Picture& reference, int mbx, int mby, const 
         predictBlock(luma, lumaStride, reference.plane[0], 16 * mbx, 16 * mby, vectors[0].x, vectors[0].y, 16, 16,
                      roundingType);
     }
-    int cx = four ? chromaOfSum(sumX) : chromaOfOne(vectors[0].x);
-    int cy = four ? chromaOfSum(sumY) : chromaOfOne(vectors[0].y);
+    int cx = four ? chromaOfSum(sumX) : halvedToHalfSample(vectors[0].x);
+    int cy = four ? chromaOfSum(sumY) : halvedToHalfSample(vectors[0].y);
     for (int p = 1; p < 3; ++p) {
         uint8_t* chroma = intoScratch ? _scratch + 256 + 64 * (p - 1) : pixels(p, 8 * mbx, 8 * mby);
         int chromaStride = intoScratch ? 8 : _current.plane[p].stride;
@@ -215,7 +217,7 @@ void VopDecoder::predictFields(const Picture& reference, int mbx, int mby, const
         predictField(luma, lumaStride, reference.plane[0], fields[field], 16 * mbx, 8 * mby, vectors[field].x,
                      vectors[field].y, 16, 8, roundingType);
         // Chroma field vectors: the luma field vector halved toward the half sample.
-        int cx = chromaOfOne(vectors[field].x), cy = chromaOfOne(vectors[field].y);
+        int cx = halvedToHalfSample(vectors[field].x), cy = halvedToHalfSample(vectors[field].y);
         for (int p = 1; p < 3; ++p) {
             uint8_t* chroma =
                 intoScratch ? _scratch + 256 + 64 * (p - 1) + 8 * field : pixels(p, 8 * mbx, 8 * mby + field);
@@ -311,7 +313,7 @@ void VopDecoder::decodeIntraOrPredicted() {
                 if (!readVector(vectors[f], _s.fcodeForward, fieldPredictor))
                     return;
             // Later macroblocks predict from the average of the two field vectors, in frame units.
-            int x = chromaOfOne(vectors[0].x + vectors[1].x), y = vectors[0].y + vectors[1].y;
+            int x = halvedToHalfSample(vectors[0].x + vectors[1].x), y = vectors[0].y + vectors[1].y;
             for (auto& v : info.vector)
                 v[0] = int16_t(x), v[1] = int16_t(y);
             for (int f = 0; f < 2; ++f) {
