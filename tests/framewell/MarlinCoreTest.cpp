@@ -270,6 +270,42 @@ TEST(MarlinCoreTest, RefusedLayersFailEveryVopWithoutWriting) {
     }
 }
 
+// A one-macroblock P-VOP (fcode 2) moved 20 pixels left of the picture, nothing coded.
+Bytes farLeftFrame() {
+    BitWriter w;
+    w.startCode(0xB6).bits("01 0 1").put(2, uint32_t(bitsFor(25))).bits("1 1 0 000").put(4, 5).put(2, 3);
+    w.bits("0 1 11");           // coded, inter without chroma pattern, no luma pattern
+    w.bits("0000001000 1 1");   // motion code -20 with residual 1: -40 half samples
+    w.bits("1");                // vertical 0
+    w.stuff();
+    return w.bytes();
+}
+
+TEST(MarlinCoreTest, VectorsFarOutsideThePictureRepeatItsEdge) {
+    TempDir dir;
+    BitWriter intra;
+    writeVol(intra, {});
+    writeIntraVop(intra, bitsFor(25));
+    Bytes moved = farLeftFrame(), uncoded = uncodedFrame(bitsFor(25));
+    Bytes stream = intra.bytes();
+    for (const Bytes* frame : {&moved, &uncoded})
+        stream.insert(stream.end(), frame->begin(), frame->end());
+    Bytes expected = reference(dir, stream);
+    const std::size_t pictureBytes = 16 * 16 * 3 / 2;
+    ASSERT_GE(expected.size(), 2 * pictureBytes);
+
+    MarlinCore core(16, 16);
+    Bytes first = planar(16, 16), second = planar(16, 16);
+    EXPECT_EQ(core.decode(intra.bytes(), first, 16), marlin::kNothingShown);
+    EXPECT_EQ(core.decode(moved, first, 16), marlin::kDecoded);
+    EXPECT_EQ(core.decode(uncoded, second, 16), marlin::kDecoded);
+    expectSamePicture(second, expected.data() + pictureBytes, 16, 16);
+    // Every row is its first pixel repeated.
+    for (int y = 0; y < 16; ++y)
+        for (int x = 1; x < 16; ++x)
+            EXPECT_EQ(second[std::size_t(y) * 16 + std::size_t(x)], first[std::size_t(y) * 16]) << x << "," << y;
+}
+
 TEST(MarlinCoreTest, CommandsCheckTheirArguments) {
     marlin::BlockSizes sizes{};
     for (marlin::Size size : {marlin::Size{736, 576}, marlin::Size{720, 592}, marlin::Size{0, 16}})
