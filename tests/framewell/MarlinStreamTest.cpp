@@ -181,6 +181,36 @@ TEST_F(MarlinStreamTest, InterlacedPicturesMatchTheReference) {
                                "scroll=h=0.01:v=0.013"));
 }
 
+// FFmpeg's decoder takes the co-located vectors of a field-predicted macroblock as zero in direct
+// mode, where the standard scales them: its B pictures are no referee there. Ours must match its I and
+// P pictures and come at least as close to the encoder's source pictures in the B ones.
+TEST_F(MarlinStreamTest, InterlacedBidirectionalPicturesFollowTheSource) {
+    const int w = 352, h = 288;
+    const char* motion = "scroll=h=0.02:v=0.01";
+    Mpeg4Stream stream =
+        encode(dir, w, h, 8, {"-g", "12", "-bf", "1", "-flags:v", "+ildct+ilme+bitexact", "-alternate_scan", "1"},
+               motion);
+    std::string size = std::to_string(w) + "x" + std::to_string(h);
+    run({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25," + motion,
+         "-frames:v", "8", "-f", "rawvideo", "-pix_fmt", "yuv420p", (dir / "source.yuv").string()});
+    Bytes source = yuv420ToYuyv(readFile(dir / "source.yuv"), w, h);
+    Bytes reference = yuv420ToYuyv(referenceDecode(dir, stream.file, "yuv420p", w, h), w, h);
+    std::vector<Bytes> pictures = decodeAll(stream);
+    std::size_t bytes = std::size_t(w) * std::size_t(h) * 2, pixels = bytes / 2;
+    ASSERT_EQ(pictures.size() + 1, reference.size() / bytes);
+    for (std::size_t i = 0; i < pictures.size(); ++i) {
+        const uint8_t* ours = pictures[i].data();
+        const uint8_t* theirs = reference.data() + i * bytes;
+        const uint8_t* original = source.data() + i * bytes;
+        if (i % 2 == 0) { // I and P pictures
+            EXPECT_GT(psnr(ours, theirs, pixels, 2, 0), 45) << "picture " << i;
+        } else {
+            EXPECT_GE(psnr(ours, original, pixels, 2, 0), psnr(theirs, original, pixels, 2, 0)) << "picture " << i;
+            EXPECT_GT(psnr(ours, original, pixels, 2, 0), 30) << "picture " << i;
+        }
+    }
+}
+
 TEST_F(MarlinStreamTest, DecoderAnswersForItsArguments) {
     Mpeg4Stream stream = encode(dir, 176, 120, 3, {"-g", "12", "-bf", "0"});
     CDecoder* decoder = lib.decoder_open("", 'F', 176, 120, 0);
