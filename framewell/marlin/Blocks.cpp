@@ -13,8 +13,12 @@ constexpr int16_t kDcUnavailable = 1024;
 constexpr uint64_t kFirstRowAndColumn = 0x01010101010101FFull;
 
 inline void clear(int16_t* block) {
-    for (int i = 0; i < 64; i += 8)
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+    // Written out: a loop here turns into a slow string store.
+    __m128i* b = reinterpret_cast<__m128i*>(block);
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(b + 0, zero), _mm_storeu_si128(b + 1, zero), _mm_storeu_si128(b + 2, zero);
+    _mm_storeu_si128(b + 3, zero), _mm_storeu_si128(b + 4, zero), _mm_storeu_si128(b + 5, zero);
+    _mm_storeu_si128(b + 6, zero), _mm_storeu_si128(b + 7, zero);
 }
 
 inline int16_t saturate(int value) {
