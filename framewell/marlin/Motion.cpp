@@ -22,48 +22,30 @@ inline __m128i average2(__m128i a, __m128i b, int roundingType) {
     return roundingType ? _mm_sub_epi8(up, _mm_and_si128(_mm_xor_si128(a, b), _mm_set1_epi8(1))) : up;
 }
 
-inline __m128i load16(const uint8_t* p) {
-    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-}
-
-// (a + b + c + d + 2 - roundingType) >> 2 over the eight 16-bit lanes of each.
-inline __m128i average4(__m128i a, __m128i b, __m128i c, __m128i d, __m128i bias) {
-    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(_mm_add_epi16(a, b), _mm_add_epi16(c, d)), bias), 2);
-}
-
-// Copy, horizontal, vertical or four-point average of the half-sample case, a row of 8 or 16 pixels at
-// a time.
+// Eight pixels at a time: copy, horizontal, vertical or four-point average of the half-sample case.
 void interpolate(uint8_t* d, int ds, const uint8_t* s, int ss, int w, int h, int halfX, int halfY,
                  int roundingType) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i bias = _mm_set1_epi16(int16_t(2 - roundingType));
-    bool wide = w == 16;
-    for (int y = 0; y < h; ++y, d += ds, s += ss) {
-        if (!halfX && !halfY) {
-            if (wide)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), load16(s));
-            else
-                store8(d, load8(s));
-        } else if (!halfX || !halfY) {
-            const uint8_t* t = halfX ? s + 1 : s + ss;
-            if (wide)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), average2(load16(s), load16(t), roundingType));
-            else
-                store8(d, average2(load8(s), load8(t), roundingType));
-        } else {
-            auto load = wide ? load16 : load8; // an 8-pixel block reads nothing past its ninth column
-            __m128i a = load(s), b = load(s + 1), c = load(s + ss), e = load(s + ss + 1);
-            __m128i low = average4(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero), _mm_unpacklo_epi8(c, zero),
-                                   _mm_unpacklo_epi8(e, zero), bias);
-            if (wide) {
-                __m128i high = average4(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero),
-                                        _mm_unpackhi_epi8(c, zero), _mm_unpackhi_epi8(e, zero), bias);
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(low, high));
+    for (int y = 0; y < h; ++y, d += ds, s += ss)
+        for (int x = 0; x < w; x += 8) {
+            const uint8_t* p = s + x;
+            __m128i v;
+            if (!halfX && !halfY) {
+                v = load8(p);
+            } else if (!halfY) {
+                v = average2(load8(p), load8(p + 1), roundingType);
+            } else if (!halfX) {
+                v = average2(load8(p), load8(p + ss), roundingType);
             } else {
-                store8(d, _mm_packus_epi16(low, low));
+                __m128i sum = _mm_add_epi16(
+                    _mm_add_epi16(_mm_unpacklo_epi8(load8(p), zero), _mm_unpacklo_epi8(load8(p + 1), zero)),
+                    _mm_add_epi16(_mm_unpacklo_epi8(load8(p + ss), zero), _mm_unpacklo_epi8(load8(p + ss + 1), zero)));
+                sum = _mm_srli_epi16(_mm_add_epi16(sum, bias), 2);
+                v = _mm_packus_epi16(sum, sum);
             }
+            store8(d + x, v);
         }
-    }
 }
 
 } // namespace
