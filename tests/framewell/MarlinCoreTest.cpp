@@ -93,8 +93,10 @@ void escape(BitWriter& w, int last, int run, int level) {
 
 // A one-macroblock I-VOP whose DCs are coded among the coefficients (threshold 7), with plain codes and
 // fixed-length escapes.
-void writeIntraVop(BitWriter& w, int timeBits) {
+void writeIntraVop(BitWriter& w, int timeBits, int stuffing = 0) {
     w.startCode(0xB6).bits("00 0 1").put(1, uint32_t(timeBits)).bits("1 1").put(7, 3).put(4, 5);
+    for (int i = 0; i < stuffing; ++i)
+        w.bits("000000001");
     w.bits("1 0 11"); // intra, no chroma pattern, no AC prediction, all luma blocks coded
     const int dc[4] = {10, -20, 30, -5};
     for (int b = 0; b < 4; ++b) {
@@ -235,6 +237,19 @@ TEST(MarlinCoreTest, UserDataAndGroupHeadersAreSkipped) {
     writeVol(p, {});
     writeIntraVop(p, bitsFor(25));
     EXPECT_EQ(decodeShown(plain, p.bytes(), expected, bitsFor(25)), marlin::kDecoded);
+    EXPECT_EQ(picture, expected);
+}
+
+TEST(MarlinCoreTest, StuffingMacroblocksTakeNoPlace) {
+    BitWriter stuffed, plain;
+    writeVol(stuffed, {});
+    writeIntraVop(stuffed, bitsFor(25), 3);
+    writeVol(plain, {});
+    writeIntraVop(plain, bitsFor(25));
+    MarlinCore a(16, 16), b(16, 16);
+    Bytes picture = planar(16, 16), expected = planar(16, 16);
+    EXPECT_EQ(decodeShown(a, stuffed.bytes(), picture, bitsFor(25)), marlin::kDecoded);
+    EXPECT_EQ(decodeShown(b, plain.bytes(), expected, bitsFor(25)), marlin::kDecoded);
     EXPECT_EQ(picture, expected);
 }
 
