@@ -137,6 +137,7 @@ void CDecoder::close() {
         _api.av_frame_free(&_received);
     if (_packet != nullptr)
         _api.av_packet_free(&_packet);
+    releaseScaler();
     _codec = nullptr;
     _width = _height = 0;
 }
@@ -242,27 +243,59 @@ int CDecoder::decode(uint8_t* output, int outputSize, const uint8_t* input, int 
     }
     const AVFrame* source = filtered(_decoded);
 
-    uint8_t* buffer = target(output, outputSize, format, w, h);
-    uint8_t* planes[4];
-    int strides[4];
-    if (buffer == nullptr || _api.av_image_fill_arrays(planes, strides, buffer, format, w, h, 1) < 0)
-        return kNoPicture;
-    SwsContext* scaler =
-        _api.sws_getContext(source->width, source->height, AVPixelFormat(source->format), w, h, format,
-                            shift < 2 ? SWS_FAST_BILINEAR : SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (scaler == nullptr)
-        return kNoPicture;
-    int scaled = _api.sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides);
-    _api.sws_freeContext(scaler);
-    if (scaled < 0)
-        return kNoPicture;
-    if (buffer != output)
-        std::memcpy(output, buffer, std::size_t(PixelLayouts::pictureBytes(format, w, h)));
+    if (source->format == format && format == AV_PIX_FMT_YUV420P && source->width == w && source->height == h &&
+        w % 2 == 0 && h % 2 == 0) {
+        // The decoded layout itself: a plane copy, straight into the caller's buffer (whose size, w * h
+        // * 3 / 2, holds the chroma planes whole only at even sizes).
+        copyPlanes(source, output, w, h);
+    } else {
+        uint8_t* buffer = target(output, outputSize, format, w, h);
+        uint8_t* planes[4];
+        int strides[4];
+        if (buffer == nullptr || _api.av_image_fill_arrays(planes, strides, buffer, format, w, h, 1) < 0)
+            return kNoPicture;
+        SwsContext* scaler = scalerFor(source->width, source->height, AVPixelFormat(source->format), w, h, format,
+                                       shift < 2 ? SWS_FAST_BILINEAR : SWS_BICUBIC);
+        if (scaler == nullptr)
+            return kNoPicture;
+        if (_api.sws_scale(scaler, source->data, source->linesize, 0, source->height, planes, strides) < 0) {
+            releaseScaler();
+            return kNoPicture;
+        }
+        if (buffer != output)
+            std::memcpy(output, buffer, std::size_t(PixelLayouts::pictureBytes(format, w, h)));
+    }
     if (outputWidth != nullptr)
         *outputWidth = w;
     if (outputHeight != nullptr)
         *outputHeight = h;
     return kPicture;
+}
+
+SwsContext* CDecoder::scalerFor(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int width,
+                                int height, AVPixelFormat format, int flags) {
+    ScalerKey key{sourceWidth, sourceHeight, int(sourceFormat), width, height, int(format), flags};
+    if (_scaler != nullptr && key == _scalerKey)
+        return _scaler;
+    releaseScaler();
+    _scaler = _api.sws_getContext(sourceWidth, sourceHeight, sourceFormat, width, height, format, flags, nullptr,
+                                  nullptr, nullptr);
+    _scalerKey = key;
+    return _scaler;
+}
+
+void CDecoder::releaseScaler() {
+    if (_scaler != nullptr)
+        _api.sws_freeContext(_scaler);
+    _scaler = nullptr;
+}
+
+void CDecoder::copyPlanes(const AVFrame* source, uint8_t* output, int width, int height) {
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane == 0 ? width : (width + 1) / 2, h = plane == 0 ? height : (height + 1) / 2;
+        for (int row = 0; row < h; ++row, output += w)
+            std::memcpy(output, source->data[plane] + std::ptrdiff_t(row) * source->linesize[plane], std::size_t(w));
+    }
 }
 
 int CDecoder::decodeHw(void** surface, const uint8_t* input, int inputSize, int* width, int* height) {

@@ -55,6 +55,12 @@ private:
     // Where a picture of `format` at width x height goes: the caller's buffer or the bounce buffer.
     uint8_t* target(uint8_t* output, int outputSize, AVPixelFormat format, int width, int height);
     static int codecIdFor(int codecType);
+    // The scaler for these parameters: the one kept from the last picture when they are the same.
+    SwsContext* scalerFor(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int width, int height,
+                          AVPixelFormat format, int flags);
+    void releaseScaler();
+    // Copies a planar 4:2:0 picture of the output size into tightly packed planes.
+    static void copyPlanes(const AVFrame* source, uint8_t* output, int width, int height);
 
     const FfmpegApi& _api;
     const PlugSettings& _settings;
@@ -70,6 +76,11 @@ private:
     std::vector<uint8_t> _input;
     std::vector<uint8_t> _bounce;
     std::unique_ptr<VideoFilter> _filter;
+    SwsContext* _scaler = nullptr;
+    struct ScalerKey {
+        int sourceWidth, sourceHeight, sourceFormat, width, height, format, flags;
+        bool operator==(const ScalerKey&) const = default;
+    } _scalerKey{};
     std::string _device;
     bool _hardware = false;
 };

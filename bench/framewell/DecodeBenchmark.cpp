@@ -3,11 +3,12 @@
 //
 //   framewell_bench [--clip=<file.h264>] [--threads=<n>] [benchmark flags]
 //
-// Without --clip a 1080p clip is made with the ffmpeg tool. The thread counts are 1 and --threads
+// Without --clip a 1080p clip of eight slices a picture is made with the ffmpeg tool, so that slice
+// threads have work. The thread counts are 1 and --threads
 // (default: half the processors, 1 to 16, as the plug-in's callers set it). With more than one
 // thread the plug-in decodes with slice threads, so ffmpeg is run with -thread_type slice too.
 // Each side runs five times, interleaved; the ratios compare the best runs.
-#include "Framewell.h"
+#include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,19 +16,12 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
 #include <filesystem>
 #include <map>
-#include <stdexcept>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
 
 namespace fs = std::filesystem;
 
@@ -35,49 +29,12 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-struct Plugin {
-    decltype(&::decoder_open) open = nullptr;
-    decltype(&::decoder_close) close = nullptr;
-    decltype(&::decode) decode = nullptr;
-    decltype(&::decoder_thread_count) threadCount = nullptr;
-};
-
 Plugin plugin;
 fs::path clip;
 std::vector<std::vector<uint8_t>> packets;
 // The best throughput of every repetition, by "<what>/<threads>": the machine's other load only
 // ever slows a run down.
 std::map<std::string, double> framesPerSecond;
-
-// Runs a program without a shell; answers its standard error.
-std::string run(const std::vector<std::string>& arguments) {
-    int err[2];
-    if (pipe(err) != 0)
-        throw std::runtime_error("pipe");
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(err[1], STDERR_FILENO);
-        close(err[0]);
-        close(err[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, std::size_t(n));
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("failed: " + arguments[0] + "\n" + output);
-    return output;
-}
 
 void makeClip(const fs::path& file) {
     std::printf("making %s ...\n", file.c_str());
@@ -87,35 +44,8 @@ void makeClip(const fs::path& file) {
          "-frames:v",  "150",      "-c:v",     "libx264",
          "-preset",    "veryfast", "-bf",      "0",
          "-b:v",       "8M",       "-pix_fmt", "yuv420p",
+         "-x264-params", "slices=8",
          file.string()});
-}
-
-std::vector<std::vector<uint8_t>> readPackets(const fs::path& file) {
-    std::vector<std::vector<uint8_t>> all;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, file.c_str(), av_find_input_format("h264"), nullptr) < 0)
-        throw std::runtime_error("cannot open " + file.string());
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(context, packet) >= 0) {
-        all.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return all;
-}
-
-void loadPlugin(const char* path) {
-    void* handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr)
-        throw std::runtime_error(std::string("dlopen: ") + dlerror());
-    plugin.open = reinterpret_cast<decltype(plugin.open)>(dlsym(handle, "decoder_open"));
-    plugin.close = reinterpret_cast<decltype(plugin.close)>(dlsym(handle, "decoder_close"));
-    plugin.decode = reinterpret_cast<decltype(plugin.decode)>(dlsym(handle, "decode"));
-    plugin.threadCount =
-        reinterpret_cast<decltype(plugin.threadCount)>(dlsym(handle, "decoder_thread_count"));
-    if (!plugin.open || !plugin.close || !plugin.decode || !plugin.threadCount)
-        throw std::runtime_error("plug-in exports missing");
 }
 
 std::string key(const char* what, int threads) {
@@ -192,14 +122,8 @@ void BM_FfmpegTool(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     int threads = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 16);
-    // Unless told otherwise: five repetitions of each, interleaved, so that both sides meet the same
-    // load.
-    std::string repetitions = "--benchmark_repetitions=5",
-                interleaving = "--benchmark_enable_random_interleaving=true";
     std::vector<char*> rest;
-    bool repetitionsGiven = false;
     for (int i = 0; i < argc; ++i) {
-        repetitionsGiven = repetitionsGiven || std::strncmp(argv[i], "--benchmark_repetitions", 23) == 0;
         if (std::strncmp(argv[i], "--clip=", 7) == 0)
             clip = argv[i] + 7;
         else if (std::strncmp(argv[i], "--threads=", 10) == 0)
@@ -207,12 +131,7 @@ int main(int argc, char** argv) {
         else
             rest.push_back(argv[i]);
     }
-    if (!repetitionsGiven) {
-        rest.push_back(repetitions.data());
-        rest.push_back(interleaving.data());
-    }
-    int restCount = int(rest.size());
-    benchmark::Initialize(&restCount, rest.data());
+    initializeBenchmark(rest);
 
     fs::path folder = fs::temp_directory_path() / ("framewell-bench-" + std::to_string(getpid()));
     try {
@@ -221,8 +140,8 @@ int main(int argc, char** argv) {
             clip = folder / "clip-1080p.h264";
             makeClip(clip);
         }
-        packets = readPackets(clip);
-        loadPlugin(FRAMEWELL_LIBRARY_PATH);
+        packets = readPackets(clip, "h264");
+        plugin = loadPlugin(FRAMEWELL_LIBRARY_PATH);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

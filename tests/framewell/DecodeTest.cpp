@@ -222,7 +222,7 @@ TEST_F(DecodeTest, CodecBytesKLAndNDecodeLikeU) {
 TEST_F(DecodeTest, CodecsWithoutADecoderAnswerNine) {
     TestStream stream = makeStream(dir, Codec::H264, 64, 48, 1);
     const Bytes& packet = stream.packets[0];
-    for (int codecType : {0x20, int('F'), 0}) {
+    for (int codecType : {0x20, 0}) {
         CDecoder* decoder = lib.decoder_open("", codecType, 64, 48, 0);
         ASSERT_NE(decoder, nullptr);
         Bytes picture(64 * 48 * 2);

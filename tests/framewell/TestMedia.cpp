@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -174,6 +175,25 @@ Bytes yuyvPictures(const TempDir& dir, int width, int height, int frames) {
          "testsrc=size=" + size(width, height) + ":rate=30", "-frames:v", std::to_string(frames), "-pix_fmt",
          "yuyv422", "-f", "rawvideo", out.string()});
     return readFile(out);
+}
+
+GuardedBuffer::GuardedBuffer(std::size_t size) : _size(size) {
+    std::size_t page = std::size_t(sysconf(_SC_PAGESIZE));
+    _mapped = (size + page - 1) / page * page + page;
+    void* mapped = mmap(nullptr, _mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::runtime_error("mmap failed");
+    _base = static_cast<uint8_t*>(mapped);
+    mprotect(_base + _mapped - page, page, PROT_NONE);
+    _data = _base + _mapped - page - size;
+}
+
+GuardedBuffer::GuardedBuffer(const Bytes& content) : GuardedBuffer(content.size()) {
+    std::copy(content.begin(), content.end(), _data);
+}
+
+GuardedBuffer::~GuardedBuffer() {
+    munmap(_base, _mapped);
 }
 
 Bytes readFile(const fs::path& file) {

@@ -48,6 +48,24 @@ Bytes yuv420ToYuyv(const Bytes& planar, int width, int height);
 // `frames` raw YUYV 4:2:2 pictures of the moving test pattern.
 Bytes yuyvPictures(const TempDir& dir, int width, int height, int frames);
 
+// A buffer whose last byte is followed by a page that cannot be touched.
+class GuardedBuffer {
+public:
+    explicit GuardedBuffer(std::size_t size);
+    GuardedBuffer(const Bytes& content);
+    ~GuardedBuffer();
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+    uint8_t* data() const { return _data; }
+    std::size_t size() const { return _size; }
+    Bytes bytes() const { return Bytes(_data, _data + _size); }
+
+private:
+    std::size_t _size, _mapped;
+    uint8_t* _base;
+    uint8_t* _data;
+};
+
 Bytes readFile(const std::filesystem::path& file);
 void writeFile(const std::filesystem::path& file, const Bytes& data);
 
