@@ -17,6 +17,10 @@ packages=(
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
   fonts-dejavu-core fonts-nanum
 )
+# The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.
+if [ "${1:-}" = "--fuzz" ]; then
+  packages+=(clang libclang-rt-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
