@@ -2,9 +2,11 @@
 // options, login reply), then cut into packets for the live, playback and setup analyzers through their
 // facades.
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "FuzzTarget.h"
+#include "basekit/Exception.h"
 #include "basekit/socket/SocketAddress.h"
 #include "live/RecordingLiveFacade.h"
 #include "protocol/LoginCredentials.h"
@@ -132,16 +134,21 @@ void feedAnalyzers(const uint8_t* data, size_t size) {
                 packet.putBytes(data + at + 8, static_cast<int32_t>(length));
             }
             packet.end(true);
-            switch (analyzer) {
-            case 0:
-                all.live.analyzer.analyze(kHandle, packet, all.live);
-                break;
-            case 1:
-                all.playback.analyzer.analyze(kHandle, packet, all.playback);
-                break;
-            default:
-                all.setup.analyzer.analyze(kHandle, packet, all.setup);
-                break;
+            // As the session does: a packet its analyzer cannot read ends the session, nothing more.
+            try {
+                switch (analyzer) {
+                case 0:
+                    all.live.analyzer.analyze(kHandle, packet, all.live);
+                    break;
+                case 1:
+                    all.playback.analyzer.analyze(kHandle, packet, all.playback);
+                    break;
+                default:
+                    all.setup.analyzer.analyze(kHandle, packet, all.setup);
+                    break;
+                }
+            } catch (const Exception&) {
+            } catch (const std::exception&) {
             }
         }
         at += 8 + length;
