@@ -37,6 +37,10 @@ function(dvr_test_suite name)
   if(NOT sources)
     return()
   endif()
+  # The sanitizers' defaults and suppressions are built into each test program of a sanitizer build.
+  if(DVR_SANITIZE OR DVR_TSAN)
+    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+  endif()
   add_executable(${name} ${sources})
   if(ARG_QT_MAIN)
     set(main_library test_qt_main)
@@ -48,10 +52,6 @@ function(dvr_test_suite name)
   set(environment ${ARG_ENV})
   if(DVR_SANITIZE)
     list(APPEND environment LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp)
-  endif()
-  if(DVR_TSAN)
-    # A report makes the test's program end with a failure.
-    list(APPEND environment TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/tsan.supp:second_deadlock_stack=1)
   endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests

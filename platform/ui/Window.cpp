@@ -117,9 +117,8 @@ public:
     }
 
     bool event(QEvent* event) override {
-        if (event->type() == kPostedMessage || event->type() == kSendWake) {
-            handOverAcquire(event);
-        }
+        // Before the event is read at all: its poster released it (an event nobody released costs nothing).
+        handOverAcquire(event);
         if (event->type() == kPostedMessage) {
             serveSentMessages();
             if (_window) {
