@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -104,30 +106,27 @@ bool run(const std::vector<std::string>& arguments, std::string& output) {
 }
 
 const std::vector<VideoAccessUnit>& h264() {
-    static const std::vector<VideoAccessUnit> units = splitAccessUnits(encode({"-f",
-                                                                               "lavfi",
-                                                                               "-i",
-                                                                               "testsrc=size=64x48:rate=25",
-                                                                               "-frames:v",
-                                                                               std::to_string(kVideoFrames),
-                                                                               "-c:v",
-                                                                               "libx264",
-                                                                               "-bf",
-                                                                               "0",
-                                                                               "-g",
-                                                                               std::to_string(kKeyInterval),
-                                                                               "-keyint_min",
-                                                                               std::to_string(kKeyInterval),
-                                                                               "-sc_threshold",
-                                                                               "0",
-                                                                               "-pix_fmt",
-                                                                               "yuv420p",
-                                                                               "-x264-params",
-                                                                               "aud=1",
-                                                                               "-f",
-                                                                               "h264"},
-                                                                              "test.h264"));
-    return units;
+    return h264(kWidth, kHeight);
+}
+
+const std::vector<VideoAccessUnit>& h264(int width, int height) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::vector<VideoAccessUnit>> streams;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto found = streams.find({width, height});
+    if (found == streams.end()) {
+        const std::string size = std::to_string(width) + "x" + std::to_string(height);
+        found = streams
+                    .emplace(std::make_pair(width, height),
+                             splitAccessUnits(encode({"-f", "lavfi", "-i", "testsrc=size=" + size + ":rate=25",
+                                                      "-frames:v", std::to_string(kVideoFrames), "-c:v", "libx264", "-bf", "0", "-g",
+                                                      std::to_string(kKeyInterval), "-keyint_min",
+                                                      std::to_string(kKeyInterval), "-sc_threshold", "0",
+                                                      "-pix_fmt", "yuv420p", "-x264-params", "aud=1", "-f", "h264"},
+                                                     "test.h264")))
+                    .first;
+    }
+    return found->second;
 }
 
 const std::vector<uint8_t>& g711() {
