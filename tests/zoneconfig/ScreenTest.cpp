@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "LayerFixture.h"
 #include "platform/gfx/Surface.h"
 #include "platform/ui/Window.h"
 #include "zoneconfig/IZoneHandler.h"
@@ -30,10 +31,6 @@ struct Picture {
     int32_t width, height;
     std::vector<uint8_t> y, u, v;
 };
-
-std::string pngPath(const std::string& name) {
-    return std::string(ZONECONFIG_PNG_DIR) + "/" + name + ".png";
-}
 
 struct ScreenFixture {
     explicit ScreenFixture(int32_t width = 320, int32_t height = 240) {
