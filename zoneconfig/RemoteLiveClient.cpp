@@ -4,6 +4,7 @@
 
 #include "codec/MediaFrame.h"
 #include "platform/sys/TickClock.h"
+#include "platform/ui/Window.h"
 #include "protocol/LoginCredentials.h"
 #include "zoneconfig/IRemoteLiveListener.h"
 
@@ -72,6 +73,8 @@ bool RemoteLiveClient::waitStopped() {
         if (platform::sys::getTickCount() - start >= kStopTimeout) {
             return false;
         }
+        // The worker may be waiting for this thread to serve a window call.
+        platform::ui::serveSentMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
 }

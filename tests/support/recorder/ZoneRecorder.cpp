@@ -9,6 +9,7 @@ namespace {
 constexpr uint16_t kVideoMaskPacket = 0x103;
 constexpr uint16_t kMotionPacket = 0x113;
 constexpr uint16_t kPrivacyPacket = 0x116;
+} // namespace
 
 void sendVideo(RecorderConnection& connection, uint32_t mask, const Answers& answers) {
     const auto& units = teststreams::h264(answers.width, answers.height);
@@ -25,12 +26,11 @@ void sendVideo(RecorderConnection& connection, uint32_t mask, const Answers& ans
             media.width = static_cast<uint16_t>(answers.width);
             media.height = static_cast<uint16_t>(answers.height);
             media.payload = units[index].bytes;
-            media.extension = liverecorder::codecExtension("Dizv", "3531", "H264");
+            media.extension = liverecorder::codecExtension("HiSi", "3531", "h264");
             liverecorder::sendMedia(connection, media);
         }
     }
 }
-} // namespace
 
 std::vector<uint8_t> privacyInfoBody(const PrivacyInfo& info, uint8_t camera) {
     WireBytes body;

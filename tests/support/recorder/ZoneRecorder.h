@@ -43,5 +43,8 @@ struct Answers {
 std::vector<uint8_t> privacyInfoBody(const PrivacyInfo& info, uint8_t camera);
 std::vector<uint8_t> motionInfoBody(const MotionInfo& info, uint8_t camera);
 
+// The configured video for the cameras of the mask (lock the answers' mutex first).
+void sendVideo(RecorderConnection& connection, uint32_t mask, const Answers& answers);
+
 RecorderConnection::PacketHandler handler(std::shared_ptr<Answers> answers);
 } // namespace zonerecorder
