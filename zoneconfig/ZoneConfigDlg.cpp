@@ -78,6 +78,12 @@ bool ZoneConfigDlg::onInitDialog() {
         if (auto* widget = qobject_cast<QAbstractButton*>(button->widget())) {
             widget->setIcon(QIcon(toolIcon(t.icon)));
             widget->setIconSize(QSize(16, 16));
+            if (t.radio) {
+                // Radio buttons that look like push buttons: no indicator, pressed while checked.
+                widget->setStyleSheet("QRadioButton { border: 1px outset #a0a0a0; padding-left: 4px; }"
+                                      "QRadioButton:checked { border: 1px inset #707070; background: #c8d0e0; }"
+                                      "QRadioButton::indicator { width: 0px; height: 0px; }");
+            }
         }
         _tools.push_back(std::move(button));
     }
