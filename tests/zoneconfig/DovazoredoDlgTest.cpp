@@ -169,3 +169,19 @@ TEST_F(DovazoredoDlgTest, TextsFollowTheLanguage) {
         TearDown();
     }
 }
+
+TEST_F(DovazoredoDlgTest, AnAddressThatDoesNotResolveOffersRetry) {
+    info = commandLine(recorder.port(), 2);
+    info.address = L"no-such-host.invalid";
+    dialog = std::make_unique<DovazoredoDlg>(info);
+    boxes.answer(QMessageBox::Retry);
+    ASSERT_TRUE(dialog->create(102));
+    dialog->showWindow(platform::ui::SW_SHOW);
+    ASSERT_TRUE(pumpUntil([&] { return boxes.texts.size() >= 2; }));
+    EXPECT_EQ(L"Remote site not found.", boxes.texts[0]);
+    EXPECT_FALSE(dialog->isConnectedFlag());
+    boxes.answer(QMessageBox::Cancel);
+    const size_t shown = boxes.texts.size();
+    ASSERT_TRUE(pumpUntil([&] { return boxes.texts.size() > shown; }));
+    EXPECT_FALSE(dialog->isWindowVisible());
+}
