@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include "DialogFixture.h"
 #include "protocol/live/LivePacketType.h"
 #include "zoneconfig/privacy/DovazoredoDlg.h"
@@ -162,6 +164,20 @@ TEST_F(DovazoredoDlgTest, TextsFollowTheLanguage) {
         open(2, "wrong");
         EXPECT_EQ(c.title, dialog->getWindowText());
         EXPECT_EQ(c.tip, dialog->toolTips().getText(dialog->tool(DovazoredoDlg::kAdd)));
+        // The title bar and the tips as the window manager and the tip window show them.
+        QImage texts(520, 150, QImage::Format_RGB32);
+        texts.fill(Qt::white);
+        {
+            QPainter painter(&texts);
+            painter.setFont(dialog->widget()->font());
+            int y = 20;
+            painter.drawText(8, y, QString::fromStdWString(dialog->getWindowText()));
+            for (uint32_t id : {DovazoredoDlg::kAdd, DovazoredoDlg::kRemove, DovazoredoDlg::kReload, DovazoredoDlg::kUpdate}) {
+                y += 30;
+                painter.drawText(8, y, QString::fromStdWString(dialog->toolTips().getText(dialog->tool(id))));
+            }
+        }
+        texts.save(QString::fromStdString(pngPath(std::string("dovazoredo-texts-") + std::string(c.lang).substr(0, 2))));
         boxes.texts.clear();
         boxes.answer(QMessageBox::Cancel, std::string("dovazoredo-login-") + std::string(c.lang).substr(0, 2));
         ASSERT_TRUE(pumpUntil([&] { return !boxes.texts.empty(); }));
