@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "DialogFixture.h"
+#include "platform/ui/VirtualKeys.h"
 #include "protocol/live/LivePacketType.h"
 #include "zoneconfig/privacy/DovazoredoDlg.h"
 
@@ -200,4 +201,16 @@ TEST_F(DovazoredoDlgTest, AnAddressThatDoesNotResolveOffersRetry) {
     const size_t shown = boxes.texts.size();
     ASSERT_TRUE(pumpUntil([&] { return boxes.texts.size() > shown; }));
     EXPECT_FALSE(dialog->isWindowVisible());
+}
+
+TEST_F(DovazoredoDlgTest, EscapeAndEnterDoNothingAndAnUnchangedLayerClosesAtOnce) {
+    open();
+    ASSERT_TRUE(zonesShown());
+    for (const uint32_t key : {platform::ui::VK_ESCAPE, platform::ui::VK_RETURN}) {
+        platform::ui::sendMessage(dialog->handle(), platform::ui::WM_KEYDOWN, key, 0);
+        EXPECT_TRUE(dialog->isWindowVisible());
+    }
+    platform::ui::sendMessage(dialog->handle(), platform::ui::WM_CLOSE, 0, 0);
+    EXPECT_FALSE(dialog->isWindowVisible());
+    EXPECT_TRUE(boxes.texts.empty());
 }
