@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev
   libopenal-dev
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
-  fonts-dejavu-core fonts-nanum
+  fonts-dejavu-core fonts-nanum fonts-ipafont-gothic
   iproute2
 )
 # The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.
