@@ -1,5 +1,9 @@
 #include "zirovezo/ZirovezoCtrl.h"
 
+#include <memory>
+
+#include "codec/CodecModule.h"
+#include "codec/audio/AudioDevice.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AutomationDescription.h"
 #include "zirovezo/Identifiers.h"
@@ -30,15 +34,31 @@ enum Event : DISPID { kCameraChanged = 0x5, kLayoutChanged = 0x6 };
 
 constexpr int32_t kLayoutCount = 8;
 
+// The id of the first control instance made in the process; none while it does not exist.
+std::unique_ptr<UniqueID> firstInstanceId;
+// Whether the default capture device exists, as the first instance found it.
+bool captureDevicePresent = false;
+
 } // namespace
 
 ZirovezoCtrl::ZirovezoCtrl(platform::com::ModuleCount& module)
     : DispatchObject(dispatchInterfaceDescription(), typeLibraryEnumerations()), RefCounted(&module),
       _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid) {
     _colors.fill(0xFF000000u);
+    if (!firstInstanceId) {
+        firstInstanceId = std::make_unique<UniqueID>(_instanceId);
+        codecModuleInit();
+        openAudioDevice(captureDevicePresent);
+    }
 }
 
-ZirovezoCtrl::~ZirovezoCtrl() = default;
+ZirovezoCtrl::~ZirovezoCtrl() {
+    if (firstInstanceId && *firstInstanceId == _instanceId) {
+        codecModuleTerm();
+        closeAudioDevice();
+        firstInstanceId.reset();
+    }
+}
 
 HRESULT ZirovezoCtrl::QueryInterface(REFIID iid, void** object) {
     using namespace platform::com;

@@ -7,6 +7,7 @@
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ControlHosting.h"
 #include "platform/com/Dispatch.h"
+#include "zirovezo/PictureStream.h"
 
 // The viewer control as its host sees it through automation: its properties, methods and events. The
 // window, `Init` and the roads that the methods drive join as they are built; until then a method
@@ -44,8 +45,12 @@ private:
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
     platform::com::ConnectionPoint _events;
+    // A new identifier per instance; the first instance in the process owns the process-wide services.
     UniqueID _instanceId;
     bool _modified = false;
+    // Screenshots and playback preview pictures.
+    PictureStreamArea _screenshotArea{"image/jpeg"};
+    PictureStreamArea _previewArea{"image/jpeg"};
 
     uint32_t _languageId = 1033;
     int32_t _dateFormat = 0;
