@@ -4,8 +4,6 @@
 
 namespace platform::com {
 
-const IID IID_IControlHosting = guid("6A0E4C1D-3B27-4F58-9C61-2D7E8B5F0A93");
-
 class ControlSite::Sink : public IDispatch, public RefCounted {
 public:
     COM_UNKNOWN_METHODS({&IID_IDispatch, static_cast<IDispatch*>(this)}, {&_events, static_cast<IDispatch*>(this)})

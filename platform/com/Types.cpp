@@ -5,6 +5,7 @@
 
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ConnectionPoint.h"
+#include "platform/com/ControlHosting.h"
 #include "platform/com/Stream.h"
 
 namespace platform::com {
@@ -56,5 +57,7 @@ const IID IID_ITypeInfo = guid("00020401-0000-0000-C000-000000000046");
 const IID IID_IProvideClassInfo = guid("B196B283-BAB4-101A-B69C-00AA00341D07");
 const IID IID_IConnectionPointContainer = guid("B196B284-BAB4-101A-B69C-00AA00341D07");
 const IID IID_IConnectionPoint = guid("B196B286-BAB4-101A-B69C-00AA00341D07");
+// Ours.
+const IID IID_IControlHosting = guid("6A0E4C1D-3B27-4F58-9C61-2D7E8B5F0A93");
 
 } // namespace platform::com
