@@ -107,15 +107,11 @@ std::string siteNameOf(const CallbackLog& record) {
     return record.dvrName.empty() ? std::string("Callback") : record.dvrName;
 }
 
-std::string programFolder() {
-    return platform::sys::programFolder();
-}
-
 // The data file: copied from the program folder when the data folder lacks it.
-std::string dataFile(const std::string& dataFolder, const std::wstring& name) {
+std::string dataFile(const std::string& programFolder, const std::string& dataFolder, const std::wstring& name) {
     const std::string file = platform::sys::wideToUtf8(name);
     const std::filesystem::path target = std::filesystem::path(dataFolder) / file;
-    const std::filesystem::path shipped = std::filesystem::path(programFolder()) / file;
+    const std::filesystem::path shipped = std::filesystem::path(programFolder) / file;
     std::error_code error;
     if (!std::filesystem::exists(target, error) && std::filesystem::exists(shipped, error)) {
         std::filesystem::copy_file(shipped, target, error);
@@ -123,9 +119,8 @@ std::string dataFile(const std::string& dataFolder, const std::wstring& name) {
     return target.string();
 }
 
-std::string dataFolder() {
-    const std::string folder = programFolder();
-    const std::string last = std::filesystem::path(folder).filename().string();
+std::string dataFolderOf(const std::string& programFolder) {
+    const std::string last = std::filesystem::path(programFolder).lexically_normal().filename().string();
     return platform::sys::localAppDataFolder() + "/" + last;
 }
 
@@ -138,8 +133,9 @@ DialogTemplate mainTemplate() {
 }
 } // namespace
 
-QuvelCallback2Dlg::QuvelCallback2Dlg(const CommandLineInfo& commandLineInfo, CWnd* parent)
-    : CDialog(kTemplateId, parent), _commandLineInfo(commandLineInfo) {
+QuvelCallback2Dlg::QuvelCallback2Dlg(const CommandLineInfo& commandLineInfo, const std::string& programFolder,
+                                     CWnd* parent)
+    : CDialog(kTemplateId, parent), _commandLineInfo(commandLineInfo), _programFolder(programFolder) {
     WindowClasses::registerClass(kClassName, CDialog::kClassName);
     DialogTemplates::add(kTemplateId, mainTemplate());
 }
@@ -168,7 +164,7 @@ bool QuvelCallback2Dlg::onInitDialog() {
 
 void QuvelCallback2Dlg::initialize() {
     widget()->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    const std::string folder = programFolder();
+    const std::string& folder = _programFolder;
     const platform::sys::IniFile ini(folder + "/app.ini");
     const std::string language = ini.getString("QUVELCallback2", "Language", "", 260);
     const std::string lnf = ini.getString("QUVELCallback2", "Lnf", "", 260);
@@ -185,12 +181,12 @@ void QuvelCallback2Dlg::initialize() {
     OemIdentifier::getInstance()->init(factory, lnfFolder);
     FontFactory::getInstance()->initialize(lnfFolder);
 
-    const std::string data = dataFolder();
+    const std::string data = dataFolderOf(folder);
     std::error_code error;
     std::filesystem::create_directories(data, error);
-    Setup::getInstance()->open(dataFile(data, edition().setupDbFileName()));
-    SiteContainer::getInstance()->open(dataFile(data, edition().appDbFileName()), edition().usesEncryptedFolder());
-    dataFile(data, edition().callbackLogFileName());
+    Setup::getInstance()->open(dataFile(folder, data, edition().setupDbFileName()));
+    SiteContainer::getInstance()->open(dataFile(folder, data, edition().appDbFileName()), edition().usesEncryptedFolder());
+    dataFile(folder, data, edition().callbackLogFileName());
 
     if (const Bitmap* icon = theme().getImage(1)) {
         setWindowIcon(*this, *icon);
@@ -310,9 +306,9 @@ void QuvelCallback2Dlg::readSettings(uint32_t flags) {
 void QuvelCallback2Dlg::updateShortcut() {
     const std::wstring product = edition().productName();
     if (_autoRunnable) {
-        AutoRunShortcut::create(product, programFolder() + "/" + platform::sys::linuxFileName(
+        AutoRunShortcut::create(product, _programFolder + "/" + platform::sys::linuxFileName(
                                              platform::sys::wideToUtf8(edition().callbackExeFileName())),
-                                programFolder());
+                                _programFolder);
     } else {
         AutoRunShortcut::remove(product);
     }
@@ -460,7 +456,7 @@ void QuvelCallback2Dlg::playEventSound() {
     }
     lastSound = now;
     ++_soundCount;
-    _sound.play(programFolder() + "/Callback2.wav");
+    _sound.play(_programFolder + "/Callback2.wav");
 }
 
 void QuvelCallback2Dlg::showBalloon(const std::wstring& text, const std::wstring& title) {
@@ -556,7 +552,7 @@ void QuvelCallback2Dlg::startMainProgram(bool playback) {
     if (!record) {
         return;
     }
-    const std::string folder = programFolder();
+    const std::string& folder = _programFolder;
     const std::string program =
         folder + "/" + platform::sys::linuxFileName(platform::sys::wideToUtf8(edition().exeFileName()));
     if (!platform::sys::startProcess(program, commandLineOf(*record, playback), folder)) {

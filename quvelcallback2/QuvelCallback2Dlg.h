@@ -44,7 +44,9 @@ public:
     // The drag format of connection items between the suite's programs.
     static constexpr const char* kItemMimeType = "application/x-quvel-connection-item";
 
-    explicit QuvelCallback2Dlg(const CommandLineInfo& commandLineInfo, platform::ui::CWnd* parent = nullptr);
+    // The program folder holds "app.ini", the language files, the theme, the sound and the main program.
+    QuvelCallback2Dlg(const CommandLineInfo& commandLineInfo, const std::string& programFolder,
+                      platform::ui::CWnd* parent = nullptr);
     ~QuvelCallback2Dlg() override;
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
@@ -105,6 +107,7 @@ private:
     bool isMaximized() const;
 
     const CommandLineInfo& _commandLineInfo;
+    std::string _programFolder;
     std::array<std::unique_ptr<ImageButton>, 9> _buttons;
     ListBox _list;
     CallbackServer _server;

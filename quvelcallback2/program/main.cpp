@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/sys/Folders.h"
 #include "platform/ui/WindowChannel.h"
 #include "quvelcallback2/CommandLineInfo.h"
 #include "quvelcallback2/QuvelCallback2Dlg.h"
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::setlocale(LC_ALL, "");
-    QuvelCallback2Dlg dialog(commandLineInfo);
+    QuvelCallback2Dlg dialog(commandLineInfo, platform::sys::programFolder());
     dialog.doModal();
     return 0;
 }
