@@ -364,6 +364,7 @@ void QuvelCallback2Dlg::shutDown() {
     }
     _channel.reset();
     _tray.reset();
+    writeLog();
     freeRows();
     if (!_started) {
         return;
@@ -441,11 +442,22 @@ void QuvelCallback2Dlg::onCallbackArrived(std::unique_ptr<CallbackLog> record) {
         }
         showBalloon(text, languageText("IDS_CALLBACK"));
     }
+    _unlogged.push_back(shown);
+    if (_unlogged.size() == 1) {
+        postMessage(handle(), WM_WRITE_LOG, 0, 0);
+    }
+}
+
+void QuvelCallback2Dlg::writeLog() {
+    if (_unlogged.empty()) {
+        return;
+    }
     try {
-        CallbackLogger::getInstance()->write(std::span<const CallbackLog>(&shown, 1));
+        CallbackLogger::getInstance()->write(_unlogged);
     } catch (const DatabaseException& exception) {
         platform::sys::debugOutput((std::string("CALLBACK: log write failed: ") + exception.getMessage() + "\n").c_str());
     }
+    _unlogged.clear();
 }
 
 void QuvelCallback2Dlg::playEventSound() {
@@ -779,6 +791,9 @@ LRESULT QuvelCallback2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lP
         return onSetupChanged(static_cast<uint32_t>(lParam));
     case WM_CALLBACK_ARRIVED:
         onCallbackArrived(takeCell<CallbackLog>(lParam));
+        return 0;
+    case WM_WRITE_LOG:
+        writeLog();
         return 0;
     case WM_CHANNEL_SHOW:
         if (_shown) {

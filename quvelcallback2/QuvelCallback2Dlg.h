@@ -29,6 +29,8 @@ public:
     static constexpr uint32_t WM_TRAY = 100;
     static constexpr uint32_t WM_SETUP_CHANGED = 101;
     static constexpr uint32_t WM_CALLBACK_ARRIVED = 102;
+    // Posted behind the events of a burst: the rows waiting go to the event log together.
+    static constexpr uint32_t WM_WRITE_LOG = platform::ui::WM_USER + 102;
     static constexpr uint32_t kListId = 1025;
     static constexpr uint32_t kTrayId = 1026;
     static constexpr int32_t kMaxRows = 1000;
@@ -94,6 +96,7 @@ private:
     void onBeginDrag();
     void onSelectionChanged();
 
+    void writeLog();
     void playEventSound();
     void showBalloon(const std::wstring& text, const std::wstring& title);
     void showWindowState(int32_t state);
@@ -116,6 +119,7 @@ private:
     std::unique_ptr<platform::ui::TrayIcon> _tray;
     std::unique_ptr<platform::ui::WindowChannel> _channel;
     EventSound _sound;
+    std::vector<CallbackLog> _unlogged;
     bool _shown = false;
     bool _initialized = false;
     bool _closing = false;

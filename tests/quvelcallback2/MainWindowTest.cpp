@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWidget>
+
+#include <atomic>
+#include <thread>
+
+#include "MainWindowFixture.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/Setup.h"
+#include "basekit/Buffer.h"
+#include "platform/sys/TickClock.h"
+#include "platform/ui/Styles.h"
+#include "platform/ui/VirtualKeys.h"
+#include "platform/ui/Wnd.h"
+#include "quvelcallback2/EventTypes.h"
+#include "quvelcallback2/logging/CallbackLogger.h"
+#include "support/SqliteShell.h"
+#include "support/recorder/EventSender.h"
+
+using platform::ui::WM_COMMAND;
+
+namespace {
+using Command = QuvelCallback2Dlg::Command;
+
+std::atomic<uint32_t> gTicks{1000000};
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        platform::sys::setTickSource([] { return gTicks.load(); });
+    }
+    void TearDown() override { platform::sys::setTickSource({}); }
+
+    // Answers the next question box with the button.
+    static void answer(QMessageBox::StandardButton choice) {
+        QTimer::singleShot(0, [choice] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            box->button(choice)->click();
+        });
+    }
+
+    QImage render(const std::string& name) {
+        const std::string path = "quvelcallback2_" + name + ".png";
+        EXPECT_TRUE(platform::ui::renderToPng(fixture.window(), path));
+        return QImage(QString::fromStdString(path));
+    }
+
+    void sendEvent(EventSender& sender, int32_t type, int32_t number, const std::string& name = "") {
+        ASSERT_TRUE(sender.send(fixture.port(), eventDatagram(type, number, name)));
+    }
+
+    MainWindowFixture fixture;
+};
+
+TEST_F(MainWindowTest, PaintsFrameButtonsAndRowsNormalAndMaximized) {
+    ASSERT_TRUE(fixture.open());
+    EventSender sender;
+    for (const int32_t type : {0, 1, 2, 13, 19, 20}) {
+        sendEvent(sender, type, type);
+    }
+    ASSERT_TRUE(fixture.waitForRows(6));
+    QuvelCallback2Dlg& window = fixture.window();
+    EXPECT_FALSE(window.button(Command::kRestore).isWindowVisible());
+
+    const QImage normal = render("normal");
+    ASSERT_EQ(normal.size(), QSize(640, 400));
+    EXPECT_EQ(normal.pixel(100, 5), ProgramFolder::kCaptionColor);
+    EXPECT_EQ(normal.pixel(1, 200), ProgramFolder::kEdgeColor);
+    EXPECT_EQ(normal.pixel(639, 398), ProgramFolder::kEdgeColor);
+    // Close at its layout place, the tool buttons along the bottom.
+    EXPECT_EQ(normal.pixel(570, 10), ProgramFolder::buttonColor(Command::kClose));
+    EXPECT_EQ(normal.pixel(20, 370), ProgramFolder::buttonColor(Command::kLive));
+    EXPECT_EQ(normal.pixel(620, 10), ProgramFolder::buttonColor(Command::kToTray));
+
+    fixture.command(Command::kMaximize);
+    ASSERT_TRUE(pumpUntil([&] { return window.widget()->isMaximized() && window.getClientRect().width() > 640; }));
+    EXPECT_FALSE(window.button(Command::kMaximize).isWindowVisible());
+    EXPECT_TRUE(window.button(Command::kRestore).isWindowVisible());
+    const QImage maximized = render("maximized");
+    const int32_t width = maximized.width();
+    const int32_t height = maximized.height();
+    // Window buttons keep their distance from the right edge, tool buttons from the bottom.
+    EXPECT_EQ(maximized.pixel(width - 640 + 570, 10), ProgramFolder::buttonColor(Command::kClose));
+    EXPECT_EQ(maximized.pixel(width - 640 + 590, 10), ProgramFolder::buttonColor(Command::kRestore));
+    EXPECT_EQ(maximized.pixel(20, height - 400 + 370), ProgramFolder::buttonColor(Command::kLive));
+    EXPECT_GT(window.list().getWindowRect().width(), 640);
+
+    fixture.command(Command::kRestore);
+    ASSERT_TRUE(pumpUntil([&] { return !window.widget()->isMaximized(); }));
+    EXPECT_TRUE(window.button(Command::kMaximize).isWindowVisible());
+    EXPECT_FALSE(window.button(Command::kRestore).isWindowVisible());
+}
+
+TEST_F(MainWindowTest, ListsEventsNewestFirstUpToAThousand) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    EventSender sender("127.0.0.2");
+    for (int32_t number = 1; number <= 1001; ++number) {
+        sendEvent(sender, number % 20, number);
+        if (number % 100 == 0) {
+            ASSERT_TRUE(fixture.waitForRows(number));
+        }
+    }
+    sendEvent(sender, 100, 5000);
+    sendEvent(sender, 20, 5001);
+    ASSERT_TRUE(pumpUntil([&] { return window.recordAt(0) && window.recordAt(0)->eventID == 5002; }));
+    ASSERT_EQ(window.list().getItemCount(), 1000);
+    // Type 20: no text, image 0; type 100 never shows; the oldest two went.
+    EXPECT_EQ(window.list().getItemText(0, 3), L"");
+    EXPECT_EQ(window.recordAt(1)->eventID, 1002);
+    EXPECT_EQ(window.recordAt(999)->eventID, 4);
+    EXPECT_EQ(window.list().getItemText(1, 1), L"Gate 1001");
+    EXPECT_EQ(window.list().getItemText(1, 3), eventTypeText(1));
+    EXPECT_EQ(window.list().getItemText(1, 0), L"10.0.0.20");
+
+    // Every shown event is in the log, the dropped type is not.
+    pumpUntil([] { return false; }, 1);
+    const std::string log = CallbackLogger::logPath();
+    CallbackLogger::getInstance()->close();
+    EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs;"), "1002\n");
+    EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs WHERE eventType >= 100;"), "0\n");
+}
+
+TEST_F(MainWindowTest, SoundsAtMostEveryTwoSecondsAndBalloonsOnlyWhileHidden) {
+    CommandLineInfo hidden;
+    hidden.windowMode = CommandLineInfo::kWindowHide;
+    ASSERT_TRUE(fixture.open(hidden));
+    QuvelCallback2Dlg& window = fixture.window();
+    EXPECT_FALSE(window.isWindowVisible());
+    EventSender sender;
+    sendEvent(sender, 1, 1);
+    ASSERT_TRUE(fixture.waitForRows(1));
+    gTicks += 1500;
+    sendEvent(sender, 1, 2);
+    ASSERT_TRUE(fixture.waitForRows(2));
+    EXPECT_EQ(window.soundCount(), 1);
+    gTicks += 1000;
+    sendEvent(sender, 1, 3);
+    ASSERT_TRUE(fixture.waitForRows(3));
+    EXPECT_EQ(window.soundCount(), 2);
+    EXPECT_EQ(window.balloonCount(), 3);
+
+    fixture.command(Command::kMenuOpen);
+    ASSERT_TRUE(window.isWindowVisible());
+    gTicks += 5000;
+    sendEvent(sender, 1, 4);
+    ASSERT_TRUE(fixture.waitForRows(4));
+    EXPECT_EQ(window.soundCount(), 3);
+    EXPECT_EQ(window.balloonCount(), 3);
+}
+
+TEST_F(MainWindowTest, HiddenWindowRefusesToBeShownByTheChannelUntilOpened) {
+    CommandLineInfo hidden;
+    hidden.windowMode = CommandLineInfo::kWindowHide;
+    ASSERT_TRUE(fixture.open(hidden));
+    QuvelCallback2Dlg& window = fixture.window();
+    ASSERT_TRUE(platform::ui::WindowChannel::requestShow(QuvelCallback2Dlg::kClassName));
+    pumpUntil([] { return false; }, 1);
+    EXPECT_FALSE(window.isWindowVisible());
+    fixture.command(Command::kMenuOpen);
+    fixture.command(Command::kToTray);
+    // Without a notification area the window only minimises, or it could never come back.
+    EXPECT_EQ(window.isShown(), !platform::ui::TrayIcon::isAvailable());
+}
+
+TEST_F(MainWindowTest, SetupChangedKeepsOrMovesTheReceiver) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    auto sendSetupChanged = [&](uint32_t flags) {
+        std::atomic<bool> done{false};
+        std::optional<platform::ui::LRESULT> result;
+        std::thread sender([&] {
+            result = platform::ui::WindowChannel::send(QuvelCallback2Dlg::kClassName,
+                                                       QuvelCallback2Dlg::WM_SETUP_CHANGED, 0, flags);
+            done = true;
+        });
+        pumpUntil([&] { return done.load(); });
+        sender.join();
+        return result;
+    };
+    EventSender sender;
+    ASSERT_EQ(sendSetupChanged(0), platform::ui::LRESULT(0));
+    EXPECT_EQ(window.server().getPort(), fixture.port());
+    sendEvent(sender, 1, 1);
+    ASSERT_TRUE(fixture.waitForRows(1));
+
+    const uint16_t newPort = MainWindowFixture::freePort();
+    {
+        SetupBatch batch(*Setup::getInstance());
+        batch.database().setInt("callback/Port", newPort);
+        batch.commit(0);
+    }
+    ASSERT_EQ(sendSetupChanged(QuvelCallback2Dlg::kDisplayChanged), platform::ui::LRESULT(0));
+    EXPECT_EQ(window.server().getPort(), newPort);
+    sendEvent(sender, 1, 2);
+    ASSERT_TRUE(sender.send(newPort, eventDatagram(1, 3)));
+    ASSERT_TRUE(pumpUntil([&] { return window.recordAt(0)->eventID == 4; }));
+    EXPECT_EQ(window.list().getItemCount(), 2);
+}
+
+TEST_F(MainWindowTest, ClearAsksAndKeepsTheLog) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    // With no rows nothing is asked.
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            asked = true;
+            box->button(QMessageBox::Yes)->click();
+        }
+    });
+    fixture.command(Command::kClear);
+    pumpUntil([] { return false; }, 1);
+    EXPECT_FALSE(asked);
+
+    EventSender sender;
+    sendEvent(sender, 1, 1);
+    sendEvent(sender, 2, 2);
+    ASSERT_TRUE(fixture.waitForRows(2));
+    answer(QMessageBox::No);
+    fixture.command(Command::kClear);
+    EXPECT_EQ(window.list().getItemCount(), 2);
+    answer(QMessageBox::Yes);
+    fixture.command(Command::kClear);
+    EXPECT_EQ(window.list().getItemCount(), 0);
+    EXPECT_FALSE(window.button(Command::kLive).isWindowEnabled());
+    pumpUntil([] { return false; }, 1);
+    const std::string log = CallbackLogger::logPath();
+    CallbackLogger::getInstance()->close();
+    EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs;"), "2\n");
+}
+
+TEST_F(MainWindowTest, CloseAsksOnceAndEnterOrEscapeDoNothing) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    int32_t questions = 0;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        ++questions;
+        // A second close request and the tray menu while the question is open do nothing.
+        fixture.command(Command::kClose);
+        fixture.send(QuvelCallback2Dlg::WM_TRAY, QuvelCallback2Dlg::kTrayId, platform::ui::WM_RBUTTONUP);
+        EXPECT_EQ(QApplication::activeModalWidget(), box);
+        box->button(QMessageBox::No)->click();
+    });
+    fixture.command(Command::kClose);
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(window.isWindowVisible());
+    for (const uint32_t key : {platform::ui::VK_RETURN, platform::ui::VK_ESCAPE, platform::ui::VK_SPACE}) {
+        fixture.send(platform::ui::WM_KEYDOWN, key, 1);
+    }
+    EXPECT_TRUE(window.isWindowVisible());
+}
+
+TEST_F(MainWindowTest, DragBlockReadsBackAsTheEventsSiteAndTime) {
+    CallbackLog event;
+    event.dvrName = "";
+    event.siteAddress = "10.0.0.20";
+    event.sitePort = 10101;
+    event.dateTime = DateTime(2018, 2, 21, 10, 25, 10, 0);
+    std::vector<uint8_t> block = QuvelCallback2Dlg::dragBlockOf(event);
+    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
+    EXPECT_EQ(static_cast<uint32_t>(buffer.getInt32At(0)), 0xFF4B0082u);
+    EXPECT_EQ(buffer.getInt32At(4), 3);
+    ConnectionItem holder;
+    ASSERT_TRUE(ConnectionItem::readFrom(buffer, holder));
+    auto* item = dynamic_cast<ConnectionCallbackItem*>(holder.getItem());
+    ASSERT_NE(item, nullptr);
+    EXPECT_STREQ(item->site().getName(), "Callback");
+    EXPECT_EQ(item->site().getAddress(), "10.0.0.20");
+    EXPECT_EQ(item->site().getLivePort(), 10101);
+    EXPECT_EQ(item->site().getPlaybackPort(), 10102);
+    EXPECT_EQ(item->site().getSetupPort(), 10103);
+    EXPECT_TRUE(item->time() == event.dateTime);
+}
+
+} // namespace
