@@ -15,6 +15,8 @@ MainWindowFixture::MainWindowFixture() : _port(freePort()) {
     setenv("XDG_DATA_HOME", _home.file("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", _home.file("config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", _home.path().c_str(), 1);
+    // The event sound plays on OpenAL Soft's device without sound hardware.
+    setenv("ALSOFT_DRIVERS", "null", 1);
     // The settings the program finds beside itself on its first start.
     Setup& setup = *Setup::getInstance();
     setup.open(_folder.file("setup.db"));
