@@ -11,7 +11,7 @@
 #include "appdata/Setup.h"
 #include "platform/ui/Window.h"
 
-MainWindowFixture::MainWindowFixture() : _port(freePort()) {
+MainWindowFixture::MainWindowFixture(bool withLanguage) : _folder(withLanguage), _port(freePort()) {
     setenv("XDG_DATA_HOME", _home.file("data").c_str(), 1);
     setenv("XDG_CONFIG_HOME", _home.file("config").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", _home.path().c_str(), 1);
@@ -29,6 +29,10 @@ MainWindowFixture::MainWindowFixture() : _port(freePort()) {
 }
 
 MainWindowFixture::~MainWindowFixture() {
+    close();
+}
+
+void MainWindowFixture::close() {
     if (_window && _window->getSafeHwnd()) {
         _window->destroyWindow();
     }
@@ -37,6 +41,7 @@ MainWindowFixture::~MainWindowFixture() {
 
 bool MainWindowFixture::open(const CommandLineInfo& switches) {
     _switches = switches;
+    close();
     _window = std::make_unique<QuvelCallback2Dlg>(_switches, _folder.path());
     return _window->create(QuvelCallback2Dlg::kTemplateId) && _window->server().isRunning();
 }
@@ -62,6 +67,6 @@ uint16_t MainWindowFixture::freePort() {
     bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof(address));
     socklen_t size = sizeof(address);
     getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
-    close(probe);
+    ::close(probe);
     return ntohs(address.sin_port);
 }

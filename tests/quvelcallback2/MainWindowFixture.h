@@ -14,11 +14,14 @@
 // receiver on a free port.
 class MainWindowFixture {
 public:
-    MainWindowFixture();
+    // Without the language, "app.ini" names no language file.
+    explicit MainWindowFixture(bool withLanguage = true);
     ~MainWindowFixture();
 
     // Opens the window with the switches; false when it could not be made.
     bool open(const CommandLineInfo& switches = CommandLineInfo());
+    // Destroys the window as the program's end does.
+    void close();
     QuvelCallback2Dlg& window() { return *_window; }
     ProgramFolder& folder() { return _folder; }
     const std::string& home() const { return _home.path(); }

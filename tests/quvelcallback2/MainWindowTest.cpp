@@ -3,7 +3,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
+#include <QGuiApplication>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -280,6 +282,71 @@ TEST_F(MainWindowTest, DragBlockReadsBackAsTheEventsSiteAndTime) {
     EXPECT_EQ(item->site().getPlaybackPort(), 10102);
     EXPECT_EQ(item->site().getSetupPort(), 10103);
     EXPECT_TRUE(item->time() == event.dateTime);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MainWindowStartTest, AnAppIniWithoutLanguageEndsWithTheFatalErrorBox) {
+    MainWindowFixture fixture(false);
+    std::wstring text;
+    QTimer::singleShot(0, [&text] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        text = box->text().toStdWString();
+        box->buttons().front()->click();
+    });
+    EXPECT_FALSE(fixture.open());
+    EXPECT_EQ(text, L"A fatal error has occurred during initialization.\r\n"
+                    L"Please reinstall this product if this problem persists.\r\n\r\n"
+                    L"ERROR: No system file found or may be corrupted.");
+    EXPECT_FALSE(fixture.window().isWindowVisible());
+}
+
+TEST(MainWindowStartTest, SettingsAreCopiedOnTheFirstStartOnly) {
+    MainWindowFixture fixture;
+    ASSERT_TRUE(fixture.open());
+    EXPECT_EQ(fixture.window().server().getPort(), fixture.port());
+    fixture.close();
+    // A later installation ships other settings: the user's copy stays.
+    ::Setup& setup = *::Setup::getInstance();
+    setup.open(fixture.folder().file("setup.db"));
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("callback/Port", fixture.port() == 20000 ? 20001 : 20000);
+        batch.commit(0);
+    }
+    setup.close();
+    ASSERT_TRUE(fixture.open());
+    EXPECT_EQ(fixture.window().server().getPort(), fixture.port());
+}
+
+TEST(MainWindowStartTest, MaximizedOnTheOnlyMonitorWhenAskedForTheSecondary) {
+    MainWindowFixture fixture;
+    CommandLineInfo switches;
+    switches.windowMode = CommandLineInfo::kWindowMax;
+    switches.monitor = CommandLineInfo::kSecondary;
+    ASSERT_TRUE(fixture.open(switches));
+    EXPECT_TRUE(fixture.window().widget()->isMaximized());
+    EXPECT_TRUE(fixture.window().button(QuvelCallback2Dlg::kRestore).isWindowVisible());
+}
+
+// Registered a second time with two offscreen screens; skipped on one.
+TEST(MainWindowScreensTest, SecondaryMonitorCentresTheWindowThere) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.size() < 2) {
+        GTEST_SKIP() << "one screen";
+    }
+    MainWindowFixture fixture;
+    CommandLineInfo switches;
+    switches.monitor = CommandLineInfo::kSecondary;
+    ASSERT_TRUE(fixture.open(switches));
+    const QRect side = screens.at(1)->availableGeometry();
+    const QRect frame = fixture.window().widget()->geometry();
+    EXPECT_EQ(frame.size(), QSize(640, 400));
+    EXPECT_EQ(frame.center().x() / 2, side.center().x() / 2);
+    EXPECT_TRUE(side.contains(frame));
 }
 
 } // namespace
