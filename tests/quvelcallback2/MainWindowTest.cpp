@@ -100,6 +100,19 @@ TEST_F(MainWindowTest, PaintsFrameButtonsAndRowsNormalAndMaximized) {
     EXPECT_FALSE(window.button(Command::kRestore).isWindowVisible());
 }
 
+TEST_F(MainWindowTest, PaintsWithTheDefaultTheme) {
+    fixture.folder().useDefaultTheme();
+    ASSERT_TRUE(fixture.open());
+    EventSender sender;
+    for (const int32_t type : {3, 5, 8, 11, 17}) {
+        sendEvent(sender, type, type);
+    }
+    ASSERT_TRUE(fixture.waitForRows(5));
+    fixture.window().list().setItemState(1, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+    pumpUntil([&] { return fixture.window().button(Command::kLive).isWindowEnabled(); });
+    EXPECT_EQ(render("default_theme").size(), QSize(800, 603));
+}
+
 TEST_F(MainWindowTest, ListsEventsNewestFirstUpToAThousand) {
     ASSERT_TRUE(fixture.open());
     QuvelCallback2Dlg& window = fixture.window();

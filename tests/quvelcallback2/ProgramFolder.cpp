@@ -42,6 +42,11 @@ ProgramFolder::ProgramFolder(bool withLanguage) {
     writeTheme();
 }
 
+void ProgramFolder::useDefaultTheme() {
+    fs::remove_all(_folder.file("theme"));
+    fs::copy(DVR_RESOURCES_DIR "/lnf", _folder.file("theme"), fs::copy_options::recursive);
+}
+
 void ProgramFolder::writeTheme() {
     const std::string theme = _folder.file("theme");
     fs::create_directories(theme);

@@ -18,6 +18,9 @@ public:
 
     explicit ProgramFolder(bool withLanguage = true);
 
+    // The theme installed beside the programs in place of the test's own.
+    void useDefaultTheme();
+
     const std::string& path() const { return _folder.path(); }
     std::string file(const std::string& name) const { return _folder.file(name); }
 
