@@ -1,7 +1,6 @@
 #include "quvelcallback2/WindowFrame.h"
 
 using platform::gfx::CPoint;
-using platform::gfx::CRect;
 using platform::gfx::CSize;
 
 namespace WindowFrame {
@@ -15,23 +14,6 @@ int32_t hitTest(CPoint point, CSize window, int32_t captionHeight, CSize grip, b
         return kHitBottomRight;
     }
     return kHitClient;
-}
-
-void limitSizing(int32_t side, CRect& rect, CSize minimum) {
-    if (rect.width() < minimum.cx) {
-        if (side == kLeft || side == kTopLeft || side == kBottomLeft) {
-            rect.left = rect.right - minimum.cx;
-        } else {
-            rect.right = rect.left + minimum.cx;
-        }
-    }
-    if (rect.height() < minimum.cy) {
-        if (side == kTop || side == kTopLeft || side == kTopRight) {
-            rect.top = rect.bottom - minimum.cy;
-        } else {
-            rect.bottom = rect.top + minimum.cy;
-        }
-    }
 }
 
 CPoint placeOf(CPoint layout, CSize control, int32_t horizontal, int32_t vertical, CSize size, CSize design) {

@@ -4,21 +4,16 @@
 
 #include "platform/gfx/Geometry.h"
 
-// The geometry of the main window's own frame: what a point of the window is, how a dragged rectangle
-// keeps the smallest size, and where a control goes when the window takes a new size.
+// The geometry of the main window's own frame: what a point of the window is, and where a control goes
+// when the window takes a new size. The smallest size is the window's minimum size, which the desktop
+// keeps while the user drags a side.
 namespace WindowFrame {
 enum Hit : int32_t { kHitClient = 1, kHitCaption = 2, kHitBorder = 18, kHitBottomRight = 17 };
-// Sides of a sizing drag, with the system's values.
-enum Side : int32_t {
-    kLeft = 1, kRight, kTop, kTopLeft, kTopRight, kBottom, kBottomLeft, kBottomRight
-};
 
 // A point in window coordinates: the caption band (a border while maximised), the bottom-right grip (not
 // while maximised), else the client area.
 int32_t hitTest(platform::gfx::CPoint point, platform::gfx::CSize window, int32_t captionHeight,
                 platform::gfx::CSize grip, bool maximized);
-// Pushes back the moving side of a rectangle that is smaller than the minimum.
-void limitSizing(int32_t side, platform::gfx::CRect& rect, platform::gfx::CSize minimum);
 // A control's place for the new size: alignment 2 anchors it to the right or bottom, vertical alignment 1
 // centres it; anything else keeps the layout's place.
 platform::gfx::CPoint placeOf(platform::gfx::CPoint layout, platform::gfx::CSize control, int32_t horizontal,

@@ -4,12 +4,15 @@
 #include <QApplication>
 #include <QImage>
 #include <QGuiApplication>
+#include <QMenu>
 #include <QMessageBox>
+#include <QTableView>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
 #include <atomic>
+#include <filesystem>
 #include <thread>
 
 #include "MainWindowFixture.h"
@@ -17,10 +20,12 @@
 #include "appdata/Setup.h"
 #include "basekit/Buffer.h"
 #include "platform/sys/TickClock.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Wnd.h"
 #include "quvelcallback2/EventTypes.h"
+#include "quvelcallback2/SetupDlg.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
 #include "support/SqliteShell.h"
 #include "support/recorder/EventSender.h"
@@ -98,6 +103,114 @@ TEST_F(MainWindowTest, PaintsFrameButtonsAndRowsNormalAndMaximized) {
     ASSERT_TRUE(pumpUntil([&] { return !window.widget()->isMaximized(); }));
     EXPECT_TRUE(window.button(Command::kMaximize).isWindowVisible());
     EXPECT_FALSE(window.button(Command::kRestore).isWindowVisible());
+}
+
+TEST_F(MainWindowTest, CaptionDoubleClickMaximizesAndRestoresAndTheDesignSizeIsTheLeast) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    const platform::ui::LPARAM caption = platform::ui::makePointLParam(300, 10);
+    fixture.send(platform::ui::WM_LBUTTONDBLCLK, platform::ui::MK_LBUTTON, caption);
+    ASSERT_TRUE(pumpUntil([&] { return window.widget()->isMaximized(); }));
+    EXPECT_TRUE(window.button(Command::kRestore).isWindowVisible());
+    fixture.send(platform::ui::WM_LBUTTONDBLCLK, platform::ui::MK_LBUTTON, caption);
+    ASSERT_TRUE(pumpUntil([&] { return !window.widget()->isMaximized(); }));
+    // Below the caption a double click is the client's.
+    fixture.send(platform::ui::WM_LBUTTONDBLCLK, platform::ui::MK_LBUTTON, platform::ui::makePointLParam(300, 30));
+    pumpUntil([] { return false; }, 1);
+    EXPECT_FALSE(window.widget()->isMaximized());
+
+    window.widget()->resize(300, 200);
+    pumpUntil([] { return false; }, 1);
+    EXPECT_EQ(window.widget()->size(), QSize(640, 400));
+    window.widget()->resize(700, 450);
+    ASSERT_TRUE(pumpUntil([&] { return window.getClientRect().width() == 700; }));
+    // The close button keeps its distance from the right edge, the live button from the bottom.
+    EXPECT_EQ(window.childRect(window.button(Command::kClose)).left, 620);
+    EXPECT_EQ(window.childRect(window.button(Command::kLive)).top, 410);
+}
+
+TEST_F(MainWindowTest, TrayMessages) {
+    CommandLineInfo hidden;
+    hidden.windowMode = CommandLineInfo::kWindowHide;
+    ASSERT_TRUE(fixture.open(hidden));
+    QuvelCallback2Dlg& window = fixture.window();
+    const auto tray = [&](uint32_t event) {
+        return fixture.send(QuvelCallback2Dlg::WM_TRAY, QuvelCallback2Dlg::kTrayId, event);
+    };
+    for (const uint32_t nothing : {platform::ui::WM_LBUTTONDOWN, platform::ui::WM_LBUTTONUP,
+                                   platform::ui::WM_RBUTTONDOWN, platform::ui::WM_MBUTTONUP}) {
+        EXPECT_EQ(tray(nothing), 0);
+        EXPECT_FALSE(window.isWindowVisible()) << nothing;
+    }
+    EXPECT_EQ(tray(platform::ui::WM_LBUTTONDBLCLK), 0);
+    EXPECT_TRUE(window.isWindowVisible());
+    window.widget()->hide();
+    EXPECT_EQ(tray(platform::ui::NIN_BALLOONUSERCLICK), 0);
+    EXPECT_TRUE(window.isWindowVisible());
+    // The menu offers Open and Close; choosing nothing changes nothing.
+    QStringList items;
+    QTimer::singleShot(100, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions()) {
+            items << action->text();
+        }
+        menu->close();
+    });
+    EXPECT_EQ(tray(platform::ui::WM_RBUTTONUP), 0);
+    EXPECT_EQ(items, (QStringList{"Open", "Close"}));
+    EXPECT_TRUE(window.isWindowVisible());
+}
+
+TEST_F(MainWindowTest, SettingsDialogRestartsTheReceiverOnlyForANewPort) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    const auto settings = [&](const std::wstring& port, bool autoRun, bool ok) {
+        QTimer::singleShot(0, [port, autoRun, ok] {
+            auto* dialog = dynamic_cast<SetupDlg*>(platform::ui::CWnd::fromWidget(QApplication::activeModalWidget()));
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDlgItemText(SetupDlg::kPortEdit, port);
+            static_cast<platform::ui::CButton*>(dialog->getDlgItem(SetupDlg::kAutoRunCheck))
+                ->setCheck(autoRun ? platform::ui::BST_CHECKED : platform::ui::BST_UNCHECKED);
+            platform::ui::sendMessage(dialog->handle(), WM_COMMAND, ok ? platform::ui::IDOK : platform::ui::IDCANCEL, 0);
+        });
+        fixture.command(Command::kSettings);
+    };
+    const std::string entry = fixture.home() + "/config/autostart/QUVEL.desktop";
+    const std::wstring samePort = std::to_wstring(fixture.port() % 30000 + 1500);
+    // Ports of the test are free ones above 32000; the dialog takes only 1500 to 32000.
+    settings(samePort, true, false);
+    EXPECT_EQ(window.server().getPort(), fixture.port());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+
+    settings(samePort, true, true);
+    EXPECT_EQ(window.server().getPort(), std::stoi(samePort));
+    EXPECT_EQ(Setup::getInstance()->getInt("callback/Port", 0), std::stoi(samePort));
+    EXPECT_TRUE(Setup::getInstance()->getBool("callback/AutoRunnable", false));
+    EXPECT_TRUE(std::filesystem::exists(entry));
+
+    settings(samePort, false, true);
+    EXPECT_EQ(window.server().getPort(), std::stoi(samePort));
+    EXPECT_FALSE(Setup::getInstance()->getBool("callback/AutoRunnable", true));
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+TEST_F(MainWindowTest, LanguageChangeRetitlesTheColumns) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    const auto heading = [&](int column) {
+        auto* view = qobject_cast<QTableView*>(window.list().widget());
+        return view->model()->headerData(column, Qt::Horizontal).toString().toStdWString();
+    };
+    EXPECT_EQ(heading(2), L"Date/Time");
+    {
+        SetupBatch batch(*Setup::getInstance());
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    fixture.send(QuvelCallback2Dlg::WM_SETUP_CHANGED, 0, QuvelCallback2Dlg::kLanguageChanged);
+    EXPECT_NE(heading(2), L"Date/Time");
+    EXPECT_NE(heading(0), L"Address");
 }
 
 TEST_F(MainWindowTest, PaintsWithTheDefaultTheme) {

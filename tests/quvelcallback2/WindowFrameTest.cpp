@@ -4,7 +4,6 @@
 #include "quvelcallback2/WindowFrame.h"
 
 using platform::gfx::CPoint;
-using platform::gfx::CRect;
 using platform::gfx::CSize;
 
 namespace {
@@ -25,31 +24,6 @@ TEST(WindowFrameTest, HitTests) {
     for (const Case& c : cases) {
         EXPECT_EQ(WindowFrame::hitTest(c.point, window, 24, CSize(10, 10), c.maximized), c.hit)
             << c.point.x << "," << c.point.y;
-    }
-}
-
-TEST(WindowFrameTest, SizingStopsAtTheDesignSize) {
-    struct Case {
-        int32_t side;
-        CRect dragged;
-        CRect limited;
-    };
-    const CSize minimum(640, 400);
-    const Case cases[] = {
-        {WindowFrame::kBottomRight, {100, 100, 500, 300}, {100, 100, 740, 500}},
-        {WindowFrame::kTopLeft, {100, 100, 500, 300}, {-140, -100, 500, 300}},
-        {WindowFrame::kLeft, {100, 100, 500, 700}, {-140, 100, 500, 700}},
-        {WindowFrame::kTopRight, {100, 100, 900, 300}, {100, -100, 900, 300}},
-        {WindowFrame::kBottomLeft, {100, 100, 500, 300}, {-140, 100, 500, 500}},
-        {WindowFrame::kBottomRight, {0, 0, 800, 600}, {0, 0, 800, 600}},
-    };
-    for (const Case& c : cases) {
-        CRect rect = c.dragged;
-        WindowFrame::limitSizing(c.side, rect, minimum);
-        EXPECT_EQ(rect.left, c.limited.left) << c.side;
-        EXPECT_EQ(rect.top, c.limited.top) << c.side;
-        EXPECT_EQ(rect.right, c.limited.right) << c.side;
-        EXPECT_EQ(rect.bottom, c.limited.bottom) << c.side;
     }
 }
 
