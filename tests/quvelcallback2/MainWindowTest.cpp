@@ -27,6 +27,7 @@
 #include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/SetupDlg.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
+#include "support/DebugCapture.h"
 #include "support/SqliteShell.h"
 #include "support/recorder/EventSender.h"
 
@@ -331,6 +332,22 @@ TEST_F(MainWindowTest, SetupChangedKeepsOrMovesTheReceiver) {
     ASSERT_TRUE(sender.send(newPort, eventDatagram(1, 3)));
     ASSERT_TRUE(pumpUntil([&] { return window.recordAt(0)->eventID == 4; }));
     EXPECT_EQ(window.list().getItemCount(), 2);
+}
+
+TEST_F(MainWindowTest, AFailedLogWriteKeepsTheRowAndGoesToTheDebugOutput) {
+    ASSERT_TRUE(fixture.open());
+    EventSender sender;
+    sendEvent(sender, 1, 1);
+    ASSERT_TRUE(fixture.waitForRows(1));
+    ASSERT_TRUE(pumpUntil([] {
+        return sqliteShell(CallbackLogger::logPath(), "SELECT count(*) FROM logs;") == "1\n";
+    }));
+    sqliteShell(CallbackLogger::logPath(), "DROP TABLE logs;");
+    DebugCapture debug;
+    sendEvent(sender, 2, 2);
+    ASSERT_TRUE(fixture.waitForRows(2));
+    ASSERT_TRUE(pumpUntil([&] { return debug.contains("CALLBACK: log write failed"); })) << debug.text();
+    EXPECT_TRUE(fixture.window().isWindowVisible());
 }
 
 TEST_F(MainWindowTest, ClearAsksAndKeepsTheLog) {
