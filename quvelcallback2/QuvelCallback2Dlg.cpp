@@ -156,13 +156,30 @@ bool QuvelCallback2Dlg::onInitDialog() {
         }
         messageBox(nullptr, text, productName(), MB_OK | MB_ICONERROR);
         _closing = true;
-        endDialog(IDOK);
+        finish();
         return false;
     }
     return true;
 }
 
+void QuvelCallback2Dlg::run() {
+    if (!create(kTemplateId)) {
+        return;
+    }
+    if (!_finished) {
+        _running.run();
+    }
+    destroyWindow();
+}
+
+void QuvelCallback2Dlg::finish() {
+    _finished = true;
+    endDialog(IDOK);
+    _running.end();
+}
+
 void QuvelCallback2Dlg::initialize() {
+    _started = true;
     widget()->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     const std::string& folder = _programFolder;
     const platform::sys::IniFile ini(folder + "/app.ini");
@@ -222,7 +239,6 @@ void QuvelCallback2Dlg::initialize() {
     case CommandLineInfo::kWindowHide: _shown = false; break;
     default: _shown = true; showWindowState(SW_SHOWNORMAL); break;
     }
-    _started = true;
 }
 
 void QuvelCallback2Dlg::createButtons() {
@@ -522,7 +538,7 @@ void QuvelCallback2Dlg::confirmClose() {
     }
     _closing = true;
     if (messageBox(this, languageText("IDS_CONFIRM_CLOSE"), productName(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
-        endDialog(IDOK);
+        finish();
         return;
     }
     _closing = false;
@@ -795,6 +811,9 @@ LRESULT QuvelCallback2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lP
     case WM_WRITE_LOG:
         writeLog();
         return 0;
+    case WM_DESTROY:
+        shutDown();
+        break;
     case WM_CHANNEL_SHOW:
         if (_shown) {
             showWindowState(SW_SHOWNORMAL);

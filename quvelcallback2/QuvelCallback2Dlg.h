@@ -54,6 +54,10 @@ public:
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
+    // The program's life: makes the window, shown as the switches say (the hide switch keeps it hidden from
+    // the start), and runs its messages until the user confirms closing or the start failed.
+    void run();
+
     void callbackReceived(const CallbackLog& record) override;
     void socketExceptionOccurred(const SocketException&) override {}
 
@@ -103,6 +107,8 @@ private:
     void showFromTray();
     void toTray();
     void confirmClose();
+    // Ends the program's life.
+    void finish();
     void clear();
     void startMainProgram(bool playback);
     void setColumnTitles();
@@ -119,6 +125,8 @@ private:
     std::unique_ptr<platform::ui::TrayIcon> _tray;
     std::unique_ptr<platform::ui::WindowChannel> _channel;
     EventSound _sound;
+    platform::ui::ModalLoop _running;
+    bool _finished = false;
     std::vector<CallbackLog> _unlogged;
     bool _shown = false;
     bool _initialized = false;

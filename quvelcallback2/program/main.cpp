@@ -1,4 +1,4 @@
-// The notification program: one instance per user, its main window run modally until it is closed.
+// The notification program: one instance per user, its main window run until it is closed.
 #include <QApplication>
 
 #include <clocale>
@@ -21,6 +21,6 @@ int main(int argc, char** argv) {
     }
     std::setlocale(LC_ALL, "");
     QuvelCallback2Dlg dialog(commandLineInfo, platform::sys::programFolder());
-    dialog.doModal();
+    dialog.run();
     return 0;
 }

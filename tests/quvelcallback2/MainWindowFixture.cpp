@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <QTimer>
+
 #include "appdata/Setup.h"
 #include "platform/ui/Window.h"
 
@@ -44,6 +46,14 @@ bool MainWindowFixture::open(const CommandLineInfo& switches) {
     close();
     _window = std::make_unique<QuvelCallback2Dlg>(_switches, _folder.path());
     return _window->create(QuvelCallback2Dlg::kTemplateId) && _window->server().isRunning();
+}
+
+void MainWindowFixture::run(const CommandLineInfo& switches, std::function<void()> step) {
+    close();
+    _switches = switches;
+    _window = std::make_unique<QuvelCallback2Dlg>(_switches, _folder.path());
+    QTimer::singleShot(0, step);
+    _window->run();
 }
 
 platform::ui::LRESULT MainWindowFixture::send(uint32_t message, platform::ui::WPARAM wParam,

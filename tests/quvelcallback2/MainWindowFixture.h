@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,8 @@ public:
 
     // Opens the window with the switches; false when it could not be made.
     bool open(const CommandLineInfo& switches = CommandLineInfo());
+    // Runs the window as the program does, with the step once its messages run.
+    void run(const CommandLineInfo& switches, std::function<void()> step);
     // Destroys the window as the program's end does.
     void close();
     QuvelCallback2Dlg& window() { return *_window; }

@@ -447,6 +447,27 @@ TEST(MainWindowStartTest, AnAppIniWithoutLanguageEndsWithTheFatalErrorBox) {
     EXPECT_FALSE(fixture.window().isWindowVisible());
 }
 
+TEST(MainWindowStartTest, TheHideSwitchKeepsTheWindowHiddenUntilTheUserClosesIt) {
+    MainWindowFixture fixture;
+    CommandLineInfo switches;
+    switches.parse({"/WINDOW:HIDE"});
+    bool wasVisible = true;
+    std::wstring question;
+    fixture.run(switches, [&] {
+        wasVisible = fixture.window().isWindowVisible();
+        QTimer::singleShot(0, [&question] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            question = box->text().toStdWString();
+            box->button(QMessageBox::Yes)->click();
+        });
+        fixture.command(QuvelCallback2Dlg::kMenuClose);
+    });
+    EXPECT_FALSE(wasVisible);
+    EXPECT_EQ(question, L"Do you want to close the event notifier?");
+    EXPECT_EQ(fixture.window().getSafeHwnd(), 0u);
+}
+
 TEST(MainWindowStartTest, SettingsAreCopiedOnTheFirstStartOnly) {
     MainWindowFixture fixture;
     ASSERT_TRUE(fixture.open());
