@@ -372,13 +372,14 @@ void QuvelCallback2Dlg::restartReceiver() {
 }
 
 void QuvelCallback2Dlg::shutDown() {
+    // No message of another program arrives from here on.
+    _channel.reset();
     if (_receiving) {
         _server.stop();
         _server.join();
         _server.getSocket().close();
         _receiving = false;
     }
-    _channel.reset();
     _tray.reset();
     writeLog();
     freeRows();

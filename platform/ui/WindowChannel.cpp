@@ -9,6 +9,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -131,7 +132,10 @@ WindowChannel::WindowChannel(const std::wstring& className, HWND window) : _path
     }
     chmod(_path.c_str(), 0600);
     _listener = listener;
-    _thread = std::thread([this] { serve(); });
+    _thread = std::thread([this] {
+        serve();
+        _ended = true;
+    });
 }
 
 WindowChannel::~WindowChannel() {
@@ -140,6 +144,11 @@ WindowChannel::~WindowChannel() {
     }
     const char stop = 1;
     (void)!write(_wake[1], &stop, 1);
+    // A message the thread is sending to the window's thread is served while the thread ends.
+    while (!_ended.load()) {
+        serveSentMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     _thread.join();
     close(_listener);
     close(_wake[0]);

@@ -22,7 +22,7 @@ public:
     WindowChannel(const std::wstring& className, HWND window);
     WindowChannel(const WindowChannel&) = delete;
     WindowChannel& operator=(const WindowChannel&) = delete;
-    // Stops listening and removes the socket.
+    // Stops listening and removes the socket; called on the window's thread.
     ~WindowChannel();
 
     bool isOpen() const { return _listener >= 0; }
@@ -45,6 +45,7 @@ private:
     HWND _window;
     int _listener = -1;
     int _wake[2] = {-1, -1};
+    std::atomic<bool> _ended{false};
     std::thread _thread;
 };
 
