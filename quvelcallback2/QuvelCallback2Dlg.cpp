@@ -1,19 +1,14 @@
 #include "quvelcallback2/QuvelCallback2Dlg.h"
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#include <algorithm>
-#include <cstdio>
 #include <filesystem>
 
-#include "appdata/ConnectionItems.h"
 #include "appdata/DatabaseException.h"
 #include "appdata/Setup.h"
 #include "appdata/SiteContainer.h"
-#include "basekit/Buffer.h"
 #include "basekit/Exception.h"
 #include "lnf/FontFactory.h"
 #include "lnf/LanguageIdentifier.h"
@@ -35,6 +30,7 @@
 #include "platform/ui/WindowPos.h"
 #include "quvelcallback2/AutoRunShortcut.h"
 #include "quvelcallback2/DialogSupport.h"
+#include "quvelcallback2/EventHandOver.h"
 #include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/LogDlg.h"
 #include "quvelcallback2/SetupDlg.h"
@@ -47,8 +43,6 @@
 using namespace platform::ui;
 
 namespace {
-constexpr uint32_t kMagic = 0xFF4B0082;
-
 struct ButtonSpec {
     int32_t layout;
     std::array<int32_t, 4> images;
@@ -101,10 +95,6 @@ std::wstring utf8Column(const std::string& text) {
         wide.resize(255);
     }
     return wide;
-}
-
-std::string siteNameOf(const CallbackLog& record) {
-    return record.dvrName.empty() ? std::string("Callback") : record.dvrName;
 }
 
 // The data file: copied from the program folder when the data folder lacks it.
@@ -555,26 +545,6 @@ void QuvelCallback2Dlg::clear() {
     button(kPlayback).enableWindow(false);
 }
 
-std::vector<std::string> QuvelCallback2Dlg::commandLineOf(const CallbackLog& record, bool playback) {
-    // Texts go as UTF-8, one argument each: nothing in a name or address can add a switch.
-    auto utf8 = [](const std::string& text) { return platform::sys::wideToUtf8(fromCodePage(text)); };
-    std::vector<std::string> arguments = {
-        "/run:slave",
-        playback ? "/service:playback" : "/service:live",
-        "/sitename:" + utf8(siteNameOf(record)),
-        "/siteaddr:" + utf8(record.siteAddress),
-        "/siteport:" + std::to_string(playback ? record.sitePort + 1 : record.sitePort),
-    };
-    if (playback) {
-        const DateTime& time = record.dateTime;
-        char text[32];
-        std::snprintf(text, sizeof(text), "%4d-%02d-%02d %02d:%02d:%02d", time.getYear(), time.getMonth(),
-                      time.getDay(), time.getHour(), time.getMinute(), time.getSecond());
-        arguments.push_back(std::string("/time:") + text);
-    }
-    return arguments;
-}
-
 void QuvelCallback2Dlg::startMainProgram(bool playback) {
     const int32_t row = _list.getSelectedIndex();
     const CallbackLog* record = row >= 0 ? recordAt(row) : nullptr;
@@ -584,31 +554,16 @@ void QuvelCallback2Dlg::startMainProgram(bool playback) {
     const std::string& folder = _programFolder;
     const std::string program =
         folder + "/" + platform::sys::linuxFileName(platform::sys::wideToUtf8(edition().exeFileName()));
-    if (!platform::sys::startProcess(program, commandLineOf(*record, playback), folder)) {
+    if (!platform::sys::startProcess(program, EventHandOver::commandLineOf(*record, playback), folder)) {
         platform::sys::debugOutput(("CALLBACK: cannot start " + program + "\n").c_str());
     }
-}
-
-std::vector<uint8_t> QuvelCallback2Dlg::dragBlockOf(const CallbackLog& record) {
-    ConnectionCallbackItem item;
-    Site& site = item.site();
-    site.setName(siteNameOf(record));
-    site.setAddress(record.siteAddress);
-    site.setLivePort(record.sitePort);
-    site.setPlaybackPort(record.sitePort + 1);
-    site.setSetupPort(record.sitePort + 2);
-    item.time() = record.dateTime;
-    std::vector<uint8_t> block(static_cast<size_t>(ConnectionItem::payloadSize(item)), 0);
-    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
-    ConnectionItem::writeTo(buffer, item);
-    return block;
 }
 
 void QuvelCallback2Dlg::onBeginDrag() {
     const int32_t row = _list.getSelectedIndex();
     const CallbackLog* record = row >= 0 ? recordAt(row) : nullptr;
     if (record) {
-        doDragDrop(_list, kItemMimeType, dragBlockOf(*record), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        doDragDrop(_list, EventHandOver::kItemMimeType, EventHandOver::dragBlockOf(*record), DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
     }
 }
 

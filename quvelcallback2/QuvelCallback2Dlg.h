@@ -43,8 +43,6 @@ public:
     // Flags of message 101.
     static constexpr uint32_t kDisplayChanged = 0x2;
     static constexpr uint32_t kLanguageChanged = 0x20000;
-    // The drag format of connection items between the suite's programs.
-    static constexpr const char* kItemMimeType = "application/x-quvel-connection-item";
 
     // The program folder holds "app.ini", the language files, the theme, the sound and the main program.
     QuvelCallback2Dlg(const CommandLineInfo& commandLineInfo, const std::string& programFolder,
@@ -60,11 +58,6 @@ public:
 
     void callbackReceived(const CallbackLog& record) override;
     void socketExceptionOccurred(const SocketException&) override {}
-
-    // The argv elements that start the main program on the event, live or in playback.
-    static std::vector<std::string> commandLineOf(const CallbackLog& record, bool playback);
-    // The drag block of the event: magic, kind 3, its site and time, little-endian.
-    static std::vector<uint8_t> dragBlockOf(const CallbackLog& record);
 
     ListBox& list() { return _list; }
     ImageButton& button(uint32_t command) { return *_buttons[command - kToTray]; }

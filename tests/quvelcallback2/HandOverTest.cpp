@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "MainWindowFixture.h"
+#include "quvelcallback2/EventHandOver.h"
 #include "support/DebugCapture.h"
 #include "support/recorder/EventSender.h"
 
@@ -29,10 +30,10 @@ TEST(HandOverTest, CommandLinesOfLiveAndPlayback) {
     event.siteAddress = "10.0.0.20";
     event.sitePort = 10101;
     event.dateTime = DateTime(2018, 2, 21, 10, 25, 10, 0);
-    EXPECT_EQ(QuvelCallback2Dlg::commandLineOf(event, false),
+    EXPECT_EQ(EventHandOver::commandLineOf(event, false),
               (std::vector<std::string>{"/run:slave", "/service:live", "/sitename:Callback", "/siteaddr:10.0.0.20",
                                         "/siteport:10101"}));
-    EXPECT_EQ(QuvelCallback2Dlg::commandLineOf(event, true),
+    EXPECT_EQ(EventHandOver::commandLineOf(event, true),
               (std::vector<std::string>{"/run:slave", "/service:playback", "/sitename:Callback",
                                         "/siteaddr:10.0.0.20", "/siteport:10102", "/time:2018-02-21 10:25:10"}));
 }

@@ -24,6 +24,7 @@
 #include "platform/ui/Styles.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Wnd.h"
+#include "quvelcallback2/EventHandOver.h"
 #include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/SetupDlg.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
@@ -411,7 +412,7 @@ TEST_F(MainWindowTest, DragBlockReadsBackAsTheEventsSiteAndTime) {
     event.siteAddress = "10.0.0.20";
     event.sitePort = 10101;
     event.dateTime = DateTime(2018, 2, 21, 10, 25, 10, 0);
-    std::vector<uint8_t> block = QuvelCallback2Dlg::dragBlockOf(event);
+    std::vector<uint8_t> block = EventHandOver::dragBlockOf(event);
     Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
     EXPECT_EQ(static_cast<uint32_t>(buffer.getInt32At(0)), 0xFF4B0082u);
     EXPECT_EQ(buffer.getInt32At(4), 3);

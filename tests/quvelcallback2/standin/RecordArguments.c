@@ -1,6 +1,7 @@
 /* A stand-in for the main program: writes its working folder and each argument on a line of its own,
    NUL-terminated, to "arguments.txt" in the working folder, then ends. */
 #include <stdio.h>
+#include <string.h>
 #include <unistd.h>
 
 int main(int argc, char** argv) {
@@ -12,7 +13,7 @@ int main(int argc, char** argv) {
     if (!out) {
         return 1;
     }
-    fwrite(folder, 1, sizeof(char) * (size_t)snprintf(NULL, 0, "%s", folder) + 1, out);
+    fwrite(folder, 1, strlen(folder) + 1, out);
     for (int i = 1; i < argc; ++i) {
         fputs(argv[i], out);
         fputc('\0', out);
