@@ -40,7 +40,8 @@ public:
     }
 
 protected:
-    explicit LogContainer(const char* name) : Base(name, kRowLimit, AbstractDatabaseTable::LimitPolicy::DeleteOldest) {}
+    explicit LogContainer(const char* name)
+        : Base(name, kRowLimit, AbstractDatabaseTable::LimitPolicy::DeleteOldest) {}
 
     void replaceRow(const AbstractDatabaseRecord&) override {}
     void deleteRow(const AbstractDatabaseRecord&) override {}

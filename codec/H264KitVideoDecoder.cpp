@@ -28,7 +28,8 @@ void H264KitVideoDecoder::close() {
 void H264KitVideoDecoder::prepare(const MediaFrame& frame, bool keepOnKeyFrame) {
     const int32_t width = frame.width();
     const int32_t height = frame.height();
-    if (_decoder == nullptr || width != _width || height != _height || (frame.isKeyFrame() && !keepOnKeyFrame)) {
+    if (_decoder == nullptr || width != _width || height != _height ||
+        (frame.isKeyFrame() && !keepOnKeyFrame)) {
         close();
         init();
         _width = width;

@@ -14,8 +14,8 @@ constexpr uint32_t WorkMode = 0x30;
 // Handed to the kit at creation; only the kit reads it.
 constexpr uint8_t UserDataText[8] = {'Z', 'I', 'R', 'O', 'V', 'E', 'Z', 'O'};
 constexpr kit::H264UserData UserData{0, sizeof UserDataText, UserDataText, nullptr};
-constexpr kit::H264DecoderAttributes Attributes{
-    0, 0, WidthInMacroblocks, HeightInMacroblocks, 4, WorkMode, &UserData, 0};
+constexpr kit::H264DecoderAttributes Attributes{0, 0,        WidthInMacroblocks, HeightInMacroblocks,
+                                                4, WorkMode, &UserData,          0};
 } // namespace
 
 Mutex& Hi3531VideoDecoder::familyMutex() {

@@ -33,8 +33,7 @@ struct WindowMessage {
 
 // A test window that keeps every message it handles, in order. Entry is the window's own record of a
 // message; its first member, `message`, is the message number.
-template <class Entry>
-class MessageLogWindow : public platform::ui::Window {
+template <class Entry> class MessageLogWindow : public platform::ui::Window {
 public:
     size_t count(uint32_t message) const {
         size_t n = 0;
@@ -53,7 +52,8 @@ public:
         return nullptr;
     }
     // Pumps until count(message) reaches n.
-    bool waitFor(uint32_t message, size_t n = 1, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+    bool waitFor(uint32_t message, size_t n = 1,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
         return pumpUntil([&] { return count(message) >= n; }, timeout);
     }
 
