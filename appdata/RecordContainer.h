@@ -5,6 +5,8 @@
 #include <string>
 
 #include "appdata/CachedTable.h"
+#include "appdata/RecordText.h"
+#include "appdata/SqlText.h"
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 #include "basekit/UniqueID.h"
@@ -91,4 +93,19 @@ protected:
     // Turns the record's secrets into their stored form before it is written.
     virtual void toStoredForm(R& /*record*/, bool /*adding*/) {}
     virtual void copyToCache(R& cached, const R& record) { cached = record; }
+
+    // Writes the record's whole row with the verb, INSERT or REPLACE.
+    virtual void writeRow(const char* verb, const R& record) = 0;
+    void insertRow(const AbstractDatabaseRecord& record) override {
+        writeRow("INSERT", static_cast<const R&>(record));
+    }
+    void replaceRow(const AbstractDatabaseRecord& record) override {
+        writeRow("REPLACE", static_cast<const R&>(record));
+    }
+    void deleteRow(const AbstractDatabaseRecord& record) override {
+        const R& stored = static_cast<const R&>(record);
+        this->database().execute(
+            SqlText("DELETE FROM %q WHERE id='%q';", this->name().c_str(), idText(stored.getId()).c_str())
+                .c_str());
+    }
 };
