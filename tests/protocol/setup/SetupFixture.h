@@ -1,17 +1,15 @@
 #pragma once
 
-#include <atomic>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "protocol/DigitalSignageImportOption.h"
 #include "protocol/RemoteSystemInfo.h"
 #include "protocol/setup/SetupMessages.h"
 #include "protocol/setup/SetupRecords.h"
+#include "support/TestTickClocks.h"
 #include "support/ui/MessageLog.h"
 
 using platform::ui::LPARAM;
@@ -77,24 +75,4 @@ public:
     TitleInfo titles;
     MotionZoneReady motionZone;
     PrivacyZoneReady privacyZone;
-};
-
-// The tick clock moved on by a settable offset from the monotonic clock.
-class OffsetTickClock {
-public:
-    OffsetTickClock() {
-        platform::sys::setTickSource([this] { return monotonic() + _offset.load(); });
-    }
-    ~OffsetTickClock() { platform::sys::setTickSource({}); }
-    void advance(uint32_t milliseconds) { _offset += milliseconds; }
-    uint32_t now() const { return monotonic() + _offset.load(); }
-
-private:
-    static uint32_t monotonic() {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                                     static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-    }
-    std::atomic<uint32_t> _offset{0};
 };
