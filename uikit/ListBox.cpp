@@ -117,20 +117,19 @@ LRESULT ListBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_HSCROLL:
     case WM_VSCROLL:
-        setRedraw(false);
-        if (loWord(wParam) == SB_THUMBTRACK) {
-            const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
-            const int32_t distance = hiWord(wParam) - getScrollPos(*this, bar);
-            if (bar == SB_VERT) {
-                scrollViewBy(*this, 0, distance * rowHeight());
+        ViewScrollBars::scrollHeld(*this, [&] {
+            if (loWord(wParam) == SB_THUMBTRACK) {
+                const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
+                const int32_t distance = hiWord(wParam) - getScrollPos(*this, bar);
+                if (bar == SB_VERT) {
+                    scrollViewBy(*this, 0, distance * rowHeight());
+                } else {
+                    scrollViewBy(*this, distance, 0);
+                }
             } else {
-                scrollViewBy(*this, distance, 0);
+                scrollView(*this, message, wParam);
             }
-        } else {
-            scrollView(*this, message, wParam);
-        }
-        setRedraw(true);
-        redrawWindow();
+        });
         return 0;
     case WM_SIZE:
     case WM_SHOWWINDOW:

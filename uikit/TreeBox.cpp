@@ -93,20 +93,16 @@ LRESULT TreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         _userInput = false;
         return 0;
     case WM_VSCROLL:
-        setRedraw(false);
-        if (loWord(wParam) == SB_THUMBTRACK) {
-            setScrollPos(*this, SB_VERT, hiWord(wParam));
-        } else {
-            scrollView(*this, message, wParam);
-        }
-        setRedraw(true);
-        redrawWindow();
+        ViewScrollBars::scrollHeld(*this, [&] {
+            if (loWord(wParam) == SB_THUMBTRACK) {
+                setScrollPos(*this, SB_VERT, hiWord(wParam));
+            } else {
+                scrollView(*this, message, wParam);
+            }
+        });
         return 0;
     case WM_HSCROLL:
-        setRedraw(false);
-        scrollView(*this, message, wParam);
-        setRedraw(true);
-        redrawWindow();
+        ViewScrollBars::scrollHeld(*this, [&] { scrollView(*this, message, wParam); });
         return 0;
     case WM_MOUSEWHEEL:
         if (!getRootItem()) {

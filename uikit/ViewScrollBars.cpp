@@ -64,6 +64,13 @@ bool ViewScrollBars::follow(CWnd& view, uint32_t message, WPARAM wParam, LPARAM 
     }
 }
 
+void ViewScrollBars::scrollHeld(CWnd& view, const std::function<void()>& scroll) {
+    view.setRedraw(false);
+    scroll();
+    view.setRedraw(true);
+    view.redrawWindow();
+}
+
 CSize ViewScrollBars::placeBeside(const CWnd& view, int32_t clientWidth, int32_t clientHeight) {
     const int32_t vw = verticalWidth();
     const int32_t hh = horizontalHeight();

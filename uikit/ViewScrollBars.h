@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "uikit/ImageBox.h"
@@ -32,6 +33,8 @@ public:
     // The view's WM_SIZE and WM_SHOWWINDOW: the view's default handling, then the bars follow. False
     // (nothing done) for other messages.
     bool follow(CWnd& view, uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
+    // Scrolls the view with its drawing held, then redraws it once.
+    static void scrollHeld(CWnd& view, const std::function<void()>& scroll);
     // The size of view and bars when they were last placed.
     CSize total() const { return _total; }
     void show(bool visible);
