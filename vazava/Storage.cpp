@@ -82,6 +82,9 @@ Track* Storage::track(const PageType& type) {
     if (type == PageType::Media) {
         return &_mediaTrack;
     }
+    if (type == PageType::Event) {
+        return &_eventTrack;
+    }
     return nullptr;
 }
 

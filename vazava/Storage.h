@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "basekit/UniqueID.h"
 #include "basekit/thread/Mutex.h"
 #include "vazava/IOverwritePreparer.h"
+#include "vazava/EventTrack.h"
 #include "vazava/IRecordable.h"
 #include "vazava/MediaTrack.h"
 #include "vazava/RecordingTable.h"
@@ -99,6 +101,8 @@ public:
     // Whether the tracks the element goes to get the pages they need.
     virtual bool hasEnoughSpace(const PageType& type, const IRecordable& element);
     virtual bool hasEnoughSpace(const IRecordable& element);
+    // The event takes the current section; the event track is flushed when asked.
+    virtual void writeEvent(EventElement& element, bool flush);
     virtual void flushAll();
     virtual void stopRecording();
     // Drops the oldest timeline page and what the other tracks hold before the timeline's new start; a
@@ -119,6 +123,10 @@ public:
                           std::vector<RecordingSegment>& list);
     virtual bool sectionsWithRecording(const BitMask32& mask, const Interval& interval,
                                        std::vector<uint32_t>& list);
+    virtual bool eventCalendar(std::map<Date, uint64_t>& calendar);
+    // The section search of the events; done tells whether the size limit was hit.
+    virtual bool eventElements(const EventQuery& query, uint32_t sectionID, std::list<EventElement>& results,
+                               bool continuous, bool& done);
     virtual uint32_t firstSectionID();
     // The table's section, or the data index's when that is further on.
     virtual uint32_t lastSectionID();
@@ -181,6 +189,7 @@ public:
     uint64_t overwrittenBefore() const { return _overwrittenBefore; }
     Timeline& timeline() { return _timeline; }
     MediaTrack& mediaTrack() { return _mediaTrack; }
+    EventTrack& eventTrack() { return _eventTrack; }
     // Tests put a clock of their own in place of the wall clock.
     void setUtcClock(TimeStampBasis::UtcClock clock);
 
@@ -230,6 +239,7 @@ private:
     Timeline _timeline;
     RecordingTable _recordingTable;
     MediaTrack _mediaTrack;
+    EventTrack _eventTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
     PageCache _pageCache;

@@ -148,6 +148,31 @@ bool Storage::hasEnoughSpace(const PageType& type, const IRecordable& element) {
     return freePageCount() >= needed;
 }
 
+void Storage::writeEvent(EventElement& element, bool flush) {
+    element.setRecordingSectionID(lastSectionID());
+    _eventTrack.write(element);
+    if (flush) {
+        _eventTrack.flush();
+    }
+}
+
+bool Storage::eventCalendar(std::map<Date, uint64_t>& calendar) {
+    if (!isValid()) {
+        return false;
+    }
+    _eventTrack.calendar(calendar);
+    return true;
+}
+
+bool Storage::eventElements(const EventQuery& query, uint32_t sectionID, std::list<EventElement>& results,
+                            bool continuous, bool& done) {
+    if (!isValid()) {
+        return false;
+    }
+    _eventTrack.elements(query, sectionID, results, continuous, done);
+    return true;
+}
+
 void Storage::stopRecording() {
     _recordingTable.closeSection();
     flushAll();
