@@ -77,7 +77,7 @@ TEST_F(EventTrackTest, CalendarNeverLowersADatesLastEvent) {
     storage->writeEvent(late, false);
     std::map<Date, uint64_t> calendar;
     storage->eventCalendar(calendar);
-    EXPECT_GT(calendar[Date(2024, 5, 1)], late.mediaID());
+    EXPECT_GT(calendar[Date(2024, 5, 2)], late.mediaID());
 }
 
 TEST_F(EventTrackTest, SectionSearchBothDirectionsInOrder) {
