@@ -81,6 +81,9 @@ bool PageTimeIndex::findForward(uint64_t key, Entry& out) {
 
 void PageTimeIndex::build(Storage* storage, const PageType& type) {
     resetFrom(type);
+    if (!storage->hasTrack(type)) {
+        return;
+    }
     Page page;
     page.setContext(storage->superBlock());
     page.setCache(storage->pageCache());

@@ -85,6 +85,9 @@ Track* Storage::track(const PageType& type) {
     if (type == PageType::Event) {
         return &_eventTrack;
     }
+    if (type == PageType::TextIn) {
+        return &_textInTrack;
+    }
     return nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "vazava/MediaTrack.h"
 #include "vazava/RecordingTable.h"
 #include "vazava/StorageFormatParameter.h"
+#include "vazava/TextInTrack.h"
 #include "vazava/TimeStampBasis.h"
 #include "vazava/Timeline.h"
 #include "vazava/TrackInfoList.h"
@@ -101,6 +102,8 @@ public:
     // Whether the tracks the element goes to get the pages they need.
     virtual bool hasEnoughSpace(const PageType& type, const IRecordable& element);
     virtual bool hasEnoughSpace(const IRecordable& element);
+    // Gives the record the next media ID and the current section; its position.
+    virtual PagePosition writeTextIn(TextInElement& element);
     // The event takes the current section; the event track is flushed when asked.
     virtual void writeEvent(EventElement& element, bool flush);
     virtual void flushAll();
@@ -127,6 +130,13 @@ public:
     // The section search of the events; done tells whether the size limit was hit.
     virtual bool eventElements(const EventQuery& query, uint32_t sectionID, std::list<EventElement>& results,
                                bool continuous, bool& done);
+    virtual bool textInCalendar(std::set<Date>& dates);
+    // The word search over the text-in sections from the section limit on; done when maxCount was hit.
+    virtual bool textInElements(const TextInQuery& query, uint32_t sectionLimit, std::list<TextInElement>& results,
+                                bool& done);
+    // The records of the interval holding one of the words, at most 1000.
+    virtual bool textInSearch(const Interval& interval, const std::vector<std::string>& words, bool ignoreCase,
+                              std::list<TextInElement>& results);
     virtual uint32_t firstSectionID();
     // The table's section, or the data index's when that is further on.
     virtual uint32_t lastSectionID();
@@ -190,6 +200,7 @@ public:
     Timeline& timeline() { return _timeline; }
     MediaTrack& mediaTrack() { return _mediaTrack; }
     EventTrack& eventTrack() { return _eventTrack; }
+    TextInTrack& textInTrack() { return _textInTrack; }
     // Tests put a clock of their own in place of the wall clock.
     void setUtcClock(TimeStampBasis::UtcClock clock);
 
@@ -240,6 +251,7 @@ private:
     RecordingTable _recordingTable;
     MediaTrack _mediaTrack;
     EventTrack _eventTrack;
+    TextInTrack _textInTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
     PageCache _pageCache;

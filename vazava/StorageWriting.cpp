@@ -148,6 +148,40 @@ bool Storage::hasEnoughSpace(const PageType& type, const IRecordable& element) {
     return freePageCount() >= needed;
 }
 
+PagePosition Storage::writeTextIn(TextInElement& element) {
+    element.setMediaID(_nextMediaID);
+    element.setSectionID(lastSectionID());
+    const PagePosition position = _textInTrack.writeElement(element);
+    ++_nextMediaID;
+    return position;
+}
+
+bool Storage::textInCalendar(std::set<Date>& dates) {
+    if (!isValid()) {
+        return false;
+    }
+    _textInTrack.sectionDates(dates);
+    return true;
+}
+
+bool Storage::textInElements(const TextInQuery& query, uint32_t sectionLimit, std::list<TextInElement>& results,
+                             bool& done) {
+    if (!isValid()) {
+        return false;
+    }
+    _textInTrack.wordSearch(query, sectionLimit, results, done);
+    return true;
+}
+
+bool Storage::textInSearch(const Interval& interval, const std::vector<std::string>& words, bool ignoreCase,
+                           std::list<TextInElement>& results) {
+    if (!isValid()) {
+        return false;
+    }
+    _textInTrack.intervalSearch(interval, words, ignoreCase, results);
+    return true;
+}
+
 void Storage::writeEvent(EventElement& element, bool flush) {
     element.setRecordingSectionID(lastSectionID());
     _eventTrack.write(element);
