@@ -88,6 +88,12 @@ Track* Storage::track(const PageType& type) {
     if (type == PageType::TextIn) {
         return &_textInTrack;
     }
+    if (type == PageType::Data) {
+        return &_dataTrack;
+    }
+    if (type == PageType::DataIndex) {
+        return &_dataIndexTrack;
+    }
     return nullptr;
 }
 

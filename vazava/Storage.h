@@ -11,6 +11,8 @@
 #include "basekit/UniqueID.h"
 #include "basekit/thread/Mutex.h"
 #include "vazava/IOverwritePreparer.h"
+#include "vazava/DataIndexTrack.h"
+#include "vazava/DataTrack.h"
 #include "vazava/EventTrack.h"
 #include "vazava/IRecordable.h"
 #include "vazava/MediaTrack.h"
@@ -104,6 +106,9 @@ public:
     virtual bool hasEnoughSpace(const IRecordable& element);
     // Gives the record the next media ID and the current section; its position.
     virtual PagePosition writeTextIn(TextInElement& element);
+    // Gives the record the next media ID and the current section (a new one when its time went back
+    // behind the data track's last record) and indexes it; its position.
+    virtual PagePosition writeData(DataElement& element);
     // The event takes the current section; the event track is flushed when asked.
     virtual void writeEvent(EventElement& element, bool flush);
     virtual void flushAll();
@@ -137,6 +142,9 @@ public:
     // The records of the interval holding one of the words, at most 1000.
     virtual bool textInSearch(const Interval& interval, const std::vector<std::string>& words, bool ignoreCase,
                               std::list<TextInElement>& results);
+    // Summary points of one level (scale 0 to 2), or the raw records of the interval (scale 3).
+    virtual bool dataElements(uint32_t sectionID, uint32_t scale, const Interval& interval,
+                              std::vector<DataElement>& results);
     virtual uint32_t firstSectionID();
     // The table's section, or the data index's when that is further on.
     virtual uint32_t lastSectionID();
@@ -201,6 +209,8 @@ public:
     MediaTrack& mediaTrack() { return _mediaTrack; }
     EventTrack& eventTrack() { return _eventTrack; }
     TextInTrack& textInTrack() { return _textInTrack; }
+    DataTrack& dataTrack() { return _dataTrack; }
+    DataIndexTrack& dataIndexTrack() { return _dataIndexTrack; }
     // Tests put a clock of their own in place of the wall clock.
     void setUtcClock(TimeStampBasis::UtcClock clock);
 
@@ -252,6 +262,8 @@ private:
     MediaTrack _mediaTrack;
     EventTrack _eventTrack;
     TextInTrack _textInTrack;
+    DataTrack _dataTrack;
+    DataIndexTrack _dataIndexTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
     PageCache _pageCache;

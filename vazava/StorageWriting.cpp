@@ -2,6 +2,7 @@
 #include <cinttypes>
 
 #include "basekit/DebugOutput.h"
+#include "basekit/FormatableBuffer.h"
 #include "vazava/IFreePageAllocator.h"
 #include "vazava/IStorageListener.h"
 #include "vazava/MediaElement.h"
@@ -182,6 +183,48 @@ bool Storage::textInSearch(const Interval& interval, const std::vector<std::stri
     return true;
 }
 
+PagePosition Storage::writeData(DataElement& element) {
+    const DataElement& last = _dataTrack.lastUpdatedElement();
+    if (!(last.dateTime() == DateTime()) && !(last.dateTime() == DateTime::invalid()) &&
+        element.dateTime() < last.dateTime()) {
+        FormatableBuffer<64> lastText;
+        FormatableBuffer<64> newText;
+        last.dateTime().toString(lastText);
+        element.dateTime().toString(newText);
+        debugPrintln("trackData.lastUpdatedElement.dateTime : %s", lastText.getString());
+        debugPrintln("data->dateTime : %s", newText.getString());
+        debugPrintln("last SectionID : %d", static_cast<int>(lastSectionID()));
+        debugPrintln("dataTrack last sectionID : %d", static_cast<int>(last.sectionID()));
+        if (lastSectionID() < last.sectionID() + 1) {
+            beginSection(lastSectionID() + 1);
+        } else {
+            debugPrintln("section ID updated already at RecordingTable");
+        }
+    }
+    element.setMediaID(_nextMediaID);
+    element.setSectionID(lastSectionID());
+    const PagePosition position = _dataTrack.writeElement(element);
+    ++_nextMediaID;
+    _dataIndexTrack.write(element, position);
+    return position;
+}
+
+bool Storage::dataElements(uint32_t sectionID, uint32_t scale, const Interval& interval,
+                           std::vector<DataElement>& results) {
+    if (!isValid()) {
+        return false;
+    }
+    if (scale <= DataIndexElement::TenSeconds) {
+        _dataIndexTrack.scaledElements(sectionID, scale, interval, results);
+    } else if (scale == DataIndexElement::All) {
+        const PagePosition start = _dataIndexTrack.findDataStart(sectionID, scale, interval);
+        if (start.number() != 0) {
+            _dataTrack.dataElements(start, sectionID, interval, results);
+        }
+    }
+    return true;
+}
+
 void Storage::writeEvent(EventElement& element, bool flush) {
     element.setRecordingSectionID(lastSectionID());
     _eventTrack.write(element);
@@ -209,6 +252,7 @@ bool Storage::eventElements(const EventQuery& query, uint32_t sectionID, std::li
 
 void Storage::stopRecording() {
     _recordingTable.closeSection();
+    _dataIndexTrack.flushPending();
     flushAll();
     checkTimeChange();
 }
@@ -268,7 +312,13 @@ uint32_t Storage::firstSectionID() {
 }
 
 uint32_t Storage::lastSectionID() {
-    return _recordingTable.lastSectionID();
+    const uint32_t table = _recordingTable.lastSectionID();
+    const uint32_t index = _dataIndexTrack.lastSectionID();
+    if (index > table) {
+        debugPrintln("lastSectionID : %u -->  _trackDataIndex.lastSectionID() : %u", table, index);
+        return index;
+    }
+    return table;
 }
 
 bool Storage::collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,
