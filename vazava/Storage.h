@@ -13,7 +13,10 @@
 #include "vazava/IOverwritePreparer.h"
 #include "vazava/DataIndexTrack.h"
 #include "vazava/DataTrack.h"
+#include "vazava/BadTrack.h"
 #include "vazava/EventTrack.h"
+#include "vazava/InfoTrack.h"
+#include "vazava/LogTrack.h"
 #include "vazava/IRecordable.h"
 #include "vazava/MediaTrack.h"
 #include "vazava/RecordingTable.h"
@@ -111,6 +114,8 @@ public:
     virtual PagePosition writeData(DataElement& element);
     // The event takes the current section; the event track is flushed when asked.
     virtual void writeEvent(EventElement& element, bool flush);
+    // Sets the key when the info track has a page or one can be had; the track is flushed when asked.
+    virtual void writeInfo(const char* key, const char* value, bool flush);
     virtual void flushAll();
     virtual void stopRecording();
     // Drops the oldest timeline page and what the other tracks hold before the timeline's new start; a
@@ -145,6 +150,8 @@ public:
     // Summary points of one level (scale 0 to 2), or the raw records of the interval (scale 3).
     virtual bool dataElements(uint32_t sectionID, uint32_t scale, const Interval& interval,
                               std::vector<DataElement>& results);
+    virtual bool infoValues(std::map<std::string, std::string>& values);
+    virtual bool infoValue(const std::string& key, std::string& value);
     virtual uint32_t firstSectionID();
     // The table's section, or the data index's when that is further on.
     virtual uint32_t lastSectionID();
@@ -210,6 +217,9 @@ public:
     EventTrack& eventTrack() { return _eventTrack; }
     TextInTrack& textInTrack() { return _textInTrack; }
     DataTrack& dataTrack() { return _dataTrack; }
+    InfoTrack& infoTrack() { return _infoTrack; }
+    LogTrack& logTrack() { return _logTrack; }
+    BadTrack& badTrack() { return _badTrack; }
     DataIndexTrack& dataIndexTrack() { return _dataIndexTrack; }
     // Tests put a clock of their own in place of the wall clock.
     void setUtcClock(TimeStampBasis::UtcClock clock);
@@ -264,6 +274,9 @@ private:
     TextInTrack _textInTrack;
     DataTrack _dataTrack;
     DataIndexTrack _dataIndexTrack;
+    InfoTrack _infoTrack;
+    LogTrack _logTrack;
+    BadTrack _badTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
     PageCache _pageCache;

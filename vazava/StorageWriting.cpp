@@ -225,6 +225,29 @@ bool Storage::dataElements(uint32_t sectionID, uint32_t scale, const Interval& i
     return true;
 }
 
+void Storage::writeInfo(const char* key, const char* value, bool flush) {
+    if (!hasTrack(PageType::Info) && freePageCount() == 0) {
+        debugPrintln("CAN'T WRITE INFO: there is no page to write.");
+        return;
+    }
+    _infoTrack.setValue(key, value);
+    if (flush) {
+        _infoTrack.flush();
+    }
+}
+
+bool Storage::infoValues(std::map<std::string, std::string>& values) {
+    if (!isValid()) {
+        return false;
+    }
+    _infoTrack.values(values);
+    return true;
+}
+
+bool Storage::infoValue(const std::string& key, std::string& value) {
+    return isValid() && _infoTrack.value(key, value);
+}
+
 void Storage::writeEvent(EventElement& element, bool flush) {
     element.setRecordingSectionID(lastSectionID());
     _eventTrack.write(element);
