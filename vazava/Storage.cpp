@@ -94,6 +94,9 @@ Track* Storage::track(const PageType& type) {
     if (type == PageType::Info) {
         return &_infoTrack;
     }
+    if (type == PageType::PreEvent) {
+        return &_preEventTrack;
+    }
     if (type == PageType::Log) {
         return &_logTrack;
     }
@@ -339,6 +342,10 @@ void Storage::flushPage(Page* page) {
         for (const PageType* flushed : FlushedWithTimeline) {
             if (Track* held = track(*flushed)) {
                 held->flush();
+            }
+            if (flushed == &PageType::RecordingTable) {
+                // Frames the timeline refers to are committed with it.
+                _preEventTrack.commitBefore(page->lastItemID());
             }
         }
         dumpTracks();

@@ -17,6 +17,7 @@
 #include "vazava/EventTrack.h"
 #include "vazava/InfoTrack.h"
 #include "vazava/LogTrack.h"
+#include "vazava/PreEventTrack.h"
 #include "vazava/IRecordable.h"
 #include "vazava/MediaTrack.h"
 #include "vazava/RecordingTable.h"
@@ -96,6 +97,10 @@ public:
     virtual uint64_t capacity() const { return static_cast<uint64_t>(pageCount()) * pageSize(); }
     // Gives the element the next media ID and stores it; its position.
     virtual PagePosition writeMedia(MediaElement& element);
+    // The same into the pre-event track, whose pages stay free on disk until committed.
+    virtual PagePosition writePreEvent(MediaElement& element);
+    virtual void keepPreEventPage(const IRecordable& element, const PagePosition& position);
+    virtual void releasePreEventPage(const IRecordable& element, const PagePosition& position);
     virtual void announceSpace(const IRecordable& element);
     // Indexes a stored element in the timeline and, when asked, in the recording table; the timeline
     // element's position, page 0 when the timeline refused it.
@@ -218,6 +223,7 @@ public:
     TextInTrack& textInTrack() { return _textInTrack; }
     DataTrack& dataTrack() { return _dataTrack; }
     InfoTrack& infoTrack() { return _infoTrack; }
+    PreEventTrack& preEventTrack() { return _preEventTrack; }
     LogTrack& logTrack() { return _logTrack; }
     BadTrack& badTrack() { return _badTrack; }
     DataIndexTrack& dataIndexTrack() { return _dataIndexTrack; }
@@ -275,6 +281,7 @@ private:
     DataTrack _dataTrack;
     DataIndexTrack _dataIndexTrack;
     InfoTrack _infoTrack;
+    PreEventTrack _preEventTrack;
     LogTrack _logTrack;
     BadTrack _badTrack;
     Mutex _listenerMutex;

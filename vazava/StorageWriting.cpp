@@ -111,6 +111,21 @@ PagePosition Storage::writeMedia(MediaElement& element) {
     return position;
 }
 
+PagePosition Storage::writePreEvent(MediaElement& element) {
+    element.setMediaID(_nextMediaID);
+    const PagePosition position = _preEventTrack.write(element);
+    ++_nextMediaID;
+    return position;
+}
+
+void Storage::keepPreEventPage(const IRecordable& element, const PagePosition& position) {
+    _preEventTrack.keepPage(element, position);
+}
+
+void Storage::releasePreEventPage(const IRecordable& element, const PagePosition& position) {
+    _preEventTrack.releasePage(element, position);
+}
+
 PagePosition Storage::writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition,
                                     bool record) {
     TimelineElement stored;
