@@ -375,3 +375,43 @@ void EventTrack::elementsAfterOrEqual(uint64_t start, uint64_t stop, bool contin
         it.next();
     }
 }
+
+void EventTrack::changeTimelineInfo(uint32_t oldPage, uint32_t newPage, uint32_t stopPage) {
+    debugPrintln("%s %d", "EventTrack::changeTimelineInfo", 1);
+    Page* current = currentPage();
+    if (!current) {
+        debugPrintln("EventTrack::changeTimelineInfo has not event element");
+        return;
+    }
+    Page* page = current;
+    Page& earlier = overwritePage();
+    const uint32_t limit = _storage->chainLimit();
+    for (uint32_t crossed = 0; crossed <= limit; ++crossed) {
+        EventElement element;
+        for (uint32_t i = page->itemCount(); i-- > 0;) {
+            const uint32_t offset = page->itemOffset(i);
+            if (!readElement(*page, offset, element)) {
+                continue;
+            }
+            const PagePosition& position = element.timelinePosition();
+            if (position.number() == stopPage) {
+                return;
+            }
+            if (position.number() == oldPage) {
+                element.setTimelinePosition(PagePosition(newPage, position.offset()));
+                page->lock();
+                element.serializeAt(page->buffer(), static_cast<int32_t>(offset));
+                page->unlock();
+            }
+        }
+        const uint32_t previous = page->previous();
+        if (previous == 0) {
+            return;
+        }
+        if (page == &earlier && earlier.isDirty()) {
+            _storage->flushPage(&earlier);
+        }
+        earlier.load(previous);
+        page = &earlier;
+    }
+}

@@ -52,6 +52,9 @@ public:
     PagePosition findPositionAfterOrEqual(Page& scratch, uint64_t key, EventElement& out) {
         return _pageTimeIndex.findPositionAfterOrEqual(scratch, key, out);
     }
+    // The events' timeline positions on the old page move to the new one, newest first, up to the first
+    // event on the stop page.
+    void changeTimelineInfo(uint32_t oldPage, uint32_t newPage, uint32_t stopPage);
     static Interval dayInterval(const Date& date);
     static const char* typeText(uint8_t type);
     // The channel rule of a search: an event without channels, or one sharing a channel with the query.

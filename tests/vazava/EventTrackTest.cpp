@@ -154,3 +154,23 @@ TEST_F(EventTrackTest, OverwriteTrimsTheCalendar) {
     EXPECT_EQ(calendar.size(), 1u);
     EXPECT_EQ(calendar.begin()->first, Date(2024, 5, 3));
 }
+
+TEST_F(EventTrackTest, ChangeTimelineInfoMovesPositionsUpToTheStopPage) {
+    EventTrack& track = storage->eventTrack();
+    // Newest first: two events on timeline page 5 behind one on the stop page 4.
+    for (uint32_t page : {4u, 5u, 5u}) {
+        EventElement event = written.back();
+        event.setTimelinePosition(PagePosition(page, 128));
+        storage->writeEvent(event, false);
+    }
+    Page* current = track.currentPage();
+    ASSERT_NE(current, nullptr);
+    track.changeTimelineInfo(5, 9, 4);
+    std::vector<uint32_t> pages;
+    for (uint32_t i = current->itemCount() - 4; i < current->itemCount(); ++i) {
+        EventElement event;
+        current->readItem(i, event);
+        pages.push_back(event.timelinePosition().number());
+    }
+    EXPECT_EQ(pages, (std::vector<uint32_t>{0, 4, 9, 9}));
+}
