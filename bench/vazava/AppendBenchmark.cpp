@@ -181,8 +181,13 @@ void frames(benchmark::State& state, bool throughRecorder) {
         }
         recorder.stop();
         recorder.clearPending();
+        const bool whole = storage->lastMediaID() == elements.size();
         storage->close(true);
         state.PauseTiming();
+        if (!whole) {
+            state.SkipWithError("frames were refused");
+            break;
+        }
         storage.reset();
         ::unlink(path.c_str());
         state.ResumeTiming();
