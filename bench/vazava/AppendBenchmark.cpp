@@ -181,7 +181,7 @@ void frames(benchmark::State& state, bool throughRecorder) {
         }
         recorder.stop();
         recorder.clearPending();
-        const bool whole = storage->lastMediaID() == elements.size();
+        const bool whole = !throughRecorder || storage->lastMediaID() == elements.size();
         storage->close(true);
         state.PauseTiming();
         if (!whole) {
