@@ -145,3 +145,21 @@ TEST_F(DataIndexTrackTest, SearchesAndSectionsSurviveReopen) {
     }
     EXPECT_EQ(counts[0], counts[1]);
 }
+
+TEST_F(DataIndexTrackTest, ReopenTurnsACutBeginningIntoAnHourRecord) {
+    for (int minute = 0; minute < 6; ++minute) {
+        write(at(1, 9, minute, 0));
+    }
+    std::vector<DataIndexElement> records = index();
+    ASSERT_EQ(levels(records), (std::vector<uint32_t>{0, 1, 1, 1, 1, 1}));
+    storage->dataIndexTrack().overwrite(records[2].mediaID);
+    reopen(true, {});
+    records = index();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].scaleType, 0u);
+    EXPECT_EQ(records[0].hourPosition.number(), 0u);
+    const PagePosition first = StorageUtility(storage.get()).firstPosition(PageType::DataIndex);
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].hourPosition, first) << i;
+    }
+}
