@@ -142,3 +142,22 @@ TEST_F(PreEventTrackTest, PagesNotCommittedAreFreeAfterACrash) {
     EXPECT_EQ(storage->freePageCount(), freeBefore);
     EXPECT_FALSE(storage->superBlock()->hasTrack(PageType::PreEvent));
 }
+
+TEST_F(PreEventTrackTest, OverwriteFreesCommittedPagesBeforeTheKey) {
+    const std::vector<Written> frames = writeFrames(7);
+    for (const Written& w : frames) {
+        storage->keepPreEventPage(w.element, w.position);
+    }
+    track().commitBefore(frames.back().element.mediaID());
+    storage->close(true);
+    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
+    storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
+    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    const uint32_t freeBefore = storage->freePageCount();
+    // Frames 0 to 2 begin on the first page, frame 3 on the second: the first page goes.
+    track().overwrite(frames[3].element.mediaID());
+    TrackListItem item;
+    ASSERT_TRUE(storage->superBlock()->findTrack(PageType::PreEvent, item));
+    EXPECT_EQ(item.firstPage(), frames[3].position.number());
+    EXPECT_EQ(storage->freePageCount(), freeBefore + 1);
+}

@@ -117,6 +117,8 @@ TEST_F(RecorderTest, PreEventWindowKeepsWhatTheTriggerReaches) {
     recorder.acceptMedia(trigger, Recorder::RecordAndTrigger, 7, true);
     EXPECT_EQ(recorder.queuedCount(), 0u);
     recorder.stop();
+    // The kept frames' page was committed with the timeline that refers to them.
+    EXPECT_TRUE(storage->superBlock()->hasTrack(PageType::PreEvent));
     // Frames at 4 and 5 s lie in the window, and the trigger frame: three timeline elements and one event.
     const std::vector<TimelineElement> timeline = storedTimeline(*storage);
     ASSERT_EQ(timeline.size(), 3u);
