@@ -196,3 +196,30 @@ TEST_F(TextInTrackTest, WordSearchPagesBothDirectionsWithoutDuplicates) {
     EXPECT_TRUE(limit);
     EXPECT_EQ(texts(results), (std::vector<std::string>{"b2", "b1", "a3"}));
 }
+
+TEST_F(TextInTrackTest, OverwriteDropsAndTrimsSections) {
+    std::vector<Line> lines;
+    for (int i = 0; i < 600; ++i) {
+        lines.push_back({DateTime(2024, 6, 1, 9, 0, 0, 0).addSeconds(i), "a"});
+    }
+    for (int i = 0; i < 600; ++i) {
+        lines.push_back({DateTime(2024, 6, 2, 9, 0, 0, 0).addSeconds(i), "b"});
+    }
+    write(lines);
+    storage->flushAll();
+    const std::vector<TextInSectionEntry> before = storage->textInTrack().sections();
+    ASSERT_EQ(before.size(), 2u);
+    // The first page (511 records) goes: the first section now begins on the second page.
+    storage->textInTrack().overwrite(before[0].firstKey + 600);
+    std::vector<TextInSectionEntry> after = storage->textInTrack().sections();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_GT(after[0].firstKey, before[0].firstKey);
+    EXPECT_EQ(after[0].lastKey, before[0].lastKey);
+    TextInElement first;
+    ASSERT_TRUE(StorageUtility(storage.get()).readFirstItem(PageType::TextIn, first));
+    EXPECT_EQ(after[0].firstKey, first.mediaID());
+    EXPECT_EQ(after[0].interval.getBegin(), first.dateTime());
+    // Past the first section's end: only the second stays.
+    storage->textInTrack().overwrite(before[1].firstKey + 1);
+    EXPECT_EQ(storage->textInTrack().sections().size(), 1u);
+}
