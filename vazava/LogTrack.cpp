@@ -82,12 +82,21 @@ bool LogTrack::close(bool flush) {
 }
 
 void LogTrack::log(uint16_t level, const std::string& text) {
-    if (!_storage || !_writable) {
+    if (!_storage || !_writable || _logging) {
         return;
     }
     const DateTime now = DateTime::now();
     if (!_ring.hasImage()) {
-        const uint32_t number = _storage->allocatePage(PageType::Log);
+        // The page may cost the oldest recording, whose removal logs lines of its own.
+        _logging = true;
+        uint32_t number = 0;
+        try {
+            number = _storage->allocatePage(PageType::Log);
+        } catch (...) {
+            _logging = false;
+            throw;
+        }
+        _logging = false;
         _ring.create(PageType::Log, number, LogElement::RecordSize, 0, Page::InvalidPageChecksum, nullptr);
         _storage->noteTrackLastPage(_ring);
     }

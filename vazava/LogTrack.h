@@ -51,4 +51,6 @@ public:
 private:
     CircularPage _ring;
     uint32_t _sequence = 0;
+    // A line is being stored: lines that the page request logs on its way go to the debug output only.
+    bool _logging = false;
 };

@@ -7,6 +7,7 @@
 #include "vazava/BadTrack.h"
 #include "vazava/InfoTrack.h"
 #include "vazava/LogTrack.h"
+#include "support/RecordingWriter.h"
 #include "vazava/Storage.h"
 
 namespace {
@@ -136,4 +137,20 @@ TEST_F(SmallTracksTest, BadPagesAreListedUntilThePageIsFull) {
     BadElement first;
     bad.currentPage()->readFirstItem(first);
     EXPECT_EQ(first.page, 7u);
+}
+
+TEST_F(SmallTracksTest, FullDiskWithoutALogPageLogsNothing) {
+    storage = format(6, TestStorage::FixedSize);
+    RecordingWriter writer(*storage);
+    for (uint32_t s = 0; storage->freePageCount() != 0 && s < 1000; ++s) {
+        writer.writeGroups(DateTime(2024, 5, 1, 10, 0, 0, 0).addSeconds(s), 1, 4, 1, 8000);
+    }
+    ASSERT_EQ(storage->freePageCount(), 0u);
+    const std::vector<TimelineElement> timeline = storedTimeline(*storage);
+    storage->setLogEnabled(true);
+    storage->logInfo("first line", true);
+    EXPECT_TRUE(logRecords().empty());
+    EXPECT_FALSE(storage->hasTrack(PageType::Log));
+    // Nothing of the recording was given up for the log.
+    EXPECT_EQ(storedTimeline(*storage).size(), timeline.size());
 }
