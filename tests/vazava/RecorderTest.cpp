@@ -199,3 +199,17 @@ TEST_F(RecorderTest, IdleMarkerAfterTwoSecondsAnnouncesSpace) {
     recorder.acceptMedia(marker, Recorder::Record, 0, false);
     EXPECT_TRUE(recorder.isIdle());
 }
+
+TEST_F(RecorderTest, RecordNowStoresAtOnceUnlessTheFilterRefuses) {
+    recorder.start(storage.get(), 4, true);
+    PagePosition position;
+    MediaElement audio = media(1, 1000);
+    recorder.recordNow(position, audio, true);
+    EXPECT_EQ(position.number(), 0u);
+    MediaElement video = media(0, 1000);
+    recorder.recordNow(position, video, true);
+    EXPECT_NE(position.number(), 0u);
+    MediaElement after = media(1, 1500);
+    recorder.recordNow(position, after, true);
+    EXPECT_NE(position.number(), 0u);
+}
