@@ -2,59 +2,26 @@
 // queues, timers, tick clock and join hook.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <dlfcn.h>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 #include "platform/sys/TickClock.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "QtApp.h"
+#include "support/ui/MessageLog.h"
 
 using namespace platform::ui;
 
 namespace {
 
-class Recorder : public Window {
+// Keeps what it handles and answers a send with twice its wParam.
+class Recorder : public MessageLogWindow<WindowMessage> {
 public:
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        std::lock_guard<std::mutex> guard(mutex);
-        received.push_back({message, wParam, lParam});
+        keep({message, wParam, lParam});
         return static_cast<LRESULT>(wParam * 2);
     }
-    bool has(uint32_t message, WPARAM wParam) {
-        std::lock_guard<std::mutex> guard(mutex);
-        for (const auto& m : received) {
-            if (m.message == message && m.wParam == wParam) {
-                return true;
-            }
-        }
-        return false;
-    }
-    struct Message {
-        uint32_t message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
-    std::mutex mutex;
-    std::vector<Message> received;
 };
-
-template <class Condition>
-bool pumpUntil(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 10000) {
-            return false;
-        }
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class LoadedLibraryTest : public ::testing::Test {
 protected:
@@ -97,7 +64,9 @@ TEST_F(LoadedLibraryTest, MessagePostedByTheLibraryReachesTheHostsWindow) {
     ASSERT_NE(post, nullptr);
     Recorder window;
     ASSERT_EQ(post(window.handle(), WM_USER + 5, 7, 9), 1);
-    EXPECT_TRUE(pumpUntil([&] { return window.has(WM_USER + 5, 7); }));
+    ASSERT_TRUE(window.waitFor(WM_USER + 5));
+    EXPECT_EQ(window.last(WM_USER + 5)->wParam, 7u);
+    EXPECT_EQ(window.last(WM_USER + 5)->lParam, 9);
 }
 
 TEST_F(LoadedLibraryTest, TimerSetByTheLibraryFiresOnTheHostsWindow) {
@@ -105,7 +74,8 @@ TEST_F(LoadedLibraryTest, TimerSetByTheLibraryFiresOnTheHostsWindow) {
     ASSERT_NE(setTimer, nullptr);
     Recorder window;
     ASSERT_EQ(setTimer(window.handle(), 31, 10), 1);
-    EXPECT_TRUE(pumpUntil([&] { return window.has(WM_TIMER, 31); }));
+    ASSERT_TRUE(window.waitFor(WM_TIMER));
+    EXPECT_EQ(window.last(WM_TIMER)->wParam, 31u);
     window.killTimer(31);
 }
 
@@ -114,7 +84,8 @@ TEST_F(LoadedLibraryTest, JoinInTheLibraryServesTheHostWindowsSends) {
     ASSERT_NE(sendAndJoin, nullptr);
     Recorder window;
     EXPECT_EQ(sendAndJoin(window.handle(), WM_USER + 6), 42);
-    EXPECT_TRUE(window.has(WM_USER + 6, 21));
+    ASSERT_EQ(window.count(WM_USER + 6), 1u);
+    EXPECT_EQ(window.last(WM_USER + 6)->wParam, 21u);
 }
 
 TEST_F(LoadedLibraryTest, ReadsTheHostsTickClock) {
