@@ -1,6 +1,5 @@
 #include "basekit/thread/Thread.h"
 
-#include <atomic>
 #include <cinttypes>
 #include <exception>
 #include <map>
@@ -11,6 +10,7 @@
 
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
+#include "platform/sys/JoinIdleHook.h"
 
 namespace {
 // The process-wide map from system thread identifier to Thread, and its mutex.
@@ -26,7 +26,6 @@ ThreadMap& threadMap() {
 
 void startHook(int32_t, int32_t) {}
 
-std::atomic<Thread::JoinIdleHook> joinIdleHook{nullptr};
 constexpr uint32_t kJoinIdleSliceMs = 5;
 
 // Built during static initialisation, so the map and the NullThread exist before any thread starts.
@@ -61,7 +60,7 @@ void Thread::start() {
 void Thread::join() {
     MutexLock guard(_mutex);
     while (_running) {
-        const JoinIdleHook idle = joinIdleHook.load();
+        const platform::sys::JoinIdleHook idle = platform::sys::joinIdleHook();
         if (!idle) {
             _finished.wait();
             continue;
@@ -74,8 +73,6 @@ void Thread::join() {
         }
     }
 }
-
-void Thread::setJoinIdleHook(JoinIdleHook hook) { joinIdleHook.store(hook); }
 
 bool Thread::isRunning() {
     MutexLock guard(_mutex);

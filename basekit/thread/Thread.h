@@ -37,11 +37,6 @@ public:
     // The calling system thread's identifier.
     static uint32_t currentSystemId();
 
-    // Called over and over while a thread joins another, so that a thread that owns windows can serve
-    // the messages sent to it meanwhile (a worker blocked in such a send would never finish otherwise).
-    using JoinIdleHook = void (*)();
-    static void setJoinIdleHook(JoinIdleHook hook);
-
 private:
     static void* threadProcedure(void* argument);
     void runGuarded();

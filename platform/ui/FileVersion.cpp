@@ -10,29 +10,11 @@
 
 namespace platform::ui {
 namespace {
-// The record of a binary: a marker and the four numbers, little-endian, in a section of its own (the
-// program's version resource).
+// The record of a binary (version/VersionRecord.cpp.in): a marker and the four numbers, little-endian, in
+// a section of its own.
 constexpr const char* kSectionName = ".dvr_version";
 constexpr char kMarker[8] = {'D', 'V', 'R', 'V', 'E', 'R', '0', '1'};
 constexpr size_t kRecordSize = sizeof(kMarker) + 8;
-
-struct VersionRecord {
-    char marker[8];
-    uint8_t numbers[8];
-};
-
-constexpr uint8_t lowByte(unsigned value) {
-    return static_cast<uint8_t>(value & 0xFF);
-}
-constexpr uint8_t highByte(unsigned value) {
-    return static_cast<uint8_t>((value >> 8) & 0xFF);
-}
-
-[[gnu::used, gnu::section(".dvr_version")]] const VersionRecord kOwnRecord = {
-    {'D', 'V', 'R', 'V', 'E', 'R', '0', '1'},
-    {lowByte(DVR_VERSION_MAJOR), highByte(DVR_VERSION_MAJOR), lowByte(DVR_VERSION_MINOR),
-     highByte(DVR_VERSION_MINOR), lowByte(DVR_VERSION_PATCH), highByte(DVR_VERSION_PATCH),
-     lowByte(DVR_VERSION_TWEAK), highByte(DVR_VERSION_TWEAK)}};
 
 uint16_t number(const uint8_t* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
@@ -46,8 +28,8 @@ bool readAt(std::ifstream& in, uint64_t offset, void* target, size_t size) {
 } // namespace
 
 const FileVersion& ownFileVersion() {
-    static const FileVersion version{number(kOwnRecord.numbers), number(kOwnRecord.numbers + 2),
-                                     number(kOwnRecord.numbers + 4), number(kOwnRecord.numbers + 6)};
+    static const FileVersion version{DVR_VERSION_MAJOR, DVR_VERSION_MINOR, DVR_VERSION_PATCH,
+                                     DVR_VERSION_TWEAK};
     return version;
 }
 

@@ -9,7 +9,7 @@
 #include <deque>
 #include <mutex>
 
-#include "basekit/thread/Thread.h"
+#include "platform/sys/JoinIdleHook.h"
 #include "platform/ui/ThreadHandOver.h"
 
 namespace platform::ui {
@@ -81,7 +81,7 @@ thread_local std::shared_ptr<SendInbox> threadInbox;
 std::shared_ptr<SendInbox> inboxOfThisThread() {
     if (!threadInbox) {
         threadInbox = std::make_shared<SendInbox>();
-        Thread::setJoinIdleHook(&serveSentMessages);
+        platform::sys::setJoinIdleHook(&serveSentMessages);
     }
     return threadInbox;
 }

@@ -2,8 +2,8 @@
 
 #include <cstdint>
 
-// The window functions that a program linking this layer exports as plain C symbols, so that a library
-// loaded at run time, which carries no window system of its own, can bind them by name.
+// The window functions that this layer exports as plain C symbols, so that a library loaded at run
+// time, which links no window system of its own, can bind them by name in its host.
 extern "C" {
 intptr_t dvr_ui_SendMessage(uintptr_t window, uint32_t message, uintptr_t wParam, intptr_t lParam);
 int dvr_ui_IsWindow(uintptr_t window);
