@@ -91,7 +91,8 @@ void NetworkFileSender::beginFile() {
     _name = fileNameOf(path);
     _file.openw(path, File::OpenRead);
     _remaining = _file.size();
-    _client->SetupClientFacade::sendFileTransferStart(liveSession(), transferCodeOf(_type), _name.c_str());
+    const int32_t session = liveSession();
+    _client->SetupClientFacade::sendFileTransferStart(session, transferCodeOf(_type), _name.c_str());
 }
 
 void NetworkFileSender::sendNext() {
@@ -135,7 +136,8 @@ void NetworkFileSender::sendFile() {
     data.length = length;
     data.last = length == _remaining ? 1 : 0;
     data.data = _chunk.data();
-    _client->SetupClientFacade::sendFileTransferContinue(liveSession(), &data);
+    const int32_t session = liveSession();
+    _client->SetupClientFacade::sendFileTransferContinue(session, &data);
     _remaining -= length;
     if (_remaining != 0) {
         return;
@@ -148,7 +150,7 @@ void NetworkFileSender::sendFile() {
         }
         return;
     }
-    _client->sendFileTransferFeedBack(liveSession(), FILE_TRANSFER_COMPLETED);
+    _client->sendFileTransferFeedBack(session, FILE_TRANSFER_COMPLETED);
     const int16_t handle = _handle;
     const int32_t type = _type;
     reset();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,7 @@ constexpr int32_t kInfoLength = 44;
 
 // A package whose head carries the code, scrambled as the format does, and its length.
 std::vector<uint8_t> package(const std::string& code, uint32_t codeLength, bool littleEndian, size_t size) {
-    std::vector<uint8_t> bytes = patternedBytes(size, 9);
+    std::vector<uint8_t> bytes = patternedBytes(std::max<size_t>(size, 16), 9);
     for (size_t i = 0; i < UpgradeSender::kCodeFieldSize; ++i) {
         bytes[i] = i < code.size() ? static_cast<uint8_t>(code[i] - UpgradeSender::kPackageCodeShift) : 0;
     }
@@ -23,6 +24,7 @@ std::vector<uint8_t> package(const std::string& code, uint32_t codeLength, bool 
         const int shift = littleEndian ? 8 * i : 24 - 8 * i;
         bytes[12 + static_cast<size_t>(i)] = static_cast<uint8_t>(codeLength >> shift);
     }
+    bytes.resize(size);
     return bytes;
 }
 
