@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <new>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/File.h"
@@ -32,6 +33,9 @@ using platform::gfx::ARGB;
 namespace {
 // The colour that stands for transparency in image strips.
 constexpr platform::gfx::COLORREF kMaskColor = platform::gfx::rgb(255, 0, 255);
+// No theme needs an image list of more cells, or a cell wider or taller than this.
+constexpr int32_t kMaxImageListCells = 4096;
+constexpr int32_t kMaxCellPixels = 4096;
 
 // Initialises the XML library for one construction and terminates it afterwards.
 class XmlLibrary {
@@ -167,6 +171,9 @@ Lnf::Lnf(const std::wstring& folderName) {
         } catch (const OutOfMemoryException&) {
             failed = true;
             failure = "out of memory";
+        } catch (const std::bad_alloc&) {
+            failed = true;
+            failure = "out of memory";
         }
     }
     if (failed) {
@@ -219,11 +226,17 @@ void Lnf::parseImageLists(const Document& document, const std::string& folder) {
         if (!File::exists(path)) {
             return;
         }
-        auto list = std::make_unique<platform::gfx::ImageList>(decimal(attribute(entry, u"cx")),
-                                                               decimal(attribute(entry, u"cy")),
-                                                               decimal(attribute(entry, u"count")));
+        const int32_t id = decimal(attribute(entry, u"id"));
+        const int32_t cx = decimal(attribute(entry, u"cx"));
+        const int32_t cy = decimal(attribute(entry, u"cy"));
+        const int32_t count = decimal(attribute(entry, u"count"));
+        if (cx > kMaxCellPixels || cy > kMaxCellPixels || count > kMaxImageListCells) {
+            FormatableBuffer<128> text("image list %d: %d x %d, %d images, is too large", id, cx, cy, count);
+            throw LnfException(__PRETTY_FUNCTION__, text.getString());
+        }
+        auto list = std::make_unique<platform::gfx::ImageList>(cx, cy, count);
         list->addMasked(platform::gfx::Bitmap::fromFile(lookupPath(path)).image(), kMaskColor);
-        _imageLists[decimal(attribute(entry, u"id"))] = std::move(list);
+        _imageLists[id] = std::move(list);
     });
 }
 

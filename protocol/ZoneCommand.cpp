@@ -10,12 +10,12 @@ void MotionZoneInfoCommand::read(ByteBuffer& buffer) {
     _height = static_cast<uint16_t>(buffer.getShort());
     const auto columns = static_cast<uint16_t>(buffer.getShort());
     const auto rows = static_cast<uint16_t>(buffer.getShort());
-    const int32_t blocks = columns * rows;
+    const int64_t blocks = int64_t{columns} * rows;
     if (blocks > kGridCapacity || !_grid) {
         throw BufferException("BufferException", __FILE__, __LINE__, __PRETTY_FUNCTION__, 0, blocks,
                               _grid ? kGridCapacity : 0);
     }
-    buffer.getBytes(_grid, blocks);
+    buffer.getBytes(_grid, static_cast<int32_t>(blocks));
     _columns = columns;
     _rows = rows;
 }

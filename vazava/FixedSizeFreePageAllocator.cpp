@@ -56,7 +56,15 @@ void FixedSizeFreePageAllocator::create(Storage* storage) {
     _threshold = InitialThreshold;
 }
 
+void FixedSizeFreePageAllocator::requireListPage() {
+    // A journal that frees or takes pages of a storage without a loaded list cannot be replayed.
+    if (!_page.hasImage()) {
+        throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::PageLoadError);
+    }
+}
+
 bool FixedSizeFreePageAllocator::take(uint32_t page) {
+    requireListPage();
     _page.remove(page);
     if (!_list.contains(page)) {
         return false;
@@ -71,6 +79,7 @@ void FixedSizeFreePageAllocator::freeRange(uint32_t first, uint32_t last) {
     if (_list.isInvalidRange(first, last)) {
         return;
     }
+    requireListPage();
     _list.addRange(first, last);
     _page.pushRange(first, last, FreePageListPage::MergeBefore | FreePageListPage::MergeAfter);
 }

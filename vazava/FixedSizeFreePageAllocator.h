@@ -32,6 +32,8 @@ public:
 
 private:
     void bind(Storage* storage);
+    // VazavaException (page load error) when the stored list was never loaded.
+    void requireListPage();
 
     FreePageListPage _page;
     FreePageList _list;

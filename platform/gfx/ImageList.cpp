@@ -25,6 +25,9 @@ int32_t ImageList::addMasked(const QImage& strip, COLORREF mask) {
     const int32_t first = getImageCount();
     for (int32_t left = 0; left + _size.cx <= colour.width(); left += _size.cx) {
         QImage image(_size.cx, _size.cy, QImage::Format_ARGB32);
+        if (image.isNull()) {
+            break; // the picture could not be allocated
+        }
         image.fill(Qt::transparent);
         for (int32_t y = 0; y < _size.cy && y < colour.height(); ++y) {
             const auto* source = reinterpret_cast<const QRgb*>(colour.constScanLine(y)) + left;

@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "basekit/thread/Thread.h"
+#include "platform/ui/ThreadHandOver.h"
 
 namespace platform::ui {
 
@@ -28,6 +29,7 @@ struct SendRecord {
         std::lock_guard<std::mutex> guard(mutex);
         result = value;
         done = true;
+        handOverRelease(this);
         finished.notify_all();
     }
 };
@@ -109,11 +111,14 @@ public:
             killTimer(entry.second);
         }
         _window = nullptr;
+        handOverAcquire(this); // the messages still queued are deleted here
         QCoreApplication::removePostedEvents(this, kPostedMessage);
         deleteLater();
     }
 
     bool event(QEvent* event) override {
+        // Before the event is read at all: its poster released it (an event nobody released costs nothing).
+        handOverAcquire(event);
         if (event->type() == kPostedMessage) {
             serveSentMessages();
             if (_window) {
@@ -178,8 +183,13 @@ void Window::killTimer(uint32_t id) { applyTimer(id, 0, false); }
 
 void Window::applyTimer(uint32_t id, uint32_t milliseconds, bool start) {
     if (!isOwnerThread()) {
+        handOverRelease(this);
         QMetaObject::invokeMethod(
-            _receiver, [this, id, milliseconds, start] { applyTimer(id, milliseconds, start); },
+            _receiver,
+            [this, id, milliseconds, start] {
+                handOverAcquire(this);
+                applyTimer(id, milliseconds, start);
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -210,7 +220,10 @@ bool postMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam) {
     if (found == registry().windows.end()) {
         return false;
     }
-    QCoreApplication::postEvent(found->second->receiver(), new MessageEvent(message, wParam, lParam));
+    auto* event = new MessageEvent(message, wParam, lParam);
+    handOverRelease(event);
+    handOverRelease(found->second->receiver());
+    QCoreApplication::postEvent(found->second->receiver(), event);
     return true;
 }
 
@@ -232,7 +245,9 @@ LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
         if (!sameThread) {
             std::lock_guard<std::mutex> inboxGuard(window->_inbox->mutex);
             window->_inbox->pending.push_back(record);
-            QCoreApplication::postEvent(window->receiver(), new QEvent(kSendWake), Qt::HighEventPriority);
+            auto* wake = new QEvent(kSendWake);
+            handOverRelease(wake);
+            QCoreApplication::postEvent(window->receiver(), wake, Qt::HighEventPriority);
         }
     }
     if (sameThread) {
@@ -242,6 +257,7 @@ LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
     std::unique_lock<std::mutex> wait(record->mutex);
     if (!threadInbox) {
         record->finished.wait(wait, [&] { return record->done; });
+        handOverAcquire(record.get());
         return record->result;
     }
     // A thread with windows of its own keeps serving the sends addressed to it while it waits.
@@ -251,6 +267,7 @@ LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
         wait.lock();
         record->finished.wait_for(wait, std::chrono::milliseconds(5), [&] { return record->done; });
     }
+    handOverAcquire(record.get());
     return record->result;
 }
 

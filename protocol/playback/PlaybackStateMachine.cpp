@@ -1,6 +1,7 @@
 #include "protocol/playback/PlaybackStateMachine.h"
 
 #include <chrono>
+#include <thread>
 
 #include "basekit/DebugOutput.h"
 
@@ -15,9 +16,22 @@ PlaybackStateMachine::Guard::~Guard() {
 PlaybackStateMachine::PlaybackStateMachine(IPlaybackStateMachineContext& context) : _context(context) {}
 
 void PlaybackStateMachine::lock() {
+#if defined(__SANITIZE_THREAD__)
+    // The thread checker does not see a timed lock taken (pthread_mutex_clocklock): it takes rounds of
+    // plain attempts, which it sees, with the same line after each round.
+    auto roundEnd = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLockRoundMs);
+    while (!_mutex.try_lock()) {
+        if (std::chrono::steady_clock::now() >= roundEnd) {
+            debugPrintln("PlaybackStateMachine: still waiting for the machine's mutex");
+            roundEnd += std::chrono::milliseconds(kLockRoundMs);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+#else
     while (!_mutex.try_lock_for(std::chrono::milliseconds(kLockRoundMs))) {
         debugPrintln("PlaybackStateMachine: still waiting for the machine's mutex");
     }
+#endif
 }
 
 void PlaybackStateMachine::play(const PlaybackRequest& request) {

@@ -156,8 +156,10 @@ void SelectDispatcher::buildFdSets() {
             }
         } else if (flags & SessionContextImpl::CONNECTING) {
             slot = {watch(ctx, false, true), false, true};
-        } else if (ctx.getState() != ConnectionState::DISCONNECTED) {
-            // A socket that was never connected polls as hung up here: it is only watched once connected.
+        } else if (const ConnectionState state = ctx.getState();
+                   state != ConnectionState::DISCONNECTED && state != ConnectionState::CONNECTING) {
+            // A socket that was never connected polls as hung up here: it is only watched once connected. A
+            // connect being requested shows its state before its flag; its wake-up brings it next round.
             const bool read = flags & SessionContextImpl::READ;
             const bool write = flags & SessionContextImpl::WRITE;
             slot = {watch(ctx, read, write), read, write};

@@ -170,6 +170,43 @@ TEST_F(EncodeTest, X265KeyFramesComeFromItsOwnLimitOf30) {
     EXPECT_GT(worstLumaPsnr(dir / "out.hevc", "hevc", '_', pictures, w, h, 0), 28);
 }
 
+TEST_F(EncodeTest, ChromaOfTheYuyvInputSurvivesBothEncoders) {
+    // Y 128, U 60, V 200 everywhere: a swap of U and V moves both planes by 140. x265 needs a 64 x 64 block.
+    const int w = 128, h = 128;
+    Bytes pictures(std::size_t(w) * h * 2 * 60);
+    for (std::size_t i = 0; i < pictures.size(); i += 4) {
+        pictures[i] = 128;
+        pictures[i + 1] = 60;
+        pictures[i + 2] = 128;
+        pictures[i + 3] = 200;
+    }
+    const struct {
+        int codec;
+        const char* file;
+    } encoders[] = {{'Y', "colour.h264"}, {'_', "colour.hevc"}};
+    for (const auto& e : encoders) {
+        SCOPED_TRACE(e.file);
+        CEncoder* encoder = lib.encoder_open("", e.codec);
+        ASSERT_NE(encoder, nullptr);
+        Encoded encoded = encodeAll(encoder, pictures, w, h, 10, 31);
+        lib.encoder_close(encoder);
+        ASSERT_FALSE(encoded.stream.empty()); // x265 holds its first pictures back
+        writeFile(dir / e.file, encoded.stream);
+        const Bytes planar = referenceDecode(dir, dir / e.file, "yuv420p", w, h);
+        const std::size_t luma = std::size_t(w) * h, chroma = luma / 4;
+        ASSERT_GE(planar.size(), luma + 2 * chroma);
+        const auto average = [&](std::size_t from, std::size_t count) {
+            double sum = 0;
+            for (std::size_t i = from; i < from + count; ++i)
+                sum += planar[i];
+            return sum / double(count);
+        };
+        EXPECT_NEAR(average(0, luma), 128, 6);
+        EXPECT_NEAR(average(luma, chroma), 60, 6);
+        EXPECT_NEAR(average(luma + chroma, chroma), 200, 6);
+    }
+}
+
 TEST_F(EncodeTest, OnlyH264AndH265Encode) {
     Bytes picture(64 * 48 * 2, 128);
     uint8_t* coded = nullptr;

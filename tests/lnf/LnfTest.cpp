@@ -151,6 +151,34 @@ TEST(LnfTest, ImagesAndImageListsLoadFromTheFolder) {
     EXPECT_EQ(lnf.getImageList(6), nullptr);
 }
 
+TEST(LnfTest, ImageListsBeyondTheirBoundsRefuseTheTheme) {
+    const struct {
+        const char* attributes;
+        bool refused;
+    } cases[] = {
+        {R"(cx="16" cy="16" count="2000000000")", true},
+        {R"(cx="16" cy="2147483647" count="1")", true},
+        {R"(cx="16" cy="200000000" count="1")", true},
+        {R"(cx="4097" cy="16" count="1")", true},
+        {R"(cx="16" cy="16" count="4097")", true},
+        {R"(cx="4096" cy="4096" count="4096")", false},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        writeImage(dir, "tree_sites.bmp", 32, 16, qRgb(0, 255, 0));
+        const std::wstring folder = writeTheme(
+            dir, theme(std::string(R"(<imageLists><l id="3" file="tree_sites.bmp" )") + c.attributes +
+                       "/></imageLists>"));
+        if (c.refused) {
+            EXPECT_THROW(Lnf{folder}, Exception) << c.attributes;
+        } else {
+            const Lnf lnf(folder);
+            ASSERT_NE(lnf.getImageList(3), nullptr);
+            EXPECT_EQ(lnf.getImageList(3)->getImageCount(), 0); // the strip is narrower than one cell
+        }
+    }
+}
+
 TEST(LnfTest, MissingSectionsLeaveTablesEmpty) {
     TempDir dir;
     const Lnf lnf(writeTheme(dir, "<lnf oem=\"DIVEZ11\"><colors><c id=\"1\" argb=\"0x1\"/></colors></lnf>"));

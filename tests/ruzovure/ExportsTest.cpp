@@ -292,7 +292,8 @@ TEST_P(MisbehaviourTest, DeviceListReply) {
     server.setDevices({Device(1, u"One", u"", 1, true), Device(2, u"Two", u"", 2, false)});
     server.setMisbehaviour("GetIPDevices", GetParam().misbehaviour);
     ImsHost host;
-    host.Set(2, "500");
+    // A reply sent a byte at a time takes about half a second; only the failing replies wait out the limit.
+    host.Set(2, GetParam().reason == 0 ? "20000" : "500");
     ASSERT_EQ(200, IMSLogin(host.handle, u"127.0.0.1", server.port(), u"u", u"p"));
     EXPECT_EQ(GetParam().count, IMSGetIPDeviceCount(host.handle));
     if (GetParam().reason == 0) {

@@ -51,6 +51,24 @@ TEST_F(LevelBarTest, SegmentsAtOrBelowTheThresholdShowTheLevel) {
     EXPECT_EQ(countColor(render(bar, "level_bar_min"), QRect(0, 0, 12, 100), kLevel, 4), 0);
 }
 
+TEST_F(LevelBarTest, SegmentsSpanTheWholeWidthFromTheirFirstToTheirLastRow) {
+    bar.setValue(50);
+    const QImage image = render(bar, "level_bar_edges");
+    for (int top = 0; top < 100; top += 5) {
+        const QColor expected = top < 53 ? kEmpty : kLevel;
+        for (int column : {0, 11}) {
+            EXPECT_TRUE(near(image.pixelColor(column, top), expected)) << "column " << column << ", row " << top;
+            EXPECT_TRUE(near(image.pixelColor(column, top + 1), expected))
+                << "column " << column << ", row " << top + 1;
+            EXPECT_TRUE(near(image.pixelColor(column, top + 2), kBackground))
+                << "column " << column << ", row " << top + 2;
+        }
+    }
+    // The last segment's rows are 95 and 96; below it the background.
+    EXPECT_TRUE(near(image.pixelColor(11, 96), kLevel));
+    EXPECT_TRUE(near(image.pixelColor(11, 99), kBackground));
+}
+
 TEST_F(LevelBarTest, DisabledBarDrawsInItsOwnColoursAndStillTakesKeys) {
     bar.setValue(50);
     bar.enableWindow(false);

@@ -76,6 +76,22 @@ TEST_F(DamagedStorageTest, LastPageWithOffsetsOutsideThePageFailsTheOpen) {
     EXPECT_TRUE(reopened.isUnavailable());
 }
 
+TEST_F(DamagedStorageTest, EmptyLastPageWhoseLastOffsetIsThePageSizeFailsTheOpen) {
+    writeTwoPages();
+    file.patch(Page2 + 20, le32(0)); // no items
+    file.patch(Page2 + 24, le32(128));
+    file.patch(Page2 + 28, le32(PageSize)); // one past the page's last byte
+    TestStorage reopened;
+    reopened.addTrack(PageType::Event, 64);
+    try {
+        reopened.open(file.path().c_str());
+        ADD_FAILURE() << "opened";
+    } catch (const VazavaException& e) {
+        EXPECT_EQ(e.getCode(), VazavaException::PageLoadError);
+    }
+    EXPECT_TRUE(reopened.isUnavailable());
+}
+
 TEST_F(DamagedStorageTest, TrackListNamingAPageOfAnotherKindFailsTheOpen) {
     writeTwoPages();
     file.patch(Page2, {'D', 'A', 'T', 'A'});

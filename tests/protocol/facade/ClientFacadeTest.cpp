@@ -3,7 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -216,6 +218,54 @@ TEST_F(ClientFacadeTest, DisconnectEndsWithReasonZeroAndCloseEndsEverySession) {
     ASSERT_EQ("closed", events.back().name);
     EXPECT_EQ(b, events.back().handle);
     EXPECT_EQ(CLOSE_DISPATCHER_STOPPED, events.back().reason);
+}
+
+TEST_F(ClientFacadeTest, HandleTableHoldsUnderConcurrentConnectsAndCloses) {
+    RecordingFacade facade(4, dispatcher);
+    facade.open();
+    std::mutex handlesMutex;
+    std::vector<int32_t> handles;
+    std::vector<std::thread> callers;
+    for (int caller = 0; caller < 4; ++caller) {
+        callers.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                const int32_t handle = facade.connect(account(recorder.port()), nullptr);
+                if (handle == -1) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                facade.connectionState(handle);
+                facade.indexOfHandle(handle);
+                if (round % 2 == 0) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2)); // some get as far as the login
+                }
+                facade.disconnect(handle);
+                std::lock_guard<std::mutex> guard(handlesMutex);
+                handles.push_back(handle);
+            }
+        });
+    }
+    for (std::thread& caller : callers) {
+        caller.join();
+    }
+    ASSERT_FALSE(handles.empty());
+    // Every connection ends once, and every handle is gone afterwards.
+    ASSERT_TRUE(facade.waitFor("closed", handles.size()));
+    for (const int32_t handle : handles) {
+        EXPECT_TRUE(eventually([&] { return facade.indexOfHandle(handle) == -1; })) << handle;
+    }
+    EXPECT_EQ(handles.size(), std::set<int32_t>(handles.begin(), handles.end()).size());
+    std::map<int32_t, int> ends;
+    for (const auto& event : facade.events()) {
+        ends[event.handle] += event.name == "closed" ? 1 : 0;
+    }
+    for (const int32_t handle : handles) {
+        EXPECT_EQ(1, ends[handle]) << handle;
+    }
+    // No slot was lost: all four take a connection again.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_TRUE(eventually([&] { return facade.connect(account(recorder.port()), nullptr) != -1; })) << i;
+    }
 }
 
 TEST_F(ClientFacadeTest, UnresolvableAddressThrows) {

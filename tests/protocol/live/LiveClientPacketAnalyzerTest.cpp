@@ -175,6 +175,14 @@ TEST_F(LiveClientPacketAnalyzerTest, RecordsCutShortAreDroppedWithADebugLine) {
     }
 }
 
+TEST_F(LiveClientPacketAnalyzerTest, MotionGridOfTheLargestCountsIsDropped) {
+    // 65535 x 65535 blocks overflow a 32-bit product; the packet carries no grid at all.
+    DebugCapture capture;
+    receive(LIVE_MESSAGE_MOTION_ZONE, WireBytes().u8(3).zeros(4).u16(64).u16(48).u16(65535).u16(65535));
+    EXPECT_TRUE(facade.calls.empty());
+    EXPECT_TRUE(capture.contains("handle[1042] live packet 0x113 dropped")) << capture.text();
+}
+
 TEST_F(LiveClientPacketAnalyzerTest, QueryResultsByTypeAndError) {
     const WireBytes common =
         WireBytes().dateTime(2024, 5, 1, 0, 0, 0).dateTime(2024, 5, 2, 0, 0, 0).u32(0xFFFF);

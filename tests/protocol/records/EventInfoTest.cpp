@@ -68,6 +68,21 @@ TEST(EventInfoTest, SystemEventOfFlagsOnly) {
     EXPECT_FALSE(event.trailingFlag());
 }
 
+TEST(EventInfoTest, SystemEventThatEndsWithItsDateAndTime) {
+    WireBytes sent;
+    for (int i = 0; i < 8; ++i) {
+        sent.boolean(i == 3);
+    }
+    sent.dateTime(2024, 5, 17, 10, 20, 31);
+    ReceivedBody body(sent);
+    SystemEventInfo event;
+    EXPECT_EQ(16, body.read(event));
+    EXPECT_TRUE(event.time() == kSystemSent);
+    EXPECT_FALSE(event.trailingFlag());
+    EXPECT_TRUE(event.flag(3));
+    EXPECT_FALSE(event.flag(2));
+}
+
 TEST(EventInfoTest, CompositeIsWrittenWithEveryPartAndTime) {
     ReceivedBody body(liverecorder::eventInfo(true, 0x01, 0x02, 0x04));
     EventInfo event;

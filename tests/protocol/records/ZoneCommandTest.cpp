@@ -21,13 +21,18 @@ TEST(ZoneCommandTest, MotionGridIsReadRowByRow) {
 }
 
 TEST(ZoneCommandTest, GridLargerThanItsBufferIsRefused) {
-    WireBytes sent;
-    sent.u8(2).u8(0).u8(0).u8(0).u16(704).u16(480).u16(400).u16(200).zeros(80000);
-    std::vector<uint8_t> grid(MotionZoneInfoCommand::kGridCapacity, 0xEE);
-    MotionZoneInfoCommand zone(grid.data());
-    ReceivedBody body(sent);
-    EXPECT_THROW(body.read(zone), BufferException);
-    EXPECT_EQ(0xEE, grid[0]);
+    // The counts multiply in 64 bits: 65535 x 65535 wraps below the limit in 32.
+    const uint32_t grids[][2] = {{400, 200}, {65535, 65535}, {65535, 2}, {32001, 2}};
+    for (const auto& counts : grids) {
+        WireBytes sent;
+        sent.u8(2).u8(0).u8(0).u8(0).u16(704).u16(480).u16(counts[0]).u16(counts[1]).zeros(80000);
+        std::vector<uint8_t> grid(MotionZoneInfoCommand::kGridCapacity, 0xEE);
+        MotionZoneInfoCommand zone(grid.data());
+        ReceivedBody body(sent);
+        EXPECT_THROW(body.read(zone), BufferException) << counts[0] << " x " << counts[1];
+        EXPECT_EQ(0xEE, grid[0]);
+        EXPECT_EQ(0, zone.columns());
+    }
 }
 
 TEST(ZoneCommandTest, GridThatRunsPastTheBodyIsRefused) {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <ctime>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "TestFacade.h"
@@ -29,18 +31,31 @@ public:
     // Registers, attaches and connects the session to 127.0.0.1 at the port.
     bool connect(int32_t index, uint16_t port,
                  const LoginCredentials& account = LoginCredentials("admin", "1234", 0)) {
-        ClientSession& chosen = session(index);
-        if (!dispatcher.registerSession(chosen)) {
-            return false;
+        return dispatcher.registerSession(session(index)) && attachAndConnect(index, port, account);
+    }
+
+    // As connect, once the dispatcher has a free channel: the worker frees a channel after the session has
+    // learnt of its end, so a channel can still be taken just after the close was reported.
+    bool connectWhenFree(int32_t index, uint16_t port) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!dispatcher.registerSession(session(index))) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        chosen.attach(index);
-        return chosen.connect(SocketAddress("127.0.0.1", port), account);
+        return attachAndConnect(index, port, LoginCredentials("admin", "1234", 0));
     }
 
     SelectDispatcher dispatcher;
     TestFacade facade;
 
 private:
+    bool attachAndConnect(int32_t index, uint16_t port, const LoginCredentials& account) {
+        session(index).attach(index);
+        return session(index).connect(SocketAddress("127.0.0.1", port), account);
+    }
+
     std::vector<std::unique_ptr<ClientSession>> _sessions;
 };
 

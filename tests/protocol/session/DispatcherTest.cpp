@@ -71,7 +71,7 @@ TEST(DispatcherTest, RefusedConnectFailsAndTheChannelIsReused) {
     ASSERT_TRUE(client.facade.waitForClose());
     EXPECT_EQ(std::vector<int32_t>{CLOSE_CONNECTION_REFUSED}, client.facade.reasonsOf(client.session(0)));
     EXPECT_TRUE(client.facade.connected.empty());
-    ASSERT_TRUE(client.connect(0, recorder.port())); // the only channel is free again
+    ASSERT_TRUE(client.connectWhenFree(0, recorder.port())); // the only channel is free again
     EXPECT_TRUE(client.facade.waitForLogin());
 }
 

@@ -98,3 +98,23 @@ TEST_F(KeepAliveTest, CheckerPausesWithoutLoggedInSessionsAndEndsWithTheLast) {
     client.reset();
     EXPECT_FALSE(checker.isRunning());
 }
+
+TEST_F(KeepAliveTest, SilenceIsMeasuredAcrossTheTickWrap) {
+    // The last receive comes ten seconds before the 32-bit tick count wraps; the passes run after it.
+    clock.advance(0u - platform::sys::getTickCount() - 10000u);
+    RecorderConfig config;
+    config.answerAliveChecks = false;
+    login(config);
+    ASSERT_GT(client->session(0).getLastReceiveTick(), 0xFFFF0000u);
+    pass(119000);
+    ASSERT_LT(platform::sys::getTickCount(), 0x80000000u); // the clock has wrapped
+    EXPECT_FALSE(connection->waitForPackets(COMMON_MESSAGE_ALIVE_CHECK, 1, milliseconds(150)));
+    pass(2000);
+    ASSERT_TRUE(connection->waitForPackets(COMMON_MESSAGE_ALIVE_CHECK, 1));
+    pass(118000); // 239 seconds of silence: still open
+    EXPECT_FALSE(client->facade.waitUntil([&] { return !client->facade.closed.empty(); }, milliseconds(150)));
+    pass(2000);
+    ASSERT_TRUE(client->facade.waitForClose());
+    EXPECT_EQ(std::vector<int32_t>{CLOSE_NO_RESPONSE}, client->facade.reasonsOf(client->session(0)));
+    EXPECT_EQ(1u, requests());
+}

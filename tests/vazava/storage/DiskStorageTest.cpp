@@ -6,12 +6,17 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 
 #include "basekit/Exception.h"
 #include "support/DebugCapture.h"
 #include "support/DiskImage.h"
+#include "support/TempDir.h"
 #include "vazava/StorageFormatParameter.h"
+#include "vazava/VazavaException.h"
 #include "vazava/storage/DiskDevice.h"
 #include "vazava/storage/PartitionTable.h"
 
@@ -42,6 +47,12 @@ std::string run(const std::string& command) {
     }
     out.erase(out.find_last_not_of("\r\n") + 1);
     return out;
+}
+
+// The whole file.
+std::vector<uint8_t> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -184,4 +195,19 @@ TEST(DiskStorageTest, LoopDeviceIsFoundAndOpened) {
     ASSERT_TRUE(storage.open(device.c_str(), true));
     EXPECT_EQ(storage.pageCount(), 8u);
     storage.close(true);
+}
+
+TEST(DiskStorageTest, JournalThatNeedsAMissingFreeListIsRefused) {
+    // A storage at sector 8 whose track list has no free-page list while its journal still holds records.
+    TempDir dir;
+    const std::string path = dir.path() + "/disk.img";
+    std::filesystem::copy_file(DVR_REGRESSIONS_DIR "/disk-journal-without-free-list.img", path);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+    const std::vector<uint8_t> before = readAll(path);
+    TestDiskStorage storage(path);
+    EXPECT_FALSE(storage.open(path.c_str(), true));
+    EXPECT_EQ(static_cast<uint32_t>(VazavaException::PageLoadError), storage.lastOpenError());
+    EXPECT_TRUE(storage.isUnavailable());
+    storage.close(false);
+    EXPECT_EQ(before, readAll(path)); // nothing of the refused storage was written
 }

@@ -43,6 +43,8 @@ public:
 class RecordingStorage : public TestDiskStorage {
 public:
     using TestDiskStorage::TestDiskStorage;
+    // Closed while the handler still exists: the base's destructor comes after this class's members.
+    ~RecordingStorage() override { close(false); }
     ITransactionHandler* transactionHandler() override { return &handler; }
     RecordingHandler handler;
 };

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Builds a fuzz target of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer halting on
+# its first report) and runs it over its corpus with its dictionary.
+#   scripts/fuzz.sh [target] [minutes]
+# target: storage, protocol, theme, language, media, appdata, or all (the default: each in turn).
+# minutes: how long each target runs (default 15). Findings land in build-fuzz/fuzz/findings/; add each
+# one to tests/fuzz/regressions/ (named by its target's prefix) once it is mended.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+target=${1:-all}
+minutes=${2:-15}
+all=(storage protocol theme language media appdata)
+if [ "$target" = all ]; then
+  targets=("${all[@]}")
+else
+  targets=("$target")
+fi
+
+bash "$root/scripts/setup-deps.sh" --fuzz
+build="$root/build-fuzz"
+CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DDVR_FUZZ=ON -DDVR_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j 4 --target fuzz_seeds "${targets[@]/#/fuzz_}"
+
+# The regressions of a target, by the start of their names.
+prefixes() {
+  case "$1" in
+    storage) echo "disk- storage-" ;;
+    protocol) echo "live- playback- setup- session-" ;;
+    theme) echo "Lnf-" ;;
+    language) echo "lng-" ;;
+    media) echo "media-" ;;
+    appdata) echo "appdata-" ;;
+  esac
+}
+
+export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
+for t in "${targets[@]}"; do
+  corpus="$build/fuzz/corpus/$t"
+  findings="$build/fuzz/findings"
+  mkdir -p "$corpus" "$findings"
+  for prefix in $(prefixes "$t"); do
+    find "$root/tests/fuzz/regressions" -name "$prefix*" -exec cp -f {} "$corpus/" \;
+  done
+  echo "== fuzz_$t for $minutes minutes"
+  "$build/fuzz/fuzz_$t" "$corpus" "$build/fuzz/seeds/$t" \
+    -dict="$root/tests/fuzz/dictionaries/$t.dict" \
+    -max_total_time=$((minutes * 60)) -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
+    -artifact_prefix="$findings/$t-"
+done

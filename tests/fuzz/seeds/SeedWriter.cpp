@@ -1,0 +1,223 @@
+// Writes the fuzz targets' seeds with the project's own writers: <folder>/<target>/<name>.
+#include <arpa/inet.h>
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "appdata/AppDataFile.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/SetupDatabase.h"
+#include "basekit/Buffer.h"
+#include "basekit/DateTime.h"
+#include "protocol/live/LivePacketType.h"
+#include "support/TestStorage.h"
+#include "support/recorder/LiveRecorder.h"
+#include "support/recorder/RecorderSimulator.h"
+#include "vazava/EventElement.h"
+#include "vazava/StorageFormatParameter.h"
+#include "vazava/storage/DiskStorage.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint32_t kPageSize = 4096;
+constexpr uint32_t kPages = 8;
+
+std::vector<uint8_t> readAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void writeSeed(const fs::path& folder, const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::create_directories(folder);
+    std::ofstream(folder / name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void zeroFile(const fs::path& path, uint64_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    fs::resize_file(path, size);
+}
+
+EventElement event(uint64_t key) {
+    EventElement element;
+    element.setType(static_cast<uint8_t>(1 + key % 6));
+    element.setMediaID(key);
+    element.setChannel(BitMask32(1u << (key % 16)));
+    element.setDateTime(DateTime(2024, 5, 1, 10, static_cast<int32_t>(key / 60 % 60), static_cast<int32_t>(key % 60), 0));
+    element.setTimelinePosition(PagePosition(static_cast<uint32_t>(key % 7 + 1), 128));
+    return element;
+}
+
+StorageFormatParameter formatParameter() {
+    StorageFormatParameter parameter;
+    parameter.pageSize = kPageSize;
+    parameter.recorderType = RecorderType::Backup;
+    return parameter;
+}
+
+// A storage file of events over two pages, and a recorder disk whose storage area starts at sector 8.
+void storageSeeds(const fs::path& folder, const fs::path& work) {
+    const fs::path file = work / "storage.img";
+    zeroFile(file, 8192 + uint64_t{kPages} * kPageSize);
+    {
+        TestStorage storage(TestStorage::FixedSize);
+        storage.setStorageSize(8192 + uint64_t{kPages} * kPageSize, kPageSize);
+        storage.open(file.c_str(), true);
+        storage.format(formatParameter());
+        Track& events = storage.addTrack(PageType::Event, 64);
+        for (uint64_t key = 0; key < 70; ++key) {
+            events.write(event(key));
+        }
+        storage.close(true);
+    }
+    writeSeed(folder, "storage-events.img", readAll(file));
+
+    const fs::path disk = work / "disk.img";
+    const uint32_t areaSectors = (8192 + kPages * kPageSize) / 512;
+    zeroFile(disk, 8 * 512 + uint64_t{areaSectors} * 512);
+    {
+        std::vector<uint8_t> record(512, 0);
+        const uint32_t entries[3][3] = {{0x83, 1, 1}, {0x83, 2, 1}, {0x20, 8, areaSectors}};
+        for (int i = 0; i < 3; ++i) {
+            uint8_t* entry = &record[446 + 16 * static_cast<size_t>(i)];
+            entry[4] = static_cast<uint8_t>(entries[i][0]);
+            for (int b = 0; b < 4; ++b) {
+                entry[8 + b] = static_cast<uint8_t>(entries[i][1] >> (8 * b));
+                entry[12 + b] = static_cast<uint8_t>(entries[i][2] >> (8 * b));
+            }
+        }
+        record[510] = 0x55;
+        record[511] = 0xAA;
+        std::fstream(disk, std::ios::binary | std::ios::in | std::ios::out)
+            .write(reinterpret_cast<const char*>(record.data()), 512);
+        DiskStorage storage(disk.c_str());
+        storage.open(disk.c_str(), true);
+        storage.format(formatParameter());
+        storage.close(true);
+    }
+    writeSeed(folder, "disk-formatted.img", readAll(disk));
+}
+
+// What a simulated recorder sends a client that has just connected (its hello) and then live records.
+void protocolSeeds(const fs::path& protocol, const fs::path& media) {
+    RecorderSimulator recorder;
+    const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(recorder.port());
+    if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        std::perror("connect");
+        return;
+    }
+    RecorderConnection* connection = recorder.connection(0);
+    if (connection) {
+        liverecorder::sendVideo(*connection, 0, 0, 3);
+        liverecorder::sendAudio(*connection, 1, 2);
+        liverecorder::sendTextIn(*connection, 0, "TEXT IN");
+        liverecorder::sendPacket(*connection, LIVE_MESSAGE_CAMERA_INFO, WireBytes().u8(1).append(liverecorder::cameraInfo(4, true)));
+    }
+    std::vector<uint8_t> stream;
+    pollfd watch{client, POLLIN, 0};
+    uint8_t chunk[65536];
+    while (::poll(&watch, 1, 500) > 0) {
+        const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+        if (n <= 0) {
+            break;
+        }
+        stream.insert(stream.end(), chunk, chunk + n);
+    }
+    ::close(client);
+    writeSeed(protocol, "recorder-live.bin", stream);
+    // A stream cut after its hello.
+    if (stream.size() > 8) {
+        const size_t hello = 8 + (static_cast<size_t>(stream[4]) << 24 | static_cast<size_t>(stream[5]) << 16 |
+                                  static_cast<size_t>(stream[6]) << 8 | stream[7]);
+        writeSeed(protocol, "recorder-hello.bin",
+                  std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<long>(std::min(hello, stream.size()))));
+    }
+    // Each media packet's body is a media seed.
+    for (size_t at = 0, index = 0; at + 8 <= stream.size();) {
+        const uint16_t type = static_cast<uint16_t>(stream[at + 2] << 8 | stream[at + 3]);
+        const size_t length = static_cast<size_t>(stream[at + 4]) << 24 | static_cast<size_t>(stream[at + 5]) << 16 |
+                              static_cast<size_t>(stream[at + 6]) << 8 | stream[at + 7];
+        if (at + 8 + length > stream.size()) {
+            break;
+        }
+        if (type == 0x0101) {
+            writeSeed(media, "frame-" + std::to_string(index++) + ".bin",
+                      std::vector<uint8_t>(stream.begin() + static_cast<long>(at + 8),
+                                           stream.begin() + static_cast<long>(at + 8 + length)));
+        }
+        at += 8 + length;
+    }
+}
+
+template <typename Item> std::vector<uint8_t> payloadOf(const Item& item) {
+    std::vector<uint8_t> block(static_cast<size_t>(ConnectionItem::payloadSize(item)));
+    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
+    ConnectionItem::writeTo(buffer, item);
+    return block;
+}
+
+// Connection-item payloads, a settings file and an application-data file.
+void appDataSeeds(const fs::path& folder, const fs::path& work) {
+    ConnectionSiteItem site;
+    site.site().setName("Front door");
+    writeSeed(folder, "item-site.bin", payloadOf(site));
+    ConnectionSiteCameraItem camera;
+    camera.setCamera(3);
+    camera.setScreen(1);
+    writeSeed(folder, "item-camera.bin", payloadOf(camera));
+    ConnectionFavoriteItem favorite;
+    writeSeed(folder, "item-favorite.bin", payloadOf(favorite));
+
+    const fs::path settings = work / "settings.db";
+    {
+        SetupDatabase file(settings.string(), 0);
+        file.insertText("display/VideoDrawMode", "2", false);
+        file.insertInt("APP/AUDIOVOLUME", 30, false);
+    }
+    writeSeed(folder, "settings.db", readAll(settings));
+    const fs::path appData = work / "backup.dat";
+    if (AppDataFile::save(appData.string(), settings.string(), "s3cret")) {
+        writeSeed(folder, "appdata-secret.dat", readAll(appData));
+    }
+    if (AppDataFile::save(appData.string(), settings.string(), "")) {
+        writeSeed(folder, "appdata-open.dat", readAll(appData));
+    }
+}
+
+void copySeeds(const fs::path& from, const std::string& extension, const fs::path& to) {
+    for (const auto& entry : fs::directory_iterator(from)) {
+        if (entry.path().extension() == extension) {
+            writeSeed(to, entry.path().filename().string(), readAll(entry.path()));
+        }
+    }
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <seed folder> <resources folder>\n", argv[0]);
+        return 2;
+    }
+    const fs::path seeds = argv[1];
+    const fs::path resources = argv[2];
+    const fs::path work = seeds / ".work";
+    fs::remove_all(seeds);
+    fs::create_directories(work);
+    storageSeeds(seeds / "storage", work);
+    protocolSeeds(seeds / "protocol", seeds / "media");
+    appDataSeeds(seeds / "appdata", work);
+    copySeeds(resources / "lnf", ".xml", seeds / "theme");
+    copySeeds(resources / "lang", ".lng", seeds / "language");
+    fs::remove_all(work);
+    return 0;
+}
