@@ -86,6 +86,17 @@ protected:
     void connect() {
         UploadFixture::connect();
         handle = static_cast<int16_t>(client.sessionHandle());
+        // The login's own send completions go by before a transfer starts.
+        pumpUntil([] { return false; }, std::chrono::milliseconds(200));
+    }
+    // From now on the completions go to the sender only until it has been called count times.
+    void sendOnly(int32_t count) {
+        window.onMessage = [this, count, calls = 0](const SetupWindow::Message& message) mutable {
+            if (message.message == WM_SETUP_SEND_COMPLETED && sender.isActive() && calls < count) {
+                ++calls;
+                sender.sendNext();
+            }
+        };
     }
 
     // The transfer's handle: the session's, as the recorder's import request gave it.
@@ -152,6 +163,7 @@ TEST_F(NetworkFileSenderTest, CancelStopsTheTransfer) {
     connect();
     ASSERT_EQ(NetworkFileSender::SizeQueued,
               sender.checkSize(makeFile("a.cfg", patternedBytes(700000, 3)), 0));
+    sendOnly(1);
     ASSERT_TRUE(sender.start(1, handle));
     ASSERT_TRUE(waitForPackets(SETUP_MESSAGE_FILE_TRANSFER_CONTINUE, 1));
     sender.cancel();
@@ -160,7 +172,7 @@ TEST_F(NetworkFileSenderTest, CancelStopsTheTransfer) {
     EXPECT_EQ((std::vector<std::vector<uint8_t>>{{0, 0, 0, 3}}),
               bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_FEEDBACK));
     const auto chunks = bodiesOf(SETUP_MESSAGE_FILE_TRANSFER_CONTINUE);
-    EXPECT_LE(chunks.size(), 2u);
+    ASSERT_EQ(1u, chunks.size());
     for (const auto& body : chunks) {
         EXPECT_EQ(0u, bigEndianWord(body, 4));
     }
@@ -191,6 +203,7 @@ TEST_F(NetworkFileSenderTest, SessionDroppedMidFileFailsInsteadOfCompleting) {
     connect();
     ASSERT_EQ(NetworkFileSender::SizeQueued,
               sender.checkSize(makeFile("a.cfg", patternedBytes(700000, 5)), 0));
+    sendOnly(1);
     ASSERT_TRUE(sender.start(1, handle));
     ASSERT_TRUE(waitForPackets(SETUP_MESSAGE_FILE_TRANSFER_CONTINUE, 1));
     connection->close();
