@@ -26,20 +26,6 @@ void FavoriteContainer::createTable() {
     database().execute("CREATE UNIQUE INDEX favorites_idx ON favorites(id);");
 }
 
-void FavoriteContainer::insertRow(const AbstractDatabaseRecord& record) {
-    writeRow("INSERT", static_cast<const Favorite&>(record));
-}
-
-void FavoriteContainer::replaceRow(const AbstractDatabaseRecord& record) {
-    writeRow("REPLACE", static_cast<const Favorite&>(record));
-}
-
-void FavoriteContainer::deleteRow(const AbstractDatabaseRecord& record) {
-    const Favorite& favorite = static_cast<const Favorite&>(record);
-    database().execute(
-        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(favorite.getId()).c_str()).c_str());
-}
-
 void FavoriteContainer::writeRow(const char* verb, const Favorite& favorite) {
     SqlText sql("%s INTO %q (id, name, description, layout, ", verb, name().c_str());
     for (int32_t i = 1; i <= Favorite::kSlots; ++i) {

@@ -12,13 +12,10 @@ protected:
     // Adds the group column to a table written before groups existed.
     void afterOpen() override;
     void createTable() override;
-    void insertRow(const AbstractDatabaseRecord& record) override;
-    void replaceRow(const AbstractDatabaseRecord& record) override;
-    void deleteRow(const AbstractDatabaseRecord& record) override;
 
 private:
     template <class T> friend T* singletonInstance();
     FavoriteContainer();
 
-    void writeRow(const char* verb, const Favorite& favorite);
+    void writeRow(const char* verb, const Favorite& favorite) override;
 };

@@ -31,20 +31,6 @@ void GroupContainer::createTable() {
                            : "CREATE UNIQUE INDEX site_group_idx ON site_group(id);");
 }
 
-void GroupContainer::insertRow(const AbstractDatabaseRecord& record) {
-    writeRow("INSERT", static_cast<const Group&>(record));
-}
-
-void GroupContainer::replaceRow(const AbstractDatabaseRecord& record) {
-    writeRow("REPLACE", static_cast<const Group&>(record));
-}
-
-void GroupContainer::deleteRow(const AbstractDatabaseRecord& record) {
-    const Group& group = static_cast<const Group&>(record);
-    database().execute(
-        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(group.getId()).c_str()).c_str());
-}
-
 void GroupContainer::copyToCache(Group& cached, const Group& group) {
     cached._id = group._id;
     cached._name = group._name;

@@ -15,15 +15,12 @@ public:
 
 protected:
     void createTable() override;
-    void insertRow(const AbstractDatabaseRecord& record) override;
-    void replaceRow(const AbstractDatabaseRecord& record) override;
-    void deleteRow(const AbstractDatabaseRecord& record) override;
     // Keeps the cached group's kind.
     void copyToCache(Group& cached, const Group& group) override;
 
 private:
     explicit GroupContainer(int32_t kind);
-    void writeRow(const char* verb, const Group& group);
+    void writeRow(const char* verb, const Group& group) override;
 
     const int32_t _kind;
 };

@@ -4,50 +4,27 @@
 #include <memory>
 #include <string>
 
-#include "appdata/AbstractDatabaseTable.h"
-#include "appdata/RowSet.h"
+#include "appdata/CachedTable.h"
+#include "appdata/RecordText.h"
 #include "appdata/SqlText.h"
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 #include "basekit/UniqueID.h"
-#include "basekit/thread/ISingleton.h"
 
 // The container of a table keyed by UniqueID: every row cached as a record under its id, every change
 // written through. Failures are written to the debug output and reported by a false result, with the
-// table, the cache and the caller's record as they were. Callers lock mutex() around reads of records();
-// the operations lock it themselves as well (it is re-entrant).
-template <class R> class RecordContainer : public ISingleton, public AbstractDatabaseTable {
-public:
-    using Records = std::map<UniqueID, std::unique_ptr<R>>;
+// table, the cache and the caller's record as they were.
+template <class R> class RecordContainer : public CachedTable<UniqueID, R> {
+    using Base = CachedTable<UniqueID, R>;
 
-    Mutex& mutex() { return _mutex; }
-    const Records& records() const { return _records; }
+public:
+    using typename Base::Records;
+
     // The cached record of the id, or null.
     R* find(const UniqueID& id) const {
-        auto it = _records.find(id);
-        return it == _records.end() ? nullptr : it->second.get();
-    }
-
-    // Opens the file and caches every row; a failure leaves the container closed and empty.
-    void open(const std::string& path) {
-        MutexLock lock(_mutex);
-        _records.clear();
-        try {
-            AbstractDatabaseTable::open(path);
-            afterOpen();
-            selectAll();
-            afterLoad();
-        } catch (const Exception& e) {
-            debugPrintExceptionln(e);
-            _records.clear();
-            AbstractDatabaseTable::close();
-        }
-    }
-
-    void close() {
-        MutexLock lock(_mutex);
-        _records.clear();
-        AbstractDatabaseTable::close();
+        const Records& cached = this->records();
+        auto it = cached.find(id);
+        return it == cached.end() ? nullptr : it->second.get();
     }
 
     // On success the container takes the record (record becomes null); otherwise the caller keeps it.
@@ -55,11 +32,11 @@ public:
         if (!record) {
             return false;
         }
-        MutexLock lock(_mutex);
+        MutexLock lock(this->mutex());
         const R original(*record);
         try {
             toStoredForm(*record, true);
-            if (!insert(*record)) {
+            if (!this->insert(*record)) {
                 *record = original;
                 return false;
             }
@@ -69,17 +46,17 @@ public:
             return false;
         }
         const UniqueID id = record->getId();
-        _records[id] = std::move(record);
+        this->cache()[id] = std::move(record);
         return true;
     }
 
     // Writes the caller's record; the cached record of its id, when there is one, receives its fields.
     bool update(R& record) {
-        MutexLock lock(_mutex);
+        MutexLock lock(this->mutex());
         const R original(record);
         try {
             toStoredForm(record, false);
-            if (!AbstractDatabaseTable::update(record)) {
+            if (!this->AbstractDatabaseTable::update(record)) {
                 record = original;
                 return false;
             }
@@ -96,52 +73,39 @@ public:
 
     // Deletes the row and the cached record of the record's id; false when the table held no such row.
     bool remove(const R& record) {
-        MutexLock lock(_mutex);
+        MutexLock lock(this->mutex());
         const UniqueID id = record.getId();
         bool removed = false;
         try {
-            removed = AbstractDatabaseTable::remove(record);
+            removed = this->AbstractDatabaseTable::remove(record);
         } catch (const Exception& e) {
             debugPrintExceptionln(e);
             return false;
         }
-        _records.erase(id);
+        this->cache().erase(id);
         return removed;
     }
 
 protected:
     RecordContainer(const char* name, int32_t rowLimit)
-        : AbstractDatabaseTable(name, rowLimit, LimitPolicy::Refuse) {}
+        : Base(name, rowLimit, AbstractDatabaseTable::LimitPolicy::Refuse) {}
 
-    // Runs after the table is open, before its rows are read.
-    virtual void afterOpen() {}
-    // Runs after the rows are cached.
-    virtual void afterLoad() {}
     // Turns the record's secrets into their stored form before it is written.
     virtual void toStoredForm(R& /*record*/, bool /*adding*/) {}
-    // Recovers what toStoredForm protected, after a row is read.
-    virtual void fromStoredForm(R& /*record*/) {}
     virtual void copyToCache(R& cached, const R& record) { cached = record; }
 
-    int32_t selectRows(const char* condition) override {
-        SqlText sql("SELECT * FROM %q ", name().c_str());
-        if (condition) {
-            sql.append("WHERE %q ", condition);
-        }
-        sql.append(";");
-        RowSet rows(database(), sql.c_str());
-        _records.clear();
-        while (rows.next()) {
-            auto record = std::make_unique<R>();
-            record->readRow(rows);
-            fromStoredForm(*record);
-            const UniqueID id = record->getId();
-            _records.emplace(id, std::move(record));
-        }
-        return static_cast<int32_t>(_records.size());
+    // Writes the record's whole row with the verb, INSERT or REPLACE.
+    virtual void writeRow(const char* verb, const R& record) = 0;
+    void insertRow(const AbstractDatabaseRecord& record) override {
+        writeRow("INSERT", static_cast<const R&>(record));
     }
-
-private:
-    Mutex _mutex;
-    Records _records;
+    void replaceRow(const AbstractDatabaseRecord& record) override {
+        writeRow("REPLACE", static_cast<const R&>(record));
+    }
+    void deleteRow(const AbstractDatabaseRecord& record) override {
+        const R& stored = static_cast<const R&>(record);
+        this->database().execute(
+            SqlText("DELETE FROM %q WHERE id='%q';", this->name().c_str(), idText(stored.getId()).c_str())
+                .c_str());
+    }
 };

@@ -23,20 +23,6 @@ void SequencesContainer::createTable() {
     database().execute("CREATE UNIQUE INDEX sequences_idx ON sequences_group(id);");
 }
 
-void SequencesContainer::insertRow(const AbstractDatabaseRecord& record) {
-    writeRow("INSERT", static_cast<const SequenceGroup&>(record));
-}
-
-void SequencesContainer::replaceRow(const AbstractDatabaseRecord& record) {
-    writeRow("REPLACE", static_cast<const SequenceGroup&>(record));
-}
-
-void SequencesContainer::deleteRow(const AbstractDatabaseRecord& record) {
-    const SequenceGroup& group = static_cast<const SequenceGroup&>(record);
-    database().execute(
-        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(group.getId()).c_str()).c_str());
-}
-
 void SequencesContainer::writeRow(const char* verb, const SequenceGroup& group) {
     const std::vector<SequenceEntry>& entries = group.getEntries();
     const size_t count = std::min(entries.size(), static_cast<size_t>(SequenceGroup::kMaxEntries));

@@ -10,13 +10,10 @@ public:
 
 protected:
     void createTable() override;
-    void insertRow(const AbstractDatabaseRecord& record) override;
-    void replaceRow(const AbstractDatabaseRecord& record) override;
-    void deleteRow(const AbstractDatabaseRecord& record) override;
 
 private:
     template <class T> friend T* singletonInstance();
     SequencesContainer();
 
-    void writeRow(const char* verb, const SequenceGroup& group);
+    void writeRow(const char* verb, const SequenceGroup& group) override;
 };

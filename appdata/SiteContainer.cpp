@@ -52,20 +52,6 @@ void SiteContainer::createTable() {
     database().execute("CREATE UNIQUE INDEX sites_idx ON sites(id);");
 }
 
-void SiteContainer::insertRow(const AbstractDatabaseRecord& record) {
-    writeRow("INSERT", static_cast<const Site&>(record));
-}
-
-void SiteContainer::replaceRow(const AbstractDatabaseRecord& record) {
-    writeRow("REPLACE", static_cast<const Site&>(record));
-}
-
-void SiteContainer::deleteRow(const AbstractDatabaseRecord& record) {
-    const Site& site = static_cast<const Site&>(record);
-    database().execute(
-        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(site.getId()).c_str()).c_str());
-}
-
 void SiteContainer::writeRow(const char* verb, const Site& site) {
     const std::string user = keepsDigest(site) ? encipherText(site.getUser(), _cipherKey) : site.getUser();
     const std::string password =

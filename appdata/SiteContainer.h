@@ -29,16 +29,13 @@ protected:
     void fromStoredForm(Site& site) override;
 
     void createTable() override;
-    void insertRow(const AbstractDatabaseRecord& record) override;
-    void replaceRow(const AbstractDatabaseRecord& record) override;
-    void deleteRow(const AbstractDatabaseRecord& record) override;
 
 private:
     template <class T> friend T* singletonInstance();
     SiteContainer();
 
     bool keepsDigest(const Site& site) const { return _encryptCredentials && site.getAutoLogin(); }
-    void writeRow(const char* verb, const Site& site);
+    void writeRow(const char* verb, const Site& site) override;
 
     bool _encryptCredentials = false;
     std::string _cipherKey = CipherAES::defaultKey();

@@ -58,20 +58,6 @@ void UserContainer::createTable() {
     database().execute("CREATE UNIQUE INDEX users_idx ON users(id);");
 }
 
-void UserContainer::insertRow(const AbstractDatabaseRecord& record) {
-    writeRow("INSERT", static_cast<const User&>(record));
-}
-
-void UserContainer::replaceRow(const AbstractDatabaseRecord& record) {
-    writeRow("REPLACE", static_cast<const User&>(record));
-}
-
-void UserContainer::deleteRow(const AbstractDatabaseRecord& record) {
-    const User& user = static_cast<const User&>(record);
-    database().execute(
-        SqlText("DELETE FROM %q WHERE id='%q';", name().c_str(), idText(user.getId()).c_str()).c_str());
-}
-
 void UserContainer::writeRow(const char* verb, const User& user) {
     const std::string storedName = _encrypted ? encipherText(user.getName(), _cipherKey) : user.getName();
     database().execute(

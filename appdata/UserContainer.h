@@ -27,15 +27,12 @@ protected:
     void afterLoad() override;
 
     void createTable() override;
-    void insertRow(const AbstractDatabaseRecord& record) override;
-    void replaceRow(const AbstractDatabaseRecord& record) override;
-    void deleteRow(const AbstractDatabaseRecord& record) override;
 
 private:
     template <class T> friend T* singletonInstance();
     UserContainer();
 
-    void writeRow(const char* verb, const User& user);
+    void writeRow(const char* verb, const User& user) override;
 
     bool _encrypted = false;
     std::string _cipherKey = CipherAES::defaultKey();

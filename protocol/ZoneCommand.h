@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "protocol/TypedRecord.h"
 
@@ -72,4 +73,90 @@ private:
     uint16_t _height = 0;
     int32_t _count = 0;
     uint16_t _coordinates[4][kCapacity] = {};
+};
+
+// Asks the recorder for a camera's zone information. Motion queries carry two further bytes.
+class ZoneQueryFields {
+public:
+    ZoneQueryFields(uint8_t camera, bool flag) : _camera(camera), _flag(flag) {}
+
+    uint8_t camera() const { return _camera; }
+    bool flag() const { return _flag; }
+
+protected:
+    uint8_t _camera;
+    bool _flag;
+};
+
+class PrivacyZoneQueryCommand : public IPrivacyZoneCommand, public ZoneQueryFields {
+public:
+    explicit PrivacyZoneQueryCommand(uint8_t camera = 0, bool flag = false)
+        : IPrivacyZoneCommand(ZONE_QUERY_COMMAND), ZoneQueryFields(camera, flag) {}
+
+    void read(ByteBuffer& buffer) override;
+    void write(ByteBuffer& buffer) const override;
+};
+
+class MotionZoneQueryCommand : public IMotionZoneCommand, public ZoneQueryFields {
+public:
+    explicit MotionZoneQueryCommand(uint8_t camera = 0, bool flag = false)
+        : IMotionZoneCommand(ZONE_QUERY_COMMAND), ZoneQueryFields(camera, flag) {}
+
+    void read(ByteBuffer& buffer) override;
+    void write(ByteBuffer& buffer) const override;
+
+private:
+    uint8_t _further[2] = {};
+};
+
+// A camera's new privacy zones: up to 255 rectangles of x, y, width and height.
+class PrivacyZoneUpdateCommand : public IPrivacyZoneCommand {
+public:
+    static constexpr int32_t kCapacity = 256;
+
+    explicit PrivacyZoneUpdateCommand(uint8_t camera = 0) : IPrivacyZoneCommand(ZONE_UPDATE_COMMAND), _camera(camera) {}
+
+    void read(ByteBuffer& buffer) override;
+    void write(ByteBuffer& buffer) const override;
+
+    uint8_t camera() const { return _camera; }
+    int32_t count() const { return _count; }
+    // Appends a zone; false when the command is full.
+    bool add(uint16_t x, uint16_t y, uint16_t width, uint16_t height);
+    uint16_t coordinate(int32_t zone, int32_t index) const { return _coordinates[index][zone]; }
+
+private:
+    uint8_t _camera;
+    int32_t _count = 0;
+    uint16_t _coordinates[4][kCapacity] = {};
+};
+
+// A camera's new motion grid: columns x rows bytes, 0xFF on and 0x00 off, row by row, from a buffer the
+// caller keeps. A read takes the grid into its own buffer of 64000 bytes and refuses a larger one.
+class MotionZoneUpdateCommand : public IMotionZoneCommand {
+public:
+    MotionZoneUpdateCommand() : IMotionZoneCommand(ZONE_UPDATE_COMMAND) {}
+    MotionZoneUpdateCommand(const MotionZoneUpdateCommand&) = delete;
+    MotionZoneUpdateCommand& operator=(const MotionZoneUpdateCommand&) = delete;
+    MotionZoneUpdateCommand(uint8_t camera, uint16_t columns, uint16_t rows, const uint8_t* grid)
+        : IMotionZoneCommand(ZONE_UPDATE_COMMAND), _camera(camera), _columns(columns), _rows(rows),
+          _grid(grid) {}
+
+    void read(ByteBuffer& buffer) override;
+    void write(ByteBuffer& buffer) const override;
+
+    uint8_t camera() const { return _camera; }
+    uint16_t columns() const { return _columns; }
+    uint16_t rows() const { return _rows; }
+    const uint8_t* grid() const { return _grid; }
+
+private:
+    uint8_t _camera = 0;
+    uint8_t _further[3] = {};
+    uint16_t _first = 0;
+    uint16_t _second = 0;
+    uint16_t _columns = 0;
+    uint16_t _rows = 0;
+    const uint8_t* _grid = nullptr;
+    std::vector<uint8_t> _readGrid;
 };

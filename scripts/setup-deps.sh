@@ -9,13 +9,14 @@ packages=(
   libsqlite3-dev sqlite3
   libxerces-c-dev libxml2-utils
   libssl-dev
-  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libavfilter-dev ffmpeg
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev ffmpeg
   libx264-dev libx265-dev
   libspandsp-dev
   qt6-base-dev qt6-webengine-dev
   libopenal-dev
+  desktop-file-utils
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
-  fonts-dejavu-core fonts-nanum
+  fonts-dejavu-core fonts-nanum fonts-ipafont-gothic
   iproute2
 )
 # The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.

@@ -80,11 +80,7 @@ int32_t ListBox::getSelectedIndex() const {
 }
 
 void ListBox::moveWindow(const CRect& rect, bool repaint) {
-    const CRect list = _bars.viewRect(rect);
-    CWnd::moveWindow(list, repaint);
-    const CSize total = _bars.placeBeside(*this, list.width(), list.height());
-    _totalWidth = total.cx;
-    _totalHeight = total.cy;
+    _bars.placeView(*this, rect, repaint);
 }
 
 void ListBox::paintOver(CDC& dc) {
@@ -114,38 +110,30 @@ void ListBox::paintOver(CDC& dc) {
             dc.drawLine(CPoint(0, y + row - 1), CPoint(client.right, y + row - 1), grid);
         }
     }
-    drawOutline(dc, 0, 0, _totalWidth - 1, _totalHeight - 1, _attributes.getColor(5));
+    drawOutline(dc, 0, 0, _bars.total().cx - 1, _bars.total().cy - 1, _attributes.getColor(5));
 }
 
 LRESULT ListBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_HSCROLL:
     case WM_VSCROLL:
-        setRedraw(false);
-        if (loWord(wParam) == SB_THUMBTRACK) {
-            const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
-            const int32_t distance = hiWord(wParam) - getScrollPos(*this, bar);
-            if (bar == SB_VERT) {
-                scrollViewBy(*this, 0, distance * rowHeight());
+        ViewScrollBars::scrollHeld(*this, [&] {
+            if (loWord(wParam) == SB_THUMBTRACK) {
+                const int bar = message == WM_VSCROLL ? SB_VERT : SB_HORZ;
+                const int32_t distance = hiWord(wParam) - getScrollPos(*this, bar);
+                if (bar == SB_VERT) {
+                    scrollViewBy(*this, 0, distance * rowHeight());
+                } else {
+                    scrollViewBy(*this, distance, 0);
+                }
             } else {
-                scrollViewBy(*this, distance, 0);
+                scrollView(*this, message, wParam);
             }
-        } else {
-            scrollView(*this, message, wParam);
-        }
-        setRedraw(true);
-        redrawWindow();
+        });
         return 0;
-    case WM_SIZE: {
-        defWindowProc(message, wParam, lParam);
-        const CSize total = _bars.placeBeside(*this, pointX(lParam), pointY(lParam));
-        _totalWidth = total.cx;
-        _totalHeight = total.cy;
-        return 0;
-    }
+    case WM_SIZE:
     case WM_SHOWWINDOW:
-        defWindowProc(message, wParam, lParam);
-        _bars.show(wParam != 0);
+        _bars.follow(*this, message, wParam, lParam);
         return 0;
     case WM_DESTROY:
         // The header object goes with the list object: the header's widget may paint until it is gone.

@@ -49,6 +49,4 @@ private:
     ViewScrollBars _bars;
     std::optional<Font> _font;
     bool _reserved = false;
-    int32_t _totalWidth = 0;
-    int32_t _totalHeight = 0;
 };

@@ -46,7 +46,7 @@ void TreeBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* 
                           colorRefFromArgb(_attributes.getColor(0))};
     });
     setAfterPaint(*this, [this](CDC& dc) {
-        drawOutline(dc, 0, 0, _totalWidth - 1, _totalHeight - 1, _attributes.getColor(5));
+        drawOutline(dc, 0, 0, _bars.total().cx - 1, _bars.total().cy - 1, _attributes.getColor(5));
     });
 
     _bars.create(*this, parent, width, height, verticalBar, horizontalBar);
@@ -57,11 +57,7 @@ void TreeBox::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* 
 }
 
 void TreeBox::moveWindow(const CRect& rect, bool repaint) {
-    const CRect tree = _bars.viewRect(rect);
-    CWnd::moveWindow(tree, repaint);
-    const CSize total = _bars.placeBeside(*this, tree.width(), tree.height());
-    _totalWidth = total.cx;
-    _totalHeight = total.cy;
+    _bars.placeView(*this, rect, repaint);
 }
 
 void TreeBox::setFontScale(int32_t step, bool redraw) {
@@ -97,20 +93,16 @@ LRESULT TreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         _userInput = false;
         return 0;
     case WM_VSCROLL:
-        setRedraw(false);
-        if (loWord(wParam) == SB_THUMBTRACK) {
-            setScrollPos(*this, SB_VERT, hiWord(wParam));
-        } else {
-            scrollView(*this, message, wParam);
-        }
-        setRedraw(true);
-        redrawWindow();
+        ViewScrollBars::scrollHeld(*this, [&] {
+            if (loWord(wParam) == SB_THUMBTRACK) {
+                setScrollPos(*this, SB_VERT, hiWord(wParam));
+            } else {
+                scrollView(*this, message, wParam);
+            }
+        });
         return 0;
     case WM_HSCROLL:
-        setRedraw(false);
-        scrollView(*this, message, wParam);
-        setRedraw(true);
-        redrawWindow();
+        ViewScrollBars::scrollHeld(*this, [&] { scrollView(*this, message, wParam); });
         return 0;
     case WM_MOUSEWHEEL:
         if (!getRootItem()) {
@@ -136,16 +128,9 @@ LRESULT TreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         }
         return defWindowProc(message, wParam, lParam);
     }
-    case WM_SIZE: {
-        defWindowProc(message, wParam, lParam);
-        const CSize total = _bars.placeBeside(*this, pointX(lParam), pointY(lParam));
-        _totalWidth = total.cx;
-        _totalHeight = total.cy;
-        return 0;
-    }
+    case WM_SIZE:
     case WM_SHOWWINDOW:
-        defWindowProc(message, wParam, lParam);
-        _bars.show(wParam != 0);
+        _bars.follow(*this, message, wParam, lParam);
         return 0;
     case WM_DESTROY:
         _bars.destroy();

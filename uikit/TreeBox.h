@@ -45,7 +45,5 @@ private:
     ViewScrollBars _bars;
     std::optional<Font> _font;
     int32_t _baseFontHeight = 0;
-    int32_t _totalWidth = 0;
-    int32_t _totalHeight = 0;
     bool _userInput = false;
 };

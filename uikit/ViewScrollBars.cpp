@@ -1,5 +1,6 @@
 #include "uikit/ViewScrollBars.h"
 
+#include "platform/ui/Messages.h"
 #include "platform/ui/ScrollInfo.h"
 
 using namespace platform::ui;
@@ -42,12 +43,41 @@ CRect ViewScrollBars::viewRect(const CRect& rect) const {
     return CRect(rect.topLeft(), CSize(rect.width() - verticalWidth(), rect.height() - horizontalHeight()));
 }
 
+void ViewScrollBars::placeView(CWnd& view, const CRect& rect, bool repaint) {
+    const CRect own = viewRect(rect);
+    view.CWnd::moveWindow(own, repaint);
+    placeBeside(view, own.width(), own.height());
+}
+
+bool ViewScrollBars::follow(CWnd& view, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SIZE:
+        view.defWindowProc(message, wParam, lParam);
+        placeBeside(view, pointX(lParam), pointY(lParam));
+        return true;
+    case WM_SHOWWINDOW:
+        view.defWindowProc(message, wParam, lParam);
+        show(wParam != 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void ViewScrollBars::scrollHeld(CWnd& view, const std::function<void()>& scroll) {
+    view.setRedraw(false);
+    scroll();
+    view.setRedraw(true);
+    view.redrawWindow();
+}
+
 CSize ViewScrollBars::placeBeside(const CWnd& view, int32_t clientWidth, int32_t clientHeight) {
     const int32_t vw = verticalWidth();
     const int32_t hh = horizontalHeight();
+    _total = CSize(clientWidth + vw, clientHeight + hh);
     CWnd* parent = view.getParent();
     if (!parent || !view.getSafeHwnd()) {
-        return CSize(clientWidth + vw, clientHeight + hh);
+        return _total;
     }
     const CRect place = parent->childRect(view);
     if (_vertical) {
@@ -65,7 +95,7 @@ CSize ViewScrollBars::placeBeside(const CWnd& view, int32_t clientWidth, int32_t
                                   _corner->getClientRect().size()),
                             false);
     }
-    return CSize(clientWidth + vw, clientHeight + hh);
+    return _total;
 }
 
 void ViewScrollBars::show(bool visible) {

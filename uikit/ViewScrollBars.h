@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "uikit/ImageBox.h"
@@ -25,8 +26,17 @@ public:
                 const LnfAttributes* horizontal);
     // The view's own rectangle when it and its bars are to fill the rectangle.
     CRect viewRect(const CRect& rect) const;
+    // Places the view with its bars in the rectangle: the view keeps it less the bars' thickness.
+    void placeView(CWnd& view, const CRect& rect, bool repaint);
     // Places the bars beside the view, whose client size is given; answers the size of view and bars.
     CSize placeBeside(const CWnd& view, int32_t clientWidth, int32_t clientHeight);
+    // The view's WM_SIZE and WM_SHOWWINDOW: the view's default handling, then the bars follow. False
+    // (nothing done) for other messages.
+    bool follow(CWnd& view, uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
+    // Scrolls the view with its drawing held, then redraws it once.
+    static void scrollHeld(CWnd& view, const std::function<void()>& scroll);
+    // The size of view and bars when they were last placed.
+    CSize total() const { return _total; }
     void show(bool visible);
     void destroy();
 
@@ -40,4 +50,5 @@ private:
     std::unique_ptr<VerticalScrollBar> _vertical;
     std::unique_ptr<HorizontalScrollBar> _horizontal;
     std::unique_ptr<ImageBox> _corner;
+    CSize _total;
 };

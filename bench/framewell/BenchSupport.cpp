@@ -5,12 +5,9 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <stdexcept>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "support/media/ProgramRun.h"
 
 void initializeBenchmark(std::vector<char*> arguments) {
     static std::string repetitions = "--benchmark_repetitions=5",
@@ -41,45 +38,8 @@ Plugin loadPlugin(const char* path) {
 }
 
 std::string run(const std::vector<std::string>& arguments) {
-    int err[2];
-    if (pipe(err) != 0)
-        throw std::runtime_error("pipe");
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(err[1], STDERR_FILENO);
-        close(err[0]);
-        close(err[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(err[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(err[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, std::size_t(n));
-    close(err[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("failed: " + arguments[0] + "\n" + output);
-    return output;
-}
-
-std::vector<std::vector<uint8_t>> readPackets(const std::filesystem::path& file, const char* format) {
-    std::vector<std::vector<uint8_t>> all;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, file.c_str(), av_find_input_format(format), nullptr) < 0)
-        throw std::runtime_error("cannot open " + file.string());
-    AVPacket* packet = av_packet_alloc();
-    while (av_read_frame(context, packet) >= 0) {
-        all.emplace_back(packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return all;
+    const ProgramResult result = runProgram(arguments, STDERR_FILENO);
+    if (!result.succeeded)
+        throw std::runtime_error("failed: " + arguments[0] + "\n" + result.output);
+    return result.output;
 }

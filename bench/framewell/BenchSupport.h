@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/media/StreamPackets.h"
+
 // What the plug-in's benchmarks share: the exports bound by name, the ffmpeg tool and the demuxer.
 struct Plugin {
     decltype(&::decoder_open) open = nullptr;
@@ -22,5 +24,3 @@ void initializeBenchmark(std::vector<char*> arguments);
 Plugin loadPlugin(const char* path);
 // Runs a program without a shell; answers its standard error, throws on a failed exit.
 std::string run(const std::vector<std::string>& arguments);
-// The frames of a raw stream as the demuxer of `format` splits them.
-std::vector<std::vector<uint8_t>> readPackets(const std::filesystem::path& file, const char* format);

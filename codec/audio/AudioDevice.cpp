@@ -4,6 +4,11 @@
 
 #include "basekit/DebugOutput.h"
 
+namespace {
+// The context this module made; another library in the process may have made another one current since.
+ALCcontext* openedContext = nullptr;
+} // namespace
+
 bool openAudioDevice(bool& captureAvailable) {
     ALCdevice* device = alcOpenDevice(nullptr);
     if (!device) {
@@ -19,16 +24,20 @@ bool openAudioDevice(bool& captureAvailable) {
         return false;
     }
     alcMakeContextCurrent(context);
+    openedContext = context;
     return true;
 }
 
 void closeAudioDevice() {
-    ALCcontext* context = alcGetCurrentContext();
+    ALCcontext* context = openedContext;
     if (!context) {
         return;
     }
+    openedContext = nullptr;
     ALCdevice* device = alcGetContextsDevice(context);
-    alcMakeContextCurrent(nullptr);
+    if (alcGetCurrentContext() == context) {
+        alcMakeContextCurrent(nullptr);
+    }
     alcDestroyContext(context);
     alcCloseDevice(device);
 }

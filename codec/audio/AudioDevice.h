@@ -7,5 +7,6 @@
 // whether a default capture device exists.
 bool openAudioDevice(bool& captureAvailable);
 
-// Closes the current context and its device.
+// Closes the context that openAudioDevice made and its device (making no context current when it was
+// current); a context another user made current since stays.
 void closeAudioDevice();

@@ -17,6 +17,8 @@ constexpr uint32_t HeightInMacroblocks = 36;
 constexpr uint32_t WorkMode = 0x31;
 // Units of this size or smaller are not decoded.
 constexpr uint32_t LeastUnit = 4;
+constexpr kit::H264DecoderAttributes Attributes{
+    0, 0, WidthInMacroblocks, HeightInMacroblocks, 4, WorkMode, nullptr, 0};
 } // namespace
 
 Mutex& Hi3511VideoDecoder::familyMutex() {
@@ -24,33 +26,12 @@ Mutex& Hi3511VideoDecoder::familyMutex() {
     return mutex;
 }
 
-Hi3511VideoDecoder::~Hi3511VideoDecoder() {
-    close();
-}
+Hi3511VideoDecoder::Hi3511VideoDecoder() : H264KitVideoDecoder(familyMutex(), Attributes) {}
 
 void Hi3511VideoDecoder::init() {
-    MutexLock guard(familyMutex());
-    const kit::H264DecoderAttributes attributes{
-        0, 0, WidthInMacroblocks, HeightInMacroblocks, 4, WorkMode, nullptr, 0};
-    _decoder = kit::h264DecoderCreate(&attributes);
-    if (_decoder == nullptr) {
+    if (!create()) {
         throw Hi3511VideoDecoderException(Source, 96, __PRETTY_FUNCTION__, 0, "Failed to create decoder.");
     }
-}
-
-void Hi3511VideoDecoder::close() {
-    MutexLock guard(familyMutex());
-    kit::h264DecoderDestroy(_decoder);
-    _decoder = nullptr;
-    _width = 0;
-    _height = 0;
-}
-
-void Hi3511VideoDecoder::reset(int32_t width, int32_t height) {
-    close();
-    init();
-    _width = width;
-    _height = height;
 }
 
 bool Hi3511VideoDecoder::weave(const kit::H264Picture& field) {
@@ -83,10 +64,7 @@ bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
     if (!PictureBuffers::fits(width, height) || !readable(frame, payloadLength) || payloadLength < 4) {
         return false;
     }
-    if (_decoder == nullptr || width != _width || height != _height ||
-        (frame.isKeyFrame() && !keepOnKeyFrame)) {
-        reset(width, height);
-    }
+    prepare(frame, keepOnKeyFrame);
     const uint8_t* payload = frame.payload();
     const uint32_t slices = byteorder::load<uint32_t>(payload, LittleEndian);
     if (slices > MaxSlices || 4 + 4 * slices > payloadLength) {
@@ -97,7 +75,7 @@ bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
     while (remaining > LeastUnit) {
         const uint32_t unit = H264UnitScanner::nextUnitLength(data, remaining);
         kit::H264Picture picture{};
-        const int32_t code = kit::h264DecoderDecode(_decoder, data, unit, frame.timeStamp(), &picture);
+        const int32_t code = kit::h264DecoderDecode(decoder(), data, unit, frame.timeStamp(), &picture);
         data += unit;
         remaining -= unit;
         if (code == kit::H264NoPicture) {
@@ -111,9 +89,7 @@ bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
                 picture.height < static_cast<uint32_t>(height)) {
                 return false;
             }
-            planes[0] = const_cast<uint8_t*>(picture.y);
-            planes[1] = const_cast<uint8_t*>(picture.u);
-            planes[2] = const_cast<uint8_t*>(picture.v);
+            showPicture(picture, planes);
             return true;
         }
         if (picture.width >= static_cast<uint32_t>(WeaveWidth)) {
@@ -127,9 +103,7 @@ bool Hi3511VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
                 return true;
             }
         } else if (picture.fieldFlag == 2) {
-            planes[0] = const_cast<uint8_t*>(picture.y);
-            planes[1] = const_cast<uint8_t*>(picture.u);
-            planes[2] = const_cast<uint8_t*>(picture.v);
+            showPicture(picture, planes);
             return true;
         }
     }

@@ -13,6 +13,9 @@ constexpr uint32_t HeightInMacroblocks = 68;
 constexpr uint32_t WorkMode = 0x30;
 // Handed to the kit at creation; only the kit reads it.
 constexpr uint8_t UserDataText[8] = {'Z', 'I', 'R', 'O', 'V', 'E', 'Z', 'O'};
+constexpr kit::H264UserData UserData{0, sizeof UserDataText, UserDataText, nullptr};
+constexpr kit::H264DecoderAttributes Attributes{0, 0,        WidthInMacroblocks, HeightInMacroblocks,
+                                                4, WorkMode, &UserData,          0};
 } // namespace
 
 Mutex& Hi3531VideoDecoder::familyMutex() {
@@ -20,34 +23,12 @@ Mutex& Hi3531VideoDecoder::familyMutex() {
     return mutex;
 }
 
-Hi3531VideoDecoder::~Hi3531VideoDecoder() {
-    close();
-}
+Hi3531VideoDecoder::Hi3531VideoDecoder() : H264KitVideoDecoder(familyMutex(), Attributes) {}
 
 void Hi3531VideoDecoder::init() {
-    MutexLock guard(familyMutex());
-    const kit::H264UserData userData{0, sizeof UserDataText, UserDataText, nullptr};
-    const kit::H264DecoderAttributes attributes{0, 0,        WidthInMacroblocks, HeightInMacroblocks,
-                                                4, WorkMode, &userData,          0};
-    _decoder = kit::h264DecoderCreate(&attributes);
-    if (_decoder == nullptr) {
+    if (!create()) {
         throw Hi3531VideoDecoderException(Source, 46, __PRETTY_FUNCTION__, 0, "Failed to create decoder.");
     }
-}
-
-void Hi3531VideoDecoder::close() {
-    MutexLock guard(familyMutex());
-    kit::h264DecoderDestroy(_decoder);
-    _decoder = nullptr;
-    _width = 0;
-    _height = 0;
-}
-
-void Hi3531VideoDecoder::reset(int32_t width, int32_t height) {
-    close();
-    init();
-    _width = width;
-    _height = height;
 }
 
 bool Hi3531VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFrame, uint8_t* planes[3],
@@ -58,13 +39,10 @@ bool Hi3531VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
         !readable(frame, frame.dataSize()) || frame.dataSize() == 0) {
         return false;
     }
-    if (_decoder == nullptr || width != _width || height != _height ||
-        (frame.isKeyFrame() && !keepOnKeyFrame)) {
-        reset(width, height);
-    }
+    prepare(frame, keepOnKeyFrame);
     kit::H264Picture picture{};
     const int32_t code =
-        kit::h264DecoderDecode(_decoder, frame.payload(), frame.dataSize(), frame.timeStamp(), &picture);
+        kit::h264DecoderDecode(decoder(), frame.payload(), frame.dataSize(), frame.timeStamp(), &picture);
     if (code != kit::H264DecodeOk) {
         throw Hi3531VideoDecoderException(Source, 91, __PRETTY_FUNCTION__, code);
     }
@@ -72,8 +50,6 @@ bool Hi3531VideoDecoder::decodeVideo(const MediaFrame& frame, bool keepOnKeyFram
         picture.height < static_cast<uint32_t>(height)) {
         return false;
     }
-    planes[0] = const_cast<uint8_t*>(picture.y);
-    planes[1] = const_cast<uint8_t*>(picture.u);
-    planes[2] = const_cast<uint8_t*>(picture.v);
+    showPicture(picture, planes);
     return true;
 }

@@ -9,6 +9,8 @@ namespace platform::sys {
 // (bytes 4-5 and 6-7), each little-endian, then eight single bytes (8-15).
 struct Guid {
     std::array<uint8_t, 16> bytes;
+
+    bool operator==(const Guid&) const = default;
 };
 
 constexpr int kGuidTextLength = 36;

@@ -20,6 +20,7 @@ constexpr uint16_t CBN_CLOSEUP = 8;
 constexpr int32_t NM_RDBLCLK = -6;
 constexpr int32_t LVN_ITEMCHANGED = -101;
 constexpr int32_t LVN_COLUMNCLICK = -108;
+constexpr int32_t LVN_BEGINDRAG = -109;
 constexpr int32_t TVN_SELCHANGED = -451;
 constexpr int32_t TVN_ITEMEXPANDING = -454;
 constexpr int32_t TVN_ITEMEXPANDED = -455;

@@ -141,6 +141,8 @@ public:
         horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         horizontalHeader()->setSectionsClickable(!(style & LVS_NOSORTHEADER));
         horizontalHeader()->setVisible(!(style & LVS_NOCOLUMNHEADER));
+        // A drag from a row is told to the parent, which runs it.
+        setDragEnabled(true);
         connectNotifications(*this, owner);
         connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this, &owner](int column) {
             NMLISTVIEW record{};
@@ -153,6 +155,14 @@ public:
 
 protected:
     void clicked(int32_t code, const QPoint& at) override { tellClick(owner(), *this, code, at); }
+    void startDrag(Qt::DropActions) override {
+        if (CWnd* window = owner(); window && currentIndex().isValid()) {
+            NMLISTVIEW record{};
+            record.iItem = currentIndex().row();
+            record.lParam = dataOf(*this, record.iItem);
+            notifyParentWith(*window, LVN_BEGINDRAG, record);
+        }
+    }
 };
 
 class IconView : public ItemViewWidget<QListView>, public ListViewState {
@@ -251,6 +261,19 @@ int CListCtrl::insertColumn(int column, const std::wstring& heading, int format,
         setColumnWidth(at, width);
     }
     return at;
+}
+
+bool CListCtrl::setColumnHeading(int column, const std::wstring& heading) {
+    ListViewState* state = stateOf(widget());
+    if (!state || column < 0 || column >= state->columns) {
+        return false;
+    }
+    QStandardItem* header = state->items->horizontalHeaderItem(column);
+    if (!header) {
+        return false;
+    }
+    header->setText(QString::fromStdWString(heading));
+    return true;
 }
 
 bool CListCtrl::deleteColumn(int column) {

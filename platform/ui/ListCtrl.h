@@ -39,6 +39,7 @@ public:
 
     // The index of the new column, or -1.
     int insertColumn(int column, const std::wstring& heading, int format = LVCFMT_LEFT, int width = -1);
+    bool setColumnHeading(int column, const std::wstring& heading);
     bool deleteColumn(int column);
     int getColumnCount() const;
     bool setColumnWidth(int column, int width);

@@ -23,6 +23,9 @@ constexpr uint32_t WS_TABSTOP = 0x00010000u;
 
 constexpr int SW_HIDE = 0;
 constexpr int SW_SHOWNORMAL = 1;
+constexpr int SW_SHOWMINIMIZED = 2;
+constexpr int SW_SHOWMAXIMIZED = 3;
 constexpr int SW_SHOW = 5;
+constexpr int SW_RESTORE = 9;
 
 } // namespace platform::ui

@@ -268,6 +268,116 @@ def program_icon():
     return rows
 
 
+def filled(width, height, colour):
+    return [[colour] * width for _ in range(height)]
+
+
+FRAME_DARK = (36, 44, 58, 255)
+FRAME_LIGHT = (70, 84, 106, 255)
+
+
+def frame_pieces():
+    """Images 10 to 17: the corners and edges of the main window's frame; the top row is the caption."""
+    caption, edge = 24, 4
+
+    def band(width, height, vertical):
+        rows = []
+        for y in range(height):
+            row = []
+            for x in range(width):
+                t = (y / max(height - 1, 1)) if not vertical else (x / max(width - 1, 1))
+                row.append(tuple(int(FRAME_LIGHT[i] + (FRAME_DARK[i] - FRAME_LIGHT[i]) * t) for i in range(3)) + (255,))
+            rows.append(row)
+        return rows
+
+    return {
+        10: band(8, caption, False), 11: band(8, caption, False), 12: band(8, caption, False),
+        13: filled(edge, 8, FRAME_DARK), 14: filled(edge, 8, FRAME_DARK),
+        15: filled(8, edge, FRAME_DARK), 16: filled(8, edge, FRAME_DARK), 17: filled(12, 12, FRAME_DARK),
+    }
+
+
+STATE_FILLS = [(86, 100, 124, 255), (110, 128, 158, 255), (52, 62, 80, 255), (70, 74, 80, 255)]
+GLYPH = (236, 240, 246, 255)
+GLYPH_OFF = (130, 134, 140, 255)
+
+
+def glyph_button(width, height, state, draw):
+    rows = filled(width, height, STATE_FILLS[state])
+    for x in range(width):
+        rows[0][x] = rows[height - 1][x] = FRAME_DARK
+    for y in range(height):
+        rows[y][0] = rows[y][width - 1] = FRAME_DARK
+    colour = GLYPH_OFF if state == 3 else GLYPH
+    for y in range(height):
+        for x in range(width):
+            if draw(x - width // 2, y - height // 2):
+                rows[y][x] = colour
+    return rows
+
+
+WINDOW_GLYPHS = {
+    # Close, maximise, to tray and restore, by their first image id (the hover image; normal is id + 1).
+    400: lambda x, y: abs(abs(x) - abs(y)) <= 0 and abs(x) <= 5,
+    404: lambda x, y: (abs(x) <= 5 and abs(y) <= 5) and (abs(x) == 5 or abs(y) == 5 or y == -4),
+    408: lambda x, y: abs(x) <= 5 and y in (4, 5),
+    412: lambda x, y: ((-5 <= x <= 2 and -2 <= y <= 5) and (x in (-5, 2) or y in (-2, 5))) or
+                      ((-2 <= x <= 5 and -5 <= y <= 2) and (x == 5 or y == -5)),
+}
+
+TOOL_GLYPHS = {
+    # Live, playback, clear, log and settings, by their first image id.
+    100: lambda x, y: -6 <= x <= 8 and abs(y) * 2 <= (8 - x) and x >= -6 and abs(y) <= 7,
+    104: lambda x, y: (x * x + y * y <= 64 and x * x + y * y >= 40) or (x == 0 and -5 <= y <= 0) or (y == 0 and 0 <= x <= 4),
+    108: lambda x, y: abs(abs(x) - abs(y)) <= 1 and abs(x) <= 7,
+    112: lambda x, y: -7 <= x <= 7 and y in (-6, -5, -1, 0, 4, 5),
+    116: lambda x, y: (x * x + y * y <= 49 and x * x + y * y >= 9) and not (abs(x) <= 1 or abs(y) <= 1) or x * x + y * y <= 4,
+}
+
+
+def button_images():
+    """The main window's buttons: image id (hover), id + 1 (normal), id + 2 (pressed), id + 3 (disabled)."""
+    images = {}
+    for glyphs, size in ((WINDOW_GLYPHS, (20, 18)), (TOOL_GLYPHS, (72, 34))):
+        for first, draw in glyphs.items():
+            for offset, state in ((0, 1), (1, 0), (2, 2), (3, 3)):
+                images[first + offset] = glyph_button(size[0], size[1], state, draw)
+    return images
+
+
+def header_images():
+    """Images 300 to 303 of the list header: left end, right end, background, divider."""
+    fill = (222, 226, 232, 255)
+    line = (160, 166, 176, 255)
+    return {300: filled(2, 20, line), 301: filled(2, 20, fill), 302: filled(8, 20, fill), 303: filled(1, 20, line)}
+
+
+def scroll_bar_images():
+    """Images 200 to 226 of the list's scroll bars: arrows, tracks and thumbs, plain shaded squares."""
+    track = (232, 234, 238, 255)
+    thumb = (170, 176, 186, 255)
+    return {number: filled(16, 16, thumb if number % 3 == 0 else track) for number in range(200, 227)}
+
+
+def event_tone():
+    """Callback2.wav: a short two-note chime, 16-bit mono at 22050 Hz."""
+    import math
+    import wave
+    rate = 22050
+    samples = bytearray()
+    for frequency, length in ((880, 0.12), (1320, 0.18)):
+        count = int(rate * length)
+        for n in range(count):
+            envelope = min(1.0, n / 200.0) * (1.0 - n / count)
+            value = int(12000 * envelope * math.sin(2 * math.pi * frequency * n / rate))
+            samples += struct.pack("<h", value)
+    with wave.open(os.path.join(os.path.dirname(HERE), "Callback2.wav"), "wb") as out:
+        out.setnchannels(1)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        out.writeframes(bytes(samples))
+
+
 def main():
     # Image list 3: group, site and camera of the site and discovered-recorder trees; even indices are the
     # closed form, the next odd one the open form.
@@ -283,6 +393,9 @@ def main():
     ])
     write_strip("event_types.bmp", event_images())
     write_png("callback.png", program_icon())
+    for number, rows in {**frame_pieces(), **button_images(), **header_images(), **scroll_bar_images()}.items():
+        write_png("callback_%d.png" % number, rows)
+    event_tone()
 
 
 if __name__ == "__main__":

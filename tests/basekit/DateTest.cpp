@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "OrderChecks.h"
 #include "TimeZoneScope.h"
 #include "basekit/Buffer.h"
 #include "basekit/BufferException.h"
@@ -59,12 +60,8 @@ TEST(DateTest, OrdersAsUnsignedWordsWithTheInvalidDateLast) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text(c.a) + " vs " + text(c.b));
-        EXPECT_EQ(c.a.equals(c.b), c.order == 0);
+        expectOrder(c.a, c.b, c.order);
         EXPECT_EQ(c.a.notEquals(c.b), c.order != 0);
-        EXPECT_EQ(c.a.lessThan(c.b), c.order < 0);
-        EXPECT_EQ(c.a.greaterThan(c.b), c.order > 0);
-        EXPECT_EQ(c.a.lessThanOrEquals(c.b), c.order <= 0);
-        EXPECT_EQ(c.a.greaterThanOrEquals(c.b), c.order >= 0);
     }
 }
 

@@ -4,9 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 
@@ -16,21 +14,13 @@
 #include "basekit/Exception.h"
 #include "basekit/File.h"
 #include "support/DebugCapture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 std::set<std::string> namesIn(const std::string& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
@@ -71,16 +61,16 @@ TEST_F(FileTest, ReadWriteSeekTellAndSize) {
     EXPECT_TRUE(file.close());
     EXPECT_EQ(file.getHandle(), -1);
     EXPECT_EQ(File::size(path), 10u);
-    EXPECT_EQ(readText(path), "0123456789");
+    EXPECT_EQ(readFileText(path), "0123456789");
 }
 
 TEST_F(FileTest, OpenFlagsDecideAccessAndCreation) {
     const std::string path = dir.file("a.txt");
     EXPECT_EQ(systemErrorOf([&] { File(path, File::OpenRead); }), ENOENT);
 
-    writeText(path, "old content");
+    writeFileText(path, "old content");
     File(path, File::OpenWrite | File::OpenCreate | File::OpenWriteThrough).write("new", 3);
-    EXPECT_EQ(readText(path), "new");
+    EXPECT_EQ(readFileText(path), "new");
 
     File readOnly(path, File::OpenRead);
     EXPECT_EQ(systemErrorOf([&] { readOnly.write("x", 1); }), EBADF);
@@ -108,7 +98,7 @@ TEST_F(FileTest, ExceptionCarriesClassNameSignatureAndSystemText) {
 }
 
 TEST_F(FileTest, FailedOpenKeepsTheFileAsItWas) {
-    writeText(dir.file("kept"), "kept");
+    writeFileText(dir.file("kept"), "kept");
     File file(dir.file("kept"), File::OpenRead);
     const int handle = file.getHandle();
     EXPECT_EQ(systemErrorOf([&] { file.open(dir.file("missing"), File::OpenRead); }), ENOENT);
@@ -135,7 +125,7 @@ TEST_F(FileTest, FolderWhereAFileIsExpected) {
         DebugCapture debug;
         EXPECT_FALSE(File::copy(folder, dir.file("copy")));
         EXPECT_TRUE(debug.contains("can not fopen('" + folder + "')"));
-        writeText(dir.file("file"), "x");
+        writeFileText(dir.file("file"), "x");
         EXPECT_FALSE(File::copy(dir.file("file"), folder));
     }
     EXPECT_FALSE(fs::exists(dir.file("copy")));
@@ -145,7 +135,7 @@ TEST_F(FileTest, NoPermission) {
     // Others may pass through the test folder but not read the file or write into the locked folder.
     fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
     const std::string path = dir.file("private");
-    writeText(path, "secret");
+    writeFileText(path, "secret");
     fs::permissions(path,
                     ::geteuid() == 0 ? fs::perms::owner_read | fs::perms::owner_write : fs::perms::none);
     const std::string locked = dir.file("locked");
@@ -171,9 +161,9 @@ TEST_F(FileTest, CreateGivesTheSizeAndRefusesAnExistingName) {
     File::create(path, 1 << 20);
     EXPECT_EQ(File::size(path), 1u << 20);
 
-    writeText(path, "existing");
+    writeFileText(path, "existing");
     EXPECT_EQ(systemErrorOf([&] { File::create(path, 4096); }), EEXIST);
-    EXPECT_EQ(readText(path), "existing");
+    EXPECT_EQ(readFileText(path), "existing");
 
     File::createw(L"" + std::wstring(dir.path().begin(), dir.path().end()) + L"/wide.dat", 7);
     EXPECT_EQ(File::size(dir.file("wide.dat")), 7u);
@@ -196,7 +186,7 @@ TEST_F(FileTest, TruncateCutsAtTheOffsetAndExtendsBeyondTheEnd) {
     EXPECT_EQ(file.size(), 100u);
     EXPECT_EQ(file.tell(), 100u);
     file.close();
-    const std::string text = readText(path);
+    const std::string text = readFileText(path);
     EXPECT_EQ(text.substr(0, 3), "abc");
     EXPECT_EQ(text.substr(3), std::string(97, '\0'));
 }
@@ -210,7 +200,7 @@ TEST_F(FileTest, WriteOnAFullDeviceThrows) {
 }
 
 TEST_F(FileTest, ExistsAnswersWithoutThrowing) {
-    writeText(dir.file("here"), "x");
+    writeFileText(dir.file("here"), "x");
     fs::create_directory(dir.file("sub"));
     File heldOpen(dir.file("here"), File::OpenRead | File::OpenWrite);
     EXPECT_TRUE(File::exists(dir.file("here")));
@@ -223,12 +213,12 @@ TEST_F(FileTest, ExistsAnswersWithoutThrowing) {
 }
 
 TEST_F(FileTest, RemoveAndRename) {
-    writeText(dir.file("a"), "A");
-    writeText(dir.file("b"), "B");
+    writeFileText(dir.file("a"), "A");
+    writeFileText(dir.file("b"), "B");
     EXPECT_FALSE(File::rename(dir.file("a"), dir.file("b")));
-    EXPECT_EQ(readText(dir.file("b")), "B");
+    EXPECT_EQ(readFileText(dir.file("b")), "B");
     EXPECT_TRUE(File::rename(dir.file("a"), dir.file("c")));
-    EXPECT_EQ(readText(dir.file("c")), "A");
+    EXPECT_EQ(readFileText(dir.file("c")), "A");
     EXPECT_FALSE(File::rename(dir.file("a"), dir.file("d")));
     EXPECT_TRUE(File::remove(dir.file("c")));
     EXPECT_FALSE(File::remove(dir.file("c")));
@@ -239,7 +229,7 @@ TEST_F(FileTest, RemoveAndRename) {
 TEST_F(FileTest, NamesMatchWithoutRegardToCase) {
     fs::create_directory(dir.file("LnfFolder"));
     const std::string actual = dir.file("LnfFolder/Lnf.xml");
-    writeText(actual, "<lnf/>");
+    writeFileText(actual, "<lnf/>");
     const std::string other = dir.file("lnffolder/LNF.XML");
 
     EXPECT_TRUE(File::exists(other));
@@ -253,7 +243,7 @@ TEST_F(FileTest, NamesMatchWithoutRegardToCase) {
     File(other, File::OpenWrite | File::OpenCreate).write("new", 3);
     File(dir.file("LNFFOLDER/Extra.lng"), File::OpenWrite | File::OpenCreate);
     EXPECT_EQ(namesIn(dir.file("LnfFolder")), (std::set<std::string>{"Lnf.xml", "Extra.lng"}));
-    EXPECT_EQ(readText(actual), "new");
+    EXPECT_EQ(readFileText(actual), "new");
 
     // Renaming onto another file's name in another case fails; changing only the case works.
     EXPECT_FALSE(File::rename(dir.file("lnffolder/extra.LNG"), other));
@@ -261,23 +251,23 @@ TEST_F(FileTest, NamesMatchWithoutRegardToCase) {
     EXPECT_EQ(namesIn(dir.file("LnfFolder")), (std::set<std::string>{"LNF.xml", "Extra.lng"}));
 
     EXPECT_TRUE(File::copy(dir.file("LNFFOLDER/lnf.XML"), dir.file("lnffolder/EXTRA.lng")));
-    EXPECT_EQ(readText(dir.file("LnfFolder/Extra.lng")), "new");
+    EXPECT_EQ(readFileText(dir.file("LnfFolder/Extra.lng")), "new");
     EXPECT_TRUE(File::remove(dir.file("lnfFOLDER/extra.lng")));
     EXPECT_EQ(namesIn(dir.file("LnfFolder")), std::set<std::string>{"LNF.xml"});
 }
 
 TEST_F(FileTest, NonAsciiNamesMatchWithoutRegardToCase) {
-    writeText(dir.file("Été-설정.db"), "x");
+    writeFileText(dir.file("Été-설정.db"), "x");
     EXPECT_TRUE(File::exists(dir.file("éTÉ-설정.DB")));
     EXPECT_TRUE(File::existsw(std::wstring(dir.path().begin(), dir.path().end()) + L"/ÉTÉ-설정.db"));
     // Names that are not UTF-8 match only themselves.
-    writeText(dir.file("\xff.bin"), "x");
+    writeFileText(dir.file("\xff.bin"), "x");
     EXPECT_FALSE(File::exists(dir.file("\xfe.bin")));
 }
 
 TEST_F(FileTest, IsReadOnlyAndFreeSize) {
     const std::string path = dir.file("ro.txt");
-    writeText(path, "x");
+    writeFileText(path, "x");
     EXPECT_FALSE(File::isReadOnly(path));
     fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     EXPECT_TRUE(File::isReadOnly(path));
@@ -294,21 +284,21 @@ TEST_F(FileTest, CopyReplacesTheTargetChunkByChunk) {
     for (size_t i = 0; i < content.size(); ++i) {
         content[i] = static_cast<char>(i * 7 + i / 131072);
     }
-    writeText(dir.file("source"), content);
-    writeText(dir.file("target"), std::string(400000, 'z'));
+    writeFileText(dir.file("source"), content);
+    writeFileText(dir.file("target"), std::string(400000, 'z'));
     // A newer target is replaced all the same.
     fs::last_write_time(dir.file("target"), fs::last_write_time(dir.file("source")) + std::chrono::hours(1));
     EXPECT_TRUE(File::copy(dir.file("source"), dir.file("target")));
-    EXPECT_EQ(readText(dir.file("target")), content);
+    EXPECT_EQ(readFileText(dir.file("target")), content);
 
-    writeText(dir.file("empty"), "");
+    writeFileText(dir.file("empty"), "");
     EXPECT_TRUE(File::copy(dir.file("empty"), dir.file("target")));
     EXPECT_EQ(File::size(dir.file("target")), 0u);
 }
 
 TEST_F(FileTest, CopyFailuresAreReportedOnce) {
-    writeText(dir.file("small"), "small");
-    writeText(dir.file("large"), std::string(200000, 'x'));
+    writeFileText(dir.file("small"), "small");
+    writeFileText(dir.file("large"), std::string(200000, 'x'));
     struct Case {
         std::string source, target, line;
     };

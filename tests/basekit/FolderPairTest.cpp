@@ -2,13 +2,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "basekit/FolderPair.h"
 #include "platform/sys/CodePage.h"
 #include "support/DebugCapture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -16,15 +15,6 @@ namespace fs = std::filesystem;
 using platform::sys::utf8ToWide;
 
 namespace {
-void writeText(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 class FolderPairTest : public ::testing::Test {
 protected:
     FolderPairTest() {
@@ -73,16 +63,16 @@ TEST_F(FolderPairTest, NeedsCopyOnlyWhenTheDataFolderLacksAReadableSource) {
     };
     for (const Case& c : cases) {
         if (c.inSource) {
-            writeText(source() + "/" + c.name, "source");
+            writeFileText(source() + "/" + c.name, "source");
         }
         if (c.inData) {
-            writeText(data() + "/" + c.name, "data");
+            writeFileText(data() + "/" + c.name, "data");
         }
         EXPECT_EQ(pair().needsCopy(utf8ToWide(c.name)), c.expected) << c.name;
     }
     // A folder in the data folder is not replaced; a folder in the source folder is nothing to copy.
     fs::create_directory(data() + "/folder.db");
-    writeText(source() + "/folder.db", "source");
+    writeFileText(source() + "/folder.db", "source");
     EXPECT_FALSE(pair().needsCopy(L"folder.db"));
     fs::create_directory(source() + "/sub.db");
     EXPECT_FALSE(pair().needsCopy(L"sub.db"));
@@ -93,24 +83,24 @@ TEST_F(FolderPairTest, NeedsCopyOnlyWhenTheDataFolderLacksAReadableSource) {
 }
 
 TEST_F(FolderPairTest, NamesMatchWithoutRegardToCase) {
-    writeText(source() + "/App.DB", "source");
-    writeText(data() + "/app.db", "data");
+    writeFileText(source() + "/App.DB", "source");
+    writeFileText(data() + "/app.db", "data");
     EXPECT_FALSE(pair().needsCopy(L"APP.db"));
     fs::remove(data() + "/app.db");
     EXPECT_TRUE(pair().needsCopy(L"app.db"));
 }
 
 TEST_F(FolderPairTest, CopyToTargetCopiesAndReplaces) {
-    writeText(source() + "/setup.db", "from the program folder");
+    writeFileText(source() + "/setup.db", "from the program folder");
     pair().copyToTarget(L"setup.db");
-    EXPECT_EQ(readText(data() + "/setup.db"), "from the program folder");
+    EXPECT_EQ(readFileText(data() + "/setup.db"), "from the program folder");
     EXPECT_FALSE(pair().needsCopy(L"setup.db"));
 
     // An existing target is replaced, even when it is newer.
-    writeText(data() + "/setup.db", "newer data");
+    writeFileText(data() + "/setup.db", "newer data");
     fs::last_write_time(data() + "/setup.db", fs::file_time_type::clock::now() + std::chrono::hours(1));
     pair().copyToTarget(L"setup.db");
-    EXPECT_EQ(readText(data() + "/setup.db"), "from the program folder");
+    EXPECT_EQ(readFileText(data() + "/setup.db"), "from the program folder");
 }
 
 TEST_F(FolderPairTest, FailedCopyOnlyWritesTheDebugOutput) {

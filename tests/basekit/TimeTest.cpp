@@ -5,6 +5,7 @@
 #include <ctime>
 #include <string>
 
+#include "OrderChecks.h"
 #include "TimeZoneScope.h"
 #include "basekit/Buffer.h"
 #include "basekit/FormatableBuffer.h"
@@ -62,11 +63,7 @@ TEST(TimeTest, ComparesWithoutTheZone) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(text(c.a) + " vs " + text(c.b));
-        EXPECT_EQ(c.a.equals(c.b), c.order == 0);
-        EXPECT_EQ(c.a.lessThan(c.b), c.order < 0);
-        EXPECT_EQ(c.a.greaterThan(c.b), c.order > 0);
-        EXPECT_EQ(c.a.lessThanOrEquals(c.b), c.order <= 0);
-        EXPECT_EQ(c.a.greaterThanOrEquals(c.b), c.order >= 0);
+        expectOrder(c.a, c.b, c.order);
     }
 }
 

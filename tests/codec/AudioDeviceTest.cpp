@@ -29,6 +29,22 @@ TEST(AudioDeviceTest, OpensTheDefaultDeviceAndMakesItsContextCurrent) {
     closeAudioDevice();
 }
 
+TEST(AudioDeviceTest, ClosingLeavesAContextAnotherUserMadeCurrent) {
+    // A second library in the process opened its own device after ours.
+    bool captureAvailable = true;
+    ASSERT_TRUE(openAudioDevice(captureAvailable));
+    ALCdevice* otherDevice = alcOpenDevice(nullptr);
+    ASSERT_NE(otherDevice, nullptr);
+    ALCcontext* other = alcCreateContext(otherDevice, nullptr);
+    ASSERT_NE(other, nullptr);
+    alcMakeContextCurrent(other);
+    closeAudioDevice();
+    EXPECT_EQ(alcGetCurrentContext(), other);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(other);
+    EXPECT_TRUE(alcCloseDevice(otherDevice));
+}
+
 TEST(AudioDeviceTest, NoDeviceIsReported) {
     // A process of its own, where OpenAL finds no driver.
     GTEST_FLAG_SET(death_test_style, "threadsafe");

@@ -7,12 +7,9 @@
 #include <cstdlib>
 #include <fstream>
 #include <sys/mman.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
+#include "support/media/ProgramRun.h"
 
 namespace fs = std::filesystem;
 
@@ -29,34 +26,12 @@ TempDir::~TempDir() {
 }
 
 std::string run(const std::vector<std::string>& arguments) {
-    int out[2];
-    if (pipe(out) != 0)
-        throw std::runtime_error("pipe failed");
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out[1], STDOUT_FILENO);
-        close(out[0]);
-        close(out[1]);
-        std::vector<char*> argv;
-        for (const std::string& argument : arguments)
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    close(out[1]);
-    std::string output;
-    char buffer[4096];
-    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
-        output.append(buffer, std::size_t(n));
-    close(out[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const ProgramResult result = runProgram(arguments, STDOUT_FILENO);
     std::string line;
     for (const std::string& argument : arguments)
         line += argument + " ";
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "failed: " << line;
-    return output;
+    EXPECT_TRUE(result.succeeded) << "failed: " << line;
+    return result.output;
 }
 
 namespace {
@@ -112,34 +87,6 @@ TestStream makeStream(const TempDir& dir, Codec codec, int width, int height, in
     run(command);
     stream.packets = readPackets(stream.file, codecRecipe.demuxer);
     return stream;
-}
-
-std::vector<Bytes> readPackets(const fs::path& file, const char* format) {
-    std::vector<Bytes> packets;
-    AVFormatContext* context = nullptr;
-    if (avformat_open_input(&context, file.c_str(), av_find_input_format(format), nullptr) < 0) {
-        ADD_FAILURE() << "cannot open " << file;
-        return packets;
-    }
-    AVPacket* packet = av_packet_alloc();
-    Bytes headers; // stream headers that came as a packet of their own go with the next frame
-    while (av_read_frame(context, packet) >= 0) {
-        Bytes frame = headers;
-        frame.insert(frame.end(), packet->data, packet->data + packet->size);
-        av_packet_unref(packet);
-        static const uint8_t kVopStartCode[] = {0, 0, 1, 0xB6};
-        if (std::string_view(format) == "m4v" &&
-            std::search(frame.begin(), frame.end(), std::begin(kVopStartCode), std::end(kVopStartCode)) ==
-                frame.end()) {
-            headers = std::move(frame);
-            continue;
-        }
-        headers.clear();
-        packets.push_back(std::move(frame));
-    }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return packets;
 }
 
 Bytes referenceDecode(const TempDir& dir, const fs::path& stream, const char* pixelFormat, int width,

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "support/media/StreamPackets.h"
+
 using Bytes = std::vector<uint8_t>;
 
 // A temporary folder, removed with everything in it.
@@ -36,8 +38,6 @@ enum class Codec { H264, Hevc, Mpeg4, Mjpeg };
 // `frames` pictures of a moving test pattern (or of `rawRgbInput`, an rgb24 file of that size).
 TestStream makeStream(const TempDir& dir, Codec codec, int width, int height, int frames,
                       const std::filesystem::path& rawRgbInput = {});
-// Frames of a raw (Annex B, m4v, mjpeg) stream file, as the demuxer of that format splits them.
-std::vector<Bytes> readPackets(const std::filesystem::path& file, const char* format);
 
 // FFmpeg's own decode of a stream, scaled to width x height in `pixelFormat` with `swsFlags`;
 // all pictures one after the other.

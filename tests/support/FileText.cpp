@@ -9,3 +9,7 @@ std::string readFileText(const std::string& path) {
     text << in.rdbuf();
     return text.str();
 }
+
+void writeFileText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}

@@ -96,6 +96,13 @@ std::vector<Notice> Parent::commands() const {
 std::vector<Notice> Parent::notifications() const {
     return only(_notices, {WM_NOTIFY});
 }
+int Parent::notificationCount(int32_t notifyCode) const {
+    int count = 0;
+    for (const Notice& n : notifications()) {
+        count += n.notifyCode == notifyCode ? 1 : 0;
+    }
+    return count;
+}
 std::vector<Notice> Parent::scrolls() const {
     return only(_notices, {WM_VSCROLL, WM_HSCROLL});
 }
@@ -109,6 +116,14 @@ const platform::gfx::Bitmap* Theme::image(int32_t width, int32_t height, QColor 
 const platform::gfx::Bitmap* Theme::image(QImage picture) {
     _images.emplace_back(std::move(picture));
     return &_images.back();
+}
+
+void Theme::scrollBarImages(LnfAttributes& bar) {
+    bar.stateImages[0] = image(15, 40, QColor(40, 40, 40));
+    for (int32_t key = 1; key <= 8; ++key) {
+        bar.stateImages[key] = image(15, 15, QColor(90, 90, 90));
+    }
+    bar.stateImages[9] = image(15, 15, QColor(160, 160, 160));
 }
 
 const platform::gfx::Font* Theme::font(const std::wstring& face, float points) {

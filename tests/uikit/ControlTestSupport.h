@@ -42,6 +42,8 @@ public:
 
     std::vector<Notice> commands() const;
     std::vector<Notice> notifications() const;
+    // The WM_NOTIFY notices of the code.
+    int notificationCount(int32_t notifyCode) const;
     std::vector<Notice> scrolls() const;
     void clear() { _notices.clear(); }
     // Called for every notice as it arrives.
@@ -60,6 +62,9 @@ public:
     const platform::gfx::Bitmap* image(int32_t width, int32_t height, QColor color);
     const platform::gfx::Bitmap* image(QImage picture);
     const platform::gfx::Font* font(const std::wstring& face, float points);
+
+    // A themed scroll bar's images: a 15 x 40 track (0), arrows (1 to 8) and thumb (9) 15 x 15.
+    void scrollBarImages(LnfAttributes& bar);
 
 private:
     std::deque<platform::gfx::Bitmap> _images;

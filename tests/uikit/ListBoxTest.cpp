@@ -36,11 +36,7 @@ protected:
         header.stateImages[2] = theme.image(10, 22, kHeaderBody);
         header.stateImages[3] = theme.image(1, 22, kDivider);
         header.colors[5] = 0xFFFF8000u;
-        bar.stateImages[0] = theme.image(15, 40, QColor(40, 40, 40));
-        for (int32_t key = 1; key <= 8; ++key) {
-            bar.stateImages[key] = theme.image(15, 15, QColor(90, 90, 90));
-        }
-        bar.stateImages[9] = theme.image(15, 15, QColor(160, 160, 160));
+        theme.scrollBarImages(bar);
     }
     void fill(ListBox& list, int rows) {
         list.insertColumn(0, L"Time", LVCFMT_LEFT, 80);
@@ -50,13 +46,7 @@ protected:
             list.setItemText(i, 1, L"MMMM");
         }
     }
-    int changes() const {
-        int count = 0;
-        for (const Notice& n : parent.notifications()) {
-            count += n.notifyCode == 256 ? 1 : 0;
-        }
-        return count;
-    }
+    int changes() const { return parent.notificationCount(256); }
 
     Theme theme;
     LnfAttributes attributes;

@@ -28,11 +28,7 @@ protected:
         attributes.colors = {{0, 0xFF101020u}, {1, 0xFFFFFFFFu}, {2, 0xFFFFC800u},
                              {3, 0xFF005AC8u}, {4, 0xFF00FF00u}, {5, 0xFFFF0000u}};
         attributes.fonts[8] = theme.font(L"Segoe UI", 9.0f);
-        bar.stateImages[0] = theme.image(15, 40, QColor(40, 40, 40));
-        for (int32_t key = 1; key <= 8; ++key) {
-            bar.stateImages[key] = theme.image(15, 15, QColor(90, 90, 90));
-        }
-        bar.stateImages[9] = theme.image(15, 15, QColor(160, 160, 160));
+        theme.scrollBarImages(bar);
         bar.stateImages[13] = theme.image(15, 15, QColor(0, 255, 255));
         horizontal = bar;
         horizontal.stateImages[0] = theme.image(40, 15, QColor(40, 40, 40));
@@ -49,37 +45,21 @@ protected:
         images.addMasked(strip, platform::gfx::rgb(255, 0, 255));
     }
     // A point on the item's icon.
-    CPoint iconOf(TreeBox& tree, HTREEITEM item) {
+    CPoint iconOf(TreeBox& tree, HTREEITEM item) { return partOf(tree, item, TVHT_ONITEMICON, 2, "icon"); }
+    CPoint labelOf(TreeBox& tree, HTREEITEM item) { return partOf(tree, item, TVHT_ONITEMLABEL, 6, "label"); }
+    // A point `inset` pixels into the part of the item's row that hit-tests as `part`.
+    CPoint partOf(TreeBox& tree, HTREEITEM item, uint32_t part, int inset, const char* name) {
         const CRect row = tree.getItemRect(item);
         for (int x = row.left; x < row.right; ++x) {
             uint32_t flags = 0;
-            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item &&
-                flags == TVHT_ONITEMICON) {
-                return CPoint(x + 2, row.centerPoint().y);
+            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item && flags == part) {
+                return CPoint(x + inset, row.centerPoint().y);
             }
         }
-        ADD_FAILURE() << "no icon found";
+        ADD_FAILURE() << "no " << name << " found";
         return CPoint();
     }
-    CPoint labelOf(TreeBox& tree, HTREEITEM item) {
-        const CRect row = tree.getItemRect(item);
-        for (int x = row.left; x < row.right; ++x) {
-            uint32_t flags = 0;
-            if (treeHitTest(tree, CPoint(x, row.centerPoint().y), flags) == item &&
-                flags == TVHT_ONITEMLABEL) {
-                return CPoint(x + 6, row.centerPoint().y);
-            }
-        }
-        ADD_FAILURE() << "no label found";
-        return CPoint();
-    }
-    int selections() const {
-        int count = 0;
-        for (const Notice& n : parent.notifications()) {
-            count += n.notifyCode == 256 ? 1 : 0;
-        }
-        return count;
-    }
+    int selections() const { return parent.notificationCount(256); }
 
     Theme theme;
     LnfAttributes attributes;

@@ -11,6 +11,7 @@
 #include "protocol/session/SelectDispatcher.h"
 #include "support/DebugCapture.h"
 #include "support/recorder/LiveRecorder.h"
+#include "support/recorder/SendBody.h"
 
 namespace {
 constexpr int32_t kHandle = 1042;
@@ -20,11 +21,7 @@ protected:
     // Hands the analyzer a packet of the type with the body, as the session would.
     void receive(uint16_t type, const WireBytes& body) {
         Packet packet;
-        packet.begin(type);
-        if (body.size() > 0) {
-            packet.putBytes(body.get().data(), static_cast<int32_t>(body.size()));
-        }
-        packet.end(true);
+        packBody(packet, type, body);
         EXPECT_TRUE(facade.analyzer.analyze(kHandle, packet, facade));
     }
     // The body of a media packet as the simulator writes it.

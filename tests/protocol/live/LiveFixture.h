@@ -3,11 +3,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -25,35 +23,25 @@
 #include "protocol/live/ILiveListener.h"
 #include "protocol/live/ILiveSiteTable.h"
 #include "protocol/live/LiveMessages.h"
+#include "support/ui/MessageLog.h"
 
 using platform::ui::LPARAM;
 using platform::ui::LRESULT;
 using platform::ui::WPARAM;
 
-// Pumps the calling thread's messages until the condition holds; false after the time.
-inline bool pumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+// A message the live window handled.
+struct LiveMessage {
+    uint32_t message;
+    WPARAM wParam;
+    LPARAM lParam;
+    std::shared_ptr<INetStruct> record; // the cell's object
+    uint32_t features = 0;              // of WM_LIVE_FEATURES
+};
 
 // The control's window as the live client sees it: it takes every cell back and keeps what arrived.
-class LiveWindow : public platform::ui::Window {
+class LiveWindow : public MessageLogWindow<LiveMessage> {
 public:
-    struct Message {
-        uint32_t message;
-        WPARAM wParam;
-        LPARAM lParam;
-        std::shared_ptr<INetStruct> record; // the cell's object
-        uint32_t features = 0;              // of WM_LIVE_FEATURES
-    };
+    using Message = LiveMessage;
 
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
         Message entry{message, wParam, lParam, nullptr};
@@ -90,35 +78,9 @@ public:
         default:
             break;
         }
-        if (onMessage) {
-            onMessage(entry);
-        }
-        messages.push_back(entry);
+        keep(entry);
         return 0;
     }
-
-    size_t count(uint32_t message) const {
-        size_t n = 0;
-        for (const Message& entry : messages) {
-            n += entry.message == message ? 1 : 0;
-        }
-        return n;
-    }
-    // The last message of the number; null when none arrived.
-    const Message* last(uint32_t message) const {
-        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-            if (it->message == message) {
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-    bool waitFor(uint32_t message, size_t n = 1) {
-        return pumpUntil([&] { return count(message) >= n; });
-    }
-
-    std::function<void(const Message&)> onMessage;
-    std::vector<Message> messages;
 };
 
 // The screen tiles of the connections' cameras.

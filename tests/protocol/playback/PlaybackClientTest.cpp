@@ -15,28 +15,15 @@
 #include "basekit/BitMask32.h"
 #include "codec/MediaFrame.h"
 #include "codec/TextInFrame.h"
-#include "platform/sys/TickClock.h"
 #include "protocol/RemoteSystemInfo.h"
 #include "protocol/playback/EventListRequest.h"
 #include "protocol/playback/PlaybackClient.h"
 #include "protocol/playback/PlaybackRequest.h"
+#include "support/TestTickClocks.h"
 #include "support/recorder/LiveRecorder.h"
 
 namespace {
 using namespace std::chrono_literals;
-
-// The tick count of the process, set by the test.
-class TestClock {
-public:
-    TestClock() {
-        platform::sys::setTickSource([this] { return _now.load(); });
-    }
-    ~TestClock() { platform::sys::setTickSource({}); }
-    void advance(uint32_t milliseconds) { _now += milliseconds; }
-
-private:
-    std::atomic<uint32_t> _now{100000};
-};
 
 MediaFrame frameOf(uint16_t type, int32_t camera, uint64_t mediaId, const std::vector<uint8_t>& data,
                    uint32_t extensionLength = 0) {
@@ -75,7 +62,7 @@ protected:
         listener.clear();
     }
 
-    TestClock clock;
+    ManualTickClock clock{100000};
     RecordingListener listener;
     LoggingClient client;
 };

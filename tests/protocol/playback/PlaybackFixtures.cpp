@@ -11,20 +11,6 @@ using platform::ui::LRESULT;
 using platform::ui::takeCell;
 using platform::ui::WPARAM;
 
-bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        platform::ui::pumpMessages();
-        if (done()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
-
 LRESULT MessageWindow::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     LPARAM kept = 0;
     switch (message) {
@@ -57,29 +43,8 @@ LRESULT MessageWindow::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam
     default:
         kept = lParam;
     }
-    messages.push_back({message, wParam, kept});
+    keep({message, wParam, kept});
     return 0;
-}
-
-size_t MessageWindow::count(uint32_t message) const {
-    size_t n = 0;
-    for (const Message& entry : messages) {
-        n += entry.message == message ? 1 : 0;
-    }
-    return n;
-}
-
-const MessageWindow::Message* MessageWindow::last(uint32_t message) const {
-    for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-        if (it->message == message) {
-            return &*it;
-        }
-    }
-    return nullptr;
-}
-
-bool MessageWindow::waitFor(uint32_t message, size_t n, std::chrono::milliseconds timeout) {
-    return pumpUntil([&] { return count(message) >= n; }, timeout);
 }
 
 ListenerCall RecordingListener::frameCall(ListenerCall::Kind kind, int32_t handle, const MediaFrame& frame) {

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -16,29 +15,17 @@
 #include "protocol/RemoteSystemInfo.h"
 #include "protocol/playback/IPlaybackListener.h"
 #include "protocol/playback/PlaybackLists.h"
-
-// Pumps the calling thread's window messages until done() holds; false when the time ran out.
-bool pumpUntil(const std::function<bool()>& done,
-               std::chrono::milliseconds timeout = std::chrono::seconds(5));
+#include "support/ui/MessageLog.h"
 
 // The control's window as the tests see it: every message in order, and the objects of the cells.
-class MessageWindow : public platform::ui::Window {
+// The lParam of a cell's message is kept as 0.
+class MessageWindow : public MessageLogWindow<WindowMessage> {
 public:
-    struct Message {
-        uint32_t message;
-        platform::ui::WPARAM wParam;
-        platform::ui::LPARAM lParam; // 0 for a cell
-    };
+    using Message = WindowMessage;
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
-    size_t count(uint32_t message) const;
-    const Message* last(uint32_t message) const;
-    // Pumps until count(message) reaches n.
-    bool waitFor(uint32_t message, size_t n = 1, std::chrono::milliseconds timeout = std::chrono::seconds(5));
-
-    std::vector<Message> messages;
     std::vector<std::pair<uint32_t, DateSet>> dateSets;
     std::vector<TimeTable> timeTables;
     std::vector<EventList> eventLists;

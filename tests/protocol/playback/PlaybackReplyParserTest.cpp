@@ -15,6 +15,7 @@
 #include "protocol/playback/PlaybackClientPacketAnalyzer.h"
 #include "protocol/session/SelectDispatcher.h"
 #include "support/DebugCapture.h"
+#include "support/recorder/SendBody.h"
 #include "support/recorder/WireBytes.h"
 
 namespace {
@@ -83,11 +84,7 @@ protected:
     // Hands a packet of the type and body to the analyzer, as the session does for a logged-in one.
     void receive(uint16_t type, const WireBytes& body) {
         Packet packet;
-        packet.begin(type);
-        if (body.size() > 0) {
-            packet.putBytes(body.get().data(), static_cast<int32_t>(body.size()));
-        }
-        packet.end(true);
+        packBody(packet, type, body);
         EXPECT_TRUE(facade.analyzer.analyze(1000, packet, facade));
     }
 

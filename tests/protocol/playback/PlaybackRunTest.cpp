@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,10 +11,10 @@
 #include "RemotePlaybackFixture.h"
 #include "basekit/BitMask32.h"
 #include "basekit/Interval.h"
-#include "platform/sys/TickClock.h"
 #include "protocol/playback/EventListRequest.h"
 #include "protocol/playback/PlaybackRequest.h"
 #include "support/TempDir.h"
+#include "support/TestTickClocks.h"
 #include "support/recorder/TestStreams.h"
 
 namespace {
@@ -28,19 +27,6 @@ PlayRequest playOf(uint32_t playType, uint32_t channels, uint32_t direction = Pl
                    uint32_t argument = 1, uint32_t streams = 3) {
     return PlayRequest(playType, kSection1, BitMask32(channels), direction, argument, streams);
 }
-
-// The tick count of the process, moved on by the test.
-class TestClock {
-public:
-    TestClock() {
-        platform::sys::setTickSource([this] { return _now.load(); });
-    }
-    ~TestClock() { platform::sys::setTickSource({}); }
-    void advance(uint32_t milliseconds) { _now += milliseconds; }
-
-private:
-    std::atomic<uint32_t> _now{200000};
-};
 
 class PlaybackRun : public RemotePlayback {
 protected:
@@ -100,7 +86,7 @@ protected:
 } // namespace
 
 TEST_F(PlaybackRun, PlayPauseStepJumpAndStopDeliverFramesInOrder) {
-    TestClock clock;
+    ManualTickClock clock{200000};
     ready();
 
     // Play section 1 forward on cameras 0 and 1: every frame once, in recorded order, then the end.

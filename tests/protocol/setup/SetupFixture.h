@@ -1,47 +1,26 @@
 #pragma once
 
-#include <atomic>
-#include <chrono>
-#include <ctime>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "protocol/DigitalSignageImportOption.h"
 #include "protocol/RemoteSystemInfo.h"
 #include "protocol/setup/SetupMessages.h"
 #include "protocol/setup/SetupRecords.h"
+#include "support/TestTickClocks.h"
+#include "support/ui/MessageLog.h"
 
 using platform::ui::LPARAM;
 using platform::ui::LRESULT;
 using platform::ui::WPARAM;
 
-inline bool pumpUntil(const std::function<bool()>& condition,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
-
 // The control's window as the setup client sees it: it copies what the sent messages point at, takes
 // every cell back and lets the test act on each message as the control would.
-class SetupWindow : public platform::ui::Window {
+class SetupWindow : public MessageLogWindow<WindowMessage> {
 public:
-    struct Message {
-        uint32_t message;
-        WPARAM wParam;
-        LPARAM lParam;
-    };
+    using Message = WindowMessage;
 
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
         switch (message) {
@@ -81,35 +60,10 @@ public:
         default:
             break;
         }
-        const Message entry{message, wParam, lParam};
-        messages.push_back(entry);
-        if (onMessage) {
-            onMessage(entry);
-        }
+        keep({message, wParam, lParam});
         return 0;
     }
 
-    size_t count(uint32_t message) const {
-        size_t n = 0;
-        for (const Message& entry : messages) {
-            n += entry.message == message ? 1 : 0;
-        }
-        return n;
-    }
-    const Message* last(uint32_t message) const {
-        for (auto it = messages.rbegin(); it != messages.rend(); ++it) {
-            if (it->message == message) {
-                return &*it;
-            }
-        }
-        return nullptr;
-    }
-    bool waitFor(uint32_t message, size_t n = 1) {
-        return pumpUntil([&] { return count(message) >= n; });
-    }
-
-    std::function<void(const Message&)> onMessage;
-    std::vector<Message> messages;
     ScreenInfo screenInfo;
     ScreenImage screenImage;
     std::vector<uint8_t> screenPicture;
@@ -121,24 +75,4 @@ public:
     TitleInfo titles;
     MotionZoneReady motionZone;
     PrivacyZoneReady privacyZone;
-};
-
-// The tick clock moved on by a settable offset from the monotonic clock.
-class OffsetTickClock {
-public:
-    OffsetTickClock() {
-        platform::sys::setTickSource([this] { return monotonic() + _offset.load(); });
-    }
-    ~OffsetTickClock() { platform::sys::setTickSource({}); }
-    void advance(uint32_t milliseconds) { _offset += milliseconds; }
-    uint32_t now() const { return monotonic() + _offset.load(); }
-
-private:
-    static uint32_t monotonic() {
-        timespec now{};
-        clock_gettime(CLOCK_MONOTONIC, &now);
-        return static_cast<uint32_t>(static_cast<uint64_t>(now.tv_sec) * 1000u +
-                                     static_cast<uint64_t>(now.tv_nsec) / 1000000u);
-    }
-    std::atomic<uint32_t> _offset{0};
 };

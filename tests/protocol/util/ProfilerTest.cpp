@@ -2,24 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/sys/TickClock.h"
-
-namespace {
-class ManualClock {
-public:
-    explicit ManualClock(uint32_t start) : _now(start) {
-        platform::sys::setTickSource([this] { return _now; });
-    }
-    ~ManualClock() { platform::sys::setTickSource({}); }
-    void set(uint32_t now) { _now = now; }
-
-private:
-    uint32_t _now;
-};
-} // namespace
+#include "support/TestTickClocks.h"
 
 TEST(ProfilerTest, FreshProfilerReportsNothing) {
-    ManualClock clock(1000);
+    ManualTickClock clock(1000);
     Profiler profiler;
     EXPECT_EQ(profiler.count(), 0u);
     EXPECT_EQ(profiler.total(), 0u);
@@ -30,7 +16,7 @@ TEST(ProfilerTest, FreshProfilerReportsNothing) {
 
 TEST(ProfilerTest, CountsAmountsAndIntervalsAcrossATickWrap) {
     const uint32_t start = 0xFFFFFF00u; // the tick counter wraps between the samples
-    ManualClock clock(start);
+    ManualTickClock clock(start);
     Profiler profiler("rx");
     clock.set(start + 250);
     profiler.add(100);

@@ -3,6 +3,8 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <mutex>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -104,8 +106,17 @@ bool run(const std::vector<std::string>& arguments, std::string& output) {
 }
 
 const std::vector<VideoAccessUnit>& h264() {
-    static const std::vector<VideoAccessUnit> units = h264(kWidth, kHeight, kVideoFrames, kKeyInterval);
-    return units;
+    return h264(kWidth, kHeight);
+}
+
+const std::vector<VideoAccessUnit>& h264(int width, int height) {
+    static std::mutex mutex;
+    static std::map<std::pair<int, int>, std::vector<VideoAccessUnit>> streams;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto found = streams.find({width, height});
+    if (found == streams.end())
+        found = streams.emplace(std::make_pair(width, height), h264(width, height, kVideoFrames, kKeyInterval)).first;
+    return found->second;
 }
 
 std::vector<VideoAccessUnit> h264(int width, int height, int frames, int keyInterval) {

@@ -21,6 +21,8 @@ constexpr size_t kAudioFrameBytes = 160; // 20 ms of G.711
 
 // 64 x 48 H.264, 6 frames, a key frame every 3, no B-frames.
 const std::vector<VideoAccessUnit>& h264();
+// The same stream at another picture size, made once per size.
+const std::vector<VideoAccessUnit>& h264(int width, int height);
 // The same at another size, length and key-frame interval, made anew at each call.
 std::vector<VideoAccessUnit> h264(int width, int height, int frames, int keyInterval);
 // 0.2 s of a 440 Hz tone at 8 kHz as G.711 mu-law.

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform::sys {
+
+// The Linux file name of a program or library the system names by its Windows file name: "x.exe" is "x",
+// "x.dll" is "libx.so"; other names stand as they are. The one place where these names are mapped.
+std::string linuxFileName(const std::string& windowsName);
+
+// Starts the file at its full path with the arguments, each one argv element after the program's own
+// path, in the working folder. No shell and no search of PATH are involved. The child is reaped when it
+// ends, never waited for. False when it could not be started.
+bool startProcess(const std::string& path, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder);
+
+} // namespace platform::sys

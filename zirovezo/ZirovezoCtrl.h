@@ -1,0 +1,76 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "basekit/UniqueID.h"
+#include "platform/com/ConnectionPoint.h"
+#include "platform/com/ControlHosting.h"
+#include "platform/com/Dispatch.h"
+#include "zirovezo/PictureStream.h"
+
+// The viewer control as its host sees it through automation: its properties, methods and events. The
+// window, `Init` and the roads that the methods drive join as they are built; until then a method
+// answers its zero value and the properties are stored and read back.
+class ZirovezoCtrl : public platform::com::DispatchObject,
+                     public IConnectionPointContainer,
+                     public IProvideClassInfo,
+                     public IControlHosting,
+                     public platform::com::RefCounted {
+public:
+    explicit ZirovezoCtrl(platform::com::ModuleCount& module);
+
+    HRESULT QueryInterface(REFIID iid, void** object) override;
+    uint32_t AddRef() override { return addRef(); }
+    uint32_t Release() override { return release(); }
+
+    HRESULT FindConnectionPoint(REFIID iid, IConnectionPoint** point) override;
+    HRESULT GetClassInfo(ITypeInfo** info) override;
+    HRESULT CreateControlWindow(uintptr_t parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
+                                uintptr_t* window) override;
+    HRESULT DestroyControlWindow() override;
+
+    bool isModified() const { return _modified; }
+
+protected:
+    HRESULT invokeMember(const platform::com::MemberDescription& member, bool put,
+                         const platform::com::DispatchArguments& args, platform::com::Variant& result) override;
+
+private:
+    ~ZirovezoCtrl() override;
+
+    void getProperty(DISPID id, platform::com::Variant& result) const;
+    void setProperty(DISPID id, const platform::com::Variant& value);
+    void callMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
+
+    platform::com::ConnectionPoint _events;
+    // A new identifier per instance; the first instance in the process owns the process-wide services.
+    UniqueID _instanceId;
+    bool _modified = false;
+    // Screenshots and playback preview pictures.
+    PictureStreamArea _screenshotArea{"image/jpeg"};
+    PictureStreamArea _previewArea{"image/jpeg"};
+
+    uint32_t _languageId = 1033;
+    int32_t _dateFormat = 0;
+    int32_t _timeFormat = 1;
+    uint8_t _alphaBlending = 0;
+    int16_t _maxCameraCount = 64;
+    int16_t _camera = 0;
+    int32_t _layout = 3;
+    // Background, covert background, video-loss background, text, border, marked border, dragging border.
+    std::array<uint32_t, 7> _colors;
+    int16_t _audioVolume = 0;
+    bool _audioMuted = false;
+    bool _voiceTransmission = false;
+    bool _aspectRatio = false;
+    bool _messageVisible = true;
+    bool _reconnectable = false;
+    bool _dragDroppable = false;
+    int16_t _hwaccel = 0;
+
+    bool _windowMovingSizing = false;
+    bool _digitalZoomEnabled = false;
+    bool _dewarpingEnabled = false;
+};
