@@ -1,7 +1,5 @@
 #include "UploadFixture.h"
 
-#include <fstream>
-
 void UploadFixture::SetUp() {
     RecorderConfig config;
     config.password = kPassword;
@@ -49,9 +47,4 @@ std::vector<uint8_t> patternedBytes(size_t size, uint32_t seed) {
         bytes[i] = static_cast<uint8_t>(i * 7 + i / 251 + seed);
     }
     return bytes;
-}
-
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }

@@ -40,4 +40,3 @@ protected:
 
 uint32_t bigEndianWord(const std::vector<uint8_t>& body, size_t offset);
 std::vector<uint8_t> patternedBytes(size_t size, uint32_t seed);
-void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes);

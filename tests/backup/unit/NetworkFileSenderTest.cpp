@@ -11,6 +11,7 @@
 #include "platform/sys/CodePage.h"
 #include "protocol/setup/SetupPacketType.h"
 #include "support/DebugCapture.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
 
@@ -76,7 +77,7 @@ protected:
 
     std::wstring makeFile(const std::string& name, const std::vector<uint8_t>& bytes) {
         const std::string path = dir.file(name);
-        writeBytes(path, bytes);
+        writeFileText(path, std::string(bytes.begin(), bytes.end()));
         return platform::sys::utf8ToWide(path);
     }
     bool waitForEnd() {
@@ -228,7 +229,7 @@ TEST_F(NetworkFileSenderTest, StartWithoutASessionFails) {
 TEST_F(NetworkFileSenderTest, SizeThatCannotBeReadHasItsOwnAnswer) {
     const std::string hidden = dir.file("hidden");
     ASSERT_EQ(0, ::mkdir(hidden.c_str(), 0700));
-    writeBytes(hidden + "/a.cfg", {1, 2, 3});
+    writeFileText(hidden + "/a.cfg", "abc");
     ASSERT_EQ(0, ::chmod(hidden.c_str(), 0));
     const int result = runUnprivileged([&] {
         NetworkFileSender unprivileged;

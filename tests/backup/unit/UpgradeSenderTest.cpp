@@ -9,6 +9,7 @@
 #include "basekit/Exception.h"
 #include "protocol/facade/FacadeExceptions.h"
 #include "protocol/setup/SetupPacketType.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -41,7 +42,7 @@ protected:
     }
     std::string makePackage(const std::vector<uint8_t>& bytes) {
         const std::string path = dir.file("package.bin");
-        writeBytes(path, bytes);
+        writeFileText(path, std::string(bytes.begin(), bytes.end()));
         return path;
     }
 
