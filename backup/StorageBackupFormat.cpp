@@ -38,7 +38,7 @@ Information informationOf(const RemoteSystemInfo& info, bool passwordGiven, cons
         {"AlarmNum", std::to_string(info.alarmCount())},
     };
     if (passwordGiven) {
-        pairs.emplace_back("Password", passwordDigest(password));
+        pairs["Password"] = passwordDigest(password);
     }
     return pairs;
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 class RemoteSystemInfo;
 
@@ -25,7 +24,7 @@ std::string passwordDigest(const std::string& password);
 
 // The storage's information pairs: the recorder's input and output counts and, for a backup started with
 // a password, its digest.
-using Information = std::vector<std::pair<std::string, std::string>>;
+using Information = std::map<std::string, std::string>;
 Information informationOf(const RemoteSystemInfo& info, bool passwordGiven, const std::string& password);
 
 } // namespace storagebackup

@@ -39,7 +39,7 @@ TEST(StorageBackupFormat, InformationCarriesTheCountsAndThePasswordOnlyWhenGiven
                                 {"AlarmNum", "2"}};
     EXPECT_EQ(counts, informationOf(info, false, "ignored"));
     Information protectedPairs = counts;
-    protectedPairs.emplace_back("Password", passwordDigest(""));
+    protectedPairs["Password"] = passwordDigest("");
     EXPECT_EQ(protectedPairs, informationOf(info, true, ""));
 }
 
