@@ -53,8 +53,14 @@ function(dvr_test_suite name)
   if(DVR_SANITIZE)
     list(APPEND environment LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp)
   endif()
+  # gtest_discover_tests splits every list it passes on, so an ENVIRONMENT property would keep only
+  # its first entry; the tests (and their discovery) run under env with all of them instead.
+  if(environment)
+    find_program(DVR_ENV_PROGRAM env REQUIRED)
+    set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR ${DVR_ENV_PROGRAM} ${environment})
+  endif()
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()

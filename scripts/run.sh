@@ -10,4 +10,8 @@ cmake --build "$build" -j "$(nproc)"
 if [ -x "$build/bin/Zezoz2" ]; then
   exec "$build/bin/Zezoz2" "$@"
 fi
-echo "The build is done, but the main program Zezoz2 is not part of it yet: nothing to start."
+if [ -x "$build/bin/QuvelCallback2" ]; then
+  echo "The main program Zezoz2 is not part of the build yet; starting the notification program QuvelCallback2."
+  exec "$build/bin/QuvelCallback2" "$@"
+fi
+echo "The build is done, but no program is part of it yet: nothing to start."

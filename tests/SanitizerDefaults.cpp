@@ -11,19 +11,13 @@ extern "C" const char* __tsan_default_options() {
     return "allocator_may_return_null=1:second_deadlock_stack=1";
 }
 
-// Qt's libraries are not instrumented: what they hand to the threads of their own pools (image conversion
-// and painting, PNG writing) is synchronised where the thread checker cannot see it. Those reports are
-// Qt's: a race whose stacks pass through Qt's image and painting library or the PNG library, or whose
-// first frame is Qt's own code (our code's accesses are never in Qt), or one in the pool's tasks. The window-message layer's
-// hand-overs are annotated (platform/ui/ThreadHandOver.h) and stay checked.
+// Qt's libraries are not instrumented: their threads (the thread pool that converts, scales and paints
+// images, and keeps its own queue of tasks) synchronise with futexes the thread checker cannot see, while
+// the memcpy, memmove, memset and free they call are intercepted and recorded. Those calls are ignored
+// where Qt's core or image and painting library makes them (the locks they take are still seen). Our code is
+// instrumented, so each of its accesses stays checked, whichever library calls it; the window-message
+// layer's hand-overs inside Qt are annotated (platform/ui/ThreadHandOver.h).
 extern "C" const char* __tsan_default_suppressions() {
-    return "race:libQt6Gui.so.6\n"
-           "race_top:libQt6Core.so.6\n"
-           "race:libpng16.so.16\n"
-           // The pool's own tasks, their wait conditions and the Qt arrays they grow.
-           "race:QRunnable\n"
-           "race:QThreadPool\n"
-           "race:QWaitCondition::~QWaitCondition\n"
-           "race:QArrayData::allocate\n"
-           "race:QArrayData::reallocateUnaligned\n";
+    return "called_from_lib:libQt6Core.so.6\n"
+           "called_from_lib:libQt6Gui.so.6\n";
 }

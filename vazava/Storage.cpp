@@ -82,6 +82,30 @@ Track* Storage::track(const PageType& type) {
     if (type == PageType::Media) {
         return &_mediaTrack;
     }
+    if (type == PageType::Event) {
+        return &_eventTrack;
+    }
+    if (type == PageType::TextIn) {
+        return &_textInTrack;
+    }
+    if (type == PageType::Data) {
+        return &_dataTrack;
+    }
+    if (type == PageType::Info) {
+        return &_infoTrack;
+    }
+    if (type == PageType::PreEvent) {
+        return &_preEventTrack;
+    }
+    if (type == PageType::Log) {
+        return &_logTrack;
+    }
+    if (type == PageType::Bad) {
+        return &_badTrack;
+    }
+    if (type == PageType::DataIndex) {
+        return &_dataIndexTrack;
+    }
     return nullptr;
 }
 
@@ -283,6 +307,7 @@ void Storage::format(const StorageFormatParameter& parameter) {
         _trackInfo.reload(_superBlock);
         _superBlock.save();
 
+        _logTrack.close(false);
         FormatableBuffer<128> type, id;
         _superBlock.recorderType().toString(type);
         _superBlock.repositoryID().toString(id);
@@ -294,6 +319,14 @@ void Storage::format(const StorageFormatParameter& parameter) {
         initTracks();
         resetState();
         initTimeStampBasis();
+        if (!parameter.info.empty()) {
+            _infoTrack.close(false);
+            initTrack(PageType::Info, _infoTrack);
+            for (const auto& [key, value] : parameter.info) {
+                writeInfo(key.c_str(), value.c_str(), false);
+            }
+            _infoTrack.flush();
+        }
     } catch (...) {
         markUnavailable();
         notifyListeners([&](IStorageListener& listener) { listener.onFormatFinished(*this); });
@@ -309,6 +342,10 @@ void Storage::flushPage(Page* page) {
         for (const PageType* flushed : FlushedWithTimeline) {
             if (Track* held = track(*flushed)) {
                 held->flush();
+            }
+            if (flushed == &PageType::RecordingTable) {
+                // Frames the timeline refers to are committed with it.
+                _preEventTrack.commitBefore(page->lastItemID());
             }
         }
         dumpTracks();
@@ -473,7 +510,28 @@ void Storage::saveDescription(const char* text) {
     _superBlock.save();
 }
 
-void Storage::writeLog(const char* text, uint32_t, bool) { debugPrintln("<VAZAVA LOG: %s>", text); }
+void Storage::writeLog(const char* text, uint32_t level, bool flush) {
+    debugPrintln("<VAZAVA LOG: %s>", text);
+    if (!_logEnabled || isReadOnly() || !isAbleTo(VazavaAbility::Logging) || !_superBlock.isValid()) {
+        return;
+    }
+    try {
+        if (!_logTrack.currentPage()) {
+            initTrack(PageType::Log, _logTrack);
+        }
+        if (!hasTrack(PageType::Log) && freePageCount() == 0) {
+            debugPrintln("CAN'T LOG: there is no log page and no free page also.");
+            return;
+        }
+        _logTrack.log(static_cast<uint16_t>(level), text);
+        if (flush) {
+            _logTrack.flush();
+        }
+    } catch (const Exception& e) {
+        // The log never stops the work it reports on.
+        debugPrintExceptionln(e);
+    }
+}
 
 uint32_t Storage::chainLimit() {
     const uint32_t pageSize = _superBlock.pageSize();

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <list>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -10,10 +11,18 @@
 #include "basekit/UniqueID.h"
 #include "basekit/thread/Mutex.h"
 #include "vazava/IOverwritePreparer.h"
+#include "vazava/DataIndexTrack.h"
+#include "vazava/DataTrack.h"
+#include "vazava/BadTrack.h"
+#include "vazava/EventTrack.h"
+#include "vazava/InfoTrack.h"
+#include "vazava/LogTrack.h"
+#include "vazava/PreEventTrack.h"
 #include "vazava/IRecordable.h"
 #include "vazava/MediaTrack.h"
 #include "vazava/RecordingTable.h"
 #include "vazava/StorageFormatParameter.h"
+#include "vazava/TextInTrack.h"
 #include "vazava/TimeStampBasis.h"
 #include "vazava/Timeline.h"
 #include "vazava/TrackInfoList.h"
@@ -88,6 +97,10 @@ public:
     virtual uint64_t capacity() const { return static_cast<uint64_t>(pageCount()) * pageSize(); }
     // Gives the element the next media ID and stores it; its position.
     virtual PagePosition writeMedia(MediaElement& element);
+    // The same into the pre-event track, whose pages stay free on disk until committed.
+    virtual PagePosition writePreEvent(MediaElement& element);
+    virtual void keepPreEventPage(const IRecordable& element, const PagePosition& position);
+    virtual void releasePreEventPage(const IRecordable& element, const PagePosition& position);
     virtual void announceSpace(const IRecordable& element);
     // Indexes a stored element in the timeline and, when asked, in the recording table; the timeline
     // element's position, page 0 when the timeline refused it.
@@ -99,6 +112,15 @@ public:
     // Whether the tracks the element goes to get the pages they need.
     virtual bool hasEnoughSpace(const PageType& type, const IRecordable& element);
     virtual bool hasEnoughSpace(const IRecordable& element);
+    // Gives the record the next media ID and the current section; its position.
+    virtual PagePosition writeTextIn(TextInElement& element);
+    // Gives the record the next media ID and the current section (a new one when its time went back
+    // behind the data track's last record) and indexes it; its position.
+    virtual PagePosition writeData(DataElement& element);
+    // The event takes the current section; the event track is flushed when asked.
+    virtual void writeEvent(EventElement& element, bool flush);
+    // Sets the key when the info track has a page or one can be had; the track is flushed when asked.
+    virtual void writeInfo(const char* key, const char* value, bool flush);
     virtual void flushAll();
     virtual void stopRecording();
     // Drops the oldest timeline page and what the other tracks hold before the timeline's new start; a
@@ -119,6 +141,22 @@ public:
                           std::vector<RecordingSegment>& list);
     virtual bool sectionsWithRecording(const BitMask32& mask, const Interval& interval,
                                        std::vector<uint32_t>& list);
+    virtual bool eventCalendar(std::map<Date, uint64_t>& calendar);
+    // The section search of the events; done tells whether the size limit was hit.
+    virtual bool eventElements(const EventQuery& query, uint32_t sectionID, std::list<EventElement>& results,
+                               bool continuous, bool& done);
+    virtual bool textInCalendar(std::set<Date>& dates);
+    // The word search over the text-in sections from the section limit on; done when maxCount was hit.
+    virtual bool textInElements(const TextInQuery& query, uint32_t sectionLimit, std::list<TextInElement>& results,
+                                bool& done);
+    // The records of the interval holding one of the words, at most 1000.
+    virtual bool textInSearch(const Interval& interval, const std::vector<std::string>& words, bool ignoreCase,
+                              std::list<TextInElement>& results);
+    // Summary points of one level (scale 0 to 2), or the raw records of the interval (scale 3).
+    virtual bool dataElements(uint32_t sectionID, uint32_t scale, const Interval& interval,
+                              std::vector<DataElement>& results);
+    virtual bool infoValues(std::map<std::string, std::string>& values);
+    virtual bool infoValue(const std::string& key, std::string& value);
     virtual uint32_t firstSectionID();
     // The table's section, or the data index's when that is further on.
     virtual uint32_t lastSectionID();
@@ -181,6 +219,14 @@ public:
     uint64_t overwrittenBefore() const { return _overwrittenBefore; }
     Timeline& timeline() { return _timeline; }
     MediaTrack& mediaTrack() { return _mediaTrack; }
+    EventTrack& eventTrack() { return _eventTrack; }
+    TextInTrack& textInTrack() { return _textInTrack; }
+    DataTrack& dataTrack() { return _dataTrack; }
+    InfoTrack& infoTrack() { return _infoTrack; }
+    PreEventTrack& preEventTrack() { return _preEventTrack; }
+    LogTrack& logTrack() { return _logTrack; }
+    BadTrack& badTrack() { return _badTrack; }
+    DataIndexTrack& dataIndexTrack() { return _dataIndexTrack; }
     // Tests put a clock of their own in place of the wall clock.
     void setUtcClock(TimeStampBasis::UtcClock clock);
 
@@ -230,6 +276,14 @@ private:
     Timeline _timeline;
     RecordingTable _recordingTable;
     MediaTrack _mediaTrack;
+    EventTrack _eventTrack;
+    TextInTrack _textInTrack;
+    DataTrack _dataTrack;
+    DataIndexTrack _dataIndexTrack;
+    InfoTrack _infoTrack;
+    PreEventTrack _preEventTrack;
+    LogTrack _logTrack;
+    BadTrack _badTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
     PageCache _pageCache;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "basekit/UniqueID.h"
@@ -16,6 +17,8 @@ struct StorageFormatParameter {
     std::string description;
     RecorderType recorderType;
     SuperBlockFlags flags;
+    // Written into the info track.
+    std::map<std::string, std::string> info;
     // The fourth asks a disk storage to repartition its drive.
     bool options[4] = {false, false, false, false};
     std::string devicePath;

@@ -2,6 +2,7 @@
 #include <cinttypes>
 
 #include "basekit/DebugOutput.h"
+#include "basekit/FormatableBuffer.h"
 #include "vazava/IFreePageAllocator.h"
 #include "vazava/IStorageListener.h"
 #include "vazava/MediaElement.h"
@@ -110,6 +111,21 @@ PagePosition Storage::writeMedia(MediaElement& element) {
     return position;
 }
 
+PagePosition Storage::writePreEvent(MediaElement& element) {
+    element.setMediaID(_nextMediaID);
+    const PagePosition position = _preEventTrack.write(element);
+    ++_nextMediaID;
+    return position;
+}
+
+void Storage::keepPreEventPage(const IRecordable& element, const PagePosition& position) {
+    _preEventTrack.keepPage(element, position);
+}
+
+void Storage::releasePreEventPage(const IRecordable& element, const PagePosition& position) {
+    _preEventTrack.releasePage(element, position);
+}
+
 PagePosition Storage::writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition,
                                     bool record) {
     TimelineElement stored;
@@ -148,8 +164,133 @@ bool Storage::hasEnoughSpace(const PageType& type, const IRecordable& element) {
     return freePageCount() >= needed;
 }
 
+PagePosition Storage::writeTextIn(TextInElement& element) {
+    element.setMediaID(_nextMediaID);
+    element.setSectionID(lastSectionID());
+    const PagePosition position = _textInTrack.writeElement(element);
+    ++_nextMediaID;
+    return position;
+}
+
+bool Storage::textInCalendar(std::set<Date>& dates) {
+    if (!isValid()) {
+        return false;
+    }
+    _textInTrack.sectionDates(dates);
+    return true;
+}
+
+bool Storage::textInElements(const TextInQuery& query, uint32_t sectionLimit, std::list<TextInElement>& results,
+                             bool& done) {
+    if (!isValid()) {
+        return false;
+    }
+    _textInTrack.wordSearch(query, sectionLimit, results, done);
+    return true;
+}
+
+bool Storage::textInSearch(const Interval& interval, const std::vector<std::string>& words, bool ignoreCase,
+                           std::list<TextInElement>& results) {
+    if (!isValid()) {
+        return false;
+    }
+    _textInTrack.intervalSearch(interval, words, ignoreCase, results);
+    return true;
+}
+
+PagePosition Storage::writeData(DataElement& element) {
+    const DataElement& last = _dataTrack.lastUpdatedElement();
+    if (!(last.dateTime() == DateTime()) && !(last.dateTime() == DateTime::invalid()) &&
+        element.dateTime() < last.dateTime()) {
+        FormatableBuffer<64> lastText;
+        FormatableBuffer<64> newText;
+        last.dateTime().toString(lastText);
+        element.dateTime().toString(newText);
+        debugPrintln("trackData.lastUpdatedElement.dateTime : %s", lastText.getString());
+        debugPrintln("data->dateTime : %s", newText.getString());
+        debugPrintln("last SectionID : %d", static_cast<int>(lastSectionID()));
+        debugPrintln("dataTrack last sectionID : %d", static_cast<int>(last.sectionID()));
+        if (lastSectionID() < last.sectionID() + 1) {
+            beginSection(lastSectionID() + 1);
+        } else {
+            debugPrintln("section ID updated already at RecordingTable");
+        }
+    }
+    element.setMediaID(_nextMediaID);
+    element.setSectionID(lastSectionID());
+    const PagePosition position = _dataTrack.writeElement(element);
+    ++_nextMediaID;
+    _dataIndexTrack.write(element, position);
+    return position;
+}
+
+bool Storage::dataElements(uint32_t sectionID, uint32_t scale, const Interval& interval,
+                           std::vector<DataElement>& results) {
+    if (!isValid()) {
+        return false;
+    }
+    if (scale <= DataIndexElement::TenSeconds) {
+        _dataIndexTrack.scaledElements(sectionID, scale, interval, results);
+    } else if (scale == DataIndexElement::All) {
+        const PagePosition start = _dataIndexTrack.findDataStart(sectionID, scale, interval);
+        if (start.number() != 0) {
+            _dataTrack.dataElements(start, sectionID, interval, results);
+        }
+    }
+    return true;
+}
+
+void Storage::writeInfo(const char* key, const char* value, bool flush) {
+    if (!hasTrack(PageType::Info) && freePageCount() == 0) {
+        debugPrintln("CAN'T WRITE INFO: there is no page to write.");
+        return;
+    }
+    _infoTrack.setValue(key, value);
+    if (flush) {
+        _infoTrack.flush();
+    }
+}
+
+bool Storage::infoValues(std::map<std::string, std::string>& values) {
+    if (!isValid()) {
+        return false;
+    }
+    _infoTrack.values(values);
+    return true;
+}
+
+bool Storage::infoValue(const std::string& key, std::string& value) {
+    return isValid() && _infoTrack.value(key, value);
+}
+
+void Storage::writeEvent(EventElement& element, bool flush) {
+    element.setRecordingSectionID(lastSectionID());
+    _eventTrack.write(element);
+    if (flush) {
+        _eventTrack.flush();
+    }
+}
+
+bool Storage::eventCalendar(std::map<Date, uint64_t>& calendar) {
+    if (!isValid()) {
+        return false;
+    }
+    _eventTrack.calendar(calendar);
+    return true;
+}
+
+bool Storage::eventElements(const EventQuery& query, uint32_t sectionID, std::list<EventElement>& results,
+                            bool continuous, bool& done) {
+    if (!isValid()) {
+        return false;
+    }
+    _eventTrack.elements(query, sectionID, results, continuous, done);
+    return true;
+}
+
 void Storage::stopRecording() {
     _recordingTable.closeSection();
+    _dataIndexTrack.flushPending();
     flushAll();
     checkTimeChange();
 }
@@ -209,7 +350,13 @@ uint32_t Storage::firstSectionID() {
 }
 
 uint32_t Storage::lastSectionID() {
-    return _recordingTable.lastSectionID();
+    const uint32_t table = _recordingTable.lastSectionID();
+    const uint32_t index = _dataIndexTrack.lastSectionID();
+    if (index > table) {
+        debugPrintln("lastSectionID : %u -->  _trackDataIndex.lastSectionID() : %u", table, index);
+        return index;
+    }
+    return table;
 }
 
 bool Storage::collectSectionRecords(const Interval& interval, std::list<RecordingTableElement>& records,

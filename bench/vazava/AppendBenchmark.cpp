@@ -1,7 +1,9 @@
 // Appends video and audio frames into 512 KiB pages of a storage file and, beside it, writes the same
 // number of bytes with a plain pwrite loop of 512 KiB blocks to the same file system with the same
-// flags (unbuffered where the file system allows it, else buffered with a data sync per write).
-// Prints both rates and their ratio. The folder comes from VAZAVA_BENCH_DIR (default /tmp).
+// flags (unbuffered where the file system allows it, else buffered with a data sync per write). A third
+// run takes the same frames through the whole writing path of a backup (the recorder: media track,
+// timeline and recording table). Prints the rates and their ratios. The folder comes from
+// VAZAVA_BENCH_DIR (default /tmp).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <sys/mman.h>
@@ -20,12 +23,14 @@
 #include "platform/sys/DebugSink.h"
 #include "support/TestStorage.h"
 #include "vazava/MediaElement.h"
+#include "vazava/Recorder.h"
 #include "vazava/aio/AIOContext.h"
 
 namespace {
 
 constexpr uint32_t PageSize = 524288;
 constexpr uint32_t Pages = 256; // 128 MiB per run
+constexpr uint32_t RecordingPages = 400;
 
 std::string folder() {
     const char* dir = std::getenv("VAZAVA_BENCH_DIR");
@@ -110,6 +115,89 @@ void storageAppend(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(written));
 }
 
+// The frames of one run, with sequences that start a group at every key frame.
+std::vector<MediaElement> recordingFrames() {
+    const std::vector<uint32_t> lengths = frameLengths();
+    const uint8_t* bytes = payloadBytes().data();
+    std::vector<MediaElement> frames;
+    uint64_t ms = 0;
+    uint16_t sequence = 0;
+    for (size_t i = 0; i < lengths.size(); ++i) {
+        const uint32_t length = lengths[i];
+        const bool audio = length == 960;
+        MediaElement frame;
+        frame.setMediaType(audio ? 1 : 0);
+        frame.setStreamID(1);
+        frame.setChannelMask(BitMask32(1));
+        frame.setSecondaryMask(BitMask32(1));
+        frame.setDateTime(DateTime(2024, 5, 1, 10, 0, 0, 0).addSeconds(static_cast<int64_t>(ms / 1000)));
+        if (!audio) {
+            sequence = i % 60 == 0 ? 0 : static_cast<uint16_t>(sequence + 1);
+            ms += 33;
+        }
+        frame.setSequence(audio ? static_cast<uint16_t>(i) : sequence);
+        frame.setClockRate(90000);
+        frame.setTimeStamp(ms * 90);
+        frame.setPayloadLength(length);
+        frame.setPayload(bytes + (i * 4099) % (payloadBytes().size() - 200000));
+        frames.push_back(frame);
+    }
+    return frames;
+}
+
+// A new formatted backup storage file for one run.
+std::unique_ptr<TestStorage> backupStorage(const std::string& path) {
+    ::unlink(path.c_str());
+    const int created = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const uint32_t block = AIOContext::instance()->blockSize(created);
+    ::close(created);
+    auto storage = std::make_unique<TestStorage>(TestStorage::GrowingFile, block);
+    storage->setStorageSize(4096 + uint64_t{RecordingPages} * PageSize, PageSize);
+    storage->open(path.c_str(), true);
+    StorageFormatParameter parameter;
+    parameter.recorderType = RecorderType::Backup;
+    storage->format(parameter);
+    return storage;
+}
+
+// The same frames through the media track alone, or through the recorder.
+void frames(benchmark::State& state, bool throughRecorder) {
+    const std::string path = folder() + "/vazava-frames.vzv";
+    std::vector<MediaElement> elements = recordingFrames();
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<TestStorage> storage = backupStorage(path);
+        Recorder recorder;
+        recorder.start(storage.get(), 0, true);
+        state.ResumeTiming();
+        uint64_t key = 1;
+        for (MediaElement& frame : elements) {
+            if (throughRecorder) {
+                recorder.acceptMedia(frame, Recorder::Record, 0, true);
+            } else {
+                frame.setMediaID(key++);
+                storage->mediaTrack().write(frame);
+            }
+        }
+        recorder.stop();
+        recorder.clearPending();
+        const bool whole = !throughRecorder || storage->lastMediaID() == elements.size();
+        storage->close(true);
+        state.PauseTiming();
+        if (!whole) {
+            state.SkipWithError("frames were refused");
+            break;
+        }
+        storage.reset();
+        ::unlink(path.c_str());
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * elements.size()));
+}
+
+void trackAppend(benchmark::State& state) { frames(state, false); }
+void recorderAccept(benchmark::State& state) { frames(state, true); }
+
 void plainPwrite(benchmark::State& state) {
     const std::string path = folder() + "/vazava-plain.bin";
     const bool direct = unbufferedFolder();
@@ -143,6 +231,8 @@ void plainPwrite(benchmark::State& state) {
 // Repeated, with the repetitions of both interleaved, so that a busy machine weighs on both alike.
 BENCHMARK(storageAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(plainPwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(trackAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(recorderAccept)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 // Remembers each benchmark's median rate for the closing ratio.
 class RateReporter : public benchmark::ConsoleReporter {
@@ -150,9 +240,12 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            auto found = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" && found != run.counters.end()) {
-                rates[run.run_name.function_name] = found->second.value;
+            for (const char* counter : {"bytes_per_second", "items_per_second"}) {
+                auto found = run.counters.find(counter);
+                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
+                    found != run.counters.end()) {
+                    rates[run.run_name.function_name] = found->second.value;
+                }
             }
         }
     }
@@ -177,6 +270,16 @@ int main(int argc, char** argv) {
     if (storage > 0 && plain > 0) {
         std::printf("medians: storage append %.1f MB/s, plain pwrite %.1f MB/s, ratio %.3f (target >= 0.8)\n", storage / 1e6,
                     plain / 1e6, storage / plain);
+    }
+    const double track = reporter.rates["trackAppend"];
+    const double recorder = reporter.rates["recorderAccept"];
+    if (track > 0 && recorder > 0) {
+        std::printf("medians: recorder %.0f frames/s, track append %.0f frames/s, ratio %.3f (target >= 0.9)\n",
+                    recorder, track, recorder / track);
+    }
+    if (recorder > 0 && plain > 0 && track > 0 && storage > 0) {
+        // The track append's byte rate, scaled by the recorder's share of its frame rate.
+        std::printf("recorder to plain pwrite: ratio %.3f (target >= 0.8)\n", storage * (recorder / track) / plain);
     }
     benchmark::Shutdown();
     return 0;

@@ -288,10 +288,15 @@ bool runOnOwnerThread(HWND handle, std::function<void()> task) {
     if (found == registry().windows.end()) {
         return false;
     }
+    // The call is built and queued under the registry's lock and takes that lock before it reads what it
+    // carries, so the hand-over is ordered by a lock the thread checker sees, not only by Qt's queue.
     QMetaObject::invokeMethod(
         found->second->receiver(),
         [handle, task = std::move(task)] {
-            if (isWindow(handle)) {
+            std::unique_lock<std::mutex> registryGuard(registry().mutex);
+            const bool alive = registry().windows.count(handle) != 0;
+            registryGuard.unlock();
+            if (alive) {
                 task();
             }
         },

@@ -59,11 +59,11 @@ ListenerCall RecordingListener::frameCall(ListenerCall::Kind kind, int32_t handl
     return call;
 }
 
+// Notified under the lock: a test that has seen the call may destroy the listener as soon as the
+// dispatching thread lets the lock go, so that thread must not touch the listener after that.
 void RecordingListener::add(ListenerCall call) {
-    {
-        std::lock_guard<std::mutex> guard(_mutex);
-        _calls.push_back(std::move(call));
-    }
+    std::lock_guard<std::mutex> guard(_mutex);
+    _calls.push_back(std::move(call));
     _changed.notify_all();
 }
 

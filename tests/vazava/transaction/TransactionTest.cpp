@@ -52,6 +52,8 @@ public:
 class TransactionTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The handler sees only the transactions of a test, none of the storage's own log.
+        storage.setLogEnabled(false);
         storage.open(image.path().c_str(), true);
         StorageFormatParameter parameter;
         parameter.pageSize = 65536;
