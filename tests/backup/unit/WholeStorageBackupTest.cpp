@@ -134,3 +134,64 @@ TEST(WholeStorageBackup, AFullStorageGoesOnInNumberedCompleteFiles) {
     EXPECT_GE(further, 2);
     EXPECT_EQ(expectedVideo, all);
 }
+
+namespace {
+// A folder of stand-ins for the three files a self-playing backup starts with, of the given sizes.
+struct StandIns {
+    explicit StandIns(const std::vector<size_t>& sizes) {
+        const char* names[] = {"Kestrun", "tar", "Kestview.tar"};
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            contents.emplace_back(sizes[i], static_cast<char>('a' + i));
+            writeFileText(folder.file(names[i]), contents.back());
+        }
+    }
+    TempDir folder;
+    std::vector<std::string> contents;
+};
+} // namespace
+
+TEST(WholeStorageBackup, SelfPlayingFileHoldsThePiecesTheStorageAndItsTrailer) {
+    for (const std::vector<size_t>& sizes : {std::vector<size_t>{1000, 2000, 1096}, {700, 1300, 5000}}) {
+        StandIns standIns(sizes);
+        RecordingShape shape = recordingOf(1);
+        BackupRun run(shape.build());
+        ASSERT_TRUE(run.ready());
+        TempDir folder;
+        const std::string path = folder.file("day.exe");
+        EXEBackupAgent agent(standIns.folder.path());
+        ASSERT_EQ(0, run.backup(agent, path, Interval(shape.begin, shape.begin.addSeconds(5)), 1, false));
+
+        const std::string bytes = readFileText(path);
+        ExecutableTrailer trailer;
+        std::string pieces;
+        for (const std::string& content : standIns.contents) {
+            trailer.addPiece(content.size());
+            pieces += content;
+        }
+        const uint64_t offset = trailer.placeStorage();
+        ASSERT_GT(bytes.size(), offset + ExecutableTrailer::kSize);
+        EXPECT_EQ(pieces, bytes.substr(0, pieces.size()));
+        EXPECT_EQ(std::string(offset - pieces.size(), '\0'),
+                  bytes.substr(pieces.size(), offset - pieces.size()));
+        const auto expectedTrailer = trailer.bytes();
+        EXPECT_EQ(std::string(expectedTrailer.begin(), expectedTrailer.end()),
+                  bytes.substr(bytes.size() - ExecutableTrailer::kSize));
+        const auto expectedVideo = shape.videoPayloads();
+        size_t next = 0;
+        EXPECT_EQ(expectedVideo, videoIn(path, expectedVideo, next, offset)) << offset;
+    }
+}
+
+TEST(WholeStorageBackup, SelfPlayingBackupWithoutItsPiecesFailsAndLeavesNoFile) {
+    StandIns standIns({100, 200});
+    RecordingShape shape = recordingOf(1);
+    BackupRun run(shape.build());
+    ASSERT_TRUE(run.ready());
+    TempDir folder;
+    const std::string path = folder.file("day.exe");
+    EXEBackupAgent agent(standIns.folder.path());
+    DebugCapture capture;
+    EXPECT_EQ(4, run.backup(agent, path, Interval(shape.begin, shape.begin.addSeconds(5)), 1, false));
+    EXPECT_FALSE(File::exists(path));
+    EXPECT_TRUE(capture.contains(standIns.folder.file("Kestview.tar") + " is missing"));
+}
