@@ -195,3 +195,37 @@ TEST(WholeStorageBackup, SelfPlayingBackupWithoutItsPiecesFailsAndLeavesNoFile) 
     EXPECT_FALSE(File::exists(path));
     EXPECT_TRUE(capture.contains(standIns.folder.file("Kestview.tar") + " is missing"));
 }
+
+// With no name for a further file, a full storage ends the backup as target full and the files stay.
+TEST(WholeStorageBackup, NoFurtherNameEndsAsTargetFullWithTheFileKept) {
+    struct Case {
+        const char* name;
+        const char* target;
+        const char* taken; // a file of the further name that is there before
+    };
+    for (const Case& c :
+         {Case{"no extension", "day.bak", nullptr}, Case{"taken name", "day.strg", "day_01.strg"}}) {
+        RecordingShape shape = recordingOf(20, largeUnits());
+        BackupRun run(shape.build());
+        ASSERT_TRUE(run.ready()) << c.name;
+        TempDir folder;
+        const std::string path = folder.file(c.target);
+        if (c.taken != nullptr) {
+            writeFileText(folder.file(c.taken), "not ours");
+        }
+        SmallTargetAgent agent;
+        EXPECT_EQ(2, run.backup(agent, path, Interval(shape.begin, shape.begin.addSeconds(60)), 1, false))
+            << c.name;
+        const auto expectedVideo = shape.videoPayloads();
+        size_t next = 0;
+        const auto stored = videoIn(path, expectedVideo, next);
+        ASSERT_FALSE(stored.empty()) << c.name;
+        EXPECT_EQ(
+            std::vector<std::vector<uint8_t>>(expectedVideo.begin(), expectedVideo.begin() + stored.size()),
+            stored)
+            << c.name;
+        if (c.taken != nullptr) {
+            EXPECT_EQ("not ours", readFileText(folder.file(c.taken))) << c.name;
+        }
+    }
+}
