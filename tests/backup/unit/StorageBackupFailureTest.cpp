@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <list>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,8 +13,14 @@
 #include "DirectBackup.h"
 #include "backup/VazavaBackupAgent.h"
 #include "basekit/File.h"
+#include "codec/TextInFrame.h"
+#include "support/RecordingWriter.h"
 #include "support/TempDir.h"
+#include "vazava/DataElement.h"
+#include "vazava/TextInElement.h"
+#include "vazava/pager/PageType.h"
 #include "vazava/storage/FileStorage.h"
+#include "vazava/util/TrackIterator.h"
 
 namespace {
 const DateTime kStart(2024, 3, 5, 10, 0, 0, 0);
@@ -70,4 +78,80 @@ TEST(StorageBackupFailure, AWriteThatFailsTakesOnlyTheUnfinishedFile) {
     EXPECT_GT(storage.pageCount(), 0u);
     storage.close(false);
     EXPECT_FALSE(File::exists(folder.file("day_01.strg")));
+}
+
+// Text-in and data frames travel as media elements and come back as their records.
+TEST(StorageBackupRecords, TextInAndDataReadBackAsRecords) {
+    TempDir folder;
+    const std::string path = folder.file("records.strg");
+    {
+        DirectBackup backup;
+        VazavaBackupAgent agent;
+        ASSERT_TRUE(backup.begin(agent, path));
+        const std::vector<VideoAccessUnit>& pictures = teststreams::h264();
+        FrameSpec spec;
+        spec.sequence = 0;
+        spec.time = kStart;
+        spec.payload = pictures[0].bytes;
+        spec.extension = codecExtension("Dizv", "3531", "h264");
+        // Without a time scale the picture's time is the tick count, as the data record's is, so that
+        // the recorder's mask filter lets the record follow it.
+        spec.timeScale = 0;
+        backup.video(makeFrame(spec));
+
+        TextInFrame line;
+        line.setChannelMask(BitMask32(1));
+        line.setSecondMask(BitMask32(1));
+        line.setDateTime(kStart.addSeconds(1));
+        line.setTransactionStart(true);
+        line.setText("ITEM 1 TOTAL 12.50");
+        agent.playbackTextIn(1007, line);
+
+        std::vector<uint8_t> data(96, 0);
+        data[4] = 2;
+        data[5] = 0xFE;
+        data[8] = 0x39;
+        std::memcpy(data.data() + 12, "SPEED 41", 8);
+        FrameSpec dataSpec;
+        dataSpec.type = 4;
+        dataSpec.time = kStart.addSeconds(2);
+        dataSpec.payload = data;
+        OwnedFrame dataFrame = makeFrame(dataSpec);
+        // The record belongs to the camera whose picture went before it.
+        dataFrame.frame.setSecondMask(BitMask32(1));
+        agent.playbackData(1007, true, 1, dataFrame.frame);
+        // A record too short for its fields is dropped.
+        dataSpec.payload.resize(95);
+        const OwnedFrame shortFrame = makeFrame(dataSpec);
+        agent.playbackData(1007, true, 1, shortFrame.frame);
+        ASSERT_EQ(0, backup.end());
+    }
+    FileStorage storage;
+    ASSERT_TRUE(storage.open(path.c_str(), false));
+    const Interval all(kStart.addSeconds(-60), kStart.addSeconds(60));
+    // The timeline holds the picture and the line; the line's record is where the timeline points.
+    std::vector<TextInElement> lines;
+    size_t dataEntries = 0;
+    for (const TimelineElement& entry : storedTimeline(storage)) {
+        dataEntries += entry.mediaType() == 4 ? 1 : 0;
+        if (entry.mediaType() == 3) {
+            TrackIterator it(&storage, PageType::TextIn);
+            it.seek(entry.mediaPosition());
+            TextInElement record;
+            ASSERT_TRUE(it.isValid() && it.read(record));
+            lines.push_back(record);
+        }
+    }
+    ASSERT_EQ(1u, lines.size());
+    EXPECT_STREQ("ITEM 1 TOTAL 12.50", lines.front().text());
+    EXPECT_TRUE(lines.front().hasFlag(0));
+    EXPECT_EQ(kStart.addSeconds(1), lines.front().dateTime());
+    EXPECT_EQ(1u, dataEntries);
+    std::vector<DataElement> records;
+    ASSERT_TRUE(storage.dataElements(storage.firstSectionID(), 3, all, records));
+    ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(2, records[0].vehicleState());
+    EXPECT_EQ(-2, records[0].gSensor()[0]);
+    EXPECT_STREQ("SPEED 41", records[0].text());
+    storage.close(false);
 }
