@@ -11,9 +11,12 @@
 
 #include "BackupTestSupport.h"
 #include "DirectBackup.h"
+#include "backup/EXEBackupAgent.h"
+#include "backup/ExecutableTrailer.h"
 #include "backup/VazavaBackupAgent.h"
 #include "basekit/File.h"
 #include "codec/TextInFrame.h"
+#include "support/FileText.h"
 #include "support/RecordingWriter.h"
 #include "support/TempDir.h"
 #include "vazava/DataElement.h"
@@ -153,5 +156,73 @@ TEST(StorageBackupRecords, TextInAndDataReadBackAsRecords) {
     EXPECT_EQ(2, records[0].vehicleState());
     EXPECT_EQ(-2, records[0].gSensor()[0]);
     EXPECT_STREQ("SPEED 41", records[0].text());
+    storage.close(false);
+}
+
+namespace {
+// The target has room for one executable of 30 MiB, then for more.
+class RoomForOneExecutable : public EXEBackupAgent {
+public:
+    explicit RoomForOneExecutable(const std::string& folder) : EXEBackupAgent(folder) {}
+    uint64_t freeSpace(const std::string&) override { return _calls++ < 2 ? 30ull << 20 : 1ull << 30; }
+
+private:
+    int _calls = 0;
+};
+
+int32_t executableUnderLimit(const std::string& path, const std::string& standIns, rlim_t limit) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const struct rlimit size = {limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        DirectBackup backup;
+        RoomForOneExecutable agent(standIns);
+        if (!backup.begin(agent, path)) {
+            ::_exit(100);
+        }
+        const std::vector<VideoAccessUnit> pictures = teststreams::h264(1280, 720, 24, 1);
+        for (uint64_t n = 0; n < 20000 && agent.state() == BackupAgent::Recording; ++n) {
+            FrameSpec spec;
+            spec.timeStamp = 40 * n;
+            spec.time = kStart.addSeconds(static_cast<int64_t>(n / 25));
+            spec.width = 1280;
+            spec.height = 720;
+            spec.payload = pictures[n % pictures.size()].bytes;
+            spec.extension = codecExtension("Dizv", "3531", "h264");
+            backup.video(makeFrame(spec));
+        }
+        ::_exit(backup.end());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1000 - WTERMSIG(status);
+}
+} // namespace
+
+TEST(StorageBackupFailure, AFailureInTheSecondExecutableLeavesTheFirstWhole) {
+    TempDir standIns;
+    for (const char* name : {"Kestrun", "tar", "Kestview.tar"}) {
+        writeFileText(standIns.file(name), std::string(1000, 'x'));
+    }
+    TempDir folder;
+    const std::string path = folder.file("day.exe");
+    EXPECT_EQ(4, executableUnderLimit(path, standIns.path(), 40u << 20));
+    EXPECT_FALSE(File::exists(folder.file("day_01.exe")));
+    const std::string bytes = readFileText(path);
+    // The first executable filled its room before the second was begun.
+    ASSERT_GT(bytes.size(), 25u << 20);
+    EXPECT_LE(bytes.size(), 30u << 20);
+    ExecutableTrailer trailer;
+    for (int i = 0; i < 3; ++i) {
+        trailer.addPiece(1000);
+    }
+    trailer.placeStorage();
+    const auto expected = trailer.bytes();
+    EXPECT_EQ(std::string(expected.begin(), expected.end()),
+              bytes.substr(bytes.size() - ExecutableTrailer::kSize));
+    FileStorage storage;
+    storage.setFileBaseOffset(trailer.storageOffset());
+    EXPECT_TRUE(storage.open(path.c_str(), false));
     storage.close(false);
 }
