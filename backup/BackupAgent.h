@@ -100,6 +100,8 @@ protected:
     virtual bool implHasOutput() const = 0;
 
     const std::string& targetPath() const { return _targetPath; }
+    // The playback client lent for the backup.
+    PlaybackClient* playbackClient() const { return _client; }
     // The password given with the backup (the storage writers keep its digest).
     bool passwordGiven() const { return _passwordGiven; }
     const std::string& password() const { return _password; }

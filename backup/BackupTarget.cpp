@@ -3,6 +3,7 @@
 #include <sys/vfs.h>
 
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "basekit/File.h"
@@ -49,12 +50,16 @@ uint64_t fileSizeLimit(const std::string& path) {
     return fileSizeLimitOf(static_cast<uint32_t>(info.f_type));
 }
 
-size_t aviExtensionAt(const std::string& path) {
-    constexpr size_t kLength = 4;
-    if (path.size() < kLength || strcasecmp(path.c_str() + path.size() - kLength, ".avi") != 0) {
+size_t extensionAt(const std::string& path, const char* extension) {
+    const size_t length = std::strlen(extension);
+    if (path.size() < length || strcasecmp(path.c_str() + path.size() - length, extension) != 0) {
         return std::string::npos;
     }
-    return path.size() - kLength;
+    return path.size() - length;
+}
+
+size_t aviExtensionAt(const std::string& path) {
+    return extensionAt(path, ".avi");
 }
 
 std::string companionPath(const std::string& aviPath, const char* extension) {
@@ -62,14 +67,22 @@ std::string companionPath(const std::string& aviPath, const char* extension) {
     return (at == std::string::npos ? aviPath : aviPath.substr(0, at)) + "." + extension;
 }
 
-std::string splitPath(const std::string& aviPath, uint32_t number) {
+namespace {
+std::string insertNumber(const std::string& path, size_t at, uint32_t number) {
     char suffix[16];
     std::snprintf(suffix, sizeof suffix, "_%02u", number);
+    return path.substr(0, at) + suffix + path.substr(at);
+}
+} // namespace
+
+std::string splitPath(const std::string& aviPath, uint32_t number) {
     const size_t at = aviExtensionAt(aviPath);
-    if (at == std::string::npos) {
-        return aviPath + suffix;
-    }
-    return aviPath.substr(0, at) + suffix + aviPath.substr(at);
+    return insertNumber(aviPath, at == std::string::npos ? aviPath.size() : at, number);
+}
+
+std::string numberedPath(const std::string& path, const char* extension, uint32_t number) {
+    const size_t at = extensionAt(path, extension);
+    return at == std::string::npos ? std::string() : insertNumber(path, at, number);
 }
 
 } // namespace backuptarget

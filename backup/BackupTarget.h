@@ -11,12 +11,17 @@ namespace backuptarget {
 uint64_t fileSizeLimitOf(uint32_t fileSystemType);
 uint64_t fileSizeLimit(const std::string& path);
 
-// Where the path's ".avi" extension (matched without regard to case) begins; npos when it has none.
+// Where the extension (".avi", matched at the path's end without regard to case) begins; npos when the
+// path has none.
+size_t extensionAt(const std::string& path, const char* extension);
 size_t aviExtensionAt(const std::string& path);
 // The companion of an AVI path with another extension ("srt", "smi"): its ".avi" replaced, or the
 // extension appended when the path has no ".avi".
 std::string companionPath(const std::string& aviPath, const char* extension);
 // The split file number n: "_%02d" before the ".avi" extension, or at the end when there is none.
 std::string splitPath(const std::string& aviPath, uint32_t number);
+// The further file n of a backup whose files keep their extension (".strg", ".exe"): "_%02d" before it;
+// empty when the path lacks the extension, so that no further file can be named.
+std::string numberedPath(const std::string& path, const char* extension, uint32_t number);
 
 } // namespace backuptarget

@@ -31,8 +31,9 @@ bool BackupRun::ready() {
 }
 
 int32_t BackupRun::backup(BackupAgent& agent, const std::string& path, const Interval& interval,
-                          uint32_t cameras, bool preview) {
-    if (!agent.start(path, interval, &listener, client.get(), BitMask32(cameras), preview, false, "")) {
+                          uint32_t cameras, bool preview, const std::string* password) {
+    if (!agent.start(path, interval, &listener, client.get(), BitMask32(cameras), preview,
+                     password != nullptr, password != nullptr ? *password : std::string())) {
         int32_t result = -1;
         listener.waitForEnd(result, std::chrono::milliseconds(0));
         return result;

@@ -24,8 +24,9 @@ public:
     bool ready();
     // Runs the backup of the interval's cameras to its end, pumping the window's messages; answers the
     // result (0 success, else the reason; -1 when it did not end in time).
+    // A password given makes it a protected backup.
     int32_t backup(BackupAgent& agent, const std::string& path, const Interval& interval,
-                   uint32_t cameras = 1, bool preview = true);
+                   uint32_t cameras = 1, bool preview = true, const std::string* password = nullptr);
 
     std::unique_ptr<PlaybackRecorder> recorder;
     SelectDispatcher dispatcher{1, "Playback Dispatcher", 1, 2};

@@ -399,6 +399,10 @@ TEST(BackupTarget, CompanionAndSplitNamesMatchTheExtensionWithoutRegardToCase) {
     EXPECT_EQ(companionPath("/b/avi.mp4", "srt"), "/b/avi.mp4.srt");
     EXPECT_EQ(splitPath("/avi/Night.Avi", 1), "/avi/Night_01.Avi");
     EXPECT_EQ(splitPath("/b/clip", 12), "/b/clip_12");
+    EXPECT_EQ(numberedPath("/b/day.strg", ".strg", 3), "/b/day_03.strg");
+    EXPECT_EQ(numberedPath("/b/Day.EXE", ".exe", 10), "/b/Day_10.EXE");
+    EXPECT_EQ(numberedPath("/b.exe/day", ".exe", 1), "");
+    EXPECT_EQ(numberedPath("/b/day.strg.bak", ".strg", 1), "");
     EXPECT_EQ(fileSizeLimitOf(0x4D44), 1ull << 32);
     EXPECT_EQ(fileSizeLimitOf(0xEF53), ~0ull);
     EXPECT_EQ(fileSizeLimitOf(0x01021994), ~0ull);
