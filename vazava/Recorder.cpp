@@ -412,16 +412,16 @@ DataElement Recorder::toData(const MediaElement& element) {
     data.setDateTime(element.dateTime());
     data.setChannelMask(element.channelMask());
     data.setSecondaryMask(element.secondaryMask());
-    // Data word, vehicle state, three G-sensor bytes, section ID and the text, little-endian; a short
-    // payload leaves the rest zero.
+    // Section ID (the storage sets its own), vehicle state, three G-sensor bytes, data word and the
+    // text, little-endian, as the backup writes them; a short payload leaves the rest zero.
     uint8_t bytes[96] = {};
     if (element.payload()) {
         std::memcpy(bytes, element.payload(), std::min<size_t>(element.payloadLength(), sizeof(bytes)));
     }
-    data.setDataWord(readU32(bytes));
+    data.setSectionID(readU32(bytes));
     data.setVehicleState(bytes[4]);
     data.setGSensor(static_cast<int8_t>(bytes[5]), static_cast<int8_t>(bytes[6]), static_cast<int8_t>(bytes[7]));
-    data.setSectionID(readU32(bytes + 8));
+    data.setDataWord(readU32(bytes + 8));
     char text[DataElement::TextSize] = {};
     std::memcpy(text, bytes + 12, DataElement::TextSize - 1);
     data.setText(text);

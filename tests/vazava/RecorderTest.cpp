@@ -172,14 +172,16 @@ TEST_F(RecorderTest, ConversionsReadThePayload) {
     EXPECT_FALSE(converted.hasFlag(0));
 
     std::vector<uint8_t> bytes(96, 0);
-    bytes[0] = 0x78, bytes[1] = 0x56, bytes[2] = 0x34, bytes[3] = 0x12; // data word
-    bytes[4] = 9;                                                      // vehicle state
-    bytes[5] = 0xFE, bytes[6] = 3, bytes[7] = 4;                       // G-sensor
+    bytes[0] = 7;                                                        // section ID
+    bytes[4] = 9;                                                        // vehicle state
+    bytes[5] = 0xFE, bytes[6] = 3, bytes[7] = 4;                         // G-sensor
+    bytes[8] = 0x78, bytes[9] = 0x56, bytes[10] = 0x34, bytes[11] = 0x12; // data word
     std::memcpy(bytes.data() + 12, "GPS 37.5N", 9);
     MediaElement data = media(4, 0);
     data.setPayload(bytes.data());
     data.setPayloadLength(96);
     const DataElement record = Recorder::toData(data);
+    EXPECT_EQ(record.sectionID(), 7u);
     EXPECT_EQ(record.dataWord(), 0x12345678u);
     EXPECT_EQ(record.vehicleState(), 9);
     EXPECT_EQ(record.gSensor()[0], -2);

@@ -153,6 +153,7 @@ TEST(StorageBackupRecords, TextInAndDataReadBackAsRecords) {
     std::vector<DataElement> records;
     ASSERT_TRUE(storage.dataElements(storage.firstSectionID(), 3, all, records));
     ASSERT_EQ(1u, records.size());
+    EXPECT_EQ(0x39u, records[0].dataWord());
     EXPECT_EQ(2, records[0].vehicleState());
     EXPECT_EQ(-2, records[0].gSensor()[0]);
     EXPECT_STREQ("SPEED 41", records[0].text());
