@@ -2,12 +2,14 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include "basekit/socket/SocketException.h"
 #include "platform/sys/SocketError.h"
 
 namespace {
 constexpr int kWaitMilliseconds = 1000;
+constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
 } // namespace
 
 void DatagramSocket::configureBlocking(bool blocking) {
@@ -72,7 +74,10 @@ bool DatagramSocket::waitReadable() {
 
 SocketHandle DatagramSocket::createSocket() {
     SocketApiWrapper::initialize();
-    return SocketApiWrapper::createUdpSocket();
+    const SocketHandle socket = SocketApiWrapper::createUdpSocket();
+    // Room for a burst of events while the receiver waits for the processor; the system caps the size.
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
+    return socket;
 }
 
 void DatagramSocket::onClosed() {
