@@ -107,6 +107,11 @@ void ResultSet::updateSectionID() {
 }
 
 bool ResultSet::collectFromKeyFrame(const TimelineElement& element, ElementList& list) {
+    // Only video frames form groups; other elements stand alone.
+    if (!isVideo(element)) {
+        updateSectionID();
+        return true;
+    }
     Page page(_storage->superBlock(), _storage->pageCache());
     TimelineElement later = element;
     for (uint32_t step = element.sequence(); step > 0; --step) {
