@@ -1,6 +1,7 @@
 // Unpaced forward play of a recorded storage file through the player (a listener that takes every batch
 // and reads each payload) beside a plain sequential pread loop over the same file with the same flags
-// (unbuffered where the file system allows it). The file is written once; the folder comes from
+// (unbuffered where the file system allows it), and the latency of jumps to random times beside bare
+// reads of the two pages a jump touches. The file is written once; the folder comes from
 // VAZAVA_BENCH_DIR (default /tmp).
 
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "platform/sys/DebugSink.h"
 #include "support/RecordingWriter.h"
 #include "support/TestStorage.h"
+#include "vazava/RecordingTable.h"
 #include "vazava/aio/AIOContext.h"
 #include "vazava/playback/Player.h"
 
@@ -156,10 +158,63 @@ void preadLoop(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(read));
 }
 
+
+// The time from a jump-to-time request to its delivered batch, at random seconds of the recording.
+void jumpLatency(benchmark::State& state) {
+    const std::string& path = recordedFile();
+    TestStorage storage;
+    storage.open(path.c_str(), false);
+    Interval recorded{DateTime(), DateTime()};
+    storage.recordingInterval(recorded);
+    const int64_t seconds = recorded.getEnd().secondsBetween(recorded.getBegin());
+    const uint32_t section = storage.recordingTable().lastSectionID();
+    TakingListener listener;
+    Player player("BenchPlayer");
+    player.start(&listener, false, false);
+    player.enterPlayback(&storage);
+    std::mt19937 random(9);
+    std::uniform_int_distribution<int64_t> second(0, seconds > 1 ? seconds - 1 : 0);
+    int pauses = 0;
+    for (auto _ : state) {
+        const DateTime at = recorded.getBegin().addSeconds(second(random));
+        player.jumpToTime(section, Interval(at, at.addSeconds(1)), true);
+        listener.waitFor(++pauses);
+    }
+    player.stop();
+    storage.close(false);
+}
+
+// Bare reads of two pages at random places of the file, as a jump's timeline and media page.
+void twoPageReads(benchmark::State& state) {
+    const std::string& path = recordedFile();
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    AIOContext::instance()->bind(probe);
+    const bool direct = AIOContext::instance()->isUnbuffered(probe);
+    AIOContext::instance()->closeHandle(probe);
+    void* block = nullptr;
+    if (::posix_memalign(&block, 4096, PageSize) != 0) {
+        state.SkipWithError("no memory");
+        return;
+    }
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (direct ? O_DIRECT : 0));
+    const uint64_t pages = (fileSize(path) - 4096) / PageSize;
+    std::mt19937 random(9);
+    std::uniform_int_distribution<uint64_t> page(0, pages ? pages - 1 : 0);
+    for (auto _ : state) {
+        for (int i = 0; i < 2; ++i) {
+            benchmark::DoNotOptimize(::pread(fd, block, PageSize, static_cast<off_t>(4096 + page(random) * PageSize)));
+        }
+    }
+    ::close(fd);
+    std::free(block);
+}
+
 } // namespace
 
 BENCHMARK(playerForward)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(preadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(jumpLatency)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(twoPageReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     // The storage's diagnostic lines would drown the report.
