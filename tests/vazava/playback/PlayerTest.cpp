@@ -3,11 +3,15 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
 #include "vazava/RecordingTable.h"
+#include "vazava/VazavaException.h"
+#include "vazava/aio/IOException.h"
 #include "vazava/playback/Player.h"
 
 namespace {
@@ -223,4 +227,31 @@ TEST_F(PlayerTest, ANewRequestStopsTheRunningOneAsThePlayersOwnPause) {
 
     // A pause while idle returns at once.
     player.pause(true);
+}
+
+TEST_F(PlayerTest, FailuresWhileARequestRunsGiveTheirReasonAndThePlayerGoesOn) {
+    // Throws what the test names from the first batch of each request.
+    struct ThrowingListener : RecordingListener {
+        bool onElements(const PlaybackMessage& m, ElementBatch& batch) override {
+            RecordingListener::onElements(m, batch);
+            switch (failure) {
+            case 0: throw VazavaException("Page", __FILE__, __LINE__, __func__, VazavaException::PageOverwritten);
+            case 1: throw IOException("AIOContext", __FILE__, __LINE__, __func__, 3, 4096, 512);
+            case 2: throw VazavaException("Page", __FILE__, __LINE__, __func__, 1);
+            default: throw std::runtime_error("listener");
+            }
+        }
+        int failure = 0;
+    } throwing;
+    player.start(&throwing, false, false);
+    player.enterPlayback(storage.get());
+    const std::vector<int32_t> expected = {IPlayerListener::Overwritten, IPlayerListener::ReadError,
+                                           IPlayerListener::StorageError, IPlayerListener::StorageError};
+    for (int failure = 0; failure < 4; ++failure) {
+        throwing.failure = failure;
+        player.request(message(PlaybackMessage::JumpToBegin));
+        ASSERT_TRUE(throwing.waitFor(static_cast<size_t>(failure) + 1));
+    }
+    EXPECT_EQ(throwing.reasons, expected);
+    player.stop();
 }
