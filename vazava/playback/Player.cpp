@@ -297,6 +297,12 @@ void Player::dispatch(const PlaybackMessage& message) {
     case PlaybackMessage::JumpToCurrent:
         implJumpToCurrent(message);
         break;
+    case PlaybackMessage::JumpToEventWithTime:
+        implJumpToEventWithTime(message);
+        break;
+    case PlaybackMessage::JumpToNearPosition:
+        implJumpToNearPosition(message);
+        break;
     default:
         debugPrintln("Unknown PlaybackMessage, %d", static_cast<int>(message.kind));
         std::lock_guard<std::mutex> lock(_mutex);
@@ -598,5 +604,96 @@ void Player::jumpToMediaID(uint32_t sectionID, const BitMask32& mask, uint64_t m
     message.sectionID = sectionID;
     message.mask = mask;
     message.mediaID = mediaID;
+    request(message);
+}
+
+void Player::implJumpToEventWithTime(const PlaybackMessage& message) {
+    ElementList list;
+    PagePosition position;
+    if (_resultSet->seek(message.position) && _resultSet->current(list, position) && hasOwnMask(list.front()) &&
+        list.front().mask().overlaps(message.mask)) {
+        deliverAndReport(message, list, position);
+        return;
+    }
+    list.clear();
+    _resultSet->selectSection(message.sectionID);
+    if (!_resultSet->seek(message.position) || !_resultSet->current(list, position)) {
+        notifyPaused(message, IPlayerListener::NothingToDo);
+        return;
+    }
+    const DateTime time = list.front().dateTime();
+    list.clear();
+    if (!_resultSet->jumpTo(message.sectionID, _mask, Interval(time, time), list, position)) {
+        notifyPaused(message, IPlayerListener::NothingToDo);
+        return;
+    }
+    deliverAndReport(message, list, position);
+}
+
+bool Player::searchNear(const PlaybackMessage& message, bool forward, bool fromMessagePosition) {
+    if (fromMessagePosition) {
+        _resultSet->selectSection(message.sectionID);
+        if (!_resultSet->seek(message.position)) {
+            return false;
+        }
+    }
+    const Interval& interval = message.interval;
+    ElementList list;
+    PagePosition position;
+    int32_t stopReason = 0;
+    for (;;) {
+        list.clear();
+        const bool stepped = forward ? _resultSet->next(_mask, list, position, stopReason)
+                                     : _resultSet->previous(_mask, list, position, stopReason);
+        if (!stepped) {
+            return false;
+        }
+        const TimelineElement& element = list.back();
+        if (element.dateTime() < interval.getBegin() || interval.getEnd() < element.dateTime()) {
+            return false;
+        }
+        if (isVideo(element) && element.mask().overlaps(_mask)) {
+            return true;
+        }
+        Thread::yield();
+    }
+}
+
+void Player::implJumpToNearPosition(const PlaybackMessage& message) {
+    const bool backwardFirst = message.direction == PlaybackMessage::Forward;
+    const bool found = searchNear(message, !backwardFirst, false) || searchNear(message, backwardFirst, true);
+    ElementList list;
+    PagePosition position;
+    if (!found || !_resultSet->current(list, position)) {
+        notifyPaused(message, IPlayerListener::NothingToDo);
+        return;
+    }
+    deliverAndReport(message, list, position);
+}
+
+void Player::jumpToEventWithTime(const PagePosition& position, uint32_t sectionID, const BitMask32& mask) {
+    PlaybackMessage message;
+    message.kind = PlaybackMessage::JumpToEventWithTime;
+    message.position = position;
+    message.sectionID = sectionID;
+    message.mask = mask;
+    request(message);
+}
+
+void Player::jumpToNearPosition(uint32_t sectionID, const PagePosition& position, const DateTime& time,
+                                uint32_t direction, const BitMask32& mask) {
+    PlaybackMessage message;
+    message.kind = PlaybackMessage::JumpToNearPosition;
+    message.sectionID = sectionID;
+    message.position = position;
+    message.interval = Interval(time, time);
+    message.direction = direction;
+    message.mask = mask;
+    if (sectionID == 0 && _storage != nullptr) {
+        if (_listener != nullptr) {
+            _listener->onPaused(message, IPlayerListener::Finished);
+        }
+        return;
+    }
     request(message);
 }

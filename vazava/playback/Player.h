@@ -34,6 +34,10 @@ public:
     void jumpToEnd();
     void jumpToPosition(const PagePosition& position, uint32_t sectionID, const BitMask32& mask = BitMask32(~0u));
     void jumpToMediaID(uint32_t sectionID, const BitMask32& mask, uint64_t mediaID);
+    void jumpToEventWithTime(const PagePosition& position, uint32_t sectionID, const BitMask32& mask);
+    // Without a section while a storage is entered, reports finished at once from the caller's thread.
+    void jumpToNearPosition(uint32_t sectionID, const PagePosition& position, const DateTime& time,
+                            uint32_t direction, const BitMask32& mask);
 
 private:
     enum State : uint32_t { Idle = 0, Running = 1, StopRequested = 2 };
@@ -71,6 +75,11 @@ private:
     void implJumpToPosition(const PlaybackMessage& message);
     void implJumpToChecked(const PlaybackMessage& message, bool found);
     void implJumpToCurrent(const PlaybackMessage& message);
+    void implJumpToEventWithTime(const PlaybackMessage& message);
+    void implJumpToNearPosition(const PlaybackMessage& message);
+    // Steps from the message's position while the elements lie in its interval; true on a video frame of
+    // the mask.
+    bool searchNear(const PlaybackMessage& message, bool forward, bool fromMessagePosition);
 
     PlayerThread _thread;
     Storage* _storage = nullptr;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -105,6 +106,9 @@ protected:
             writer.write(audio);
         }
         storage->flushAll();
+        for (const auto& [id, stored] : writer.stored()) {
+            timelineOf[id] = stored.timeline;
+        }
         for (const TimelineElement& element : storedTimeline(*storage)) {
             if (element.mediaType() == 0) {
                 video.push_back(element.mediaId());
@@ -122,6 +126,7 @@ protected:
     }
 
     std::vector<uint64_t> video;
+    std::map<uint64_t, PagePosition> timelineOf;
     uint32_t section = 0;
     RecordingListener listener;
     Player player{"TestPlayer"};
@@ -144,6 +149,14 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
     toMedia.mediaID = video[14] + 1;
     toMedia.sectionID = section;
 
+    PlaybackMessage near = message(PlaybackMessage::JumpToNearPosition);
+    near.sectionID = section;
+    near.position = timelineOf.at(video[13]);
+    near.interval = Interval(Base.addSeconds(3), Base.addSeconds(3));
+    PlaybackMessage eventWithTime = message(PlaybackMessage::JumpToEventWithTime);
+    eventWithTime.sectionID = section;
+    eventWithTime.position = timelineOf.at(video[13]);
+
     struct Case {
         const char* name;
         PlaybackMessage request;
@@ -156,6 +169,8 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
         {"step", message(PlaybackMessage::Step), {ids({0, 1})}, IPlayerListener::Finished},
         {"to time", toTime, {ids({12})}, IPlayerListener::Finished},
         {"to media ID", toMedia, {ids({12, 13, 14})}, IPlayerListener::Finished},
+        {"near position", near, {ids({12})}, IPlayerListener::Finished},
+        {"event with time", eventWithTime, {ids({12, 13})}, IPlayerListener::Finished},
         {"end", message(PlaybackMessage::JumpToEnd), {ids({36, 37, 38, 39})}, IPlayerListener::Finished},
         {"play at the end", message(PlaybackMessage::Play), {}, IPlayerListener::Finished},
         {"empty mask", message(PlaybackMessage::Play, PlaybackMessage::Forward, 1, 0), {}, IPlayerListener::NothingToDo},
@@ -227,6 +242,11 @@ TEST_F(PlayerTest, ANewRequestStopsTheRunningOneAsThePlayersOwnPause) {
 
     // A pause while idle returns at once.
     player.pause(true);
+    // A near-position jump without a section is finished at once, without a batch.
+    listener.reset();
+    player.jumpToNearPosition(0, PagePosition(), Base, PlaybackMessage::Forward, BitMask32(1));
+    EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Finished});
+    EXPECT_TRUE(listener.batches.empty());
 }
 
 TEST_F(PlayerTest, FailuresWhileARequestRunsGiveTheirReasonAndThePlayerGoesOn) {
