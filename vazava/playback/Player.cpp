@@ -8,6 +8,7 @@
 #include "basekit/DebugOutput.h"
 #include "basekit/FormatableBuffer.h"
 #include "protocol/util/DefaultLogHandler.h"
+#include "vazava/EventElement.h"
 #include "vazava/Storage.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
@@ -572,6 +573,15 @@ void Player::jumpToTime(uint32_t sectionID, const Interval& interval, bool forwa
     message.direction = forward ? PlaybackMessage::Forward : PlaybackMessage::Backward;
     message.interval = interval;
     message.sectionID = sectionID;
+    request(message);
+}
+
+void Player::jumpToEvent(const EventElement& event) {
+    PlaybackMessage message;
+    message.kind = PlaybackMessage::JumpToEvent;
+    message.interval = Interval(event.dateTime(), event.dateTime());
+    message.mask = event.channel();
+    message.position = event.timelinePosition();
     request(message);
 }
 

@@ -11,6 +11,7 @@
 #include "vazava/playback/PlaybackMessage.h"
 #include "vazava/playback/ResultSet.h"
 
+class EventElement;
 class Storage;
 
 // Plays a storage on a thread of its own: one request at a time through a mailbox of one, batches of
@@ -30,6 +31,7 @@ public:
     void pause(bool user);
 
     void jumpToTime(uint32_t sectionID, const Interval& interval, bool forward);
+    void jumpToEvent(const EventElement& event);
     void jumpToBegin();
     void jumpToEnd();
     void jumpToPosition(const PagePosition& position, uint32_t sectionID, const BitMask32& mask = BitMask32(~0u));

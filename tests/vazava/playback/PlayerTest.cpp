@@ -10,6 +10,7 @@
 
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
+#include "vazava/EventElement.h"
 #include "vazava/RecordingTable.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
@@ -242,6 +243,15 @@ TEST_F(PlayerTest, ANewRequestStopsTheRunningOneAsThePlayersOwnPause) {
 
     // A pause while idle returns at once.
     player.pause(true);
+    // A jump to an event lands on the frame at its position, with its group.
+    EventElement event;
+    event.setChannel(BitMask32(1));
+    event.setDateTime(Base.addSeconds(3));
+    event.setTimelinePosition(timelineOf.at(video[14]));
+    listener.reset();
+    player.jumpToEvent(event);
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.batches, (std::vector<std::vector<uint64_t>>{{video[12], video[13], video[14]}}));
     // A near-position jump without a section is finished at once, without a batch.
     listener.reset();
     player.jumpToNearPosition(0, PagePosition(), Base, PlaybackMessage::Forward, BitMask32(1));
