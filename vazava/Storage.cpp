@@ -1,5 +1,7 @@
 #include "vazava/Storage.h"
 
+#include "vazava/playback/ResultSet.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -581,3 +583,5 @@ void Storage::dumpTracks() {
     }
     debugPrintln("%s", Rule);
 }
+
+std::unique_ptr<ResultSet> Storage::createResultSet() { return std::make_unique<ResultSet>(); }

@@ -32,6 +32,7 @@
 
 class IFreePageAllocator;
 class IStorageListener;
+class ResultSet;
 class ITransactionHandler;
 class MediaElement;
 class Page;
@@ -175,6 +176,8 @@ public:
     virtual void setRecorderType(const RecorderType& type) { _superBlock.setRecorderType(type); }
     // No bad-page replacement is made.
     virtual bool registerBadPage(Page*, bool) { return false; }
+    // A playback cursor over this storage, unbound.
+    virtual std::unique_ptr<ResultSet> createResultSet();
 
     void addListener(IStorageListener* listener);
     void removeListener(IStorageListener* listener);

@@ -1,0 +1,287 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "support/RecordingWriter.h"
+#include "support/StorageFixture.h"
+#include "vazava/EventElement.h"
+#include "vazava/RecordingTable.h"
+#include "vazava/VazavaException.h"
+#include "vazava/aio/IOException.h"
+#include "vazava/playback/Player.h"
+
+namespace {
+
+const DateTime Base(2024, 5, 1, 8, 0, 0, 0);
+
+// Records every batch (its media IDs) and every pause; refuses the batch numbered refuseAt, and can hold
+// a batch until released.
+class RecordingListener : public IPlayerListener {
+public:
+    void onRequest(PlaybackMessage&) override {}
+
+    bool onElements(const PlaybackMessage&, ElementBatch& batch) override {
+        std::unique_lock<std::mutex> lock(_mutex);
+        std::vector<uint64_t> ids;
+        for (const TimelineElement& element : *batch.elements) {
+            ids.push_back(element.mediaId());
+        }
+        batches.push_back(ids);
+        _changed.notify_all();
+        if (holdFirst && batches.size() == 1) {
+            _changed.wait(lock, [this] { return !holdFirst; });
+        }
+        return static_cast<int>(batches.size()) != refuseAt;
+    }
+
+    void onPaused(const PlaybackMessage&, int32_t reason) override {
+        std::lock_guard<std::mutex> lock(_mutex);
+        reasons.push_back(reason);
+        _changed.notify_all();
+    }
+
+    bool waitFor(size_t pauses) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(30), [&] { return reasons.size() >= pauses; });
+    }
+    bool waitForBatch() {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(30), [&] { return !batches.empty(); });
+    }
+    void release() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        holdFirst = false;
+        _changed.notify_all();
+    }
+    void reset() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        batches.clear();
+        reasons.clear();
+    }
+
+    std::vector<std::vector<uint64_t>> batches;
+    std::vector<int32_t> reasons;
+    int refuseAt = -1;
+    bool holdFirst = false;
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+};
+
+PlaybackMessage message(uint32_t kind, uint32_t direction = PlaybackMessage::Forward, int32_t speed = 1,
+                        uint32_t mask = 1) {
+    PlaybackMessage m;
+    m.kind = kind;
+    m.direction = direction;
+    m.speed = speed;
+    m.mask = BitMask32(mask);
+    return m;
+}
+
+} // namespace
+
+class PlayerTest : public StorageFixture {
+protected:
+    void SetUp() override {
+        StorageFixture::SetUp();
+        RecordingWriter writer(*storage);
+        // Ten one-second groups of four frames, each its own stream, and an audio frame after each.
+        for (uint32_t s = 0; s < 10; ++s) {
+            Frame frame;
+            frame.time = Base.addSeconds(s);
+            frame.stream = 50 + s;
+            for (uint16_t i = 0; i < 4; ++i) {
+                frame.sequence = i;
+                writer.write(frame);
+            }
+            Frame audio = frame;
+            audio.type = 1;
+            audio.length = 40;
+            writer.write(audio);
+        }
+        storage->flushAll();
+        for (const auto& [id, stored] : writer.stored()) {
+            timelineOf[id] = stored.timeline;
+        }
+        for (const TimelineElement& element : storedTimeline(*storage)) {
+            if (element.mediaType() == 0) {
+                video.push_back(element.mediaId());
+            }
+        }
+        section = storage->recordingTable().lastSectionID();
+    }
+
+    void TearDown() override { player.stop(); }
+
+    void run(const PlaybackMessage& m) {
+        const size_t before = listener.reasons.size();
+        player.request(m);
+        ASSERT_TRUE(listener.waitFor(before + 1));
+    }
+
+    std::vector<uint64_t> video;
+    std::map<uint64_t, PagePosition> timelineOf;
+    uint32_t section = 0;
+    RecordingListener listener;
+    Player player{"TestPlayer"};
+};
+
+TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
+    player.start(&listener, false, false);
+    player.enterPlayback(storage.get());
+    const auto ids = [&](std::initializer_list<size_t> at) {
+        std::vector<uint64_t> out;
+        for (size_t i : at) {
+            out.push_back(video[i]);
+        }
+        return out;
+    };
+    PlaybackMessage toTime = message(PlaybackMessage::JumpToTime);
+    toTime.sectionID = section;
+    toTime.interval = Interval(Base.addSeconds(3), Base.addSeconds(5));
+    PlaybackMessage toMedia = message(PlaybackMessage::JumpToMediaID);
+    toMedia.mediaID = video[14] + 1;
+    toMedia.sectionID = section;
+
+    PlaybackMessage near = message(PlaybackMessage::JumpToNearPosition);
+    near.sectionID = section;
+    near.position = timelineOf.at(video[13]);
+    near.interval = Interval(Base.addSeconds(3), Base.addSeconds(3));
+    PlaybackMessage eventWithTime = message(PlaybackMessage::JumpToEventWithTime);
+    eventWithTime.sectionID = section;
+    eventWithTime.position = timelineOf.at(video[13]);
+
+    struct Case {
+        const char* name;
+        PlaybackMessage request;
+        std::vector<std::vector<uint64_t>> batches;
+        int32_t reason;
+    };
+    const std::vector<Case> cases = {
+        {"begin", message(PlaybackMessage::JumpToBegin), {ids({0})}, IPlayerListener::Finished},
+        // The key frame a jump delivered alone starts its group again with the next frame.
+        {"step", message(PlaybackMessage::Step), {ids({0, 1})}, IPlayerListener::Finished},
+        {"to time", toTime, {ids({12})}, IPlayerListener::Finished},
+        {"to media ID", toMedia, {ids({12, 13, 14})}, IPlayerListener::Finished},
+        {"near position", near, {ids({12})}, IPlayerListener::Finished},
+        {"event with time", eventWithTime, {ids({12, 13})}, IPlayerListener::Finished},
+        {"end", message(PlaybackMessage::JumpToEnd), {ids({36, 37, 38, 39})}, IPlayerListener::Finished},
+        {"play at the end", message(PlaybackMessage::Play), {}, IPlayerListener::Finished},
+        {"empty mask", message(PlaybackMessage::Play, PlaybackMessage::Forward, 1, 0), {}, IPlayerListener::NothingToDo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        listener.reset();
+        run(c.request);
+        EXPECT_EQ(listener.batches, c.batches);
+        EXPECT_EQ(listener.reasons, std::vector<int32_t>{c.reason});
+    }
+
+    // Forward play from the beginning gives every frame once.
+    run(message(PlaybackMessage::JumpToBegin));
+    listener.reset();
+    run(message(PlaybackMessage::Play));
+    std::vector<uint64_t> played;
+    for (const auto& batch : listener.batches) {
+        played.insert(played.end(), batch.begin(), batch.end());
+    }
+    EXPECT_EQ(played, video);
+    EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Finished});
+
+    // Fast forward at speed 4 gives every second's key frame; backward at speed 16 every fourth.
+    run(message(PlaybackMessage::JumpToBegin));
+    listener.reset();
+    run(message(PlaybackMessage::Play, PlaybackMessage::Forward, 4));
+    EXPECT_EQ(listener.batches.size(), 9u);
+    run(message(PlaybackMessage::JumpToEnd));
+    listener.reset();
+    run(message(PlaybackMessage::Play, PlaybackMessage::Backward, 16));
+    EXPECT_EQ(listener.batches, (std::vector<std::vector<uint64_t>>{ids({24}), ids({8})}));
+}
+
+TEST_F(PlayerTest, ARefusedBatchPutsTheSetBackAndStops) {
+    player.start(&listener, false, false);
+    player.enterPlayback(storage.get());
+    run(message(PlaybackMessage::JumpToBegin));
+    listener.reset();
+    listener.refuseAt = 3;
+    run(message(PlaybackMessage::Play));
+    EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Stopped});
+    ASSERT_EQ(listener.batches.size(), 3u);
+    // Playing on starts again with the refused frame.
+    const std::vector<uint64_t> refused = listener.batches.back();
+    listener.refuseAt = -1;
+    listener.reset();
+    run(message(PlaybackMessage::Step));
+    ASSERT_EQ(listener.batches.size(), 1u);
+    EXPECT_EQ(listener.batches[0].back(), refused.back());
+}
+
+TEST_F(PlayerTest, ANewRequestStopsTheRunningOneAsThePlayersOwnPause) {
+    player.start(&listener, false, false);
+    player.enterPlayback(storage.get());
+    run(message(PlaybackMessage::JumpToBegin));
+    listener.reset();
+    listener.holdFirst = true;
+    player.request(message(PlaybackMessage::Play));
+    ASSERT_TRUE(listener.waitForBatch());
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        listener.release();
+    });
+    player.request(message(PlaybackMessage::JumpToBegin));
+    releaser.join();
+    ASSERT_TRUE(listener.waitFor(2));
+    EXPECT_EQ(listener.reasons, (std::vector<int32_t>{IPlayerListener::StoppedByPlayer, IPlayerListener::Finished}));
+
+    // A pause while idle returns at once.
+    player.pause(true);
+    // A jump to an event lands on the frame at its position, with its group.
+    EventElement event;
+    event.setChannel(BitMask32(1));
+    event.setDateTime(Base.addSeconds(3));
+    event.setTimelinePosition(timelineOf.at(video[14]));
+    listener.reset();
+    player.jumpToEvent(event);
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.batches, (std::vector<std::vector<uint64_t>>{{video[12], video[13], video[14]}}));
+    // A near-position jump without a section is finished at once, without a batch.
+    listener.reset();
+    player.jumpToNearPosition(0, PagePosition(), Base, PlaybackMessage::Forward, BitMask32(1));
+    EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Finished});
+    EXPECT_TRUE(listener.batches.empty());
+}
+
+TEST_F(PlayerTest, FailuresWhileARequestRunsGiveTheirReasonAndThePlayerGoesOn) {
+    // Throws what the test names from the first batch of each request.
+    struct ThrowingListener : RecordingListener {
+        bool onElements(const PlaybackMessage& m, ElementBatch& batch) override {
+            RecordingListener::onElements(m, batch);
+            switch (failure) {
+            case 0: throw VazavaException("Page", __FILE__, __LINE__, __func__, VazavaException::PageOverwritten);
+            case 1: throw IOException("AIOContext", __FILE__, __LINE__, __func__, 3, 4096, 512);
+            case 2: throw VazavaException("Page", __FILE__, __LINE__, __func__, 1);
+            default: throw std::runtime_error("listener");
+            }
+        }
+        int failure = 0;
+    } throwing;
+    player.start(&throwing, false, false);
+    player.enterPlayback(storage.get());
+    const std::vector<int32_t> expected = {IPlayerListener::Overwritten, IPlayerListener::ReadError,
+                                           IPlayerListener::StorageError, IPlayerListener::StorageError};
+    for (int failure = 0; failure < 4; ++failure) {
+        throwing.failure = failure;
+        player.request(message(PlaybackMessage::JumpToBegin));
+        ASSERT_TRUE(throwing.waitFor(static_cast<size_t>(failure) + 1));
+    }
+    EXPECT_EQ(throwing.reasons, expected);
+    player.stop();
+}

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "support/RecordingWriter.h"
+#include "support/StorageFixture.h"
+#include "vazava/RecordingTable.h"
+#include "vazava/Storage.h"
+#include "vazava/playback/ResultSet.h"
+
+namespace {
+
+const DateTime Base(2024, 5, 1, 8, 0, 0, 0);
+
+// Groups of frames, each its own stream (stream = 100 + group), key frame first; one audio frame per group.
+void writeStreams(RecordingWriter& writer, uint32_t firstSecond, uint32_t groups, uint16_t frames, uint32_t mask,
+                  uint32_t length = 100) {
+    for (uint32_t g = 0; g < groups; ++g) {
+        Frame frame;
+        frame.time = Base.addSeconds(firstSecond + g);
+        frame.mask = mask;
+        frame.length = length;
+        frame.stream = 100 + firstSecond + g;
+        for (uint16_t i = 0; i < frames; ++i) {
+            frame.sequence = i;
+            ASSERT_NE(writer.write(frame).number(), 0u);
+        }
+        Frame audio = frame;
+        audio.type = 1;
+        audio.sequence = static_cast<uint16_t>(g + 1);
+        audio.length = 40;
+        writer.write(audio);
+    }
+}
+
+std::vector<uint64_t> ids(const ElementList& list) {
+    std::vector<uint64_t> out;
+    for (const TimelineElement& element : list) {
+        out.push_back(element.mediaId());
+    }
+    return out;
+}
+
+} // namespace
+
+class ResultSetTest : public StorageFixture {
+protected:
+    std::vector<uint8_t> payloadOf(ResultSet& set, const TimelineElement& element, int& pieceCount) {
+        MediaElement media;
+        const uint8_t* pieces[2] = {nullptr, nullptr};
+        uint32_t lengths[2] = {0, 0};
+        EXPECT_TRUE(set.readMedia(element, media, pieces, lengths)) << element.mediaId();
+        std::vector<uint8_t> bytes(pieces[0], pieces[0] + lengths[0]);
+        if (pieces[1] != nullptr) {
+            bytes.insert(bytes.end(), pieces[1], pieces[1] + lengths[1]);
+        }
+        pieceCount = pieces[1] != nullptr ? 2 : 1;
+        return bytes;
+    }
+
+    // Video elements of the mask, in storage order.
+    std::vector<TimelineElement> videoOf(uint32_t mask) {
+        std::vector<TimelineElement> out;
+        for (const TimelineElement& element : storedTimeline(*storage)) {
+            if (element.mediaType() == 0 && element.mask().getFlags() == mask) {
+                out.push_back(element);
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(ResultSetTest, StorageWithoutTimelineDoesNotBind) {
+    ResultSet set;
+    EXPECT_FALSE(set.initToBegin(storage.get(), false));
+    EXPECT_FALSE(set.initToEnd(storage.get(), false));
+}
+
+TEST_F(ResultSetTest, ForwardPlaySkipsPagesWithoutTheChannelsAndDeliversPayloadsByteExact) {
+    RecordingWriter writer(*storage);
+    writeStreams(writer, 0, 20, 4, 1, 9000);
+    // Several timeline pages of channel 2 only.
+    writeStreams(writer, 100, 3 * EventsPerPage / 5, 4, 2);
+    writeStreams(writer, 4000, 20, 4, 1, 9000);
+    storage->flushAll();
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    ElementList list;
+    PagePosition position;
+    ASSERT_TRUE(set.current(list, position));
+    std::vector<uint64_t> video;
+    int32_t stop = 0;
+    int split = 0;
+    do {
+        for (const TimelineElement& element : list) {
+            if (element.mediaType() != 0 || element.mask().getFlags() != 1) {
+                continue;
+            }
+            video.push_back(element.mediaId());
+            int pieces = 0;
+            EXPECT_EQ(payloadOf(set, element, pieces), writer.stored().at(element.mediaId()).payload);
+            split += pieces == 2;
+        }
+        list.clear();
+    } while (set.next(BitMask32(1), list, position, stop));
+    EXPECT_EQ(stop, ResultSet::NothingFurther);
+
+    std::vector<uint64_t> expected;
+    for (const TimelineElement& element : videoOf(1)) {
+        expected.push_back(element.mediaId());
+    }
+    EXPECT_EQ(video, expected);
+    EXPECT_GT(split, 0);
+}
+
+TEST_F(ResultSetTest, FirstFrameAfterSeekComesWithItsChain) {
+    RecordingWriter writer(*storage);
+    writeStreams(writer, 0, 3, 5, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    ASSERT_EQ(frames.size(), 15u);
+    const auto at = [&](size_t i) { return writer.stored().at(frames[i].mediaId()).timeline; };
+
+    struct Case {
+        bool keyOnly;
+        size_t frame;
+        std::vector<size_t> chain;
+    };
+    for (const Case& c : {Case{false, 8, {5, 6, 7, 8}}, Case{true, 8, {5, 8}}, Case{false, 10, {10}}}) {
+        SCOPED_TRACE(c.frame);
+        ResultSet set;
+        ASSERT_TRUE(set.initToBegin(storage.get(), c.keyOnly));
+        ASSERT_TRUE(set.seek(at(c.frame)));
+        ElementList list;
+        PagePosition position;
+        ASSERT_TRUE(set.current(list, position));
+        std::vector<uint64_t> expected;
+        for (size_t i : c.chain) {
+            expected.push_back(frames[i].mediaId());
+        }
+        EXPECT_EQ(ids(list), expected);
+        EXPECT_EQ(position, at(c.frame));
+
+        // The next frame of the same stream comes alone; the next stream starts with its key frame.
+        list.clear();
+        int32_t stop = 0;
+        ASSERT_TRUE(set.next(BitMask32(1), list, position, stop));
+        if (c.frame % 5 != 4) {
+            EXPECT_EQ(ids(list), std::vector<uint64_t>{frames[c.frame + 1].mediaId()});
+        }
+    }
+}
+
+TEST_F(ResultSetTest, BackwardPlayGivesWholeGroups) {
+    RecordingWriter writer(*storage);
+    writeStreams(writer, 0, 2, 3, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToEnd(storage.get(), false));
+    std::vector<std::vector<uint64_t>> lists;
+    ElementList list;
+    PagePosition position;
+    int32_t stop = 0;
+    while (set.previous(BitMask32(1), list, position, stop)) {
+        if (list.back().mediaType() == 0) {
+            lists.push_back(ids(list));
+        }
+        list.clear();
+    }
+    EXPECT_EQ(stop, ResultSet::NothingFurther);
+    const auto id = [&](size_t i) { return frames[i].mediaId(); };
+    // The cursor starts on the last element (the audio frame); stepping back reaches frame 5 first.
+    const std::vector<std::vector<uint64_t>> expected = {
+        {id(3), id(4), id(5)}, {id(3), id(4)}, {id(3)}, {id(0), id(1), id(2)}, {id(0), id(1)}, {id(0)}};
+    EXPECT_EQ(lists, expected);
+}
+
+TEST_F(ResultSetTest, JumpToFindsTheFirstFrameOfTheIntervalWithItsChain) {
+    RecordingWriter writer(*storage);
+    writeStreams(writer, 0, 10, 3, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    const uint32_t section = storage->recordingTable().lastSectionID();
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    ElementList list;
+    PagePosition position;
+    ASSERT_TRUE(set.jumpTo(section, BitMask32(1), Interval(Base.addSeconds(4), Base.addSeconds(8)), list, position));
+    EXPECT_EQ(ids(list), std::vector<uint64_t>{frames[12].mediaId()});
+    EXPECT_EQ(position, writer.stored().at(frames[12].mediaId()).timeline);
+
+    list.clear();
+    ASSERT_TRUE(set.jumpToEnd(section, BitMask32(1), Interval(Base, Base.addSeconds(9)), list, position));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(list.front().sequence(), 0);
+    EXPECT_EQ(list.size(), list.back().sequence() + 1u);
+
+    list.clear();
+    EXPECT_FALSE(set.jumpTo(section, BitMask32(1), Interval(Base.addSeconds(50), Base.addSeconds(60)), list,
+                            position));
+}
+
+TEST_F(ResultSetTest, SeeksByMediaID) {
+    RecordingWriter writer(*storage);
+    writeStreams(writer, 0, 4, 3, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    TimelineElement element;
+    PagePosition position;
+
+    ASSERT_TRUE(set.seekBeforeMediaID(frames[7].mediaId(), BitMask32(1)));
+    ASSERT_TRUE(set.currentElement(element, position));
+    EXPECT_EQ(element.mediaId(), frames[6].mediaId());
+
+    ASSERT_TRUE(set.seekAtOrAfterMediaID(frames[7].mediaId() - 1, BitMask32(1)));
+    ASSERT_TRUE(set.currentElement(element, position));
+    EXPECT_EQ(element.mediaId(), frames[6].mediaId() + 1 == frames[7].mediaId() ? frames[6].mediaId()
+                                                                                 : frames[7].mediaId());
+}
