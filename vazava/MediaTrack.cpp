@@ -14,13 +14,8 @@
 #include "vazava/transaction/OverwriteTransaction.h"
 #include "vazava/transaction/TruncateAfterTransaction.h"
 #include "vazava/util/TrackIterator.h"
+#include "vazava/util/SourceName.h"
 
-namespace {
-const char* sourceName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-} // namespace
 
 MediaTrack::~MediaTrack() {
     if (_preparer) {

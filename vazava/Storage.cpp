@@ -18,6 +18,7 @@
 #include "vazava/transaction/ITransactionHandler.h"
 #include "vazava/transaction/PageFlushTransaction.h"
 #include "vazava/util/StorageUtility.h"
+#include "vazava/util/SourceName.h"
 
 namespace {
 
@@ -36,11 +37,6 @@ const PageType* const FlushedWithTimeline[] = {&PageType::RecordingTable, &PageT
                                                &PageType::DataIndex};
 const char* const Rule = "-----------------------------------------------------------";
 
-// The file name of a source path, for the debug lines that name their place.
-const char* sourceName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
 
 } // namespace
 

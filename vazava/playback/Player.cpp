@@ -12,13 +12,9 @@
 #include "vazava/Storage.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
+#include "vazava/util/SourceName.h"
 
 namespace {
-
-const char* fileName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
 
 void logDebug(const char* text) { DefaultLogHandler::instance()->log(ILogHandler::Debug, text, nullptr); }
 
@@ -38,8 +34,8 @@ int32_t lowestChannel(const BitMask32& mask) {
     return 0;
 }
 
-#define TRACE_ENTRY() debugPrintln("[%s,%s,%d]", fileName(__FILE__), __func__, __LINE__)
-#define TRACE_EXIT(reason) debugPrintln("[%s,%s,%d] stopReason : %d", fileName(__FILE__), __func__, __LINE__, (reason))
+#define TRACE_ENTRY() debugPrintln("[%s,%s,%d]", sourceName(__FILE__), __func__, __LINE__)
+#define TRACE_EXIT(reason) debugPrintln("[%s,%s,%d] stopReason : %d", sourceName(__FILE__), __func__, __LINE__, (reason))
 
 } // namespace
 

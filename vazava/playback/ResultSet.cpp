@@ -12,15 +12,11 @@
 #include "vazava/pager/SuperBlock.h"
 #include "vazava/pager/TrackListItem.h"
 #include "vazava/util/TrackIterator.h"
+#include "vazava/util/SourceName.h"
 
 namespace {
 
-const char* fileName(const char* path) {
-    const char* slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
-#define LOG_STOP(reason) debugPrintln("[%s,%s,%d] stopReason : %d", fileName(__FILE__), __func__, __LINE__, (reason))
+#define LOG_STOP(reason) debugPrintln("[%s,%s,%d] stopReason : %d", sourceName(__FILE__), __func__, __LINE__, (reason))
 
 const BitMask32 AllChannels{0xFFFFFFFFu};
 
@@ -285,7 +281,7 @@ bool ResultSet::findFirstTimelineElement(uint32_t sectionID, const BitMask32& ma
     RecordingTableElement first;
     PagePosition tablePosition;
     if (!table.firstMatchingElement(sectionID, mask, interval, first, tablePosition, true)) {
-        debugPrintln("[%s,%s,%d] no recording of the section", fileName(__FILE__), __func__, __LINE__);
+        debugPrintln("[%s,%s,%d] no recording of the section", sourceName(__FILE__), __func__, __LINE__);
         return false;
     }
     if (!_timeline.seek(first.position())) {
