@@ -2,16 +2,23 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "basekit/UniqueID.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ControlHosting.h"
 #include "platform/com/Dispatch.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Font.h"
+#include "platform/ui/Messages.h"
 #include "zirovezo/PictureStream.h"
+#include "zirovezo/screen/ThemeMaps.h"
 
-// The viewer control as its host sees it through automation: its properties, methods and events. The
-// window, `Init` and the roads that the methods drive join as they are built; until then a method
-// answers its zero value and the properties are stored and read back.
+class Screen;
+class ControlWindow;
+
+// The viewer control: its properties, methods and events, its window as a child of the host's, and what
+// `Init` builds and `Cleanup` tears down. Methods of roads not built yet answer their zero values.
 class ZirovezoCtrl : public platform::com::DispatchObject,
                      public IConnectionPointContainer,
                      public IProvideClassInfo,
@@ -31,6 +38,8 @@ public:
     HRESULT DestroyControlWindow() override;
 
     bool isModified() const { return _modified; }
+    // The control window's messages.
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
 
 protected:
     HRESULT invokeMember(const platform::com::MemberDescription& member, bool put,
@@ -42,6 +51,10 @@ private:
     void getProperty(DISPID id, platform::com::Variant& result) const;
     void setProperty(DISPID id, const platform::com::Variant& value);
     void callMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    void onCreate();
+    void onDestroy();
+    bool init(int16_t mode);
+    void cleanup();
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
     platform::com::ConnectionPoint _events;
@@ -73,4 +86,11 @@ private:
     bool _windowMovingSizing = false;
     bool _digitalZoomEnabled = false;
     bool _dewarpingEnabled = false;
+
+    std::unique_ptr<ControlWindow> _window;
+    // 12 and 13 pixels regular, 18 pixels bold.
+    std::array<std::unique_ptr<platform::gfx::Font>, 3> _fonts;
+    std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
+    ThemeMaps _themeMaps;
+    std::unique_ptr<Screen> _screen;
 };

@@ -1,0 +1,148 @@
+// The control hosted as a host would: created by ProgID, its window put into a host window, then Init,
+// Cleanup and release, driven through dispatch.
+#include <gtest/gtest.h>
+
+#include <AL/alc.h>
+#include <QImage>
+#include <QWidget>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
+#include <sys/wait.h>
+
+#include "platform/com/ControlSite.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Wnd.h"
+#include "tests/support/TempDir.h"
+#include "zirovezo/ControlProfile.h"
+
+using namespace platform::com;
+
+namespace {
+
+constexpr DISPID kLayout = 0x7;
+constexpr DISPID kBackgroundColor = 0x8;
+constexpr DISPID kBorderColor = 0xC;
+constexpr DISPID kInit = 0x100;
+constexpr DISPID kCleanup = 0x101;
+
+int regsvr(const std::string& library) {
+    int status = std::system((std::string(DVR_TEST_REGSVR) + " /s " + library).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string pngPath(const std::string& name) {
+    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
+    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
+}
+
+class ControlLifecycle : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", _folder.path().c_str(), 1);
+        ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO), 0);
+        ASSERT_TRUE(_host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
+                                 platform::gfx::CRect(0, 0, 320, 240), nullptr, 0));
+    }
+
+    // A control in the host window, before Init.
+    void host(ControlSite& site) {
+        ASSERT_EQ(site.create(std::wstring(L"ZIROVEZO.ZirovezoCtrl.1")), S_OK);
+        ASSERT_EQ(site.put(kBackgroundColor, Variant::ui4(0xFF202020u)), S_OK);
+        ASSERT_EQ(site.put(kBorderColor, Variant::ui4(0xFF00FF00u)), S_OK);
+        ASSERT_EQ(site.createWindow(_host.getSafeHwnd(), 1, 0, 0, 320, 240), S_OK);
+        ASSERT_NE(site.window(), 0u);
+    }
+
+    bool init(ControlSite& site, int16_t mode) {
+        Variant result;
+        EXPECT_EQ(site.call(kInit, {Variant::i2(mode)}, &result), S_OK);
+        return result.vt == VT_BOOL && result.boolVal == VARIANT_TRUE;
+    }
+
+    QImage shown() {
+        for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
+        return _host.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    TempDir _folder;
+    platform::ui::CWnd _host;
+};
+
+TEST_F(ControlLifecycle, InitBuildsTheScreenInEveryModeAndLayout) {
+    for (int16_t mode : {1, 2}) {
+        for (int32_t layout = 0; layout < 8; ++layout) {
+            ControlSite site;
+            host(site);
+            ASSERT_EQ(site.put(kLayout, Variant::i4(layout)), S_OK);
+            ASSERT_TRUE(init(site, mode)) << mode;
+            const QImage image = shown();
+            image.save(QString::fromStdString(
+                pngPath("control-mode" + std::to_string(mode) + "-layout" + std::to_string(layout))));
+            // The background colour fills the tiles; a border line marks their edges.
+            int background = 0;
+            for (int y = 0; y < 240; ++y)
+                for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
+            EXPECT_GT(background, 320 * 240 / 2) << mode << " " << layout;
+            bool border = false;
+            for (int x = 0; x < 320 && !border; ++x) border = (image.pixel(x, 120) & 0xFFFFFF) == 0x00FF00u;
+            EXPECT_TRUE(border) << mode << " " << layout;
+        }
+    }
+}
+
+TEST_F(ControlLifecycle, InitNeedsTheWindowAndCleanupTwiceIsHarmless) {
+    ControlSite site;
+    ASSERT_EQ(site.create(std::wstring(L"ZIROVEZO.ZirovezoCtrl.1")), S_OK);
+    EXPECT_FALSE(init(site, 2));
+    ASSERT_EQ(site.createWindow(_host.getSafeHwnd(), 1, 0, 0, 320, 240), S_OK);
+    ASSERT_TRUE(init(site, 2));
+    EXPECT_EQ(site.call(kCleanup), S_OK);
+    EXPECT_EQ(site.call(kCleanup), S_OK);
+    // A cleaned-up control can be initialised again; its window then goes with the release.
+    EXPECT_TRUE(init(site, 2));
+    site.release();
+    shown();
+}
+
+TEST_F(ControlLifecycle, ProcessServicesLiveUntilTheLastControlGoes) {
+    auto first = std::make_unique<ControlSite>();
+    ControlSite second;
+    host(*first);
+    host(second);
+    ASSERT_NE(alcGetCurrentContext(), nullptr);
+    ASSERT_TRUE(init(*first, 2));
+    ASSERT_TRUE(init(second, 2));
+    first.reset();
+    EXPECT_NE(alcGetCurrentContext(), nullptr);
+    EXPECT_TRUE(platform::ui::isWindow(second.window()));
+    second.release();
+    EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+TEST(ControlProfile, TraceSwitchAndLookFolder) {
+    struct Case {
+        const char* text;  // nullptr: no file
+        bool trace;
+        const char* lnf;
+    };
+    const Case cases[] = {
+        {nullptr, false, ""},
+        {"[ZEZOZ2]\nTRACE=true\nLnf=Dark\n", true, "Dark"},
+        {"[zezoz2]\ntrace=TRUE\n", true, ""},
+        {"[ZEZOZ2]\nTRACE=True\n", false, ""},
+        {"[ZEZOZ2]\nTRACE=1\n", false, ""},
+        {"[ZEZOZ2]\nTRACE=yes\n", false, ""},
+        {"[ZEZOZ2]\nTRACE=\n", false, ""},
+        {"[OTHER]\nTRACE=true\n", false, ""},
+    };
+    for (const Case& c : cases) {
+        TempDir folder;
+        const std::string path = zirovezo::controlIniPath(folder.path());
+        if (c.text) std::ofstream(path) << c.text;
+        EXPECT_EQ(zirovezo::readTraceSwitch(path), c.trace) << (c.text ? c.text : "no file");
+        EXPECT_EQ(zirovezo::readLnfName(path), c.lnf) << (c.text ? c.text : "no file");
+    }
+}
+
+} // namespace
