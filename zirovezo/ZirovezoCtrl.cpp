@@ -18,6 +18,7 @@
 #include "platform/ui/Wnd.h"
 #include "zirovezo/ControlProfile.h"
 #include "zirovezo/ControlStrings.h"
+#include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/DateTimeFormats.h"
 #include "zirovezo/screen/DrawingContextException.h"
 #include "zirovezo/screen/Screen.h"
@@ -85,21 +86,6 @@ ZirovezoCtrl::~ZirovezoCtrl() {
     }
 }
 
-// The control's window: its messages go to the control.
-class ControlWindow : public platform::ui::CWnd {
-public:
-    explicit ControlWindow(ZirovezoCtrl& control) : _control(control) {}
-    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
-                                     platform::ui::LPARAM lParam) override {
-        return _control.windowProc(message, wParam, lParam);
-    }
-    platform::ui::LRESULT baseProc(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam) {
-        return CWnd::windowProc(message, wParam, lParam);
-    }
-
-private:
-    ZirovezoCtrl& _control;
-};
 
 HRESULT ZirovezoCtrl::QueryInterface(REFIID iid, void** object) {
     using namespace platform::com;
@@ -158,7 +144,10 @@ platform::ui::LRESULT ZirovezoCtrl::windowProc(uint32_t message, platform::ui::W
     switch (message) {
     case platform::ui::WM_CREATE: onCreate(); break;
     case platform::ui::WM_DESTROY: onDestroy(); break;
-    default: break;
+    default: {
+        platform::ui::LRESULT result = 0;
+        if (onWindowMessage(message, wParam, lParam, result)) return result;
+    }
     }
     return _window->baseProc(message, wParam, lParam);
 }
@@ -204,6 +193,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
             _screen = std::make_unique<Screen>(platform::gfx::CSize(rect.width(), rect.height()),
                                                _window->getSafeHwnd(), _themeMaps, _maxCameraCount, _camera, _layout,
                                                kind);
+            _screen->getDrawingContext()->setRestoreCallback(&ZirovezoCtrl::onSurfacesRestored, this);
             if (kind == 3) codecModuleSetHwAccel(_hwaccel != 0, nullptr);
         } catch (const DirectDrawException&) {
             if (kind == 0) {

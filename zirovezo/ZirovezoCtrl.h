@@ -53,6 +53,21 @@ private:
     void callMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
     void onCreate();
     void onDestroy();
+    // Input and window messages of the control window; each answers whether it handled the message fully.
+    bool onWindowMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam,
+                         platform::ui::LRESULT& result);
+    void onLeftButtonDown(int32_t x, int32_t y);
+    void onMouseMove(int32_t x, int32_t y);
+    void onLeftButtonUp(int32_t x, int32_t y);
+    void onRightButtonDown(int32_t x, int32_t y);
+    void onMouseWheel(int32_t delta, int32_t screenX, int32_t screenY);
+    // The marked tile shows video and is not covert.
+    bool markedTileShowsVideo() const;
+    static void onSurfacesRestored(void* control, int32_t code);
+    // Steps of the live and playback roads, which fill them in.
+    void exchangeSiteSlots(int32_t a, int32_t b);
+    void sendChannelMasks();
+    void reconnectLiveSite(uintptr_t session);
     bool init(int16_t mode);
     void cleanup();
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
@@ -93,4 +108,12 @@ private:
     std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
     ThemeMaps _themeMaps;
     std::unique_ptr<Screen> _screen;
+
+    // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
+    int32_t _pressX = 0;
+    int32_t _pressY = 0;
+    bool _dragCandidate = false;
+    bool _dragging = false;
+    int32_t _dragSource = -1;
+    int32_t _rightClickTile = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <AL/alc.h>
 #include <QImage>
+#include <QTest>
 #include <QWidget>
 #include <filesystem>
 #include <cstdlib>
@@ -23,6 +24,8 @@ namespace {
 constexpr DISPID kLayout = 0x7;
 constexpr DISPID kBackgroundColor = 0x8;
 constexpr DISPID kBorderColor = 0xC;
+constexpr DISPID kDragDroppable = 0x16;
+constexpr DISPID kCameraClicked = 0x1;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
 
@@ -118,6 +121,46 @@ TEST_F(ControlLifecycle, ProcessServicesLiveUntilTheLastControlGoes) {
     EXPECT_TRUE(platform::ui::isWindow(second.window()));
     second.release();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+// Left presses over tiles fire CameraClicked; a drag of more than 5 pixels onto another tile swaps them.
+TEST_F(ControlLifecycle, ClicksAndTileDrops) {
+    struct Case {
+        const char* name;
+        bool dragDroppable;
+        QPoint to;
+        std::vector<int32_t> clicked;
+        bool dropped;
+    };
+    const QPoint tile3(280, 30);
+    const QPoint tile7(280, 90);
+    const Case cases[] = {
+        {"click", false, tile3, {3}, false},
+        {"drop onto 7", true, tile7, {3, 7}, true},
+        {"drag not allowed", false, tile7, {3}, false},
+        {"five pixels", true, tile3 + QPoint(5, 5), {3}, false},
+        {"back onto itself", true, tile3 + QPoint(20, 0), {3}, false},
+        {"outside the tiles", true, QPoint(330, 30), {3}, false},
+    };
+    for (const Case& c : cases) {
+        ControlSite site;
+        host(site);
+        ASSERT_EQ(site.put(kDragDroppable, Variant::boolean(c.dragDroppable)), S_OK);
+        std::vector<int32_t> clicked;
+        site.onEvent(kCameraClicked, [&clicked](const ControlSite::EventArgs& args) { clicked.push_back(args[0]->iVal); });
+        ASSERT_EQ(site.advise(), S_OK);
+        ASSERT_TRUE(init(site, 2));
+        shown();
+        QWidget* control = platform::ui::CWnd::fromHandle(site.window())->widget();
+        QTest::mousePress(control, Qt::LeftButton, {}, tile3);
+        // Two moves: the first starts the drag, the second marks the target.
+        QTest::mouseMove(control, (tile3 + c.to) / 2);
+        QTest::mouseMove(control, c.to);
+        QTest::mouseRelease(control, Qt::LeftButton, {}, c.to);
+        const QImage after = shown();
+        EXPECT_EQ(clicked, c.clicked) << c.name;
+        if (c.dropped) after.save(QString::fromStdString(pngPath("control-dropped-3-onto-7")));
+    }
 }
 
 TEST(ControlProfile, TraceSwitchAndLookFolder) {
