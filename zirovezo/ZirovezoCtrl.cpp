@@ -16,6 +16,7 @@
 #include "platform/sys/Folders.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
+#include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
@@ -223,11 +224,25 @@ bool ZirovezoCtrl::init(int16_t mode) {
     if (_audioVolume < 0) _audioVolume = 0;
     if (_audioVolume > 100) _audioVolume = 100;
     alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
+
+    ThemeMaps boardMaps;
+    boardMaps.setColor(0, 0xFF000000u);
+    boardMaps.setColor(1, 0xFF808080u);
+    boardMaps.setColor(2, 0xFFD3D3D3u);
+    ThemeMaps barMaps = boardMaps;
+    barMaps.setFont(3, _fonts[1].get());
+    _messageBar = std::make_unique<MessageBar>(barMaps);
+    _messageBar->createOver(*_window);
+    _signBoard = std::make_unique<SignBoard>(boardMaps);
+    _signBoard->createOver(*_window);
+
     WindowAlphaBlender::getInstance()->setAlpha(_alphaBlending);
     return true;
 }
 
 void ZirovezoCtrl::cleanup() {
+    _messageBar.reset();
+    _signBoard.reset();
     _screen.reset();
     for (auto& font : _fonts) font.reset();
     _noSignalPicture.reset();

@@ -15,6 +15,8 @@
 #include "zirovezo/screen/ThemeMaps.h"
 
 class Screen;
+class MessageBar;
+class SignBoard;
 class ControlWindow;
 
 // The viewer control: its properties, methods and events, its window as a child of the host's, and what
@@ -108,6 +110,8 @@ private:
     std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
     ThemeMaps _themeMaps;
     std::unique_ptr<Screen> _screen;
+    std::unique_ptr<MessageBar> _messageBar;
+    std::unique_ptr<SignBoard> _signBoard;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;

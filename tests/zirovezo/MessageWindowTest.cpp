@@ -1,0 +1,104 @@
+// The message bar and the sign board over a stand-in for the control's window.
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+#include <filesystem>
+
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowRegion.h"
+#include "uikit/WindowAlphaBlender.h"
+#include "zirovezo/AbstractMessageWindow.h"
+
+namespace {
+
+std::string pngPath(const std::string& name) {
+    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
+    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
+}
+
+class MessageWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(_owner.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
+                                  platform::gfx::CRect(0, 0, 640, 480), nullptr, 0));
+        _maps.setColor(0, 0xFF000000u);
+        _maps.setColor(1, 0xFF808080u);
+        _maps.setColor(2, 0xFFD3D3D3u);
+    }
+    void TearDown() override { WindowAlphaBlender::getInstance()->setAlpha(0); }
+
+    static void pump() {
+        for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
+    }
+    static bool waitHidden(const platform::ui::CWnd& window, int milliseconds) {
+        QElapsedTimer clock;
+        clock.start();
+        while (window.isWindowVisible() && clock.elapsed() < milliseconds) {
+            platform::ui::pumpMessages();
+            QTest::qWait(10);
+        }
+        return !window.isWindowVisible();
+    }
+
+    platform::ui::CWnd _owner;
+    ThemeMaps _maps;
+};
+
+TEST_F(MessageWindowTest, SignBoardSizeAndShape) {
+    struct Case {
+        uint8_t alpha;
+        bool round;
+    };
+    for (const Case c : {Case{255, true}, Case{128, false}}) {
+        WindowAlphaBlender::getInstance()->setAlpha(c.alpha);
+        SignBoard board(_maps);
+        ASSERT_TRUE(board.createOver(_owner));
+        EXPECT_EQ(board.getClientRect().width(), 80);
+        EXPECT_EQ(board.getClientRect().height(), 45);
+        EXPECT_EQ(!platform::ui::regionContains(board, 0, 0), c.round) << int(c.alpha);
+        EXPECT_TRUE(platform::ui::regionContains(board, 40, 22));
+
+        const std::wstring text = L"Connecting to the recorder";
+        board.show(&text, 0);
+        pump();
+        EXPECT_GT(board.getClientRect().width(), 80 + 100);
+        board.widget()->grab().toImage().save(
+            QString::fromStdString(pngPath("signboard-alpha" + std::to_string(c.alpha))));
+        // Escape and Enter leave the board up.
+        QTest::keyClick(board.widget(), Qt::Key_Escape);
+        QTest::keyClick(board.widget(), Qt::Key_Return);
+        pump();
+        EXPECT_TRUE(board.isWindowVisible());
+        // A null text keeps the previous one.
+        board.show(nullptr, 0);
+        EXPECT_EQ(board.getText(), text);
+    }
+}
+
+TEST_F(MessageWindowTest, MessageBarHidesOnTimerKeyAndPress) {
+    MessageBar bar(_maps);
+    ASSERT_TRUE(bar.createOver(_owner));
+    EXPECT_EQ(bar.getClientRect().width(), 560);
+    EXPECT_EQ(bar.getClientRect().height(), 44);
+    const std::wstring text = L"The recorder is busy";
+    bar.show(&text, 0);
+    pump();
+    bar.widget()->grab().toImage().save(QString::fromStdString(pngPath("messagebar")));
+    EXPECT_FALSE(waitHidden(bar, 300));  // no delay: stays up
+
+    bar.show(nullptr, 100);
+    EXPECT_TRUE(waitHidden(bar, 10000));
+
+    bar.show(nullptr, 0);
+    QTest::keyClick(bar.widget(), Qt::Key_A);
+    EXPECT_FALSE(bar.isWindowVisible());
+
+    bar.show(nullptr, 0);
+    QTest::mousePress(bar.widget(), Qt::RightButton, {}, QPoint(10, 10));
+    EXPECT_FALSE(bar.isWindowVisible());
+}
+
+} // namespace
