@@ -245,6 +245,8 @@ void ZirovezoCtrl::cleanup() {
     _signBoard.reset();
     _screen.reset();
     for (auto& font : _fonts) font.reset();
+    _dateTimeFont.reset();
+    _titleFont.reset();
     _noSignalPicture.reset();
 }
 
@@ -315,6 +317,14 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         int16_t previous = _camera;
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
+        if (_screen) {
+            {
+                std::lock_guard<Mutex> guard(_screen->mutex());
+                _screen->setMarkedCamera(_camera);
+            }
+            sendChannelMasks();
+            _screen->repaint();
+        }
         fire(kCameraChanged, {Variant::i2(previous), Variant::i2(_camera)});
         break;
     }
@@ -322,6 +332,14 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         int32_t previous = _layout;
         if (value.lVal < 0 || value.lVal >= kLayoutCount || value.lVal == previous) return;
         _layout = value.lVal;
+        if (_screen) {
+            {
+                std::lock_guard<Mutex> guard(_screen->mutex());
+                _screen->setLayout(_layout);
+                _screen->repaintAll();
+            }
+            sendChannelMasks();
+        }
         fire(kLayoutChanged, {Variant::i4(previous), Variant::i4(_layout)});
         break;
     }
@@ -340,6 +358,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 }
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
+    if (callGeneralMethod(id, args, result)) return;
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

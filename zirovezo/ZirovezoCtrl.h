@@ -17,6 +17,7 @@
 class Screen;
 class MessageBar;
 class SignBoard;
+class AbstractMessageWindow;
 class ControlWindow;
 
 // The viewer control: its properties, methods and events, its window as a child of the host's, and what
@@ -66,6 +67,17 @@ private:
     // The marked tile shows video and is not covert.
     bool markedTileShowsVideo() const;
     static void onSurfacesRestored(void* control, int32_t code);
+    // The general methods; false for a member that is not one of them.
+    bool callGeneralMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    bool layerInState(int32_t camera, int32_t state) const;
+    bool anyLayerInState(int32_t state) const;
+    void windowPosChanged();
+    void showMessageWindow(AbstractMessageWindow* window, const std::wstring& text, uint32_t delay);
+    int16_t dragOver(int32_t x, int32_t y, bool stop);
+    void getScreenshot(const platform::com::DispatchArguments& args);
+    void setDateTimeOsd(int16_t size, uint32_t alignment);
+    void setTitleOsd(int16_t size);
+    void setOsdVisibility(uint32_t mask);
     // Steps of the live and playback roads, which fill them in.
     void exchangeSiteSlots(int32_t a, int32_t b);
     void sendChannelMasks();
@@ -107,6 +119,8 @@ private:
     std::unique_ptr<ControlWindow> _window;
     // 12 and 13 pixels regular, 18 pixels bold.
     std::array<std::unique_ptr<platform::gfx::Font>, 3> _fonts;
+    std::unique_ptr<platform::gfx::Font> _dateTimeFont;
+    std::unique_ptr<platform::gfx::Font> _titleFont;
     std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
     ThemeMaps _themeMaps;
     std::unique_ptr<Screen> _screen;

@@ -43,8 +43,10 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
             std::lock_guard<Mutex> guard(_screen->mutex());
             _screen->resize(platform::gfx::CSize(width, height), _window->getSafeHwnd());
         }
+        windowPosChanged();
         return false;
     }
+    case WM_MOVE: windowPosChanged(); return false;
     case WM_LBUTTONDOWN: onLeftButtonDown(x, y); return true;
     case WM_MOUSEMOVE: onMouseMove(x, y); return true;
     case WM_LBUTTONUP: onLeftButtonUp(x, y); return true;

@@ -11,7 +11,9 @@
 #include <fstream>
 #include <sys/wait.h>
 
+#include "platform/com/Bstr.h"
 #include "platform/com/ControlSite.h"
+#include "platform/com/Stream.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/TempDir.h"
@@ -161,6 +163,58 @@ TEST_F(ControlLifecycle, ClicksAndTileDrops) {
         EXPECT_EQ(clicked, c.clicked) << c.name;
         if (c.dropped) after.save(QString::fromStdString(pngPath("control-dropped-3-onto-7")));
     }
+}
+
+TEST_F(ControlLifecycle, GeneralMethods) {
+    ControlSite site;
+    host(site);
+    ASSERT_TRUE(init(site, 2));
+    Variant result;
+    ASSERT_EQ(site.call(0x102, {}, &result), S_OK);
+    EXPECT_EQ(bstrText(result.bstrVal), L"1.0.0.229");
+    for (int16_t camera : {-1, 0, 64}) {
+        Variant connected;
+        ASSERT_EQ(site.call(0x105, {Variant::i2(camera)}, &connected), S_OK);
+        EXPECT_EQ(connected.boolVal, VARIANT_FALSE) << camera;
+    }
+    // Drag feedback: the tile under the point, -1 outside every tile.
+    const struct {
+        int32_t x, y;
+        int16_t tile;
+    } drags[] = {{280, 90, 7}, {10, 10, 0}, {400, 10, -1}};
+    for (const auto& d : drags) {
+        Variant tile;
+        ASSERT_EQ(site.call(0x112, {Variant::i4(d.x), Variant::i4(d.y)}, &tile), S_OK);
+        EXPECT_EQ(tile.iVal, d.tile) << d.x << "," << d.y;
+    }
+    Variant stopped;
+    ASSERT_EQ(site.call(0x113, {Variant::boolean(true), Variant::i4(280), Variant::i4(90)}, &stopped), S_OK);
+    EXPECT_EQ(stopped.iVal, 7);
+    Variant bps;
+    ASSERT_EQ(site.call(0x115, {}, &bps), S_OK);
+    EXPECT_EQ(bps.dblVal, 0.0);
+
+    // The screenshot is a PNG of the client size.
+    shown();
+    IDispatch* slot = nullptr;
+    Variant out;
+    out.vt = VT_BYREF | VT_DISPATCH;
+    out.ppdispVal = &slot;
+    ASSERT_EQ(site.call(0x114, {out}), S_OK);
+    ASSERT_NE(slot, nullptr);
+    ComPtr<IStream> stream;
+    ASSERT_EQ(slot->QueryInterface(IID_IStream, stream.putVoid()), S_OK);
+    slot->Release();
+    std::vector<uint8_t> bytes;
+    uint8_t buffer[4096];
+    uint32_t read = 0;
+    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0) {
+        bytes.insert(bytes.end(), buffer, buffer + read);
+    }
+    QImage picture;
+    ASSERT_TRUE(picture.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
+    EXPECT_EQ(picture.size(), QSize(320, 240));
+    picture.save(QString::fromStdString(pngPath("control-screenshot")));
 }
 
 TEST(ControlProfile, TraceSwitchAndLookFolder) {
