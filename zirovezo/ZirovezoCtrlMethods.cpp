@@ -5,6 +5,7 @@
 #include "platform/com/Stream.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlWindow.h"
+#include "zirovezo/FullScreenWindow.h"
 #include "zirovezo/screen/Screen.h"
 
 using platform::com::DispatchArguments;
@@ -127,6 +128,13 @@ bool ZirovezoCtrl::callGeneralMethod(DISPID id, const DispatchArguments& args, V
     case 0x10B: if (_messageBar && _messageBar->isWindowVisible()) _messageBar->hide(); return true;
     case 0x10E: showMessageWindow(_signBoard.get(), args.text(0), args.ui4(1)); return true;
     case 0x10F: if (_signBoard) _signBoard->hide(); return true;
+    case 0x110:
+        if (_screen && _window) {
+            FullScreenWindow(_screen.get(), _window.get(), _colors[0]).doModal();
+            std::lock_guard<Mutex> guard(_screen->mutex());
+            _screen->repaintAll();
+        }
+        return true;
     case 0x111:
         if (_screen) {
             _screen->setDraggingBorder(true);

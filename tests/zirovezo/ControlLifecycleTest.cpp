@@ -4,7 +4,10 @@
 
 #include <AL/alc.h>
 #include <QImage>
+#include <QApplication>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <filesystem>
 #include <cstdlib>
@@ -215,6 +218,42 @@ TEST_F(ControlLifecycle, GeneralMethods) {
     ASSERT_TRUE(picture.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
     EXPECT_EQ(picture.size(), QSize(320, 240));
     picture.save(QString::fromStdString(pngPath("control-screenshot")));
+}
+
+// Full screen covers the control's monitor and ends on a key, a left or a right press, not on the wheel or
+// the middle button; the control's window has its screen back afterwards.
+TEST_F(ControlLifecycle, FullScreenCoversTheMonitorUntilAKeyOrPress) {
+    ControlSite site;
+    host(site);
+    ASSERT_TRUE(init(site, 2));
+    const QRect monitor = _host.widget()->screen()->geometry();
+    for (const char* ending : {"key", "left", "right"}) {
+        QRect covered;
+        bool stayedOnWheel = false;
+        std::string how = ending;
+        QTimer::singleShot(50, [&] {
+            QWidget* full = QApplication::activeModalWidget();
+            if (!full) return;
+            covered = full->geometry();
+            QTest::mouseClick(full, Qt::MiddleButton, {}, QPoint(10, 10));
+            QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {},
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(full, &wheel);
+            stayedOnWheel = QApplication::activeModalWidget() == full;
+            for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
+            full->grab().save(QString::fromStdString(pngPath("control-full-screen")));
+            if (how == "key") QTest::keyClick(full, Qt::Key_Space);
+            else QTest::mousePress(full, how == "left" ? Qt::LeftButton : Qt::RightButton, {}, QPoint(100, 100));
+        });
+        ASSERT_EQ(site.call(0x110), S_OK);
+        EXPECT_EQ(covered, monitor) << ending;
+        EXPECT_TRUE(stayedOnWheel) << ending;
+    }
+    const QImage image = shown();
+    int background = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
+    EXPECT_GT(background, 320 * 240 / 2);
 }
 
 TEST(ControlProfile, TraceSwitchAndLookFolder) {
