@@ -193,6 +193,20 @@ TEST_F(ControlLifecycle, GeneralMethods) {
     Variant stopped;
     ASSERT_EQ(site.call(0x113, {Variant::boolean(true), Variant::i4(280), Variant::i4(90)}, &stopped), S_OK);
     EXPECT_EQ(stopped.iVal, 7);
+    // Message windows stay hidden while messages are not visible, and do not come back with the property.
+    ASSERT_EQ(site.put(0x14, Variant::boolean(false)), S_OK);
+    ASSERT_EQ(site.call(0x10E, {Variant::text(L"Hidden"), Variant::ui4(0)}), S_OK);
+    ASSERT_EQ(site.put(0x14, Variant::boolean(true)), S_OK);
+    shown();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top != _host.widget()) {
+            EXPECT_FALSE(top->isVisible());
+        }
+    }
+    ASSERT_EQ(site.call(0x10E, {Variant::text(L"Shown"), Variant::ui4(0)}), S_OK);
+    int visible = 0;
+    for (QWidget* top : QApplication::topLevelWidgets()) visible += top != _host.widget() && top->isVisible();
+    EXPECT_EQ(visible, 1);
     Variant bps;
     ASSERT_EQ(site.call(0x115, {}, &bps), S_OK);
     EXPECT_EQ(bps.dblVal, 0.0);
