@@ -18,6 +18,7 @@
 #include "platform/ui/Wnd.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
+#include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/DateTimeFormats.h"
@@ -235,6 +236,9 @@ bool ZirovezoCtrl::init(int16_t mode) {
     _messageBar->createOver(*_window);
     _signBoard = std::make_unique<SignBoard>(boardMaps);
     _signBoard->createOver(*_window);
+    _speedImages = std::make_unique<platform::gfx::ImageList>(80, 20, 14);
+    _playbackSignBoard = std::make_unique<PlaybackSignBoard>(boardMaps, *_speedImages);
+    _playbackSignBoard->createOver(*_window);
 
     WindowAlphaBlender::getInstance()->setAlpha(_alphaBlending);
     return true;
@@ -243,6 +247,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
 void ZirovezoCtrl::cleanup() {
     _messageBar.reset();
     _signBoard.reset();
+    _playbackSignBoard.reset();
     _screen.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();

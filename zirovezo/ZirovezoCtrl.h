@@ -17,6 +17,10 @@
 class Screen;
 class MessageBar;
 class SignBoard;
+class PlaybackSignBoard;
+namespace platform::gfx {
+class ImageList;
+}
 class AbstractMessageWindow;
 class ControlWindow;
 
@@ -126,6 +130,9 @@ private:
     std::unique_ptr<Screen> _screen;
     std::unique_ptr<MessageBar> _messageBar;
     std::unique_ptr<SignBoard> _signBoard;
+    // The 80 x 20 images of the playback speeds.
+    std::unique_ptr<platform::gfx::ImageList> _speedImages;
+    std::unique_ptr<PlaybackSignBoard> _playbackSignBoard;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;

@@ -6,6 +6,7 @@
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/FullScreenWindow.h"
+#include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/screen/Screen.h"
 
 using platform::com::DispatchArguments;
@@ -36,6 +37,7 @@ void ZirovezoCtrl::windowPosChanged() {
     const platform::gfx::CRect rect = _window->getWindowRect();
     if (_messageBar) _messageBar->placeOver(rect);
     if (_signBoard) _signBoard->placeOver(rect);
+    if (_playbackSignBoard) _playbackSignBoard->placeOver(rect);
     _window->invalidate(false);
 }
 
@@ -146,6 +148,13 @@ bool ZirovezoCtrl::callGeneralMethod(DISPID id, const DispatchArguments& args, V
     case 0x114: getScreenshot(args); return true;
     // The sum of the live and remote playback clients' rates; neither exists yet.
     case 0x115: case 0x116: result.dblVal = 0.0; return true;
+    case 0x117:
+        if (_playbackSignBoard && _messageVisible) {
+            if (_window) _playbackSignBoard->placeOver(_window->getWindowRect());
+            _playbackSignBoard->showBoard(args.i2(0), args.ui4(1));
+        }
+        return true;
+    case 0x118: if (_playbackSignBoard) _playbackSignBoard->hide(); return true;
     case 0x119: setDateTimeOsd(args.i2(0), args.ui4(1)); return true;
     case 0x11A: setOsdVisibility(args.ui4(0)); return true;
     case 0x30C: setTitleOsd(args.i2(0)); return true;

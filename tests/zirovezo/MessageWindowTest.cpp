@@ -11,6 +11,7 @@
 #include "platform/ui/WindowRegion.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AbstractMessageWindow.h"
+#include "zirovezo/PlaybackSignBoard.h"
 
 namespace {
 
@@ -99,6 +100,40 @@ TEST_F(MessageWindowTest, MessageBarHidesOnTimerKeyAndPress) {
     bar.show(nullptr, 0);
     QTest::mousePress(bar.widget(), Qt::RightButton, {}, QPoint(10, 10));
     EXPECT_FALSE(bar.isWindowVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessageWindowTest, PlaybackSignBoardSpeeds) {
+    platform::gfx::ImageList images(80, 20, 14);
+    QImage strip(80 * 14, 20, QImage::Format_RGB32);
+    for (int i = 0; i < 14; ++i) {
+        for (int x = 0; x < 80; ++x)
+            for (int y = 0; y < 20; ++y) strip.setPixel(i * 80 + x, y, qRgb(i * 18, 200, 255 - i * 18));
+    }
+    ASSERT_EQ(images.addMasked(strip, platform::gfx::rgb(255, 0, 255)), 0);
+    PlaybackSignBoard board(_maps, images);
+    ASSERT_TRUE(board.createOver(_owner));
+    EXPECT_EQ(board.getClientRect().width(), 100);
+    EXPECT_EQ(board.getClientRect().height(), 70);
+
+    const struct {
+        int32_t speed;
+        int32_t image;
+    } speeds[] = {{-64, 0}, {-1, 6}, {1, 7}, {64, 13}, {3, -1}, {0, -1}, {128, -1}};
+    for (const auto& s : speeds) EXPECT_EQ(PlaybackSignBoard::imageOfSpeed(s.speed), s.image) << s.speed;
+
+    board.showBoard(3, 0);
+    EXPECT_FALSE(board.isWindowVisible());
+    board.showBoard(-1, 0);
+    EXPECT_TRUE(board.isWindowVisible());
+    EXPECT_EQ(board.getImageIndex(), 6);
+    pump();
+    const QImage shown = board.widget()->grab().toImage();
+    shown.save(QString::fromStdString(pngPath("playback-signboard")));
+    EXPECT_EQ(shown.pixel(50, 35) & 0xFFFFFF, qRgb(6 * 18, 200, 255 - 6 * 18) & 0xFFFFFFu);
 }
 
 } // namespace
