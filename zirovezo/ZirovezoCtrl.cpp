@@ -18,6 +18,7 @@
 #include "platform/ui/Wnd.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
+#include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
@@ -234,6 +235,11 @@ bool ZirovezoCtrl::init(int16_t mode) {
     barMaps.setFont(3, _fonts[1].get());
     _messageBar = std::make_unique<MessageBar>(barMaps);
     _messageBar->createOver(*_window);
+    ThemeMaps loadingMaps = boardMaps;
+    loadingMaps.setFont(3, _fonts[2].get());
+    _loadingImages = std::make_unique<platform::gfx::ImageList>(32, 32, 12);
+    _loadingSignBoard = std::make_unique<LoadingSignBoard>(loadingMaps, *_loadingImages);
+    _loadingSignBoard->createOver(*_window);
     _signBoard = std::make_unique<SignBoard>(boardMaps);
     _signBoard->createOver(*_window);
     _speedImages = std::make_unique<platform::gfx::ImageList>(80, 20, 14);
@@ -246,6 +252,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
 
 void ZirovezoCtrl::cleanup() {
     _messageBar.reset();
+    _loadingSignBoard.reset();
     _signBoard.reset();
     _playbackSignBoard.reset();
     _screen.reset();

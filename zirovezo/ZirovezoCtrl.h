@@ -18,6 +18,7 @@ class Screen;
 class MessageBar;
 class SignBoard;
 class PlaybackSignBoard;
+class LoadingSignBoard;
 namespace platform::gfx {
 class ImageList;
 }
@@ -133,6 +134,9 @@ private:
     // The 80 x 20 images of the playback speeds.
     std::unique_ptr<platform::gfx::ImageList> _speedImages;
     std::unique_ptr<PlaybackSignBoard> _playbackSignBoard;
+    // The 32 x 32 frames of the loading animation.
+    std::unique_ptr<platform::gfx::ImageList> _loadingImages;
+    std::unique_ptr<LoadingSignBoard> _loadingSignBoard;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;

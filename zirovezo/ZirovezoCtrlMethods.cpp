@@ -6,6 +6,7 @@
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/FullScreenWindow.h"
+#include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/screen/Screen.h"
 
@@ -38,6 +39,7 @@ void ZirovezoCtrl::windowPosChanged() {
     if (_messageBar) _messageBar->placeOver(rect);
     if (_signBoard) _signBoard->placeOver(rect);
     if (_playbackSignBoard) _playbackSignBoard->placeOver(rect);
+    if (_loadingSignBoard) _loadingSignBoard->placeOver(rect);
     _window->invalidate(false);
 }
 
@@ -128,6 +130,14 @@ bool ZirovezoCtrl::callGeneralMethod(DISPID id, const DispatchArguments& args, V
     case 0x109: windowPosChanged(); return true;
     case 0x10A: showMessageWindow(_messageBar.get(), args.text(0), args.ui4(1)); return true;
     case 0x10B: if (_messageBar && _messageBar->isWindowVisible()) _messageBar->hide(); return true;
+    case 0x10C:
+        if (_loadingSignBoard && _messageVisible) {
+            const std::wstring text = args.text(0);
+            if (_window) _loadingSignBoard->placeOver(_window->getWindowRect());
+            _loadingSignBoard->showBoard(&text);
+        }
+        return true;
+    case 0x10D: if (_loadingSignBoard) _loadingSignBoard->hide(); return true;
     case 0x10E: showMessageWindow(_signBoard.get(), args.text(0), args.ui4(1)); return true;
     case 0x10F: if (_signBoard) _signBoard->hide(); return true;
     case 0x110:

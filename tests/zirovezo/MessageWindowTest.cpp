@@ -11,7 +11,9 @@
 #include "platform/ui/WindowRegion.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AbstractMessageWindow.h"
+#include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
+#include "platform/gfx/MeasureString.h"
 
 namespace {
 
@@ -134,6 +136,38 @@ TEST_F(MessageWindowTest, PlaybackSignBoardSpeeds) {
     const QImage shown = board.widget()->grab().toImage();
     shown.save(QString::fromStdString(pngPath("playback-signboard")));
     EXPECT_EQ(shown.pixel(50, 35) & 0xFFFFFF, qRgb(6 * 18, 200, 255 - 6 * 18) & 0xFFFFFFu);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MessageWindowTest, LoadingSignBoardTurnsWhileShown) {
+    platform::gfx::ImageList images(32, 32, 12);
+    QImage strip(32 * 12, 32, QImage::Format_RGB32);
+    strip.fill(qRgb(0, 160, 255));
+    ASSERT_EQ(images.addMasked(strip, platform::gfx::rgb(255, 0, 255)), 0);
+    LoadingSignBoard board(_maps, images);
+    ASSERT_TRUE(board.createOver(_owner));
+    EXPECT_EQ(board.getClientRect().width(), 96);
+    EXPECT_EQ(board.getClientRect().height(), 64);
+    const std::wstring text = L"Loading";
+    board.showBoard(&text);
+    EXPECT_TRUE(board.isWindowVisible());
+    EXPECT_EQ(board.getClientRect().height(), 48 + 20 + int(platform::gfx::measureString(text, platform::gfx::Font(
+        L"Segoe UI", 12.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel)).height));
+    QElapsedTimer clock;
+    clock.start();
+    while (board.getFrame() == 0 && clock.elapsed() < 10000) {
+        platform::ui::pumpMessages();
+        QTest::qWait(10);
+    }
+    EXPECT_NE(board.getFrame(), 0);
+    pump();
+    board.widget()->grab().toImage().save(QString::fromStdString(pngPath("loading-signboard")));
+    board.hide();
+    EXPECT_FALSE(board.isWindowVisible());
+    EXPECT_EQ(board.getFrame(), 0);
 }
 
 } // namespace
