@@ -1,6 +1,10 @@
 #include "zirovezo/ZirovezoCtrl.h"
 
+#include <filesystem>
 #include <memory>
+#include <mutex>
+
+#include <AL/al.h>
 
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
@@ -8,7 +12,19 @@
 #include "zirovezo/AutomationDescription.h"
 #include "zirovezo/Identifiers.h"
 #include "zirovezo/LanguageIds.h"
+#include "platform/sys/CodePage.h"
+#include "platform/sys/Folders.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/Wnd.h"
+#include "zirovezo/AbstractMessageWindow.h"
+#include "zirovezo/ControlProfile.h"
+#include "zirovezo/LoadingSignBoard.h"
+#include "zirovezo/PlaybackSignBoard.h"
+#include "zirovezo/ControlStrings.h"
+#include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/DateTimeFormats.h"
+#include "zirovezo/screen/DrawingContextException.h"
+#include "zirovezo/screen/Screen.h"
 
 using platform::com::DispatchArguments;
 using platform::com::MemberDescription;
@@ -26,7 +42,7 @@ enum Property : DISPID {
 };
 
 enum Method : DISPID {
-    kInit = 0x100, kWindowMovingSizing = 0x108, kCameraDragging = 0x112, kDragStopped = 0x113,
+    kInit = 0x100, kCleanup = 0x101, kWindowMovingSizing = 0x108, kCameraDragging = 0x112, kDragStopped = 0x113,
     kSetDewarpingEnable = 0x30B, kSetDigitalZoomEnable = 0x30E,
 };
 
@@ -34,10 +50,22 @@ enum Event : DISPID { kCameraChanged = 0x5, kLayoutChanged = 0x6 };
 
 constexpr int32_t kLayoutCount = 8;
 
-// The id of the first control instance made in the process; none while it does not exist.
-std::unique_ptr<UniqueID> firstInstanceId;
+// The process-wide services (codec module, audio output device) live from the first instance made until
+// the last one goes.
+std::mutex servicesMutex;
+int32_t instanceCount = 0;
 // Whether the default capture device exists, as the first instance found it.
 bool captureDevicePresent = false;
+// Whether the frame paths write their statistics; read from "app.ini" at window creation.
+bool traceSwitch = false;
+
+constexpr const wchar_t* kWindowClass = L"ZirovezoCtrl";
+constexpr const wchar_t* kScreenCaption = L"Zirovezo Screen";
+
+std::string controlFolder() {
+    static const char anchor = 0;
+    return platform::sys::moduleFolder(&anchor);
+}
 
 } // namespace
 
@@ -45,20 +73,22 @@ ZirovezoCtrl::ZirovezoCtrl(platform::com::ModuleCount& module)
     : DispatchObject(dispatchInterfaceDescription(), typeLibraryEnumerations()), RefCounted(&module),
       _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid) {
     _colors.fill(0xFF000000u);
-    if (!firstInstanceId) {
-        firstInstanceId = std::make_unique<UniqueID>(_instanceId);
+    std::lock_guard<std::mutex> guard(servicesMutex);
+    if (instanceCount++ == 0) {
         codecModuleInit();
         openAudioDevice(captureDevicePresent);
     }
 }
 
 ZirovezoCtrl::~ZirovezoCtrl() {
-    if (firstInstanceId && *firstInstanceId == _instanceId) {
+    DestroyControlWindow();
+    std::lock_guard<std::mutex> guard(servicesMutex);
+    if (--instanceCount == 0) {
         codecModuleTerm();
         closeAudioDevice();
-        firstInstanceId.reset();
     }
 }
+
 
 HRESULT ZirovezoCtrl::QueryInterface(REFIID iid, void** object) {
     using namespace platform::com;
@@ -85,14 +115,151 @@ HRESULT ZirovezoCtrl::GetClassInfo(ITypeInfo** info) {
     return S_OK;
 }
 
-// The control's window comes with the control object; until then there is none to give.
-HRESULT ZirovezoCtrl::CreateControlWindow(uintptr_t, int32_t, int32_t, int32_t, int32_t, int32_t, uintptr_t* window) {
-    if (window) *window = 0;
-    return E_NOTIMPL;
+HRESULT ZirovezoCtrl::CreateControlWindow(uintptr_t parent, int32_t id, int32_t x, int32_t y, int32_t width,
+                                          int32_t height, uintptr_t* window) {
+    if (!window) return E_POINTER;
+    *window = 0;
+    if (_window) return E_UNEXPECTED;
+    platform::ui::CWnd* host = platform::ui::CWnd::fromHandle(parent);
+    if (!host) return E_INVALIDARG;
+    platform::ui::WindowClasses::registerClass(kWindowClass, L"");
+    auto created = std::make_unique<ControlWindow>(*this);
+    _window = std::move(created);
+    if (!_window->create(kWindowClass, L"", platform::ui::WS_CHILD | platform::ui::WS_VISIBLE,
+                         platform::gfx::CRect(x, y, x + width, y + height), host, static_cast<uint32_t>(id))) {
+        _window.reset();
+        return E_FAIL;
+    }
+    *window = _window->getSafeHwnd();
+    return S_OK;
 }
 
 HRESULT ZirovezoCtrl::DestroyControlWindow() {
+    if (_window) {
+        _window->destroyWindow();
+        _window.reset();
+    }
     return S_OK;
+}
+
+platform::ui::LRESULT ZirovezoCtrl::windowProc(uint32_t message, platform::ui::WPARAM wParam,
+                                               platform::ui::LPARAM lParam) {
+    switch (message) {
+    case platform::ui::WM_CREATE: onCreate(); break;
+    case platform::ui::WM_DESTROY: onDestroy(); break;
+    default: {
+        platform::ui::LRESULT result = 0;
+        if (onWindowMessage(message, wParam, lParam, result)) return result;
+    }
+    }
+    return _window->baseProc(message, wParam, lParam);
+}
+
+void ZirovezoCtrl::onCreate() {
+    traceSwitch = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
+    setDateFormat(_dateFormat);
+    setTimeFormat(_timeFormat);
+}
+
+void ZirovezoCtrl::onDestroy() {
+    cleanup();
+}
+
+bool ZirovezoCtrl::init(int16_t mode) {
+    if (!_window || _screen) return _screen != nullptr;
+    using platform::gfx::Font;
+    using platform::gfx::FontUnit;
+    const std::wstring face = _languageId == 1042 ? L"Malgun Gothic" : L"Segoe UI";
+    _fonts[0] = std::make_unique<Font>(face, 12.0f, platform::gfx::FontStyleRegular, FontUnit::Pixel);
+    _fonts[1] = std::make_unique<Font>(face, 13.0f, platform::gfx::FontStyleRegular, FontUnit::Pixel);
+    _fonts[2] = std::make_unique<Font>(face, 18.0f, platform::gfx::FontStyleBold, FontUnit::Pixel);
+
+    const std::string folder = controlFolder();
+    const std::string lnf = zirovezo::readLnfName(zirovezo::controlIniPath(folder));
+    const std::string noSignal = folder + "/" + lnf + "/nosignal.png";
+    _noSignalPicture.reset();
+    if (!lnf.empty() && std::filesystem::is_regular_file(noSignal)) {
+        _noSignalPicture = std::make_unique<platform::gfx::Bitmap>(platform::gfx::Bitmap::fromFile(noSignal));
+    }
+
+    _themeMaps = ThemeMaps();
+    for (int32_t key = 0; key < 7; ++key) _themeMaps.setColor(key, _colors[key]);
+    _themeMaps.setColor(Screen::PtzIconColorKey, 0xFFFF00FFu);
+    _themeMaps.setFont(Screen::OsdFont, _fonts[0].get());
+    if (_noSignalPicture) _themeMaps.setImage(Screen::NoSignalImage, _noSignalPicture.get());
+
+    const platform::gfx::CRect rect = _window->getClientRect();
+    int32_t kind = mode;
+    bool acceleratedTried = false;
+    while (!_screen) {
+        try {
+            _screen = std::make_unique<Screen>(platform::gfx::CSize(rect.width(), rect.height()),
+                                               _window->getSafeHwnd(), _themeMaps, _maxCameraCount, _camera, _layout,
+                                               kind);
+            _screen->getDrawingContext()->setRestoreCallback(&ZirovezoCtrl::onSurfacesRestored, this);
+            if (kind == 3) codecModuleSetHwAccel(_hwaccel != 0, nullptr);
+        } catch (const DirectDrawException&) {
+            if (kind == 0) {
+                kind = 1;
+            } else if (kind == 1) {
+                platform::ui::messageBox(_window.get(), controlString(1003, _languageId), kScreenCaption,
+                                         platform::ui::MB_ICONWARNING);
+                kind = 2;
+            } else if (!acceleratedTried) {
+                // A failed mode 3 goes the way of mode 0, once.
+                acceleratedTried = true;
+                kind = 1;
+            } else {
+                kind = 2;
+            }
+        } catch (const GdiException&) {
+            platform::ui::messageBox(_window.get(), controlString(1002, _languageId), kScreenCaption,
+                                     platform::ui::MB_ICONERROR);
+            platform::ui::postQuitMessage(0);
+            return false;
+        }
+    }
+    {
+        std::lock_guard<Mutex> guard(_screen->mutex());
+        _screen->resetAll(0);
+    }
+    if (_audioVolume < 0) _audioVolume = 0;
+    if (_audioVolume > 100) _audioVolume = 100;
+    alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
+
+    ThemeMaps boardMaps;
+    boardMaps.setColor(0, 0xFF000000u);
+    boardMaps.setColor(1, 0xFF808080u);
+    boardMaps.setColor(2, 0xFFD3D3D3u);
+    ThemeMaps barMaps = boardMaps;
+    barMaps.setFont(3, _fonts[1].get());
+    _messageBar = std::make_unique<MessageBar>(barMaps);
+    _messageBar->createOver(*_window);
+    ThemeMaps loadingMaps = boardMaps;
+    loadingMaps.setFont(3, _fonts[2].get());
+    _loadingImages = std::make_unique<platform::gfx::ImageList>(32, 32, 12);
+    _loadingSignBoard = std::make_unique<LoadingSignBoard>(loadingMaps, *_loadingImages);
+    _loadingSignBoard->createOver(*_window);
+    _signBoard = std::make_unique<SignBoard>(boardMaps);
+    _signBoard->createOver(*_window);
+    _speedImages = std::make_unique<platform::gfx::ImageList>(80, 20, 14);
+    _playbackSignBoard = std::make_unique<PlaybackSignBoard>(boardMaps, *_speedImages);
+    _playbackSignBoard->createOver(*_window);
+
+    WindowAlphaBlender::getInstance()->setAlpha(_alphaBlending);
+    return true;
+}
+
+void ZirovezoCtrl::cleanup() {
+    _messageBar.reset();
+    _loadingSignBoard.reset();
+    _signBoard.reset();
+    _playbackSignBoard.reset();
+    _screen.reset();
+    for (auto& font : _fonts) font.reset();
+    _dateTimeFont.reset();
+    _titleFont.reset();
+    _noSignalPicture.reset();
 }
 
 HRESULT ZirovezoCtrl::invokeMember(const MemberDescription& member, bool put, const DispatchArguments& args,
@@ -162,6 +329,14 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         int16_t previous = _camera;
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
+        if (_screen) {
+            {
+                std::lock_guard<Mutex> guard(_screen->mutex());
+                _screen->setMarkedCamera(_camera);
+            }
+            sendChannelMasks();
+            _screen->repaint();
+        }
         fire(kCameraChanged, {Variant::i2(previous), Variant::i2(_camera)});
         break;
     }
@@ -169,6 +344,14 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         int32_t previous = _layout;
         if (value.lVal < 0 || value.lVal >= kLayoutCount || value.lVal == previous) return;
         _layout = value.lVal;
+        if (_screen) {
+            {
+                std::lock_guard<Mutex> guard(_screen->mutex());
+                _screen->setLayout(_layout);
+                _screen->repaintAll();
+            }
+            sendChannelMasks();
+        }
         fire(kLayoutChanged, {Variant::i4(previous), Variant::i4(_layout)});
         break;
     }
@@ -187,8 +370,10 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 }
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
+    if (callGeneralMethod(id, args, result)) return;
     switch (id) {
-    case kInit: result.boolVal = VARIANT_FALSE; break;  // the screen and the clients are not built here
+    case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case kCleanup: cleanup(); break;
     case kWindowMovingSizing: _windowMovingSizing = args.boolean(0); break;
     case kCameraDragging:
     case kDragStopped: result.iVal = -1; break;

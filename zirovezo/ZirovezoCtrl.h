@@ -2,16 +2,31 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "basekit/UniqueID.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ControlHosting.h"
 #include "platform/com/Dispatch.h"
+#include "platform/gfx/Bitmap.h"
+#include "platform/gfx/Font.h"
+#include "platform/ui/Messages.h"
 #include "zirovezo/PictureStream.h"
+#include "zirovezo/screen/ThemeMaps.h"
 
-// The viewer control as its host sees it through automation: its properties, methods and events. The
-// window, `Init` and the roads that the methods drive join as they are built; until then a method
-// answers its zero value and the properties are stored and read back.
+class Screen;
+class MessageBar;
+class SignBoard;
+class PlaybackSignBoard;
+class LoadingSignBoard;
+namespace platform::gfx {
+class ImageList;
+}
+class AbstractMessageWindow;
+class ControlWindow;
+
+// The viewer control: its properties, methods and events, its window as a child of the host's, and what
+// `Init` builds and `Cleanup` tears down. Methods of roads not built yet answer their zero values.
 class ZirovezoCtrl : public platform::com::DispatchObject,
                      public IConnectionPointContainer,
                      public IProvideClassInfo,
@@ -31,6 +46,8 @@ public:
     HRESULT DestroyControlWindow() override;
 
     bool isModified() const { return _modified; }
+    // The control window's messages.
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
 
 protected:
     HRESULT invokeMember(const platform::com::MemberDescription& member, bool put,
@@ -42,6 +59,36 @@ private:
     void getProperty(DISPID id, platform::com::Variant& result) const;
     void setProperty(DISPID id, const platform::com::Variant& value);
     void callMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    void onCreate();
+    void onDestroy();
+    // Input and window messages of the control window; each answers whether it handled the message fully.
+    bool onWindowMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam,
+                         platform::ui::LRESULT& result);
+    void onLeftButtonDown(int32_t x, int32_t y);
+    void onMouseMove(int32_t x, int32_t y);
+    void onLeftButtonUp(int32_t x, int32_t y);
+    void onRightButtonDown(int32_t x, int32_t y);
+    void onMouseWheel(int32_t delta, int32_t screenX, int32_t screenY);
+    // The marked tile shows video and is not covert.
+    bool markedTileShowsVideo() const;
+    static void onSurfacesRestored(void* control, int32_t code);
+    // The general methods; false for a member that is not one of them.
+    bool callGeneralMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    bool layerInState(int32_t camera, int32_t state) const;
+    bool anyLayerInState(int32_t state) const;
+    void windowPosChanged();
+    void showMessageWindow(AbstractMessageWindow* window, const std::wstring& text, uint32_t delay);
+    int16_t dragOver(int32_t x, int32_t y, bool stop);
+    void getScreenshot(const platform::com::DispatchArguments& args);
+    void setDateTimeOsd(int16_t size, uint32_t alignment);
+    void setTitleOsd(int16_t size);
+    void setOsdVisibility(uint32_t mask);
+    // Steps of the live and playback roads, which fill them in.
+    void exchangeSiteSlots(int32_t a, int32_t b);
+    void sendChannelMasks();
+    void reconnectLiveSite(uintptr_t session);
+    bool init(int16_t mode);
+    void cleanup();
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
     platform::com::ConnectionPoint _events;
@@ -73,4 +120,29 @@ private:
     bool _windowMovingSizing = false;
     bool _digitalZoomEnabled = false;
     bool _dewarpingEnabled = false;
+
+    std::unique_ptr<ControlWindow> _window;
+    // 12 and 13 pixels regular, 18 pixels bold.
+    std::array<std::unique_ptr<platform::gfx::Font>, 3> _fonts;
+    std::unique_ptr<platform::gfx::Font> _dateTimeFont;
+    std::unique_ptr<platform::gfx::Font> _titleFont;
+    std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
+    ThemeMaps _themeMaps;
+    std::unique_ptr<Screen> _screen;
+    std::unique_ptr<MessageBar> _messageBar;
+    std::unique_ptr<SignBoard> _signBoard;
+    // The 80 x 20 images of the playback speeds.
+    std::unique_ptr<platform::gfx::ImageList> _speedImages;
+    std::unique_ptr<PlaybackSignBoard> _playbackSignBoard;
+    // The 32 x 32 frames of the loading animation.
+    std::unique_ptr<platform::gfx::ImageList> _loadingImages;
+    std::unique_ptr<LoadingSignBoard> _loadingSignBoard;
+
+    // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
+    int32_t _pressX = 0;
+    int32_t _pressY = 0;
+    bool _dragCandidate = false;
+    bool _dragging = false;
+    int32_t _dragSource = -1;
+    int32_t _rightClickTile = 0;
 };

@@ -1,6 +1,8 @@
 #include "platform/sys/Folders.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <limits.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -28,6 +30,16 @@ std::string programFolder() {
     std::string exe(path, static_cast<size_t>(length));
     const size_t slash = exe.rfind('/');
     return slash == 0 ? std::string("/") : exe.substr(0, slash);
+}
+
+std::string moduleFolder(const void* address) {
+    Dl_info info{};
+    if (!::dladdr(address, &info) || !info.dli_fname || !std::strchr(info.dli_fname, '/')) {
+        return programFolder();
+    }
+    std::string file(info.dli_fname);
+    const size_t slash = file.rfind('/');
+    return slash == 0 ? std::string("/") : file.substr(0, slash);
 }
 
 } // namespace platform::sys

@@ -304,6 +304,11 @@ bool runOnOwnerThread(HWND handle, std::function<void()> task) {
     return true;
 }
 
+void postQuitMessage(int code) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [code] { QCoreApplication::exit(code); }, Qt::QueuedConnection);
+}
+
 void serveSentMessages() {
     if (!threadInbox) {
         return;

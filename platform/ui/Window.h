@@ -73,6 +73,8 @@ bool runOnOwnerThread(HWND window, std::function<void()> task);
 
 // Handles what is pending for the calling thread: sent messages first, then posted messages and timers.
 void pumpMessages();
+// Ends the calling thread's event loop with the code, once the messages queued before it are handled.
+void postQuitMessage(int code);
 // Handles only the messages sent to the calling thread's windows.
 void serveSentMessages();
 

@@ -167,7 +167,7 @@ TEST_P(ControlAutomation, DrivenByNamesFromItsTypeInfo) {
         {"Hwaccel", PUT, {Variant::i4(1)}, S_OK, {}, {}},
         {"Hwaccel", GET, {}, S_OK, Variant::i2(1), {}},
         {"Init", CALL, {Variant::i4(2)}, S_OK, Variant::boolean(false), {}},
-        {"Version", CALL, {}, S_OK, Variant::text(L""), {}},
+        {"Version", CALL, {}, S_OK, Variant::text(L"1.0.0.229"), {}},
         {"UploadBps", CALL, {}, S_OK, Variant::r8(0.0), {}},
         {"DownloadBps", CALL, {}, S_OK, Variant::r8(0.0), {}},
         {"Connecting", CALL, {Variant::i4(0)}, S_OK, Variant::boolean(false), {}},

@@ -1,0 +1,184 @@
+// The control window's input and its size, timer and full-screen messages.
+#include <cstdlib>
+#include <mutex>
+
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Wnd.h"
+#include "zirovezo/ControlWindow.h"
+#include "zirovezo/screen/Screen.h"
+
+using namespace platform::ui;
+
+namespace {
+
+constexpr DISPID kCameraClicked = 0x1;
+constexpr DISPID kCameraDblClicked = 0x2;
+constexpr uint32_t kRepaintTimer = 103;
+constexpr uint32_t kRepaintDelay = 500;
+constexpr int32_t kRestoredCode = 3;
+constexpr uint32_t kFullScreenClosed = 0x4C8;
+constexpr uint32_t kFullScreenOpened = 0x4C9;
+constexpr uint32_t kReconnect = 0x4CA;
+// A press becomes a drag once the mouse moved more than this in x or in y.
+constexpr int32_t kDragThreshold = 5;
+// The cursor over a tile that takes a drop.
+constexpr uint32_t kDropCursor = IDC_HAND;
+
+// A wheel message is not handled inside another one.
+bool wheelBusy = false;
+
+platform::com::Variant tileArgument(int32_t tile) { return platform::com::Variant::i2(static_cast<int16_t>(tile)); }
+
+} // namespace
+
+bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    result = 0;
+    const int32_t x = pointX(lParam);
+    const int32_t y = pointY(lParam);
+    switch (message) {
+    case WM_SIZE: {
+        const int32_t width = loWord(lParam);
+        const int32_t height = hiWord(lParam);
+        if (width > 0 && height > 0 && _screen) {
+            std::lock_guard<Mutex> guard(_screen->mutex());
+            _screen->resize(platform::gfx::CSize(width, height), _window->getSafeHwnd());
+        }
+        windowPosChanged();
+        return false;
+    }
+    case WM_MOVE: windowPosChanged(); return false;
+    case WM_LBUTTONDOWN: onLeftButtonDown(x, y); return true;
+    case WM_MOUSEMOVE: onMouseMove(x, y); return true;
+    case WM_LBUTTONUP: onLeftButtonUp(x, y); return true;
+    case WM_LBUTTONDBLCLK:
+        if (_screen) {
+            const int32_t tile = _screen->hitTest(platform::gfx::CPoint(x, y));
+            if (tile >= 0 && tile < _maxCameraCount) {
+                fire(kCameraDblClicked, {tileArgument(tile), platform::com::Variant::i4(x),
+                                         platform::com::Variant::i4(y)});
+            }
+        }
+        return false;
+    case WM_RBUTTONDOWN: onRightButtonDown(x, y); return true;
+    case WM_MOUSEWHEEL: onMouseWheel(static_cast<int16_t>(hiWord(wParam)), x, y); return false;
+    case WM_TIMER:
+        if (wParam != kRepaintTimer) return false;
+        _window->killTimer(kRepaintTimer);
+        if (_screen) _screen->repaintAll();
+        return true;
+    case kFullScreenClosed:
+        if (_screen) {
+            const platform::gfx::CRect rect = _window->getClientRect();
+            std::lock_guard<Mutex> guard(_screen->mutex());
+            _screen->resize(platform::gfx::CSize(rect.width(), rect.height()), _window->getSafeHwnd());
+        }
+        sendChannelMasks();
+        return true;
+    case kFullScreenOpened: sendChannelMasks(); return true;
+    case kReconnect: reconnectLiveSite(wParam); return true;
+    default: return false;
+    }
+}
+
+bool ZirovezoCtrl::markedTileShowsVideo() const {
+    const CameraLayer* layer = _screen->getLayer(_screen->getMarkedIndex());
+    return layer && layer->getVideoStatus() == CameraLayer::VideoActive && layer->getCovertLevel() == 0;
+}
+
+void ZirovezoCtrl::onLeftButtonDown(int32_t x, int32_t y) {
+    if (!_screen) return;
+    if (_digitalZoomEnabled) {
+        _window->setFocus();
+        if (_screen->getLayout() == 0 && markedTileShowsVideo()) {
+            _screen->mouseDown(x, y);
+            _window->setCapture();
+        }
+    }
+    const int32_t tile = _screen->hitTest(platform::gfx::CPoint(x, y));
+    if (tile >= 0) {
+        fire(kCameraClicked, {tileArgument(tile), platform::com::Variant::i4(x), platform::com::Variant::i4(y)});
+    }
+    if (_dragDroppable && _screen->getLayout() != 0) {
+        _pressX = x;
+        _pressY = y;
+        _dragCandidate = true;
+        _dragSource = tile;
+    }
+}
+
+void ZirovezoCtrl::onMouseMove(int32_t x, int32_t y) {
+    if (_digitalZoomEnabled && _screen && _screen->getLayout() == 0) _screen->mouseMove(x, y);
+    const bool farEnough = std::abs(x - _pressX) > kDragThreshold || std::abs(y - _pressY) > kDragThreshold;
+    if (!farEnough || !_dragCandidate || !_screen) return;
+    if (!_dragging) {
+        _dragging = true;
+        _window->setCapture();
+        return;
+    }
+    const int32_t tile = _screen->hitTest(platform::gfx::CPoint(x, y));
+    if (tile < 0) {
+        setWindowCursor(*_window, IDC_NO);
+        _screen->clearDragMarks();
+    } else if (tile == _screen->getMarkedIndex()) {
+        _screen->clearDragMarks();
+    } else {
+        _screen->setDragMark(tile);
+        setWindowCursor(*_window, kDropCursor);
+    }
+    _screen->repaint();
+}
+
+void ZirovezoCtrl::onLeftButtonUp(int32_t x, int32_t y) {
+    if (_digitalZoomEnabled && _screen && _screen->getLayout() == 0) {
+        _screen->mouseUp(x, y);
+        if (_screen->isZoomed()) setWindowCursor(*_window, IDC_SIZEALL);
+        CWnd::releaseCapture();
+    }
+    _dragCandidate = false;
+    if (_dragging && _screen) {
+        const int32_t tile = _screen->hitTest(platform::gfx::CPoint(x, y));
+        if (tile >= 0 && tile != _dragSource && _dragSource >= 0) {
+            {
+                std::lock_guard<Mutex> guard(_screen->mutex());
+                exchangeSiteSlots(_dragSource, tile);
+                _screen->swapCameras(_dragSource, tile);
+                _screen->clearDragMarks();
+            }
+            fire(kCameraClicked, {tileArgument(tile), platform::com::Variant::i4(x), platform::com::Variant::i4(y)});
+        }
+    }
+    if (_dragging) {
+        _dragging = false;
+        _dragSource = -1;
+        CWnd::releaseCapture();
+    }
+}
+
+void ZirovezoCtrl::onRightButtonDown(int32_t x, int32_t y) {
+    if (!_screen) return;
+    if (_digitalZoomEnabled && _screen->getLayout() == 0) {
+        _screen->resetZoom();
+        setWindowCursor(*_window, IDC_ARROW);
+    }
+    _rightClickTile = _screen->hitTest(platform::gfx::CPoint(x, y));
+}
+
+void ZirovezoCtrl::onMouseWheel(int32_t delta, int32_t screenX, int32_t screenY) {
+    if (!_digitalZoomEnabled || wheelBusy || !_screen || _screen->getLayout() != 0 || !markedTileShowsVideo()) return;
+    wheelBusy = true;
+    const platform::gfx::CPoint point = _window->screenToClient(platform::gfx::CPoint(screenX, screenY));
+    _screen->mouseWheel(delta, point.x, point.y);
+    setWindowCursor(*_window, _screen->isZoomed() ? IDC_SIZEALL : IDC_ARROW);
+    wheelBusy = false;
+}
+
+void ZirovezoCtrl::onSurfacesRestored(void* control, int32_t code) {
+    if (code != kRestoredCode) return;
+    auto* self = static_cast<ZirovezoCtrl*>(control);
+    if (self->_window) self->_window->setTimer(kRepaintTimer, kRepaintDelay);
+}
+
+// The site tables join with the live and playback roads; until then a drop exchanges only the layers.
+void ZirovezoCtrl::exchangeSiteSlots(int32_t, int32_t) {}
+void ZirovezoCtrl::sendChannelMasks() {}
+void ZirovezoCtrl::reconnectLiveSite(uintptr_t) {}
