@@ -27,7 +27,8 @@ class LoadedLibraryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         qtApp();
-        _library = dlopen(DVR_TEST_UI_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        // Loaded libraries are never unloaded: a worker the library joined may still be leaving its code.
+        _library = dlopen(DVR_TEST_UI_PLUGIN, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
         ASSERT_NE(_library, nullptr) << dlerror();
     }
     void TearDown() override {
