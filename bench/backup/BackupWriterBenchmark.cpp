@@ -24,6 +24,7 @@
 #include "backup/AVIBackupAgent.h"
 #include "backup/IBackupListener.h"
 #include "backup/MP4BackupAgent.h"
+#include "bench/support/MedianRates.h"
 #include "codec/MediaFrame.h"
 #include "codec/NalUnits.h"
 #include "platform/sys/DebugSink.h"
@@ -253,33 +254,14 @@ BENCHMARK(ffmpegAvi)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1
 BENCHMARK(mp4Agent)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 BENCHMARK(ffmpegMp4)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1)->Repetitions(5);
 
-// Remembers each benchmark's median rate for the closing ratios.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto found = run.counters.find("bytes_per_second");
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                found != run.counters.end()) {
-                rates[run.run_name.function_name] = found->second.value;
-            }
-        }
-    }
-    std::map<std::string, double> rates;
-};
 } // namespace
 
 int main(int argc, char** argv) {
     // The writers' diagnostic lines would drown the report.
     platform::sys::setDebugCapture([](const char*) {});
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    benchsupport::initializeInterleaved(argc, argv);
     pictures();
-    RateReporter reporter;
+    benchsupport::MedianRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("folder %s, %zu pictures, %.1f MB\n", folder().c_str(), pictures().size(), clipBytes() / 1e6);
     for (const auto& [ours, theirs] : {std::pair<const char*, const char*>{"aviAgent", "ffmpegAvi"},

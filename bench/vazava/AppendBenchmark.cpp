@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "basekit/DebugOutput.h"
+#include "bench/support/MedianRates.h"
 #include "platform/sys/DebugSink.h"
 #include "support/TestStorage.h"
 #include "vazava/MediaElement.h"
@@ -233,36 +234,13 @@ BENCHMARK(storageAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(
 BENCHMARK(plainPwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(trackAppend)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(recorderAccept)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
-
-// Remembers each benchmark's median rate for the closing ratio.
-class RateReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            for (const char* counter : {"bytes_per_second", "items_per_second"}) {
-                auto found = run.counters.find(counter);
-                if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median" &&
-                    found != run.counters.end()) {
-                    rates[run.run_name.function_name] = found->second.value;
-                }
-            }
-        }
-    }
-    std::map<std::string, double> rates;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     // The storage's diagnostic lines would drown the report.
     platform::sys::setDebugCapture([](const char*) {});
-    std::vector<char*> arguments(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    RateReporter reporter;
+    benchsupport::initializeInterleaved(argc, argv);
+    benchsupport::MedianRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double storage = reporter.rates["storageAppend"];
     const double plain = reporter.rates["plainPwrite"];
