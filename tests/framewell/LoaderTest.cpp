@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -13,7 +14,11 @@ constexpr int kYuv420 = 5;
 
 class LoaderTest : public ::testing::Test {
 protected:
-    void SetUp() override { stream = makeStream(dir, Codec::H264, 64, 48, 1); }
+    void SetUp() override {
+        stream = makeStream(dir, Codec::H264, 64, 48, 1);
+        // A sanitizer runtime starts its own thread with the first thread made; make it exist before counting.
+        std::thread([] {}).join();
+    }
 
     // Opens a decoder with `directory` and decodes the test picture.
     int decodeWith(FramewellLibrary& lib, const char* directory) {

@@ -38,7 +38,8 @@ int32_t BackupRun::backup(BackupAgent& agent, const std::string& path, const Int
         listener.waitForEnd(result, std::chrono::milliseconds(0));
         return result;
     }
-    pumpUntil([&] { return listener.ended(); }, std::chrono::seconds(60));
+    // The agent reports the end before it lets go of its output: wait until it is idle too.
+    pumpUntil([&] { return listener.ended() && agent.state() == BackupAgent::Idle; }, std::chrono::seconds(60));
     int32_t result = -1;
     listener.waitForEnd(result, std::chrono::milliseconds(0));
     return result;

@@ -10,11 +10,10 @@
 #include "protocol/util/Md5.h"
 #include "support/recorder/TestStreams.h"
 
+// Notifies under the lock: a waiter that sees the end may destroy the listener at once.
 void RecordingBackupListener::add(std::string call) {
-    {
-        std::lock_guard<std::mutex> guard(_mutex);
-        _calls.push_back(std::move(call));
-    }
+    std::lock_guard<std::mutex> guard(_mutex);
+    _calls.push_back(std::move(call));
     _changed.notify_all();
 }
 

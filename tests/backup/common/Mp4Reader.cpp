@@ -67,7 +67,7 @@ const Mp4Box* findBox(const std::vector<Mp4Box>& boxes, const std::string& path)
     return nullptr;
 }
 
-const Mp4Box* Mp4Box::find(const std::string& path) const {
+const Mp4Box* Mp4Box::find(const std::string& path) const& {
     return findBox(children, path);
 }
 

@@ -13,11 +13,14 @@ struct Mp4Box {
     std::vector<Mp4Box> children;
 
     uint64_t contentOffset() const { return offset + headerSize; }
-    const Mp4Box* find(const std::string& path) const; // "mdia/minf/stbl"
+    const Mp4Box* find(const std::string& path) const&; // "mdia/minf/stbl"
+    const Mp4Box* find(const std::string& path) const&& = delete;
 };
 
 std::vector<Mp4Box> readMp4(const std::vector<uint8_t>& bytes);
 const Mp4Box* findBox(const std::vector<Mp4Box>& boxes, const std::string& path);
+// The box would not outlive a temporary tree.
+const Mp4Box* findBox(std::vector<Mp4Box>&& boxes, const std::string& path) = delete;
 uint32_t be32(const std::vector<uint8_t>& bytes, uint64_t offset);
 uint64_t be64(const std::vector<uint8_t>& bytes, uint64_t offset);
 uint16_t be16(const std::vector<uint8_t>& bytes, uint64_t offset);

@@ -43,7 +43,7 @@ std::vector<RiffChunk> readRiff(const std::vector<uint8_t>& bytes) {
     return chunks;
 }
 
-const RiffChunk* RiffChunk::find(const std::string& name) const {
+const RiffChunk* RiffChunk::find(const std::string& name) const& {
     for (const RiffChunk& child : children) {
         if (child.id == name || (!child.listType.empty() && child.listType == name)) {
             return &child;
@@ -52,7 +52,7 @@ const RiffChunk* RiffChunk::find(const std::string& name) const {
     return nullptr;
 }
 
-std::vector<const RiffChunk*> RiffChunk::all(const std::string& name) const {
+std::vector<const RiffChunk*> RiffChunk::all(const std::string& name) const& {
     std::vector<const RiffChunk*> found;
     for (const RiffChunk& child : children) {
         if (child.id == name || (!child.listType.empty() && child.listType == name)) {

@@ -14,8 +14,11 @@ struct RiffChunk {
 
     uint64_t dataOffset() const { return offset + 8; }
     // The first child with the id (or list type), null when none.
-    const RiffChunk* find(const std::string& name) const;
-    std::vector<const RiffChunk*> all(const std::string& name) const;
+    // (Not on a temporary: the result points into the tree.)
+    const RiffChunk* find(const std::string& name) const&;
+    const RiffChunk* find(const std::string& name) const&& = delete;
+    std::vector<const RiffChunk*> all(const std::string& name) const&;
+    std::vector<const RiffChunk*> all(const std::string& name) const&& = delete;
 };
 
 // The top-level chunks of the bytes.

@@ -73,7 +73,8 @@ TEST(BackupFailure, AWriteThatFailsLeavesNoFile) {
     const std::string whole = probe.file("whole.avi");
     ASSERT_EQ(backupUnderLimit(whole, RLIM_INFINITY, twoSeconds), 0);
     const std::vector<uint8_t> bytes = readBytes(whole);
-    const RiffChunk* idx1 = readRiff(bytes).at(0).find("idx1");
+    const std::vector<RiffChunk> tree = readRiff(bytes);
+    const RiffChunk* idx1 = tree.at(0).find("idx1");
     ASSERT_NE(idx1, nullptr);
 
     const LimitRow rows[] = {

@@ -118,7 +118,8 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
         EXPECT_EQ(decodeErrors(file), "") << file;
         EXPECT_EQ(probeStream(file, "a:0", "codec_name,sample_rate"), "pcm_mulaw,8000") << file;
         uint32_t sound = 0;
-        for (const RiffChunk& chunk : readRiff(readBytes(file)).at(0).find("movi")->children) {
+        const std::vector<RiffChunk> tree = readRiff(readBytes(file));
+        for (const RiffChunk& chunk : tree.at(0).find("movi")->children) {
             sound += chunk.id == "01wb" ? chunk.size : 0;
         }
         EXPECT_GE(sound, least) << file;

@@ -68,7 +68,8 @@ TEST(WholeMp4Backup, ChipLayoutsAndTimeScales) {
             EXPECT_LE(std::abs(static_cast<double>(packets[n].first) - exact), 1.0) << row.name << " " << n;
         }
         const std::vector<uint8_t> bytes = readBytes(path);
-        const Mp4Box* mdhd = findBox(readMp4(bytes), "moov/trak/mdia/mdhd");
+        const std::vector<Mp4Box> boxes = readMp4(bytes);
+        const Mp4Box* mdhd = findBox(boxes, "moov/trak/mdia/mdhd");
         ASSERT_NE(mdhd, nullptr);
         EXPECT_EQ(be32(bytes, mdhd->contentOffset() + 12), 1000u) << row.name;
         EXPECT_EQ(run.client->listener(), &run.control) << row.name;
