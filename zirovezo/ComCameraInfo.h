@@ -6,7 +6,7 @@
 
 // The state of one camera: passed by the host with a tile drop, and made by the control for the
 // camera information it receives. Every field starts at 0 or empty.
-class ComCameraInfo : public InfoObject<ComCameraInfo, IComCameraInfo> {
+class ComCameraInfo final : public InfoObject<ComCameraInfo, IComCameraInfo> {
 public:
     using InfoObject::InfoObject;
     static const InfoClassIdentity& identity();

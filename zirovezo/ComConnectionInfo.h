@@ -6,7 +6,7 @@
 
 // The parameters of one camera of one site, filled by the host for a tile drop. Every field starts at 0
 // or empty.
-class ComConnectionInfo : public InfoObject<ComConnectionInfo, IComConnectionInfo> {
+class ComConnectionInfo final : public InfoObject<ComConnectionInfo, IComConnectionInfo> {
 public:
     using InfoObject::InfoObject;
     static const InfoClassIdentity& identity();

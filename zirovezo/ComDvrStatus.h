@@ -7,7 +7,7 @@
 
 // A read-only view of one recorder status record; the host makes it, the control copies a site's
 // record into it. A new object holds an empty record.
-class ComDvrStatus : public InfoObject<ComDvrStatus, IComDvrStatus> {
+class ComDvrStatus final : public InfoObject<ComDvrStatus, IComDvrStatus> {
 public:
     using InfoObject::InfoObject;
     static const InfoClassIdentity& identity();

@@ -8,7 +8,7 @@
 class RemoteSystemInfo;
 
 // A copy of a recorder's system description, made by the control for the host.
-class ComRemoteSystemInfo : public InfoObject<ComRemoteSystemInfo, IComRemoteSystemInfo> {
+class ComRemoteSystemInfo final : public InfoObject<ComRemoteSystemInfo, IComRemoteSystemInfo> {
 public:
     using InfoObject::InfoObject;
     static const InfoClassIdentity& identity();

@@ -20,6 +20,7 @@ HRESULT BstrField::assign(BSTR text) {
 }
 
 HRESULT BstrField::assign(const std::wstring& text) {
+    if (_text && text == this->text()) return S_OK;
     platform::com::Bstr copy(text);
     if (!copy.get()) return E_OUTOFMEMORY;
     SysFreeString(_text);

@@ -16,6 +16,7 @@ public:
     // No change when text is the string held; else the old string is freed and a copy of text kept
     // (none for null). E_OUTOFMEMORY, the old string kept, when the copy cannot be made.
     HRESULT assign(BSTR text);
+    // The same for a wide text: no change when the text held equals it.
     HRESULT assign(const std::wstring& text);
     // A new copy for the caller, null when nothing is set: E_POINTER for a null out, E_OUTOFMEMORY
     // when the copy cannot be made.

@@ -87,13 +87,14 @@ HRESULT accessProperty(typename info_detail::Getter<decltype(GetterOf)>::Interfa
 
 // An info object of class Derived with the dual interface I. Derived gives identity() and properties().
 // Every object holds a unit of its module's count for its lifetime.
+// The count is the first base, so that the last release deletes the object at its own address.
 template <typename Derived, typename I>
-class InfoObject : public platform::com::BasicDispatchObject<I>, public platform::com::RefCounted {
+class InfoObject : public platform::com::RefCounted, public platform::com::BasicDispatchObject<I> {
 public:
     using Interface = I;
 
     explicit InfoObject(platform::com::ModuleCount& module)
-        : platform::com::BasicDispatchObject<I>(description(), typeLibraryEnumerations()), RefCounted(&module) {}
+        : RefCounted(&module), platform::com::BasicDispatchObject<I>(description(), typeLibraryEnumerations()) {}
 
     // The class id answers too, with the object itself: how the control knows its own objects.
     HRESULT QueryInterface(REFIID iid, void** object) override {

@@ -6,7 +6,12 @@
 #include "zirovezo/ComCameraInfo.h"
 #include "zirovezo/ComConnectionInfo.h"
 #include "zirovezo/ComDvrStatus.h"
+#include "zirovezo/ComEventInfo.h"
+#include "zirovezo/ComLocalStorageInfo.h"
+#include "zirovezo/ComRemoteStorageInfo.h"
 #include "zirovezo/ComRemoteSystemInfo.h"
+#include "zirovezo/ComTextInInfo.h"
+#include "zirovezo/ComTimeSlice.h"
 #include "zirovezo/Identifiers.h"
 #include "zirovezo/ZirovezoCtrl.h"
 #include "zirovezo/ZirovezoPropPage.h"
@@ -31,6 +36,11 @@ std::vector<InfoObjectClass>& infoObjectClasses() {
         ComRemoteSystemInfo::objectClass(count),
         ComCameraInfo::objectClass(count),
         ComDvrStatus::objectClass(count),
+        ComTimeSlice::objectClass(count),
+        ComEventInfo::objectClass(count),
+        ComTextInInfo::objectClass(count),
+        ComLocalStorageInfo::objectClass(count),
+        ComRemoteStorageInfo::objectClass(count),
     };
     return classes;
 }

@@ -87,6 +87,38 @@ inline const std::vector<InfoClassCase>& infoClassCases() {
              {"MotionStayInfo", VT_UI4, false, ui4(0), ui4(1)},
              {"SabotageInfo", VT_UI4, false, ui4(0), ui4(1)},
          }},
+        {"TimeSlice", "ITimeSlice", "65E3498B-038B-4131-8D47-1B346EEE55DF", "CC8B8133-7BD2-4807-A63A-EF1B9C1E08A2", true, {
+             {"SectionID", VT_I4, false, i4(0), i4(1)},
+             {"from", VT_DATE, false, date(0), date(1)},
+             {"to", VT_DATE, false, date(0), date(1)},
+             {"ChannelMask", VT_I4, false, i4(0), i4(1)},
+         }},
+        {"ComEventInfo", "IEventInfo", "A1207730-EF00-4899-B0CE-418EFC558CEC", "9E05A8B0-D169-43EC-84C8-39FCE21D9C25", false, {
+             {"type", VT_I4, false, i4(0), i4(1)},
+             {"Time", VT_DATE, false, date(0), date(1)},
+             {"ID", VT_I4, false, i4(0), i4(1)},
+             {"ChannelMask", VT_I4, false, i4(0), i4(1)},
+         }},
+        {"ComTextInInfo", "ITextInInfo", "DF41E0D1-7375-4DEF-8052-BDD50BD15271", "9914D83D-DB60-4707-A9E3-DAAE29CE1D6E", false, {
+             {"ChannelMask", VT_I4, false, i4(0), i4(1)},
+             {"Time", VT_DATE, false, date(0), date(1)},
+             {"Text", VT_BSTR, false, text(nullptr), text(L"x")},
+         }},
+        {"ComLocalStorageInfo", "ILocalStorageInfo", "0B72BF31-A276-4C24-B793-E07A4B2C899D",
+         "4CE6F340-1159-4AED-A545-7BF6E254AB67", false, {
+             {"Path", VT_BSTR, false, text(nullptr), text(L"x")},
+             {"type", VT_I4, false, i4(0), i4(1)},
+             {"Description", VT_BSTR, false, text(nullptr), text(L"x")},
+             {"from", VT_DATE, false, date(0), date(1)},
+             {"to", VT_DATE, false, date(0), date(1)},
+             {"Size", VT_I8, false, Variant::i8(0), Variant::i8(1)},
+             {"name", VT_BSTR, false, text(nullptr), text(L"x")},
+         }},
+        {"ComRemoteStorageInfo", "IRemoteStorageInfo", "C7EB4690-2EB4-4271-8C5D-E97CD13C5965",
+         "BCA551E0-7895-4E38-8943-3CCC0BC19D39", false, {
+             {"ID", VT_BSTR, false, text(nullptr), text(L"x")},
+             {"StorageType", VT_I4, false, i4(0), i4(1)},
+         }},
     };
     return cases;
 }

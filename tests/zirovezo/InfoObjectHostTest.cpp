@@ -13,6 +13,7 @@
 #include "platform/sys/RegistryStore.h"
 #include "tests/support/TempDir.h"
 #include "tests/zirovezo/InfoObjectCases.h"
+#include "zirovezo/ComEventInfo.h"
 
 using namespace platform::com;
 
@@ -174,6 +175,22 @@ TEST(InfoObjectModule, LivingObjectsAndLocksKeepTheLibraryAndForeignClassesAreRe
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(canUnload(), S_OK);
     ::dlclose(library);
+}
+
+// The control makes the list items through the class registry, as a host would, and fills them itself.
+TEST(InfoObjectModule, ItemsMadeByClassIdOnceRegistered) {
+    TempDir folder;
+    setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
+    EXPECT_FALSE(ComEventInfo::createByClassId());
+    ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO), 0);
+    ComPtr<ComEventInfo> item = ComEventInfo::createByClassId();
+    ASSERT_TRUE(item);
+    EventEntry entry;
+    entry.kind = 16;
+    item->set(entry);
+    Variant type;
+    ASSERT_EQ(invokeByDispid(static_cast<IDispatch*>(item.get()), 1, DISPATCH_PROPERTYGET, {}, &type), S_OK);
+    EXPECT_EQ(type.lVal, 16);
 }
 
 } // namespace
