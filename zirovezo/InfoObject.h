@@ -131,14 +131,14 @@ public:
                                     reinterpret_cast<void**>(&created)))) {
             return {};
         }
-        auto owned = platform::com::ComPtr<I>::attach(created);
+        auto creation = platform::com::ComPtr<I>::attach(created);
         return platform::com::ComPtr<Derived>(own(created));
     }
 
     // The entry of the module's class table: the class object and the registration.
     static InfoObjectClass objectClass(platform::com::ModuleCount& module) {
-        static platform::com::ClassFactory factory(module, [&module]() -> IUnknown* {
-            I* created = new (std::nothrow) Derived(module);
+        static platform::com::ClassFactory factory(module, [count = &module]() -> IUnknown* {
+            I* created = new (std::nothrow) Derived(*count);
             return created;
         });
         return {&Derived::identity(), &factory};
