@@ -1,5 +1,7 @@
 #include "zirovezo/ComDvrStatus.h"
 
+#include "platform/sys/CodePage.h"
+
 const InfoClassIdentity& ComDvrStatus::identity() {
     static const InfoClassIdentity identity{"ComDvrStatus", "IComDvrStatus", zirovezo::CLSID_ComDvrStatus,
                                             zirovezo::IID_IComDvrStatus, false};
@@ -37,19 +39,22 @@ HRESULT ComDvrStatus::mask(DvrStatusRecord::Pair pair, uint32_t* value) const {
     return giveValue(value, _record.pairs[pair].mask.getFlags());
 }
 
-HRESULT ComDvrStatus::get_Version(BSTR* value) { return copyTextTo(_record.version, value); }
+// The version text is narrow, in the ANSI code page.
+HRESULT ComDvrStatus::get_Version(BSTR* value) {
+    return copyTextTo(platform::sys::ansiToWide(_record.version), value);
+}
 HRESULT ComDvrStatus::get_RecordFrom(DATE* value) { return giveValue(value, automationDate(_record.recordFrom)); }
 HRESULT ComDvrStatus::get_RecordTo(DATE* value) { return giveValue(value, automationDate(_record.recordTo)); }
 HRESULT ComDvrStatus::get_ArchiveFrom(DATE* value) { return giveValue(value, automationDate(_record.archiveFrom)); }
 HRESULT ComDvrStatus::get_ArchiveTo(DATE* value) { return giveValue(value, automationDate(_record.archiveTo)); }
-HRESULT ComDvrStatus::get_CameraCount(int16_t* value) { return count(DvrStatusRecord::CAMERAS, value); }
-HRESULT ComDvrStatus::get_VideoLossInfo(uint32_t* value) { return mask(DvrStatusRecord::CAMERAS, value); }
-HRESULT ComDvrStatus::get_MotionInfo(uint32_t* value) { return mask(DvrStatusRecord::MOTION, value); }
-HRESULT ComDvrStatus::get_SensorCount(int16_t* value) { return count(DvrStatusRecord::SENSORS, value); }
-HRESULT ComDvrStatus::get_SensorInfo(uint32_t* value) { return mask(DvrStatusRecord::SENSORS, value); }
-HRESULT ComDvrStatus::get_TextInCount(int16_t* value) { return count(DvrStatusRecord::TEXT_IN, value); }
-HRESULT ComDvrStatus::get_TextInInfo(uint32_t* value) { return mask(DvrStatusRecord::TEXT_IN, value); }
-HRESULT ComDvrStatus::get_AlarmCount(int16_t* value) { return count(DvrStatusRecord::ALARMS, value); }
-HRESULT ComDvrStatus::get_AlarmInfo(uint32_t* value) { return mask(DvrStatusRecord::ALARMS, value); }
-HRESULT ComDvrStatus::get_MotionStayInfo(uint32_t* value) { return mask(DvrStatusRecord::MOTION_STAY, value); }
-HRESULT ComDvrStatus::get_SabotageInfo(uint32_t* value) { return mask(DvrStatusRecord::SABOTAGE, value); }
+HRESULT ComDvrStatus::get_CameraCount(int16_t* value) { return count(DvrStatusRecord::Cameras, value); }
+HRESULT ComDvrStatus::get_VideoLossInfo(uint32_t* value) { return mask(DvrStatusRecord::Cameras, value); }
+HRESULT ComDvrStatus::get_MotionInfo(uint32_t* value) { return mask(DvrStatusRecord::Motion, value); }
+HRESULT ComDvrStatus::get_SensorCount(int16_t* value) { return count(DvrStatusRecord::Sensors, value); }
+HRESULT ComDvrStatus::get_SensorInfo(uint32_t* value) { return mask(DvrStatusRecord::Sensors, value); }
+HRESULT ComDvrStatus::get_TextInCount(int16_t* value) { return count(DvrStatusRecord::TextIn, value); }
+HRESULT ComDvrStatus::get_TextInInfo(uint32_t* value) { return mask(DvrStatusRecord::TextIn, value); }
+HRESULT ComDvrStatus::get_AlarmCount(int16_t* value) { return count(DvrStatusRecord::AlarmOutputs, value); }
+HRESULT ComDvrStatus::get_AlarmInfo(uint32_t* value) { return mask(DvrStatusRecord::AlarmOutputs, value); }
+HRESULT ComDvrStatus::get_MotionStayInfo(uint32_t* value) { return mask(DvrStatusRecord::MotionStay, value); }
+HRESULT ComDvrStatus::get_SabotageInfo(uint32_t* value) { return mask(DvrStatusRecord::Sabotage, value); }

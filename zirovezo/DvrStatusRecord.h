@@ -7,21 +7,31 @@
 #include "basekit/BitMask32.h"
 #include "basekit/DateTime.h"
 
-// A recorder's status as the control keeps it per site: a plain value, copied field by field. A new
-// record is empty: no version, four null times, every count and mask 0.
+// The latest status a recorder reported to the live road: its version, its record and archive ranges and
+// eight count/mask pairs. A new record is empty: empty version, null dates, counts and masks 0. Copies
+// carry every field.
 struct DvrStatusRecord {
-    // The count/mask pairs in their order.
-    enum Pair { CAMERAS, MOTION, SENSORS, TEXT_IN, FIFTH, ALARMS, MOTION_STAY, SABOTAGE, PAIR_COUNT };
+    // The pairs, in this order.
+    enum Pair : int32_t {
+        Cameras = 0, // the mask is the video-loss mask
+        Motion,
+        Sensors,
+        TextIn,
+        Reserved, // not set by the live road
+        AlarmOutputs,
+        MotionStay,
+        Sabotage,
+        PairCount,
+    };
     struct CountMask {
         int32_t count = 0;
         BitMask32 mask{0};
     };
 
-    std::wstring version;
+    std::string version;
     DateTime recordFrom;
     DateTime recordTo;
     DateTime archiveFrom;
     DateTime archiveTo;
-    // The cameras' mask is the video-loss mask.
-    std::array<CountMask, PAIR_COUNT> pairs{};
+    std::array<CountMask, PairCount> pairs;
 };

@@ -182,16 +182,16 @@ TEST(InfoObjectFill, LocalStorageKeepsItsTextsSizeAndInterval) {
 TEST(InfoObjectFill, DvrStatusShowsEachPairOfItsOwnCopy) {
     ModuleCount module;
     DvrStatusRecord record;
-    record.version = L"4.2.1";
+    record.version = "4.2.1";
     record.recordFrom = kMorning;
     record.archiveTo = kMorning;
-    for (int pair = 0; pair < DvrStatusRecord::PAIR_COUNT; ++pair) {
+    for (int pair = 0; pair < DvrStatusRecord::PairCount; ++pair) {
         record.pairs[pair] = {pair + 1, BitMask32(0x100u << pair)};
     }
     auto object = made<ComDvrStatus>(module);
     object->setRecord(record);
-    record.pairs[DvrStatusRecord::CAMERAS].count = 99;  // the object holds a copy
-    record.version = L"changed";
+    record.pairs[DvrStatusRecord::Cameras].count = 99;  // the object holds a copy
+    record.version = "changed";
 
     EXPECT_EQ(textOf(object.get(), 1), L"4.2.1");
     EXPECT_EQ(get(object.get(), 2).date, kMorningDate);
@@ -204,12 +204,12 @@ TEST(InfoObjectFill, DvrStatusShowsEachPairOfItsOwnCopy) {
         DvrStatusRecord::Pair pair;
     };
     const Shown shown[] = {
-        {6, true, DvrStatusRecord::CAMERAS},   {7, false, DvrStatusRecord::CAMERAS},
-        {8, false, DvrStatusRecord::MOTION},   {9, true, DvrStatusRecord::SENSORS},
-        {10, false, DvrStatusRecord::SENSORS}, {11, true, DvrStatusRecord::TEXT_IN},
-        {12, false, DvrStatusRecord::TEXT_IN}, {13, true, DvrStatusRecord::ALARMS},
-        {14, false, DvrStatusRecord::ALARMS},  {15, false, DvrStatusRecord::MOTION_STAY},
-        {16, false, DvrStatusRecord::SABOTAGE},
+        {6, true, DvrStatusRecord::Cameras},   {7, false, DvrStatusRecord::Cameras},
+        {8, false, DvrStatusRecord::Motion},   {9, true, DvrStatusRecord::Sensors},
+        {10, false, DvrStatusRecord::Sensors}, {11, true, DvrStatusRecord::TextIn},
+        {12, false, DvrStatusRecord::TextIn}, {13, true, DvrStatusRecord::AlarmOutputs},
+        {14, false, DvrStatusRecord::AlarmOutputs},  {15, false, DvrStatusRecord::MotionStay},
+        {16, false, DvrStatusRecord::Sabotage},
     };
     for (const Shown& s : shown) {
         Variant v = get(object.get(), s.id);
@@ -219,7 +219,7 @@ TEST(InfoObjectFill, DvrStatusShowsEachPairOfItsOwnCopy) {
             EXPECT_EQ(v.ulVal, 0x100u << s.pair) << s.id;
         }
     }
-    EXPECT_EQ(object->record().pairs[DvrStatusRecord::FIFTH].count, DvrStatusRecord::FIFTH + 1);
+    EXPECT_EQ(object->record().pairs[DvrStatusRecord::Reserved].count, DvrStatusRecord::Reserved + 1);
 }
 
 // A dispatch object of another origin that claims the status interface.
