@@ -15,6 +15,7 @@
 #include "zirovezo/ComRemoteSystemInfo.h"
 #include "zirovezo/ComTextInInfo.h"
 #include "zirovezo/ComTimeSlice.h"
+#include "tests/zirovezo/InfoObjectCases.h"
 
 using namespace platform::com;
 
@@ -37,6 +38,21 @@ std::wstring textOf(IDispatch* object, DISPID id) {
     Variant v = get(object, id);
     EXPECT_EQ(v.vt, VT_BSTR);
     return bstrText(v.bstrVal);
+}
+
+// A host bound to the dual interface reads what dispatch reads, property by property.
+void expectSlotsAgree(IDispatch* object, const char* coclass) {
+    for (const InfoClassCase& c : infoClassCases()) {
+        if (std::string(c.coclass) != coclass) continue;
+        for (size_t i = 0; i < c.properties.size(); ++i) {
+            Variant byDispid = get(object, DISPID(i + 1));
+            Variant bySlot = slotGet(object, c, i);
+            EXPECT_TRUE(sameValue(bySlot, byDispid)) << coclass << "." << c.properties[i].name << ": "
+                                                      << describe(bySlot) << " != " << describe(byDispid);
+        }
+        return;
+    }
+    ADD_FAILURE() << "no case for " << coclass;
 }
 
 class ScopedCodePage {
@@ -76,6 +92,7 @@ TEST(InfoObjectFill, RemoteSystemInfoFormatsTheMacAndMapsTheSignal) {
         EXPECT_EQ(get(object.get(), 5).iVal, 8);
         EXPECT_EQ(get(object.get(), 6).iVal, 2);
         EXPECT_EQ(textOf(object.get(), 7), L"\uC815\uBB38 1");
+        expectSlotsAgree(object.get(), "ComRemoteSystemInfo");
     }
 }
 
@@ -103,6 +120,7 @@ TEST(InfoObjectFill, EventTypeIsOneKnownBitOrUnknown) {
         // The jump reads the item as it came.
         EXPECT_EQ(object->entry().kind, c.kind);
         EXPECT_TRUE(object->entry().position == MediaPosition(7, 8, 9));
+        expectSlotsAgree(object.get(), "ComEventInfo");
     }
 }
 
@@ -129,6 +147,7 @@ TEST(InfoObjectFill, TextInShowsAtMostSixtyThreeCharactersOfUtf8) {
         EXPECT_EQ(get(object.get(), 2).date, kMorningDate);
         EXPECT_EQ(textOf(object.get(), 3), c.shown);
         EXPECT_EQ(object->entry().mediaId, 0x123456789ull);
+        expectSlotsAgree(object.get(), "ComTextInInfo");
     }
 }
 
@@ -140,6 +159,7 @@ TEST(InfoObjectFill, TimeSliceDatesAreZeroWhenTheTimeMakesNoDate) {
     EXPECT_EQ(get(object.get(), 2).date, kMorningDate);
     EXPECT_EQ(get(object.get(), 3).date, 0.0);
     EXPECT_EQ(get(object.get(), 4).lVal, 0xFFFF);
+    expectSlotsAgree(object.get(), "TimeSlice");
 }
 
 TEST(InfoObjectFill, RemoteStorageTypeBeyondArchiveIsUnknown) {
@@ -153,6 +173,7 @@ TEST(InfoObjectFill, RemoteStorageTypeBeyondArchiveIsUnknown) {
         object->set(IdNamePair(c.type, "REC-0001"));
         EXPECT_EQ(get(object.get(), 2).lVal, c.shown) << c.type;
         EXPECT_EQ(textOf(object.get(), 1), L"REC-0001");
+        expectSlotsAgree(object.get(), "ComRemoteStorageInfo");
     }
 }
 
@@ -174,6 +195,7 @@ TEST(InfoObjectFill, LocalStorageKeepsItsTextsSizeAndInterval) {
     EXPECT_EQ(size.vt, VT_I8);
     EXPECT_EQ(size.llVal, 5LL << 30);
     EXPECT_EQ(textOf(object.get(), 7), L"Hall.strg");
+    expectSlotsAgree(object.get(), "ComLocalStorageInfo");
     // A second text replaces the first; an empty text is kept as such.
     ASSERT_EQ(object->setPath(L""), S_OK);
     EXPECT_EQ(textOf(object.get(), 1), L"");
@@ -220,6 +242,7 @@ TEST(InfoObjectFill, DvrStatusShowsEachPairOfItsOwnCopy) {
         }
     }
     EXPECT_EQ(object->record().pairs[DvrStatusRecord::Reserved].count, DvrStatusRecord::Reserved + 1);
+    expectSlotsAgree(object.get(), "ComDvrStatus");
 }
 
 // A dispatch object of another origin that claims the status interface.
