@@ -156,6 +156,27 @@ int CComboBox::findStringExact(int start, const std::wstring& text) const {
                      [combo](int i) { return combo->itemText(i); });
 }
 
+int CComboBox::selectString(int start, const std::wstring& text) {
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    if (!combo) {
+        return CB_ERR;
+    }
+    const int index = findPrefix(combo->count(), start, QString::fromStdWString(text),
+                                 [combo](int i) { return combo->itemText(i); });
+    if (index < 0) {
+        return CB_ERR;
+    }
+    combo->setCurrentIndex(index);
+    return index;
+}
+
+void CComboBox::limitText(int32_t count) {
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    if (combo && combo->lineEdit()) {
+        combo->lineEdit()->setMaxLength(count);
+    }
+}
+
 void CComboBox::showDropDown(bool show) {
     if (auto* combo = qobject_cast<QComboBox*>(widget())) {
         if (show) {
