@@ -436,6 +436,7 @@ void Zezoz2Dlg::teardown() {
     DebugLogger::getInstance()->close();
     Setup::getInstance()->close();
     OemIdentifier::getInstance()->release();
+    LanguageIdentifier::getInstance()->clear();
     if (_ims) {
         IMSClose(&_ims);
         _ims = nullptr;

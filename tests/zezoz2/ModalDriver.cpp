@@ -30,6 +30,16 @@ void ModalDriver::finally(std::function<bool()> condition, std::function<void()>
     _final = std::move(step);
 }
 
+void ModalDriver::reset() {
+    _logins.clear();
+    _answers.clear();
+    _boxes.clear();
+    _condition = nullptr;
+    _final = nullptr;
+    _handled = nullptr;
+    _loginDialogs = 0;
+}
+
 std::vector<std::wstring> ModalDriver::texts() const {
     std::vector<std::wstring> texts;
     for (const Box& box : _boxes) {
@@ -77,7 +87,7 @@ void ModalDriver::poll() {
         QTimer::singleShot(0, [step, dialog] { step(*dialog); });
         return;
     }
-    if (main && main->widget() && modal == main->widget()) {
+    if (main && main->widget() && main->widget()->isVisible() && (!modal || modal == main->widget())) {
         _handled = nullptr;
         if (_final && _logins.empty() && _answers.empty() && (!_condition || _condition())) {
             auto step = std::move(_final);

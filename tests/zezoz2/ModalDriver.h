@@ -27,6 +27,8 @@ public:
     void login(LoginStep step) { _logins.push_back(std::move(step)); }
     void answer(QMessageBox::StandardButton button) { _answers.push_back(button); }
     void finally(std::function<bool()> condition, std::function<void()> step);
+    // Forgets the script and what was read.
+    void reset();
 
     const std::vector<Box>& boxes() const { return _boxes; }
     int loginDialogs() const { return _loginDialogs; }

@@ -11,6 +11,16 @@ namespace fs = std::filesystem;
 
 ProgramFixture::ProgramFixture() {
     _bin = _root.file("bin");
+    setenv("XDG_DATA_HOME", _root.file("data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", _root.file("config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", _root.file("run").c_str(), 1);
+    makeProgramFolder();
+}
+
+void ProgramFixture::makeProgramFolder() {
+    for (const char* folder : {"bin", "data", "config", "run"}) {
+        fs::remove_all(_root.file(folder));
+    }
     fs::create_directories(_bin);
     const fs::path built(DVR_BIN_DIR);
     fs::copy(built / "lang", _bin + "/lang", fs::copy_options::recursive);
@@ -21,9 +31,6 @@ ProgramFixture::ProgramFixture() {
     writeIni(defaultIni());
     fs::create_directories(_root.file("run"));
     fs::permissions(_root.file("run"), fs::perms::owner_all);
-    setenv("XDG_DATA_HOME", _root.file("data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", _root.file("config").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", _root.file("run").c_str(), 1);
 }
 
 ProgramFixture::~ProgramFixture() = default;

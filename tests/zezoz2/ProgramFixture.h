@@ -12,7 +12,7 @@
 // copied, the control library, the registration tool and the program linked; the user's folders in a
 // temporary folder. The real application object runs on it in the test's process.
 class ProgramFixture : public ::testing::Test {
-protected:
+public:
     ProgramFixture();
     ~ProgramFixture() override;
 
@@ -22,6 +22,8 @@ protected:
     // closed; the argument.
     std::string passwordArgument(const std::string& text);
 
+    // A fresh program folder and fresh user folders.
+    void makeProgramFolder();
     // Rewrites "app.ini" of the program folder.
     void writeIni(const std::string& text);
     // Replaces the registration tool by a script.
