@@ -155,7 +155,7 @@ void LoginDialog::onAdd() {
         _site->setAutoLogin(false);
     }
     if (Zezoz2Dlg* main = ProgramState::mainWindow()) {
-        sendMessage(main->getSafeHwnd(), WM_ADD_SITE, reinterpret_cast<WPARAM>(_site), 0);
+        sendMessage(main->handle(), WM_ADD_SITE, reinterpret_cast<WPARAM>(_site), 0);
     }
 }
 

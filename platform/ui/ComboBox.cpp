@@ -42,6 +42,8 @@ QWidget* CComboBox::makeWidget(CWnd& owner) {
     combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCurrentIndex(-1);
+    // As the system's: the rect's height includes the dropped list, the closed box keeps its own height.
+    combo->setMaximumHeight(combo->sizeHint().height());
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                      [&owner] { owner.notifyParentCommand(CBN_SELCHANGE); });
     if (QLineEdit* edit = combo->lineEdit()) {
