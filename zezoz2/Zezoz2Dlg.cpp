@@ -224,6 +224,7 @@ void Zezoz2Dlg::initialize() {
     _initialized = true;
     placeWindow();
     _control.setProperty(kLayout, Variant::i4(layoutIndexOf(_commandLineInfo.layout)));
+    resetPanelSettings();
     showByWindowMode();
     postMessage(getSafeHwnd(), _commandLineInfo.service == zezoz2::CommandLineInfo::kServiceBackupFile
                                    ? WM_BACKUP_FILE_START : WM_LOGIN, 0, 0);
@@ -347,6 +348,15 @@ void Zezoz2Dlg::placeWindow() {
         monitor = MultiMonitor::getInstance()->getPrimaryMonitor();
     }
     MultiMonitor::getInstance()->centerWindow(*this, monitor);
+}
+
+void Zezoz2Dlg::resetPanelSettings() {
+    // Both panels start closed but in one edition, which shows its site panel.
+    const bool sitePanel = OemIdentifier::getInstance()->getCode() == kOemMAPLE;
+    SetupBatch batch(*Setup::getInstance());
+    batch.database().setBool(kSetupSitePanelVisible, sitePanel);
+    batch.database().setBool(kSetupToolPanelVisible, false);
+    batch.commit(0);
 }
 
 void Zezoz2Dlg::showByWindowMode() {

@@ -80,6 +80,7 @@ private:
     void initializeControl();
     bool checkResolution();
     void placeWindow();
+    void resetPanelSettings();
     void showByWindowMode();
     void teardown();
     void fail(const std::wstring& text);

@@ -8,6 +8,8 @@
 
 #include "ProgramFixture.h"
 #include "appdata/Authorizer.h"
+#include "appdata/Setup.h"
+#include "support/SqliteShell.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -54,6 +56,31 @@ TEST_F(ScreensTest, TheSecondaryMonitorCopyRunsOnTheFirstScreenThatIsNotPrimary)
     EXPECT_EQ(runProgram({"/monitor:secondary"}), Zezoz2App::kExitClosed);
     EXPECT_TRUE(expected->geometry().contains(placed.center())) << placed.x() << "," << placed.y();
     EXPECT_TRUE(expected->geometry().contains(placed));
+}
+
+TEST_F(ScreensTest, EveryStartResetsTheSecondaryMonitorOnOneScreenAndClosesThePanels) {
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 1024) {
+        GTEST_SKIP() << "the program does not start on this screen";
+    }
+    // The settings the program copies on its first start.
+    ::Setup& setup = *::Setup::getInstance();
+    setup.open(bin() + "/setup.db");
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("system/SecondaryMonitor", 1);
+        batch.database().setBool("app/SitePanelVisible", true);
+        batch.database().setBool("app/ToolPanelVisible", true);
+        batch.commit(0);
+    }
+    setup.close();
+    closeWhenLoggedIn([] {});
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    const auto value = [this](const char* key) {
+        return sqliteShell(dataFile("setup.db"), std::string("SELECT value FROM setup WHERE key='") + key + "';");
+    };
+    EXPECT_EQ(value("system/SecondaryMonitor"), QGuiApplication::screens().size() > 1 ? "1\n" : "0\n");
+    EXPECT_EQ(value("app/SitePanelVisible"), "0\n");
+    EXPECT_EQ(value("app/ToolPanelVisible"), "0\n");
 }
 
 } // namespace
