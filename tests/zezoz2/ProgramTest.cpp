@@ -126,11 +126,19 @@ TEST_F(ProgramTest, FirstStartRegistersTheControlMakesTheOperatorAndLogsIn) {
     EXPECT_NE(sqliteShell(dataFile("debugex.log"), "SELECT message FROM debug_log;").find("System started: "),
               std::string::npos);
 
-    // A second start finds the control registered.
-    closeWhenLoggedIn();
-    _driver.login(ModalDriver::typeAndOk(L"administrator", L""));
+    // A second start finds the control registered; the command line's layout shows, a camera past the
+    // last one selects the first.
+    int16_t camera = -1;
+    int32_t layout = -1;
+    closeWhenLoggedIn([&] {
+        camera = mainWindow().control().GetCamera();
+        layout = mainWindow().control().getProperty(0x7).lVal;
+    });
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     EXPECT_EQ(runProgram({"/layout:9", "/camera:65"}), Zezoz2App::kExitClosed);
     EXPECT_EQ(registrations(), 1);
+    EXPECT_EQ(camera, 0);
+    EXPECT_EQ(layout, 2);
 }
 
 struct LoginCase {
