@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "ProgramFixture.h"
 #include "support/SqliteShell.h"
 #include "zezoz2/Zezoz2App.h"
@@ -14,6 +16,11 @@ namespace {
 
 class ProgramProcessTest : public ProgramFixture {
 protected:
+    // A program found through a link would take the link target's folder for its own.
+    ProgramProcessTest() {
+        std::filesystem::remove(bin() + "/Zezoz2");
+        std::filesystem::copy_file(DVR_BIN_DIR "/Zezoz2", bin() + "/Zezoz2");
+    }
     ~ProgramProcessTest() override {
         if (_process.state() != QProcess::NotRunning) {
             _process.kill();
@@ -48,6 +55,7 @@ TEST_F(ProgramProcessTest, StartsRegistersAndLogsInWithThePasswordFromAPipe) {
     EXPECT_TRUE(started);
     EXPECT_EQ(_process.state(), QProcess::Running);
     EXPECT_TRUE(Zezoz2App::isControlRegistered(bin()));
+    EXPECT_NE(sqliteShell(dataFile("app.db"), "SELECT name FROM users;").find("Administrator"), std::string::npos);
 }
 
 TEST_F(ProgramProcessTest, APasswordOnTheCommandLineIsRefused) {
