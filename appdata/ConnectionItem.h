@@ -11,6 +11,8 @@ class Buffer;
 class ConnectionItem {
 public:
     static constexpr uint32_t kMagic = 0xFF4B0082u;
+    // The drag format of the payload between the suite's programs; drop targets take only this one.
+    static constexpr const char* kMimeType = "application/x-quvel-connection-item";
     static constexpr int32_t kSite = 0;
     static constexpr int32_t kAutoSite = 1;
     static constexpr int32_t kFavorite = 2;

@@ -38,6 +38,13 @@ void LanguageIdentifier::scan(const std::wstring& folder) {
     }
 }
 
+void LanguageIdentifier::clear() {
+    _descriptions.clear();
+    _paths.clear();
+    _table->clear();
+    _currentLanguage = 0;
+}
+
 void LanguageIdentifier::setLanguage(int32_t languageId) {
     if (languageId == _currentLanguage) {
         return;

@@ -24,6 +24,9 @@ public:
     // LANGID is already the current one.
     void setLanguage(int32_t languageId);
 
+    // Forgets the folder's languages and the current one, as before the first scan.
+    void clear();
+
     int32_t getCurrentLanguage() const { return _currentLanguage; }
     const StringTable& getTable() const { return *_table; }
     const std::map<int32_t, std::wstring>& getDescriptions() const { return _descriptions; }

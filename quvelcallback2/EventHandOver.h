@@ -4,13 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "appdata/ConnectionItem.h"
 #include "quvelcallback2/logging/CallbackLog.h"
 
 // What an event gives the main program: the command line that starts it on the event's recorder, and the
 // block that a drag of the event carries.
 namespace EventHandOver {
-// The drag format of connection items between the suite's programs; drop targets take only this one.
-constexpr const char* kItemMimeType = "application/x-quvel-connection-item";
+// The drag format of connection items between the suite's programs.
+constexpr const char* kItemMimeType = ConnectionItem::kMimeType;
 
 // The argv elements that start the main program on the event, live or in playback at the event's time.
 std::vector<std::string> commandLineOf(const CallbackLog& record, bool playback);

@@ -17,7 +17,7 @@
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowPos.h"
-#include "quvelcallback2/DialogSupport.h"
+#include "uikit/DialogSupport.h"
 #include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/LogExport.h"
 #include "quvelcallback2/logging/CallbackLogger.h"

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "appdata/DataFolder.h"
 #include "appdata/DatabaseException.h"
 #include "appdata/Setup.h"
 #include "appdata/SiteContainer.h"
@@ -29,7 +30,7 @@
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowPos.h"
 #include "quvelcallback2/AutoRunShortcut.h"
-#include "quvelcallback2/DialogSupport.h"
+#include "uikit/DialogSupport.h"
 #include "quvelcallback2/EventHandOver.h"
 #include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/LogDlg.h"
@@ -95,23 +96,6 @@ std::wstring utf8Column(const std::string& text) {
         wide.resize(255);
     }
     return wide;
-}
-
-// The data file: copied from the program folder when the data folder lacks it.
-std::string dataFile(const std::string& programFolder, const std::string& dataFolder, const std::wstring& name) {
-    const std::string file = platform::sys::wideToUtf8(name);
-    const std::filesystem::path target = std::filesystem::path(dataFolder) / file;
-    const std::filesystem::path shipped = std::filesystem::path(programFolder) / file;
-    std::error_code error;
-    if (!std::filesystem::exists(target, error) && std::filesystem::exists(shipped, error)) {
-        std::filesystem::copy_file(shipped, target, error);
-    }
-    return target.string();
-}
-
-std::string dataFolderOf(const std::string& programFolder) {
-    const std::string last = std::filesystem::path(programFolder).lexically_normal().filename().string();
-    return platform::sys::localAppDataFolder() + "/" + last;
 }
 
 DialogTemplate mainTemplate() {
@@ -188,12 +172,10 @@ void QuvelCallback2Dlg::initialize() {
     OemIdentifier::getInstance()->init(factory, lnfFolder);
     FontFactory::getInstance()->initialize(lnfFolder);
 
-    const std::string data = dataFolderOf(folder);
-    std::error_code error;
-    std::filesystem::create_directories(data, error);
-    Setup::getInstance()->open(dataFile(folder, data, edition().setupDbFileName()));
-    SiteContainer::getInstance()->open(dataFile(folder, data, edition().appDbFileName()), edition().usesEncryptedFolder());
-    dataFile(folder, data, edition().callbackLogFileName());
+    const std::string data = DataFolder::of(folder, false);
+    Setup::getInstance()->open(DataFolder::file(folder, data, edition().setupDbFileName()));
+    SiteContainer::getInstance()->open(DataFolder::file(folder, data, edition().appDbFileName()), edition().usesEncryptedFolder());
+    DataFolder::file(folder, data, edition().callbackLogFileName());
 
     if (const Bitmap* icon = theme().getImage(1)) {
         setWindowIcon(*this, *icon);

@@ -6,7 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/MessageBox.h"
-#include "quvelcallback2/DialogSupport.h"
+#include "uikit/DialogSupport.h"
 
 using namespace platform::ui;
 

@@ -4,14 +4,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display: set DISPLAY or WAYLAND_DISPLAY, or QT_QPA_PLATFORM (offscreen runs it without one)." >&2
+  exit 1
+fi
 bash "$root/scripts/setup-deps.sh"
 cmake -S "$root" -B "$build" -G Ninja ${CMAKE_ARGS:-}
-cmake --build "$build" -j "$(nproc)"
-if [ -x "$build/bin/Zezoz2" ]; then
-  exec "$build/bin/Zezoz2" "$@"
-fi
-if [ -x "$build/bin/QuvelCallback2" ]; then
-  echo "The main program Zezoz2 is not part of the build yet; starting the notification program QuvelCallback2."
-  exec "$build/bin/QuvelCallback2" "$@"
-fi
-echo "The build is done, but no program is part of it yet: nothing to start."
+cmake --build "$build" -j "$(nproc)" --target Zezoz2
+exec "$build/bin/Zezoz2" "$@"

@@ -42,6 +42,8 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         if (width > 0 && height > 0 && _screen) {
             std::lock_guard<Mutex> guard(_screen->mutex());
             _screen->resize(platform::gfx::CSize(width, height), _window->getSafeHwnd());
+            // The resized picture is black until it is drawn again.
+            _screen->repaint();
         }
         windowPosChanged();
         return false;

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cerrno>
 #include <thread>
 
 extern char** environ;
@@ -27,14 +28,15 @@ std::string linuxFileName(const std::string& windowsName) {
     if (endsWithNoCase(windowsName, ".exe")) {
         return windowsName.substr(0, windowsName.size() - 4);
     }
-    if (endsWithNoCase(windowsName, ".dll")) {
+    if (endsWithNoCase(windowsName, ".dll") || endsWithNoCase(windowsName, ".ocx")) {
         return "lib" + windowsName.substr(0, windowsName.size() - 4) + ".so";
     }
     return windowsName;
 }
 
-bool startProcess(const std::string& path, const std::vector<std::string>& arguments,
-                  const std::string& workingFolder) {
+namespace {
+// The child's id, or 0 when it could not be started.
+pid_t spawn(const std::string& path, const std::vector<std::string>& arguments, const std::string& workingFolder) {
     std::vector<std::string> texts;
     texts.reserve(arguments.size() + 1);
     texts.push_back(path);
@@ -53,7 +55,14 @@ bool startProcess(const std::string& path, const std::vector<std::string>& argum
     pid_t child = 0;
     const int result = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
+    return result == 0 ? child : 0;
+}
+} // namespace
+
+bool startProcess(const std::string& path, const std::vector<std::string>& arguments,
+                  const std::string& workingFolder) {
+    const pid_t child = spawn(path, arguments, workingFolder);
+    if (child == 0) {
         return false;
     }
     std::thread([child] {
@@ -61,6 +70,24 @@ bool startProcess(const std::string& path, const std::vector<std::string>& argum
         waitpid(child, &status, 0);
     }).detach();
     return true;
+}
+
+std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder) {
+    const pid_t child = spawn(path, arguments, workingFolder);
+    if (child == 0) {
+        return std::nullopt;
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return std::nullopt;
+        }
+    }
+    if (WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return 128 + WTERMSIG(status);
 }
 
 } // namespace platform::sys

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform::sys {
 
 // The Linux file name of a program or library the system names by its Windows file name: "x.exe" is "x",
-// "x.dll" is "libx.so"; other names stand as they are. The one place where these names are mapped.
+// "x.dll" and "x.ocx" are "libx.so"; other names stand as they are. The one place where these names are mapped.
 std::string linuxFileName(const std::string& windowsName);
 
 // Starts the file at its full path with the arguments, each one argv element after the program's own
@@ -14,5 +15,9 @@ std::string linuxFileName(const std::string& windowsName);
 // ends, never waited for. False when it could not be started.
 bool startProcess(const std::string& path, const std::vector<std::string>& arguments,
                   const std::string& workingFolder);
+// Starts the file as startProcess does and waits for it to end: its exit status (128 plus the signal
+// for a child ended by a signal), or none when it could not be started.
+std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
+                              const std::string& workingFolder);
 
 } // namespace platform::sys

@@ -42,6 +42,8 @@ QWidget* CComboBox::makeWidget(CWnd& owner) {
     combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setCurrentIndex(-1);
+    // As the system's: the rect's height includes the dropped list, the closed box keeps its own height.
+    combo->setMaximumHeight(combo->sizeHint().height());
     QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
                      [&owner] { owner.notifyParentCommand(CBN_SELCHANGE); });
     if (QLineEdit* edit = combo->lineEdit()) {
@@ -154,6 +156,27 @@ int CComboBox::findStringExact(int start, const std::wstring& text) const {
     }
     return findExact(combo->count(), start, QString::fromStdWString(text),
                      [combo](int i) { return combo->itemText(i); });
+}
+
+int CComboBox::selectString(int start, const std::wstring& text) {
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    if (!combo) {
+        return CB_ERR;
+    }
+    const int index = findPrefix(combo->count(), start, QString::fromStdWString(text),
+                                 [combo](int i) { return combo->itemText(i); });
+    if (index < 0) {
+        return CB_ERR;
+    }
+    combo->setCurrentIndex(index);
+    return index;
+}
+
+void CComboBox::limitText(int32_t count) {
+    auto* combo = qobject_cast<QComboBox*>(widget());
+    if (combo && combo->lineEdit()) {
+        combo->lineEdit()->setMaxLength(count);
+    }
 }
 
 void CComboBox::showDropDown(bool show) {

@@ -38,6 +38,11 @@ public:
     int setItemData(int index, uintptr_t data);
     // The first string after `start` (-1: from the beginning) equal to the text without regard to case.
     int findStringExact(int start, const std::wstring& text) const;
+    // Selects the first string that begins with the text (searched as findStringExact) and answers its
+    // index; CB_ERR, leaving the selection, when none does.
+    int selectString(int start, const std::wstring& text);
+    // The most characters the edit field takes (lists with an edit field only).
+    void limitText(int32_t count);
     void showDropDown(bool show = true);
 };
 

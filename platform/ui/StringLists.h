@@ -26,4 +26,15 @@ template <class TextAt> int findExact(int count, int start, const QString& text,
     return -1;
 }
 
+// As findExact, for the first string that begins with the text.
+template <class TextAt> int findPrefix(int count, int start, const QString& text, TextAt textAt) {
+    for (int step = 1; step <= count; ++step) {
+        const int index = (start < 0 ? step - 1 : start + step) % count;
+        if (textAt(index).startsWith(text, Qt::CaseInsensitive)) {
+            return index;
+        }
+    }
+    return -1;
+}
+
 } // namespace platform::ui

@@ -465,7 +465,7 @@ TEST(MainWindowStartTest, TheHideSwitchKeepsTheWindowHiddenUntilTheUserClosesIt)
         fixture.command(QuvelCallback2Dlg::kMenuClose);
     });
     EXPECT_FALSE(wasVisible);
-    EXPECT_EQ(question, L"Do you want to close the event notifier?");
+    EXPECT_EQ(question, L"Do you want to close the program?");
     EXPECT_EQ(fixture.window().getSafeHwnd(), 0u);
 }
 

@@ -13,6 +13,7 @@ namespace {
 TEST(ProcessStartTest, LinuxFileNames) {
     const std::pair<const char*, const char*> cases[] = {
         {"Zezoz2.exe", "Zezoz2"}, {"QuvelCallback2.EXE", "QuvelCallback2"}, {"Framewell.dll", "libFramewell.so"},
+        {"Zirovezo.ocx", "libZirovezo.so"},
         {"tool", "tool"},         {".exe", ""},                             {"a.exe.txt", "a.exe.txt"},
     };
     for (const auto& [windows, expected] : cases) {
@@ -43,6 +44,16 @@ TEST(ProcessStartTest, AMissingFileOrFolderIsNotStarted) {
     EXPECT_FALSE(platform::sys::startProcess("/bin/true", {}, folder.file("no-such-folder")));
     // No search of PATH.
     EXPECT_FALSE(platform::sys::startProcess("true", {}, folder.path()));
+}
+
+// The run waits for the child and gives its exit status; a child it cannot start gives none.
+TEST(ProcessStartTest, RunWaitsForTheExitStatus) {
+    TempDir folder;
+    EXPECT_EQ(platform::sys::runProcess("/bin/sh", {"-c", "sleep 0.2; echo done > out; exit 7"}, folder.path()), 7);
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out")));
+    EXPECT_EQ(platform::sys::runProcess("/bin/true", {}, folder.path()), 0);
+    EXPECT_EQ(platform::sys::runProcess("/bin/sh", {"-c", "kill -9 $$"}, folder.path()), 128 + 9);
+    EXPECT_EQ(platform::sys::runProcess(folder.file("missing"), {}, folder.path()), std::nullopt);
 }
 
 } // namespace

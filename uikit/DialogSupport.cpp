@@ -1,4 +1,4 @@
-#include "quvelcallback2/DialogSupport.h"
+#include "uikit/DialogSupport.h"
 
 #include "lnf/LanguageIdentifier.h"
 #include "oem/OemIdentifier.h"

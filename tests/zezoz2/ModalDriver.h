@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QMessageBox>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class LoginDialog;
+class QWidget;
+
+// Answers the program's modal windows from the user-interface thread as an operator would: the login
+// dialog by the next scripted step, message boxes by the next scripted button (Yes, or the first button
+// when none is left). It reads every box it answers. Once the script is done and the condition holds,
+// it runs the final step (closing the main window, say).
+class ModalDriver {
+public:
+    struct Box {
+        std::wstring text;
+        QMessageBox::Icon icon;
+    };
+    using LoginStep = std::function<void(LoginDialog&)>;
+
+    ModalDriver();
+    ~ModalDriver();
+
+    void login(LoginStep step) { _logins.push_back(std::move(step)); }
+    void answer(QMessageBox::StandardButton button) { _answers.push_back(button); }
+    void finally(std::function<bool()> condition, std::function<void()> step);
+    // Forgets the script and what was read.
+    void reset();
+
+    const std::vector<Box>& boxes() const { return _boxes; }
+    int loginDialogs() const { return _loginDialogs; }
+    // The texts of the boxes, in order.
+    std::vector<std::wstring> texts() const;
+
+    // Steps for the login dialog.
+    static LoginStep typeAndOk(const std::wstring& user, const std::wstring& password);
+    static LoginStep cancel();
+
+private:
+    void poll();
+
+    std::vector<LoginStep> _logins;
+    std::vector<QMessageBox::StandardButton> _answers;
+    std::vector<Box> _boxes;
+    std::function<bool()> _condition;
+    std::function<void()> _final;
+    QWidget* _handled = nullptr;
+    int _loginDialogs = 0;
+    class Timer;
+    Timer* _timer;
+};
+
+// Closes the running main window as the operator's close does.
+void closeMainWindow();

@@ -1,0 +1,86 @@
+// The program on the screens the test process was started with (see CMakeLists.txt): the smallest work
+// area it accepts and the copy for the secondary monitor.
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include "ProgramFixture.h"
+#include "appdata/Authorizer.h"
+#include "appdata/Setup.h"
+#include "support/SqliteShell.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+namespace {
+
+class ScreensTest : public ProgramFixture {
+protected:
+    void closeWhenLoggedIn(std::function<void()> check) {
+        _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [check] {
+            check();
+            closeMainWindow();
+        });
+    }
+};
+
+TEST_F(ScreensTest, StartsOnlyOnAWorkAreaOfAtLeast1024By620) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    const bool fits = work.width() >= 1024 && work.height() >= 620;
+    closeWhenLoggedIn([] {});
+    const int status = runProgram({});
+    if (fits) {
+        EXPECT_EQ(status, Zezoz2App::kExitClosed);
+        EXPECT_TRUE(_driver.boxes().empty());
+    } else {
+        EXPECT_EQ(status, Zezoz2App::kExitStartFailed);
+        ASSERT_EQ(_driver.boxes().size(), 1u);
+        EXPECT_EQ(_driver.boxes().front().text,
+                  L"The screen resolution is not supported. A work area of at least 1024 x 620 is needed.");
+        EXPECT_EQ(_driver.boxes().front().icon, QMessageBox::Critical);
+        EXPECT_EQ(_driver.loginDialogs(), 0);
+    }
+}
+
+TEST_F(ScreensTest, TheSecondaryMonitorCopyRunsOnTheFirstScreenThatIsNotPrimary) {
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    if (screens.front()->availableGeometry().width() < 1024) {
+        GTEST_SKIP() << "the program does not start on this screen";
+    }
+    QScreen* expected = screens.size() > 1 ? screens.at(1) : screens.front();
+    QRect placed;
+    closeWhenLoggedIn([&] { placed = ProgramState::mainWindow()->widget()->frameGeometry(); });
+    EXPECT_EQ(runProgram({"/monitor:secondary"}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(expected->geometry().contains(placed.center())) << placed.x() << "," << placed.y();
+    EXPECT_TRUE(expected->geometry().contains(placed));
+}
+
+TEST_F(ScreensTest, EveryStartResetsTheSecondaryMonitorOnOneScreenAndClosesThePanels) {
+    if (QGuiApplication::primaryScreen()->availableGeometry().width() < 1024) {
+        GTEST_SKIP() << "the program does not start on this screen";
+    }
+    // The settings the program copies on its first start.
+    ::Setup& setup = *::Setup::getInstance();
+    setup.open(bin() + "/setup.db");
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("system/SecondaryMonitor", 1);
+        batch.database().setBool("app/SitePanelVisible", true);
+        batch.database().setBool("app/ToolPanelVisible", true);
+        batch.commit(0);
+    }
+    setup.close();
+    closeWhenLoggedIn([] {});
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    const auto value = [this](const char* key) {
+        return sqliteShell(dataFile("setup.db"), std::string("SELECT value FROM setup WHERE key='") + key + "';");
+    };
+    EXPECT_EQ(value("system/SecondaryMonitor"), QGuiApplication::screens().size() > 1 ? "1\n" : "0\n");
+    EXPECT_EQ(value("app/SitePanelVisible"), "0\n");
+    EXPECT_EQ(value("app/ToolPanelVisible"), "0\n");
+}
+
+} // namespace

@@ -1,0 +1,39 @@
+#include "zezoz2/MainWindowUtilities.h"
+
+#include <algorithm>
+#include <array>
+
+#include "platform/com/Bstr.h"
+
+namespace MainWindowUtilities {
+
+const char* storageKindKey(int32_t kind) {
+    static constexpr std::array<const char*, 5> kKeys = {"IDS_RECORD_STORAGE", "IDS_READONLY_STORAGE",
+                                                         "IDS_ARCHIVE_STORAGE", "IDS_RECORD_STORAGE_SD",
+                                                         "IDS_READONLY_STORAGE_SD"};
+    return kind >= 0 && kind < static_cast<int32_t>(kKeys.size()) ? kKeys[static_cast<size_t>(kind)]
+                                                                   : "IDS_UNKNOWN_STORAGE";
+}
+
+int32_t dateFormatCode(int32_t setting) {
+    return setting >= 1 && setting <= 8 ? setting : 0;
+}
+
+bool supportsMp4Backup(int32_t productCode) {
+    static constexpr std::array<int32_t, 12> kModels = {204, 208, 216, 304, 308, 316, 404, 504, 508, 604, 608, 616};
+    return std::find(kModels.begin(), kModels.end(), productCode) != kModels.end();
+}
+
+std::wstring textProperty(IDispatch* object, DISPID id) {
+    if (!object) {
+        return {};
+    }
+    platform::com::Variant value;
+    if (FAILED(platform::com::invokeByDispid(object, id, DISPATCH_PROPERTYGET, {}, &value)) ||
+        value.vt != VT_BSTR) {
+        return {};
+    }
+    return platform::com::bstrText(value.bstrVal);
+}
+
+} // namespace MainWindowUtilities

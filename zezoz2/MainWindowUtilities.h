@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/com/Dispatch.h"
+
+// Small pieces that the main window's start-up, event handlers and flows share.
+namespace MainWindowUtilities {
+// The language key of a remote storage kind of the viewer control.
+const char* storageKindKey(int32_t kind);
+// The code the control's DateFormat takes for a date format setting: 1 to 8 as they are, else 0.
+int32_t dateFormatCode(int32_t setting);
+// Whether the recorder model of the product code can back up to MP4.
+bool supportsMp4Backup(int32_t productCode);
+// A text property of an information object of the control; "" when it gives none.
+std::wstring textProperty(IDispatch* object, DISPID id);
+} // namespace MainWindowUtilities

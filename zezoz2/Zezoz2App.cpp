@@ -1,0 +1,99 @@
+#include "zezoz2/Zezoz2App.h"
+
+#include <QApplication>
+
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/com/ClassRegistry.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/ProcessStart.h"
+#include "platform/ui/MessageBox.h"
+#include "uikit/GdiplusLauncher.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+namespace {
+std::string controlLibrary(const std::string& programFolder) {
+    return programFolder + "/" + platform::sys::linuxFileName(Zezoz2App::kControlFile);
+}
+
+bool sameFile(const std::string& a, const std::string& b) {
+    std::error_code error;
+    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error) && !error;
+}
+} // namespace
+
+Zezoz2App::Zezoz2App(std::string programFolder) : _programFolder(std::move(programFolder)) {}
+
+Zezoz2App::~Zezoz2App() = default;
+
+bool Zezoz2App::isControlRegistered(const std::string& programFolder) {
+    const platform::com::ClassRegistry registry;
+    const std::optional<CLSID> clsid = registry.clsidFromProgId(kControlProgId);
+    if (!clsid) {
+        return false;
+    }
+    const std::optional<std::string> library = registry.library(*clsid);
+    return library && sameFile(*library, controlLibrary(programFolder));
+}
+
+int Zezoz2App::run(int argc, char** argv) {
+    _status = kExitClosed;
+    initInstance(argc, argv);
+    ProgramState::setMainWindow(nullptr);
+    return _status;
+}
+
+bool Zezoz2App::initInstance(int argc, char** argv) {
+    std::string error;
+    if (!_commandLineInfo.parse(std::vector<std::string>(argv + 1, argv + argc), error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        _status = kExitRefused;
+        return false;
+    }
+    static int qtArgc = 1;
+    if (!QCoreApplication::instance()) {
+        qtArgc = argc > 0 ? 1 : 0;
+        _application = std::make_unique<QApplication>(qtArgc, argv);
+    }
+    GdiplusLauncher::getInstance();
+    if (_programFolder.empty()) {
+        _programFolder = platform::sys::programFolder();
+    }
+    ProgramState::setProgramFolder(_programFolder);
+    if (!registerControl()) {
+        _status = kExitStartFailed;
+        return false;
+    }
+    // Qt has set the locale from the environment; numbers keep the point.
+    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_NUMERIC, "C");
+
+    Zezoz2Dlg dialog(_commandLineInfo);
+    ProgramState::setMainWindow(&dialog);
+    if (!dialog.run()) {
+        _status = kExitStartFailed;
+    }
+    ProgramState::setMainWindow(nullptr);
+    return false;
+}
+
+bool Zezoz2App::registerControl() {
+    if (isControlRegistered(_programFolder)) {
+        return true;
+    }
+    const std::optional<int> result =
+        platform::sys::runProcess(_programFolder + "/" + kRegistrationTool, {"/s", controlLibrary(_programFolder)},
+                                  _programFolder);
+    if (result == 0 && isControlRegistered(_programFolder)) {
+        return true;
+    }
+    platform::ui::messageBox(nullptr,
+                             L"A fatal error has occurred during initialization.\r\n"
+                             L"Please reinstall this product if this problem persists."
+                             L"\r\n\r\nERROR: Zirovezo.ocx not registered.",
+                             L"", platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+    return false;
+}
