@@ -106,9 +106,14 @@ void ScriptedPeer::Serve() {
                 std::lock_guard inner(_mutex);
                 _inFlight = false;
             }
-            for (const std::string& chunk : chunks)
+            // Bytes after a close belonged to the closed connection: they never arrive.
+            const int closes = _closes;
+            for (const std::string& chunk : chunks) {
+                if (_closes != closes)
+                    break;
                 _protocol.OnReceive(reinterpret_cast<const uint8_t*>(chunk.data()),
                                     static_cast<uint32_t>(chunk.size()));
+            }
         }
         lock.lock();
         if (chunks.empty())
