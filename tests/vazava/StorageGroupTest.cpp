@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <set>
 #include <vector>
@@ -210,6 +211,18 @@ TEST_F(StorageGroupTest, MultiResultSetPlaysAcrossMembersSectionBySection) {
     EXPECT_EQ(played, expected);
     EXPECT_EQ(sections.front(), 1u);
     EXPECT_EQ(sections.back(), 5u);
+
+    // Backward from the end, the set moves to the member of each previous section.
+    ASSERT_TRUE(set->initToEnd(&group, false));
+    TimelineElement element;
+    ASSERT_TRUE(set->currentElement(element, position));
+    std::vector<uint64_t> back{element.mediaId()};
+    while (set->previous(BitMask32(1), element, position, stop) && back.size() < 100) {
+        back.push_back(element.mediaId());
+    }
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, expected);
+    EXPECT_EQ(set->currentSectionID(), 1u);
 }
 
 TEST_F(StorageGroupTest, AFullCurrentMemberHandsRecordingToAnEmptyOneAndLateElementsStayBehind) {
