@@ -13,6 +13,7 @@
 #include "vazava/Storage.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
+#include "vazava/playback/ScanYield.h"
 #include "vazava/util/SourceName.h"
 
 namespace {
@@ -427,6 +428,7 @@ void Player::implStep(const PlaybackMessage& message, bool forward) {
     PagePosition position;
     int32_t stopReason = 0;
     bool found = false;
+    ScanYield yieldSometimes;
     for (;;) {
         list.clear();
         const bool stepped = forward ? _resultSet->next(_mask, list, position, stopReason)
@@ -445,7 +447,7 @@ void Player::implStep(const PlaybackMessage& message, bool forward) {
                 return;
             }
         }
-        Thread::yield();
+        yieldSometimes();
     }
     if (!found && !forward) {
         notifyPaused(message, IPlayerListener::Finished);
@@ -471,6 +473,7 @@ void Player::lookBehind(ElementList& list) {
     ElementList earlier;
     PagePosition position;
     int32_t stopReason = 0;
+    ScanYield yieldSometimes;
     for (;;) {
         earlier.clear();
         if (!_resultSet->previous(_mask, earlier, position, stopReason)) {
@@ -492,7 +495,7 @@ void Player::lookBehind(ElementList& list) {
             list.insert(list.begin(), merged.begin(), merged.end());
             break;
         }
-        Thread::yield();
+        yieldSometimes();
     }
     _resultSet->seek(before);
 }
@@ -506,8 +509,9 @@ void Player::implJumpToBegin(const PlaybackMessage& message) {
     PagePosition position;
     int32_t stopReason = 0;
     bool read = _resultSet->currentElement(element, position);
+    ScanYield yieldSometimes;
     while (read && !(isVideo(element) && element.sequence() == 0 && element.mask().overlaps(_mask))) {
-        Thread::yield();
+        yieldSometimes();
         read = _resultSet->next(_mask, element, position, stopReason);
     }
     if (!read) {
@@ -527,8 +531,9 @@ void Player::implJumpToEnd(const PlaybackMessage& message) {
     PagePosition position;
     int32_t stopReason = 0;
     bool read = _resultSet->current(list, position);
+    ScanYield yieldSometimes;
     while (read && !(isVideo(list.front()) && list.front().mask().overlaps(_mask))) {
-        Thread::yield();
+        yieldSometimes();
         list.clear();
         read = _resultSet->previous(_mask, list, position, stopReason);
     }
@@ -583,6 +588,7 @@ void Player::implJumpToCurrent(const PlaybackMessage& message) {
     PagePosition position;
     int32_t stopReason = 0;
     bool found = false;
+    ScanYield yieldSometimes;
     for (int32_t round = 0; round < 1000; ++round) {
         debugPrintln("check jmpToCurrent");
         list.clear();
@@ -600,7 +606,7 @@ void Player::implJumpToCurrent(const PlaybackMessage& message) {
             debugPrintln(" CHECK PREVIOUS , NEXT FOR ZOOM - FAIL");
             break;
         }
-        Thread::yield();
+        yieldSometimes();
     }
     debugPrintln("found = %s", found ? "FOUND" : "NOT FOUND");
     if (!found) {
@@ -695,6 +701,7 @@ bool Player::searchNear(const PlaybackMessage& message, bool forward, bool fromM
     ElementList list;
     PagePosition position;
     int32_t stopReason = 0;
+    ScanYield yieldSometimes;
     for (;;) {
         list.clear();
         const bool stepped = forward ? _resultSet->next(_mask, list, position, stopReason)
@@ -709,7 +716,7 @@ bool Player::searchNear(const PlaybackMessage& message, bool forward, bool fromM
         if (isVideo(element) && element.mask().overlaps(_mask)) {
             return true;
         }
-        Thread::yield();
+        yieldSometimes();
     }
 }
 

@@ -204,6 +204,27 @@ TEST_F(ResultSetTest, JumpToFindsTheFirstFrameOfTheIntervalWithItsChain) {
                             position));
 }
 
+TEST_F(ResultSetTest, JumpToEverySecondOfATimelineOfSeveralPagesLandsOnItsKeyFrame) {
+    RecordingWriter writer(*storage);
+    // Five elements a second: the timeline spans two pages and a part of a third.
+    const uint32_t seconds = 2 * EventsPerPage / 5 + 40;
+    writeStreams(writer, 0, seconds, 4, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    const uint32_t section = storage->recordingTable().lastSectionID();
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    for (uint32_t s = 0; s < seconds; ++s) {
+        ElementList list;
+        PagePosition position;
+        const DateTime at = Base.addSeconds(s);
+        ASSERT_TRUE(set.jumpTo(section, BitMask32(1), Interval(at, at.addSeconds(1)), list, position)) << s;
+        ASSERT_EQ(ids(list), std::vector<uint64_t>{frames[4 * s].mediaId()}) << s;
+        EXPECT_EQ(position, writer.stored().at(frames[4 * s].mediaId()).timeline) << s;
+    }
+}
+
 TEST_F(ResultSetTest, SeeksByMediaID) {
     RecordingWriter writer(*storage);
     writeStreams(writer, 0, 4, 3, 1);
