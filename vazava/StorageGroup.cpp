@@ -100,13 +100,21 @@ Storage* StorageGroup::chooseRecordingStorage() {
 
 void StorageGroup::activate(const UniqueID& lastStorageID, uint32_t lastSectionID) {
     _previous = nullptr;
+    _rotationCount = 0;
     _current = chooseRecordingStorage();
     const std::string rule(62, '-');
     debugPrintln("%s", rule.c_str());
     debugPrintln("[%s, %d] Recording Storage : _current : %s", "StorageGroup", 117,
                  _current && _current->isValid() ? _current->path().c_str() : "NULL");
     debugPrintln("%s", rule.c_str());
-    if (_current == nullptr || lastSectionID == 0 || _current->storageID().equals(lastStorageID)) {
+    if (_current != nullptr) {
+        updateRecordingSectionID(lastStorageID, lastSectionID);
+    }
+    notifySpaceChanged();
+}
+
+void StorageGroup::updateRecordingSectionID(const UniqueID& lastStorageID, uint32_t lastSectionID) {
+    if (lastSectionID == 0 || _current->storageID().equals(lastStorageID)) {
         return;
     }
     debugPrintln("(%s) updateRecordingSectionID current = %d, last = %d", pathOf(_current),

@@ -127,6 +127,9 @@ private:
     Storage* firstAuxiliaryStorage();
     Storage* lastAuxiliaryStorage();
     Storage* chooseRecordingStorage();
+    // Continues the group's section numbering on the current member when it is not the one that
+    // recorded last.
+    void updateRecordingSectionID(const UniqueID& lastStorageID, uint32_t lastSectionID);
     Storage* nextEmptyStorage();
     static void insertByPath(std::vector<Storage*>& list, Storage* storage);
     // Recording and empty members; the auxiliary ones only when there are no others.

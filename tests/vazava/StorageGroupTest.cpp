@@ -165,6 +165,41 @@ TEST_F(StorageGroupTest, LookupsOverTwoRecordingMembersAndAnEmptyOne) {
     EXPECT_FALSE(group.hasStorage(b.storage.get()));
 }
 
+TEST_F(StorageGroupTest, LookupsOverThreeInterleavedMembersAndActivationContinuesTheNumbering) {
+    a.record({1, 4});
+    b.record({2, 5});
+    c.record({3});
+    for (Member* member : {&c, &b, &a}) {
+        group.addStorage(member->storage.get(), false);
+    }
+    Storage* const A = a.storage.get();
+    Storage* const B = b.storage.get();
+    Storage* const C = c.storage.get();
+    EXPECT_EQ(group.firstStorage(Record), A);
+    EXPECT_EQ(group.lastStorage(Record), B);
+    struct Lookup {
+        uint32_t section;
+        Storage* next;
+        Storage* previous;
+        Storage* holder;
+    };
+    for (const Lookup& l : {Lookup{1, B, nullptr, A}, Lookup{2, C, A, B}, Lookup{3, A, B, C}, Lookup{4, B, C, A},
+                            Lookup{5, nullptr, A, B}, Lookup{6, nullptr, B, nullptr}}) {
+        SCOPED_TRACE(l.section);
+        EXPECT_EQ(group.nextStorageBySectionID(l.section, Playback), l.next);
+        EXPECT_EQ(group.previousStorageBySectionID(l.section, Playback), l.previous);
+        EXPECT_EQ(group.storageBySectionID(l.section, Playback), l.holder);
+    }
+
+    // Another member recorded last: the writable current one goes on with a gap of one, and the group's
+    // listeners learn its space.
+    watch();
+    group.activate(UniqueID(), 5);
+    EXPECT_EQ(group.current(), B);
+    EXPECT_EQ(B->lastSectionID(), 7u);
+    EXPECT_EQ(watcher.spaceChanges, 1);
+}
+
 TEST_F(StorageGroupTest, AuxiliaryMembersServePlaybackOnly) {
     a.record({1});
     b.record({2});
