@@ -8,6 +8,7 @@
 
 #include "basekit/DebugOutput.h"
 #include "basekit/FormatableBuffer.h"
+#include "platform/sys/TickClock.h"
 #include "protocol/util/DefaultLogHandler.h"
 #include "vazava/EventElement.h"
 #include "vazava/Storage.h"
@@ -125,7 +126,7 @@ void Player::request(const PlaybackMessage& message) {
     if (running) {
         pause(false);
     }
-    const auto begin = std::chrono::steady_clock::now();
+    const uint32_t begin = platform::sys::getTickCount();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -134,7 +135,7 @@ void Player::request(const PlaybackMessage& message) {
         if (post(message, 1000)) {
             return;
         }
-        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(3000)) {
+        if (platform::sys::ticksSince(begin, platform::sys::getTickCount()) > 3000) {
             logDebug(FormatableBuffer<64>("Player::request - timeout %d sec", 3).getString());
             std::lock_guard<std::mutex> lock(_mutex);
             _state = Idle;
