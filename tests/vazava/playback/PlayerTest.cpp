@@ -177,6 +177,15 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
     toMedia.mediaID = video[14] + 1;
     toMedia.sectionID = section;
 
+    PlaybackMessage toTimeBack = toTime;
+    toTimeBack.direction = PlaybackMessage::Backward;
+    PlaybackMessage toPosition = message(PlaybackMessage::JumpToPosition);
+    toPosition.sectionID = section;
+    toPosition.position = timelineOf.at(video[13]);
+    PlaybackMessage atOrAfter = message(PlaybackMessage::JumpAtOrAfterMediaID);
+    atOrAfter.mediaID = video[21];
+    atOrAfter.sectionID = section;
+
     PlaybackMessage near = message(PlaybackMessage::JumpToNearPosition);
     near.sectionID = section;
     near.position = timelineOf.at(video[13]);
@@ -197,6 +206,11 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
         {"step", message(PlaybackMessage::Step), {ids({0, 1})}, IPlayerListener::Finished},
         {"to time", toTime, {ids({12})}, IPlayerListener::Finished},
         {"to media ID", toMedia, {ids({12, 13, 14})}, IPlayerListener::Finished},
+        {"to current", message(PlaybackMessage::JumpToCurrent), {ids({12, 13, 14})}, IPlayerListener::Finished},
+        // Backward, the last frame before the interval's end.
+        {"to time back", toTimeBack, {ids({16, 17, 18, 19})}, IPlayerListener::Finished},
+        {"to position", toPosition, {ids({12, 13})}, IPlayerListener::Finished},
+        {"at or after media ID", atOrAfter, {ids({20, 21})}, IPlayerListener::Finished},
         {"near position", near, {ids({12})}, IPlayerListener::Finished},
         {"event with time", eventWithTime, {ids({12, 13})}, IPlayerListener::Finished},
         {"end", message(PlaybackMessage::JumpToEnd), {ids({36, 37, 38, 39})}, IPlayerListener::Finished},
@@ -227,11 +241,14 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
     EXPECT_EQ(played, video);
     EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Finished});
 
-    // Fast forward at speed 4 gives every second's key frame; backward at speed 16 every fourth.
-    run(message(PlaybackMessage::JumpToBegin));
-    listener.reset();
-    run(message(PlaybackMessage::Play, PlaybackMessage::Forward, 4));
-    EXPECT_EQ(listener.batches.size(), 9u);
+    // Fast forward at speed 4 gives every second's key frame, as a play or a fast-forward request;
+    // backward at speed 16 every fourth.
+    for (const uint32_t kind : {PlaybackMessage::Play, PlaybackMessage::FastForward}) {
+        run(message(PlaybackMessage::JumpToBegin));
+        listener.reset();
+        run(message(kind, PlaybackMessage::Forward, 4));
+        EXPECT_EQ(listener.batches.size(), 9u);
+    }
     run(message(PlaybackMessage::JumpToEnd));
     listener.reset();
     run(message(PlaybackMessage::Play, PlaybackMessage::Backward, 16));
@@ -272,6 +289,20 @@ TEST_F(PlayerTest, ANewRequestStopsTheRunningOneAsThePlayersOwnPause) {
     releaser.join();
     ASSERT_TRUE(listener.waitFor(2));
     EXPECT_EQ(listener.reasons, (std::vector<int32_t>{IPlayerListener::StoppedByPlayer, IPlayerListener::Finished}));
+
+    // The caller's pause returns once the running request noticed it; its stop is the caller's.
+    listener.reset();
+    listener.holdFirst = true;
+    player.request(message(PlaybackMessage::Play));
+    ASSERT_TRUE(listener.waitForBatch());
+    std::thread holder([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        listener.release();
+    });
+    player.request(message(PlaybackMessage::Pause));
+    holder.join();
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Stopped});
 
     // A pause while idle returns at once.
     player.pause(true);
