@@ -276,31 +276,27 @@ TEST_F(PlayerTest, ARefusedBatchPutsTheSetBackAndStops) {
 TEST_F(PlayerTest, ANewRequestStopsTheRunningOneAsThePlayersOwnPause) {
     player.start(&listener, false, false);
     player.enterPlayback(storage.get());
+    // Plays, and sends the request while the listener holds the first batch, which it lets go a little
+    // later: a request that waits for the play to stop.
+    const auto whilePlaying = [&](const PlaybackMessage& request) {
+        listener.reset();
+        listener.holdFirst = true;
+        player.request(message(PlaybackMessage::Play));
+        ASSERT_TRUE(listener.waitForBatch());
+        std::thread releaser([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            listener.release();
+        });
+        player.request(request);
+        releaser.join();
+    };
     run(message(PlaybackMessage::JumpToBegin));
-    listener.reset();
-    listener.holdFirst = true;
-    player.request(message(PlaybackMessage::Play));
-    ASSERT_TRUE(listener.waitForBatch());
-    std::thread releaser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        listener.release();
-    });
-    player.request(message(PlaybackMessage::JumpToBegin));
-    releaser.join();
+    whilePlaying(message(PlaybackMessage::JumpToBegin));
     ASSERT_TRUE(listener.waitFor(2));
     EXPECT_EQ(listener.reasons, (std::vector<int32_t>{IPlayerListener::StoppedByPlayer, IPlayerListener::Finished}));
 
     // The caller's pause returns once the running request noticed it; its stop is the caller's.
-    listener.reset();
-    listener.holdFirst = true;
-    player.request(message(PlaybackMessage::Play));
-    ASSERT_TRUE(listener.waitForBatch());
-    std::thread holder([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        listener.release();
-    });
-    player.request(message(PlaybackMessage::Pause));
-    holder.join();
+    whilePlaying(message(PlaybackMessage::Pause));
     ASSERT_TRUE(listener.waitFor(1));
     EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Stopped});
 
