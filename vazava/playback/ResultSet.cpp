@@ -307,7 +307,7 @@ bool ResultSet::findFirstTimelineElement(uint32_t sectionID, const BitMask32& ma
             return true;
         }
         if (window.isBefore(element.dateTime())) {
-            passEarlierInPage(interval.getBegin());
+            passInPage(interval.getBegin(), true);
         }
         yieldSometimes();
         read = _timeline.next(element, status);
@@ -316,17 +316,23 @@ bool ResultSet::findFirstTimelineElement(uint32_t sectionID, const BitMask32& ma
     return false;
 }
 
-void ResultSet::passEarlierInPage(const DateTime& time) {
+void ResultSet::passInPage(const DateTime& time, bool forward) {
     Page* page = _timeline.currentPage();
     const PagePosition& at = _timeline.position();
     if (page == nullptr || page->pageNumber() != at.number() || page->itemSize() == 0) {
         return;
     }
     const uint32_t size = page->itemSize();
+    const uint32_t first = page->firstItemOffset();
     const uint32_t last = page->lastItemOffset();
     uint32_t offset = at.offset();
-    while (offset < last && TimelineElement::dateTimeAt(page->buffer(), static_cast<int32_t>(offset + size)) < time) {
-        offset += size;
+    while (forward ? offset < last : offset > first) {
+        const uint32_t neighbour = forward ? offset + size : offset - size;
+        const bool earlier = TimelineElement::dateTimeAt(page->buffer(), static_cast<int32_t>(neighbour)) < time;
+        if (earlier != forward) {
+            break;
+        }
+        offset = neighbour;
     }
     if (offset != at.offset()) {
         _timeline.seek(PagePosition(at.number(), offset));
@@ -406,6 +412,9 @@ bool ResultSet::jumpToEnd(uint32_t sectionID, const BitMask32& mask, const Inter
             }
             list.push_back(element);
             return true;
+        }
+        if (!window.endsAfter(element.dateTime())) {
+            passInPage(interval.getEnd(), false);
         }
         yieldSometimes();
         read = _timeline.previous(element, status);

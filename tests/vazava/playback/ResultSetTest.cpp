@@ -284,7 +284,7 @@ TEST_F(ResultSetTest, JumpToFindsTheFirstFrameOfTheIntervalWithItsChain) {
                             position));
 }
 
-TEST_F(ResultSetTest, JumpToEverySecondOfATimelineOfSeveralPagesLandsOnItsKeyFrame) {
+TEST_F(ResultSetTest, JumpsToEverySecondOfATimelineOfSeveralPagesLandOnItsFirstAndLastFrame) {
     RecordingWriter writer(*storage);
     // Five elements a second: the timeline spans two pages and a part of a third.
     const uint32_t seconds = 2 * EventsPerPage / 5 + 40;
@@ -302,6 +302,13 @@ TEST_F(ResultSetTest, JumpToEverySecondOfATimelineOfSeveralPagesLandsOnItsKeyFra
         ASSERT_TRUE(set.jumpTo(section, BitMask32(1), Interval(at, at.addSeconds(1)), list, position)) << s;
         ASSERT_EQ(ids(list), std::vector<uint64_t>{frames[4 * s].mediaId()}) << s;
         EXPECT_EQ(position, writer.stored().at(frames[4 * s].mediaId()).timeline) << s;
+        // Backward: the second's last frame, with its group.
+        list.clear();
+        ASSERT_TRUE(set.jumpToEnd(section, BitMask32(1), Interval(at, at.addSeconds(1)), list, position)) << s;
+        const std::vector<uint64_t> group{frames[4 * s].mediaId(), frames[4 * s + 1].mediaId(),
+                                          frames[4 * s + 2].mediaId(), frames[4 * s + 3].mediaId()};
+        ASSERT_EQ(ids(list), group) << s;
+        EXPECT_EQ(position, writer.stored().at(group.back()).timeline) << s;
     }
 }
 
