@@ -25,11 +25,8 @@ uint8_t* Buffer::pointerAt(int32_t offset) {
     return _data + offset;
 }
 
-const uint8_t* Buffer::readable(int64_t offset, int32_t size) const {
-    if (!fitsWithin(offset, size, _limit)) {
-        throw BufferException(EXCEPTION_SITE(BufferException), offset, size, _limit);
-    }
-    return _data + offset;
+void Buffer::refuseRead(int64_t offset, int32_t size) const {
+    throw BufferException(EXCEPTION_SITE(BufferException), offset, size, _limit);
 }
 
 uint8_t* Buffer::advance(int32_t n) {

@@ -54,8 +54,15 @@ public:
     int32_t order() const { return _order; }
 
 private:
-    // Pointer to size readable bytes at offset; throws when they do not lie before the limit.
-    const uint8_t* readable(int64_t offset, int32_t size) const;
+    // Pointer to size readable bytes at offset; throws when they do not lie before the limit. Inline:
+    // every typed read goes through it.
+    const uint8_t* readable(int64_t offset, int32_t size) const {
+        if (offset < 0 || size < 0 || offset + size > _limit) {
+            refuseRead(offset, size);
+        }
+        return _data + offset;
+    }
+    [[noreturn]] void refuseRead(int64_t offset, int32_t size) const;
 
     template <typename T> T get() { return byteorder::load<T>(advance(sizeof(T)), _order); }
     template <typename T> T getAt(int32_t offset) {

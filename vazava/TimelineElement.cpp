@@ -4,13 +4,15 @@
 
 #include "vazava/pager/StoredDateTime.h"
 
+DateTime TimelineElement::dateTimeAt(Buffer& buffer, int32_t offset) { return readStoredDateTime(buffer, offset + 16); }
+
 void TimelineElement::deserializeAt(Buffer& buffer, int32_t offset) {
     _mediaType = static_cast<uint16_t>(buffer.getInt16At(offset));
     _sequence = static_cast<uint16_t>(buffer.getInt16At(offset + 2));
     _streamID = static_cast<uint32_t>(buffer.getInt32At(offset + 4));
     _mask = BitMask32(static_cast<uint32_t>(buffer.getInt32At(offset + 8)));
     _secondaryMask = BitMask32(static_cast<uint32_t>(buffer.getInt32At(offset + 12)));
-    _dateTime = readStoredDateTime(buffer, offset + 16);
+    _dateTime = dateTimeAt(buffer, offset);
     _mediaID = static_cast<uint64_t>(buffer.getInt64At(offset + 24));
     _mediaPosition.set(static_cast<uint32_t>(buffer.getInt32At(offset + 32)),
                        static_cast<uint32_t>(buffer.getInt32At(offset + 36)));

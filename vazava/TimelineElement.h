@@ -12,6 +12,9 @@ class TimelineElement : public IRecordable {
 public:
     static constexpr uint32_t RecordSize = 64;
 
+    // The time of the record at the offset, read alone.
+    static DateTime dateTimeAt(Buffer& buffer, int32_t offset);
+
     int32_t getSerializedSize() const override { return RecordSize; }
     void deserializeAt(Buffer& buffer, int32_t offset) override;
     void deserialize(Buffer& buffer) override;

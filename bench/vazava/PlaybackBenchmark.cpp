@@ -1,12 +1,13 @@
 // Unpaced forward play of a recorded storage file through the player (a listener that takes every batch
 // and reads each payload) beside a plain sequential pread loop over the same file with the same flags
 // (unbuffered where the file system allows it), and the latency of jumps to random times beside bare
-// reads of the two pages a jump touches. The file is written once; the folder comes from
-// VAZAVA_BENCH_DIR (default /tmp).
+// reads of the two pages a jump touches, in an hour of recording. The medians' ratios are printed. The
+// files are written once per run; the folder comes from VAZAVA_BENCH_DIR (default /tmp).
 
 #include <benchmark/benchmark.h>
 
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
@@ -16,52 +17,78 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/MedianRates.h"
 #include "platform/sys/DebugSink.h"
 #include "support/RecordingWriter.h"
 #include "support/TestStorage.h"
 #include "vazava/RecordingTable.h"
 #include "vazava/aio/AIOContext.h"
+#include "vazava/pager/SuperBlock.h"
 #include "vazava/playback/Player.h"
+#include "vazava/playback/ResultSet.h"
 
 namespace {
 
 constexpr uint32_t PageSize = 524288;
-constexpr uint32_t Pages = 160;
 
 std::string folder() {
     const char* dir = std::getenv("VAZAVA_BENCH_DIR");
     return dir && *dir ? dir : "/tmp";
 }
 
-const std::string& recordedFile() {
-    static const std::string path = [] {
-        const std::string file = folder() + "/vazava-playback-bench.vzv";
-        ::unlink(file.c_str());
-        ::close(::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
-        TestStorage storage;
-        storage.setStorageSize(4096 + uint64_t{Pages + 8} * PageSize, PageSize);
-        storage.open(file.c_str(), true);
-        StorageFormatParameter parameter;
-        parameter.pageSize = PageSize;
-        parameter.recorderType = RecorderType::Backup;
-        storage.format(parameter);
+// What one recorded file holds: seconds of one channel at 30 frames a second, a key frame and its
+// predicted frames of random lengths in each second.
+struct Recording {
+    const char* name;
+    uint32_t pages;
+    uint32_t seconds;
+    uint32_t keyLength;
+    uint32_t predictedMin;
+    uint32_t predictedMax;
+};
+
+// Large frames for the byte rate of forward play.
+constexpr Recording Forward{"vazava-playback-bench.vzv", 160, 100000, 150000, 12000, 48000};
+// An hour of recording at a modest rate for the jumps: a timeline page then spans minutes.
+constexpr Recording Hour{"vazava-jump-bench.vzv", 400, 3600, 16000, 600, 1400};
+
+std::string record(const Recording& recording) {
+    const std::string file = folder() + "/" + recording.name;
+    ::unlink(file.c_str());
+    ::close(::open(file.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    TestStorage storage;
+    storage.setStorageSize(4096 + uint64_t{recording.pages + 8} * PageSize, PageSize);
+    storage.open(file.c_str(), true);
+    StorageFormatParameter parameter;
+    parameter.pageSize = PageSize;
+    parameter.recorderType = RecorderType::Backup;
+    storage.format(parameter);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<uint32_t> predicted(recording.predictedMin, recording.predictedMax);
+    const DateTime start(2024, 5, 1, 8, 0, 0, 0);
+    for (uint32_t s = 0; storage.freePageCount() > 24 && s < recording.seconds; ++s) {
+        // One writer a second: the writer keeps what it wrote.
         RecordingWriter writer(storage);
-        std::mt19937 random(5);
-        std::uniform_int_distribution<uint32_t> pFrame(12000, 48000);
-        const DateTime start(2024, 5, 1, 8, 0, 0, 0);
-        for (uint32_t s = 0; storage.freePageCount() > 24 && s < 100000; ++s) {
-            Frame frame;
-            frame.time = start.addSeconds(s);
-            frame.stream = s;
-            for (uint16_t i = 0; i < 30; ++i) {
-                frame.sequence = i;
-                frame.length = i == 0 ? 150000 : pFrame(random);
-                writer.write(frame);
-            }
+        Frame frame;
+        frame.time = start.addSeconds(s);
+        frame.stream = s;
+        for (uint16_t i = 0; i < 30; ++i) {
+            frame.sequence = i;
+            frame.length = i == 0 ? recording.keyLength : predicted(random);
+            writer.write(frame);
         }
-        storage.close(true);
-        return file;
-    }();
+    }
+    storage.close(true);
+    return file;
+}
+
+const std::string& recordedFile() {
+    static const std::string path = record(Forward);
+    return path;
+}
+
+const std::string& hourFile() {
+    static const std::string path = record(Hour);
     return path;
 }
 
@@ -159,34 +186,72 @@ void preadLoop(benchmark::State& state) {
 }
 
 
+// Random seconds of the hour, each with the timeline page and media page that a jump there touches.
+struct JumpTarget {
+    int64_t second;
+    uint64_t timelineOffset;
+    uint64_t mediaOffset;
+};
+
+const std::vector<JumpTarget>& jumpTargets() {
+    static const std::vector<JumpTarget> targets = [] {
+        TestStorage storage;
+        storage.open(hourFile().c_str(), false);
+        Interval recorded{DateTime(), DateTime()};
+        storage.recordingInterval(recorded);
+        const int64_t seconds = recorded.getEnd().secondsBetween(recorded.getBegin());
+        const uint32_t section = storage.recordingTable().lastSectionID();
+        ResultSet set;
+        set.initToBegin(&storage, false);
+        std::mt19937 random(9);
+        std::uniform_int_distribution<int64_t> second(0, seconds > 1 ? seconds - 1 : 0);
+        std::vector<JumpTarget> list;
+        while (list.size() < 4096) {
+            const int64_t s = second(random);
+            const DateTime at = recorded.getBegin().addSeconds(s);
+            ElementList elements;
+            PagePosition position;
+            if (set.jumpTo(section, BitMask32(~0u), Interval(at, at.addSeconds(1)), elements, position)) {
+                const SuperBlock& block = *storage.superBlock();
+                list.push_back({s, block.pageOffset(position.number()),
+                                block.pageOffset(elements.back().mediaPosition().number())});
+            }
+        }
+        set.close();
+        storage.close(false);
+        return list;
+    }();
+    return targets;
+}
+
 // The time from a jump-to-time request to its delivered batch, at random seconds of the recording.
 void jumpLatency(benchmark::State& state) {
-    const std::string& path = recordedFile();
+    const std::vector<JumpTarget>& targets = jumpTargets();
     TestStorage storage;
-    storage.open(path.c_str(), false);
+    storage.open(hourFile().c_str(), false);
     Interval recorded{DateTime(), DateTime()};
     storage.recordingInterval(recorded);
-    const int64_t seconds = recorded.getEnd().secondsBetween(recorded.getBegin());
     const uint32_t section = storage.recordingTable().lastSectionID();
     TakingListener listener;
     Player player("BenchPlayer");
     player.start(&listener, false, false);
     player.enterPlayback(&storage);
-    std::mt19937 random(9);
-    std::uniform_int_distribution<int64_t> second(0, seconds > 1 ? seconds - 1 : 0);
+    size_t next = 0;
     int pauses = 0;
     for (auto _ : state) {
-        const DateTime at = recorded.getBegin().addSeconds(second(random));
+        const DateTime at = recorded.getBegin().addSeconds(targets[next++ % targets.size()].second);
         player.jumpToTime(section, Interval(at, at.addSeconds(1)), true);
         listener.waitFor(++pauses);
     }
     player.stop();
     storage.close(false);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-// Bare reads of two pages at random places of the file, as a jump's timeline and media page.
+// Bare reads of the timeline page and the media page of the same jumps.
 void twoPageReads(benchmark::State& state) {
-    const std::string& path = recordedFile();
+    const std::vector<JumpTarget>& targets = jumpTargets();
+    const std::string& path = hourFile();
     const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     AIOContext::instance()->bind(probe);
     const bool direct = AIOContext::instance()->isUnbuffered(probe);
@@ -197,30 +262,43 @@ void twoPageReads(benchmark::State& state) {
         return;
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (direct ? O_DIRECT : 0));
-    const uint64_t pages = (fileSize(path) - 4096) / PageSize;
-    std::mt19937 random(9);
-    std::uniform_int_distribution<uint64_t> page(0, pages ? pages - 1 : 0);
+    size_t next = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 2; ++i) {
-            benchmark::DoNotOptimize(::pread(fd, block, PageSize, static_cast<off_t>(4096 + page(random) * PageSize)));
-        }
+        const JumpTarget& target = targets[next++ % targets.size()];
+        benchmark::DoNotOptimize(::pread(fd, block, PageSize, static_cast<off_t>(target.timelineOffset)));
+        benchmark::DoNotOptimize(::pread(fd, block, PageSize, static_cast<off_t>(target.mediaOffset)));
     }
     ::close(fd);
     std::free(block);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
 } // namespace
 
-BENCHMARK(playerForward)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(preadLoop)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(jumpLatency)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK(twoPageReads)->Unit(benchmark::kMicrosecond)->UseRealTime();
+// Repeated, with the repetitions of each pair interleaved, so that a busy machine weighs on both alike.
+BENCHMARK(playerForward)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(preadLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(jumpLatency)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
+BENCHMARK(twoPageReads)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
 int main(int argc, char** argv) {
     // The storage's diagnostic lines would drown the report.
     platform::sys::setDebugCapture([](const char*) {});
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    benchsupport::initializeInterleaved(argc, argv);
+    benchsupport::MedianRateReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double player = reporter.rates["playerForward"];
+    const double plain = reporter.rates["preadLoop"];
+    if (player > 0 && plain > 0) {
+        std::printf("medians: player forward %.1f MB/s, pread loop %.1f MB/s, ratio %.3f (target >= 0.8)\n",
+                    player / 1e6, plain / 1e6, player / plain);
+    }
+    const double jumps = reporter.rates["jumpLatency"];
+    const double reads = reporter.rates["twoPageReads"];
+    if (jumps > 0 && reads > 0) {
+        std::printf("medians: jump %.0f us, two page reads %.0f us, ratio %.3f (target >= 0.5)\n", 1e6 / jumps,
+                    1e6 / reads, jumps / reads);
+    }
     benchmark::Shutdown();
     return 0;
 }

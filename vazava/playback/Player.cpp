@@ -1,5 +1,6 @@
 #include "vazava/playback/Player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstring>
@@ -7,11 +8,13 @@
 
 #include "basekit/DebugOutput.h"
 #include "basekit/FormatableBuffer.h"
+#include "platform/sys/TickClock.h"
 #include "protocol/util/DefaultLogHandler.h"
 #include "vazava/EventElement.h"
 #include "vazava/Storage.h"
 #include "vazava/VazavaException.h"
 #include "vazava/aio/IOException.h"
+#include "vazava/playback/ScanYield.h"
 #include "vazava/util/SourceName.h"
 
 namespace {
@@ -123,7 +126,7 @@ void Player::request(const PlaybackMessage& message) {
     if (running) {
         pause(false);
     }
-    const auto begin = std::chrono::steady_clock::now();
+    const uint32_t begin = platform::sys::getTickCount();
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(_mutex);
@@ -132,7 +135,7 @@ void Player::request(const PlaybackMessage& message) {
         if (post(message, 1000)) {
             return;
         }
-        if (std::chrono::steady_clock::now() - begin > std::chrono::milliseconds(3000)) {
+        if (platform::sys::ticksSince(begin, platform::sys::getTickCount()) > 3000) {
             logDebug(FormatableBuffer<64>("Player::request - timeout %d sec", 3).getString());
             std::lock_guard<std::mutex> lock(_mutex);
             _state = Idle;
@@ -237,12 +240,18 @@ void Player::carryOut(PlaybackMessage& message) {
                                                                                 : IPlayerListener::StorageError);
     } catch (const IOException& e) {
         DefaultLogHandler::instance()->log(ILogHandler::Error, e.getMessage(), nullptr);
-        logDebug(FormatableBuffer<512>("FILE: %s", _storage ? _storage->path().c_str() : "unknown").getString());
+        logDebug(FormatableBuffer<512>("at %s", e.getFunction()).getString());
+        logDebug(FormatableBuffer<512>("%s:%d", e.getFile(), static_cast<int>(e.getLine())).getString());
+        logDebug(FormatableBuffer<512>("FILE: %s", _resultSet && _storage ? _storage->path().c_str() : "unknown")
+                     .getString());
         logDebug(FormatableBuffer<64>("OFFSET: %" PRIu64, e.offset()).getString());
         logDebug(FormatableBuffer<64>("LENGTH: %u", e.length()).getString());
         notifyPaused(message, IPlayerListener::ReadError);
-    } catch (const std::exception&) {
+    } catch (const Exception& e) {
         // Any other failure ends the request; the thread goes on with the next one.
+        debugPrintExceptionln(e);
+        notifyPaused(message, IPlayerListener::StorageError);
+    } catch (...) {
         notifyPaused(message, IPlayerListener::StorageError);
     }
 }
@@ -420,6 +429,7 @@ void Player::implStep(const PlaybackMessage& message, bool forward) {
     PagePosition position;
     int32_t stopReason = 0;
     bool found = false;
+    ScanYield yieldSometimes;
     for (;;) {
         list.clear();
         const bool stepped = forward ? _resultSet->next(_mask, list, position, stopReason)
@@ -438,15 +448,57 @@ void Player::implStep(const PlaybackMessage& message, bool forward) {
                 return;
             }
         }
-        Thread::yield();
+        yieldSometimes();
     }
-    if (!found) {
+    if (!found && !forward) {
         notifyPaused(message, IPlayerListener::Finished);
         return;
     }
-    const bool accepted = deliver(message, list, position);
+    bool accepted = true;
+    if (found) {
+        if (!forward && _lookahead && isVideo(list.back())) {
+            lookBehind(list);
+        }
+        accepted = deliver(message, list, position);
+    }
     Thread::sleep(100);
     notifyPaused(message, accepted ? IPlayerListener::Finished : IPlayerListener::Stopped);
+}
+
+void Player::lookBehind(ElementList& list) {
+    const TimelineElement target = list.back();
+    FormatableBuffer<64> mask;
+    target.mask().toString(mask);
+    debugPrintln("LOOKAHEAD!!: %s", mask.getString());
+    const PagePosition before = _resultSet->currentPosition();
+    ElementList earlier;
+    PagePosition position;
+    int32_t stopReason = 0;
+    ScanYield yieldSometimes;
+    for (;;) {
+        earlier.clear();
+        if (!_resultSet->previous(_mask, earlier, position, stopReason)) {
+            break;
+        }
+        const TimelineElement& found = earlier.back();
+        if (isVideo(found) && found.mask().equals(target.mask()) && found.mediaId() != target.mediaId()) {
+            // The earlier frame and its group go in front, in decoding order; frames the list holds
+            // already are not repeated.
+            ElementList merged;
+            for (const TimelineElement& element : earlier) {
+                const bool held = std::any_of(list.begin(), list.end(), [&](const TimelineElement& other) {
+                    return other.mediaId() == element.mediaId();
+                });
+                if (!held) {
+                    merged.push_back(element);
+                }
+            }
+            list.insert(list.begin(), merged.begin(), merged.end());
+            break;
+        }
+        yieldSometimes();
+    }
+    _resultSet->seek(before);
 }
 
 void Player::implJumpToBegin(const PlaybackMessage& message) {
@@ -458,8 +510,9 @@ void Player::implJumpToBegin(const PlaybackMessage& message) {
     PagePosition position;
     int32_t stopReason = 0;
     bool read = _resultSet->currentElement(element, position);
+    ScanYield yieldSometimes;
     while (read && !(isVideo(element) && element.sequence() == 0 && element.mask().overlaps(_mask))) {
-        Thread::yield();
+        yieldSometimes();
         read = _resultSet->next(_mask, element, position, stopReason);
     }
     if (!read) {
@@ -479,8 +532,9 @@ void Player::implJumpToEnd(const PlaybackMessage& message) {
     PagePosition position;
     int32_t stopReason = 0;
     bool read = _resultSet->current(list, position);
+    ScanYield yieldSometimes;
     while (read && !(isVideo(list.front()) && list.front().mask().overlaps(_mask))) {
-        Thread::yield();
+        yieldSometimes();
         list.clear();
         read = _resultSet->previous(_mask, list, position, stopReason);
     }
@@ -535,6 +589,7 @@ void Player::implJumpToCurrent(const PlaybackMessage& message) {
     PagePosition position;
     int32_t stopReason = 0;
     bool found = false;
+    ScanYield yieldSometimes;
     for (int32_t round = 0; round < 1000; ++round) {
         debugPrintln("check jmpToCurrent");
         list.clear();
@@ -552,7 +607,7 @@ void Player::implJumpToCurrent(const PlaybackMessage& message) {
             debugPrintln(" CHECK PREVIOUS , NEXT FOR ZOOM - FAIL");
             break;
         }
-        Thread::yield();
+        yieldSometimes();
     }
     debugPrintln("found = %s", found ? "FOUND" : "NOT FOUND");
     if (!found) {
@@ -647,6 +702,7 @@ bool Player::searchNear(const PlaybackMessage& message, bool forward, bool fromM
     ElementList list;
     PagePosition position;
     int32_t stopReason = 0;
+    ScanYield yieldSometimes;
     for (;;) {
         list.clear();
         const bool stepped = forward ? _resultSet->next(_mask, list, position, stopReason)
@@ -661,7 +717,7 @@ bool Player::searchNear(const PlaybackMessage& message, bool forward, bool fromM
         if (isVideo(element) && element.mask().overlaps(_mask)) {
             return true;
         }
-        Thread::yield();
+        yieldSometimes();
     }
 }
 

@@ -2,15 +2,16 @@
 
 #include <cinttypes>
 #include <cstring>
-#include <thread>
 
 #include "basekit/DebugOutput.h"
+#include "basekit/FormatableBuffer.h"
 #include "vazava/RecordingTable.h"
 #include "vazava/RecordingTableElement.h"
 #include "vazava/Storage.h"
 #include "vazava/pager/PageSnapshot.h"
 #include "vazava/pager/SuperBlock.h"
 #include "vazava/pager/TrackListItem.h"
+#include "vazava/playback/ScanYield.h"
 #include "vazava/util/TrackIterator.h"
 #include "vazava/util/SourceName.h"
 
@@ -24,20 +25,25 @@ bool isNull(const DateTime& time) { return time.equals(DateTime()); }
 
 bool isVideo(const TimelineElement& element) { return element.mediaType() == 0; }
 
-// Inside the interval; a null begin or end leaves that side open.
-bool isInside(const Interval& interval, const DateTime& time) {
-    const bool afterBegin = isNull(interval.getBegin()) || !(time < interval.getBegin());
-    const bool beforeEnd = isNull(interval.getEnd()) || !(interval.getEnd() < time);
-    return afterBegin && beforeEnd;
-}
+// An interval whose null begin or end leaves that side open. The open sides are found once: scans test
+// every element they pass.
+class TimeWindow {
+public:
+    explicit TimeWindow(const Interval& interval)
+        : _begin(interval.getBegin()), _end(interval.getEnd()), _openBegin(isNull(_begin)), _openEnd(isNull(_end)) {}
 
-bool isLater(const Interval& interval, const DateTime& time) {
-    return !isNull(interval.getEnd()) && interval.getEnd() < time;
-}
+    bool isBefore(const DateTime& time) const { return !_openBegin && time < _begin; }
+    bool isAfter(const DateTime& time) const { return !_openEnd && _end < time; }
+    bool contains(const DateTime& time) const { return !isBefore(time) && !isAfter(time); }
+    // Earlier than the end; always true for an open end.
+    bool endsAfter(const DateTime& time) const { return _openEnd || time < _end; }
 
-bool isEarlier(const Interval& interval, const DateTime& time) {
-    return !isNull(interval.getBegin()) && time < interval.getBegin();
-}
+private:
+    const DateTime& _begin;
+    const DateTime& _end;
+    bool _openBegin;
+    bool _openEnd;
+};
 
 } // namespace
 
@@ -288,27 +294,60 @@ bool ResultSet::findFirstTimelineElement(uint32_t sectionID, const BitMask32& ma
         LOG_STOP(PositionInvalid);
         return false;
     }
+    const TimeWindow window(interval);
     int32_t status = 0;
+    ScanYield yieldSometimes;
     bool read = _timeline.current(element, status);
     while (read) {
-        if (isLater(interval, element.dateTime())) {
+        if (window.isAfter(element.dateTime())) {
             return false;
         }
-        if (isVideo(element) && isInside(interval, element.dateTime()) && element.mask().overlaps(mask)) {
+        if (isVideo(element) && window.contains(element.dateTime()) && element.mask().overlaps(mask)) {
             position = _timeline.position();
             return true;
         }
-        std::this_thread::yield();
+        if (window.isBefore(element.dateTime())) {
+            passInPage(interval.getBegin(), true);
+        }
+        yieldSometimes();
         read = _timeline.next(element, status);
     }
     LOG_STOP(status);
     return false;
 }
 
+void ResultSet::passInPage(const DateTime& time, bool forward) {
+    Page* page = _timeline.currentPage();
+    const PagePosition& at = _timeline.position();
+    if (page == nullptr || page->pageNumber() != at.number() || page->itemSize() == 0) {
+        return;
+    }
+    const uint32_t size = page->itemSize();
+    const uint32_t first = page->firstItemOffset();
+    const uint32_t last = page->lastItemOffset();
+    uint32_t offset = at.offset();
+    while (forward ? offset < last : offset > first) {
+        const uint32_t neighbour = forward ? offset + size : offset - size;
+        const bool earlier = TimelineElement::dateTimeAt(page->buffer(), static_cast<int32_t>(neighbour)) < time;
+        if (earlier != forward) {
+            break;
+        }
+        offset = neighbour;
+    }
+    if (offset != at.offset()) {
+        _timeline.seek(PagePosition(at.number(), offset));
+    }
+}
+
 bool ResultSet::jumpTo(uint32_t sectionID, const BitMask32& mask, const Interval& interval, ElementList& list,
                        PagePosition& position) {
     debugPrintln("SectionID : %u", sectionID);
-    debugPrintln("CH : %08X", mask.getFlags());
+    FormatableBuffer<64> channels;
+    mask.toString(channels);
+    debugPrintln("CH : %s", channels.getString());
+    FormatableBuffer<128> span;
+    interval.toString(span);
+    debugPrintln("Interval : %s", span.getString());
     TimelineElement element;
     if (!findFirstTimelineElement(sectionID, mask, interval, element, position)) {
         return false;
@@ -326,9 +365,11 @@ bool ResultSet::jumpTo(uint32_t sectionID, const BitMask32& mask, const Interval
     if (!_timeline.seek(position)) {
         return false;
     }
+    const TimeWindow window(interval);
     int32_t status = 0;
+    ScanYield yieldSometimes;
     bool read = _timeline.current(element, status);
-    while (read && isInside(interval, element.dateTime())) {
+    while (read && window.contains(element.dateTime())) {
         if (element.mediaId() >= nextRun.mediaID()) {
             return false;
         }
@@ -339,7 +380,7 @@ bool ResultSet::jumpTo(uint32_t sectionID, const BitMask32& mask, const Interval
             position = _timeline.position();
             return true;
         }
-        std::this_thread::yield();
+        yieldSometimes();
         read = _timeline.next(element, status);
     }
     return false;
@@ -354,15 +395,16 @@ bool ResultSet::jumpToEnd(uint32_t sectionID, const BitMask32& mask, const Inter
     if (!_timeline.seek(end.position())) {
         return false;
     }
+    const TimeWindow window(interval);
     TimelineElement element;
     int32_t status = 0;
+    ScanYield yieldSometimes;
     bool read = _timeline.current(element, status);
     while (read) {
-        if (isEarlier(interval, element.dateTime())) {
+        if (window.isBefore(element.dateTime())) {
             return false;
         }
-        if (isVideo(element) && element.mask().overlaps(mask) &&
-            (isNull(interval.getEnd()) || element.dateTime() < interval.getEnd())) {
+        if (isVideo(element) && element.mask().overlaps(mask) && window.endsAfter(element.dateTime())) {
             position = _timeline.position();
             _keyStreams.clear();
             if (!collectFromKeyFrame(element, list)) {
@@ -371,7 +413,10 @@ bool ResultSet::jumpToEnd(uint32_t sectionID, const BitMask32& mask, const Inter
             list.push_back(element);
             return true;
         }
-        std::this_thread::yield();
+        if (!window.endsAfter(element.dateTime())) {
+            passInPage(interval.getEnd(), false);
+        }
+        yieldSometimes();
         read = _timeline.previous(element, status);
     }
     LOG_STOP(status);

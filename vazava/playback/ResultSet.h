@@ -78,6 +78,10 @@ private:
     bool reloadGrown(Page& page);
     Page& otherMediaPage() { return _mediaPage == &_mediaPageA ? _mediaPageB : _mediaPageA; }
     bool loadRecordPage(Page& page, const PagePosition& position, const PageType& type);
+    // Moves the cursor over the elements of its page beyond it in the direction whose times are still
+    // short of the time (earlier going forward, not earlier going backward), reading only their times;
+    // the cursor stays on the last of them.
+    void passInPage(const DateTime& time, bool forward);
 
     uint32_t _sectionID = 0;
     Storage* _storage = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "support/RecordingWriter.h"
@@ -114,6 +115,45 @@ TEST_F(ResultSetTest, ForwardPlaySkipsPagesWithoutTheChannelsAndDeliversPayloads
     EXPECT_GT(split, 0);
 }
 
+TEST_F(ResultSetTest, PayloadsAtThePageEndComeInOneOrTwoPieces) {
+    RecordingWriter writer(*storage);
+    const uint32_t header = MediaElement::RecordSize;
+    const uint32_t items = PageSize - Page::HeaderSize;
+    struct Case {
+        const char* name;
+        uint32_t length;
+        int pieces;
+    };
+    // Back to back in the media track: the first fills its page exactly, the second leaves room for one
+    // record header only, the third's payload therefore starts on the next page.
+    const Case cases[] = {
+        {"ends at the page end", items - header, 1},
+        {"fills all but a header", items - 2 * header, 1},
+        {"starts at the page end", 1000, 1},
+        {"crosses the page end", items - header + 1, 2},
+    };
+    Frame frame;
+    frame.time = Base;
+    for (const Case& c : cases) {
+        frame.length = c.length;
+        ASSERT_NE(writer.write(frame).number(), 0u) << c.name;
+        frame.stream += 1;
+    }
+    storage->flushAll();
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    const std::vector<TimelineElement> frames = videoOf(1);
+    ASSERT_EQ(frames.size(), std::size(cases));
+    // The third frame's record header closes the second frame's page: its payload is all on the next.
+    ASSERT_EQ(writer.stored().at(frames[2].mediaId()).media.offset(), PageSize - header);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        int pieces = 0;
+        EXPECT_EQ(payloadOf(set, frames[i], pieces), writer.stored().at(frames[i].mediaId()).payload);
+        EXPECT_EQ(pieces, cases[i].pieces);
+    }
+}
+
 TEST_F(ResultSetTest, FirstFrameAfterSeekComesWithItsChain) {
     RecordingWriter writer(*storage);
     writeStreams(writer, 0, 3, 5, 1);
@@ -150,6 +190,46 @@ TEST_F(ResultSetTest, FirstFrameAfterSeekComesWithItsChain) {
             EXPECT_EQ(ids(list), std::vector<uint64_t>{frames[c.frame + 1].mediaId()});
         }
     }
+}
+
+TEST_F(ResultSetTest, AChainThatLeadsOutsideTheStorageIsNotHandedOut) {
+    RecordingWriter writer(*storage);
+    for (uint32_t g = 0; g < 2; ++g) {
+        Frame frame;
+        frame.time = Base.addSeconds(g);
+        frame.stream = 100 + g;
+        for (uint16_t i = 0; i < 4; ++i) {
+            frame.sequence = i;
+            ASSERT_NE(writer.write(frame).number(), 0u);
+        }
+    }
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    ASSERT_EQ(frames.size(), 8u);
+    const auto at = [&](size_t i) { return writer.stored().at(frames[i].mediaId()).timeline; };
+    // Frame 2's link to frame 1 names a page past the storage's end (the page words are little-endian).
+    const uint64_t link = storage->superBlock()->pageOffset(at(2).number()) + at(2).offset() + 40;
+    reopen(false, {});
+    file.patch(link, {0xFF, 0xFF, 0, 0, 128, 0, 0, 0});
+    reopen(false, {});
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    ElementList list;
+    PagePosition position;
+    int32_t stop = 0;
+    ASSERT_TRUE(set.seek(at(3)));
+    EXPECT_FALSE(set.current(list, position));
+    // Forward, frame 3 cannot start its group: the next key frame does.
+    list.clear();
+    ASSERT_TRUE(set.seek(at(2)));
+    ASSERT_TRUE(set.next(BitMask32(1), list, position, stop));
+    EXPECT_EQ(ids(list), std::vector<uint64_t>{frames[4].mediaId()});
+    // Backward over frame 3 the position is taken as no longer valid.
+    list.clear();
+    ASSERT_TRUE(set.seek(at(4)));
+    EXPECT_FALSE(set.previous(BitMask32(1), list, position, stop));
+    EXPECT_EQ(stop, ResultSet::PositionInvalid);
 }
 
 TEST_F(ResultSetTest, BackwardPlayGivesWholeGroups) {
@@ -202,6 +282,34 @@ TEST_F(ResultSetTest, JumpToFindsTheFirstFrameOfTheIntervalWithItsChain) {
     list.clear();
     EXPECT_FALSE(set.jumpTo(section, BitMask32(1), Interval(Base.addSeconds(50), Base.addSeconds(60)), list,
                             position));
+}
+
+TEST_F(ResultSetTest, JumpsToEverySecondOfATimelineOfSeveralPagesLandOnItsFirstAndLastFrame) {
+    RecordingWriter writer(*storage);
+    // Five elements a second: the timeline spans two pages and a part of a third.
+    const uint32_t seconds = 2 * EventsPerPage / 5 + 40;
+    writeStreams(writer, 0, seconds, 4, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    const uint32_t section = storage->recordingTable().lastSectionID();
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    for (uint32_t s = 0; s < seconds; ++s) {
+        ElementList list;
+        PagePosition position;
+        const DateTime at = Base.addSeconds(s);
+        ASSERT_TRUE(set.jumpTo(section, BitMask32(1), Interval(at, at.addSeconds(1)), list, position)) << s;
+        ASSERT_EQ(ids(list), std::vector<uint64_t>{frames[4 * s].mediaId()}) << s;
+        EXPECT_EQ(position, writer.stored().at(frames[4 * s].mediaId()).timeline) << s;
+        // Backward: the second's last frame, with its group.
+        list.clear();
+        ASSERT_TRUE(set.jumpToEnd(section, BitMask32(1), Interval(at, at.addSeconds(1)), list, position)) << s;
+        const std::vector<uint64_t> group{frames[4 * s].mediaId(), frames[4 * s + 1].mediaId(),
+                                          frames[4 * s + 2].mediaId(), frames[4 * s + 3].mediaId()};
+        ASSERT_EQ(ids(list), group) << s;
+        EXPECT_EQ(position, writer.stored().at(group.back()).timeline) << s;
+    }
 }
 
 TEST_F(ResultSetTest, SeeksByMediaID) {
