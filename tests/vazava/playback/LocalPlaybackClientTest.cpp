@@ -1,0 +1,408 @@
+#include "vazava/playback/LocalPlaybackClient.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <future>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PlaybackFixtures.h"
+#include "protocol/playback/PlaybackMessages.h"
+#include "support/DebugCapture.h"
+#include "support/DiskImage.h"
+#include "support/RecordingWriter.h"
+#include "support/TempDir.h"
+#include "vazava/RecordingTable.h"
+#include "vazava/storage/DiskStorage.h"
+#include "vazava/storage/FileStorage.h"
+
+using platform::ui::LPARAM;
+using platform::ui::LRESULT;
+using platform::ui::WPARAM;
+
+namespace {
+
+const char* const Repository = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
+const char* const OtherRepository = "11111111-2222-3333-4444-555555555555";
+const DateTime Base(2024, 5, 1, 8, 0, 0, 0);
+constexpr auto Patience = std::chrono::seconds(30);
+
+// What to record: per section, seconds of one group of three video frames and an audio frame, section s
+// starting s * 100 seconds after Base.
+struct Recording {
+    std::vector<uint32_t> sections = {1};
+    uint32_t seconds = 3;
+    uint32_t length = 100;
+    uint32_t pageSize = 65536;
+    const char* repository = Repository;
+    std::map<std::string, std::string> info;
+};
+
+DateTime timeOf(uint32_t section, uint32_t second) { return Base.addSeconds(section * 100 + second); }
+
+// Formats the open storage and records into it; the video payloads by section, in order.
+std::map<uint32_t, std::vector<std::vector<uint8_t>>> record(Storage& storage, const Recording& recording) {
+    StorageFormatParameter parameter;
+    parameter.pageSize = recording.pageSize;
+    parameter.recorderType = RecorderType::Backup;
+    parameter.repositoryID = UniqueID(recording.repository);
+    parameter.info = recording.info;
+    storage.format(parameter);
+    RecordingWriter writer(storage);
+    std::map<uint32_t, std::vector<std::vector<uint8_t>>> video;
+    for (uint32_t section : recording.sections) {
+        storage.beginSection(section);
+        for (uint32_t s = 0; s < recording.seconds; ++s) {
+            Frame frame;
+            frame.time = timeOf(section, s);
+            frame.stream = section * 10 + s;
+            frame.length = recording.length;
+            for (uint16_t i = 0; i < 3; ++i) {
+                frame.sequence = i;
+                EXPECT_NE(writer.write(frame).number(), 0u);
+                video[section].push_back(writer.stored().rbegin()->second.payload);
+            }
+            Frame audio = frame;
+            audio.type = 1;
+            audio.sequence = static_cast<uint16_t>(s + 1);
+            audio.length = 40;
+            writer.write(audio);
+        }
+        storage.recordingTable().closeSection();
+    }
+    return video;
+}
+
+std::map<uint32_t, std::vector<std::vector<uint8_t>>> recordFile(const std::string& path,
+                                                                  const Recording& recording) {
+    std::ofstream(path, std::ios::binary).flush();
+    FileStorage storage;
+    storage.setStorageSize(4096 + uint64_t{64} * recording.pageSize, recording.pageSize);
+    // A new file holds no storage yet: the open gives the handles to format through.
+    storage.open(path.c_str(), true);
+    auto video = record(storage, recording);
+    EXPECT_TRUE(storage.close(true));
+    return video;
+}
+
+void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+
+std::string descriptor(const std::vector<std::string>& files) {
+    std::string list;
+    for (const std::string& file : files) {
+        list += (list.empty() ? "\"" : ",\"") + file + "\"";
+    }
+    return std::string("{\"Magic\":\"StorageGroupFile\",\"Version\":1,\"RepositoryID\":\"") + Repository +
+           "\",\"LastRecordingSectionID\":3,\"StorageFiles\":[" + list + "]}";
+}
+
+// Runs a command; its first output line, empty when it failed.
+std::string run(const std::string& command) {
+    std::array<char, 256> line{};
+    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+    if (!pipe) {
+        return "";
+    }
+    std::string out = std::fgets(line.data(), line.size(), pipe) ? line.data() : "";
+    if (::pclose(pipe) != 0) {
+        return "";
+    }
+    out.erase(out.find_last_not_of("\r\n") + 1);
+    return out;
+}
+
+// A loop device over an image file, detached at the end; empty when loop devices are refused here.
+struct LoopDevice {
+    explicit LoopDevice(const std::string& image) : path(run("losetup --find --show " + image)) {}
+    ~LoopDevice() {
+        if (!path.empty()) {
+            run("losetup -d " + path);
+        }
+    }
+    std::string path;
+};
+
+// The control's window with the answer of its password dialog.
+class PasswordWindow : public MessageWindow {
+public:
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_BACKUP_PASSWORD) {
+            asked.emplace_back(reinterpret_cast<const char*>(wParam), static_cast<size_t>(lParam));
+            return answer;
+        }
+        return MessageWindow::windowProc(message, wParam, lParam);
+    }
+
+    LRESULT answer = 1;
+    std::vector<std::string> asked;
+};
+
+PlayRequest jumpTo(const DateTime& time, uint32_t section) {
+    return PlayRequest(PlayRequest::JUMP, Interval(time, time), BitMask32(1), PlayRequest::FORWARD, section, 0);
+}
+
+PlayRequest playForward(const Interval& interval = Interval(DateTime(), DateTime())) {
+    return PlayRequest(PlayRequest::PLAY, interval, BitMask32(1), PlayRequest::FORWARD, 1, 0);
+}
+
+std::vector<std::vector<uint8_t>> payloads(const std::vector<ListenerCall>& calls) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const ListenerCall& call : calls) {
+        out.push_back(call.payload);
+    }
+    return out;
+}
+
+} // namespace
+
+class LocalPlaybackClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        client = std::make_unique<LocalPlaybackClient>();
+        client->start(window.handle(), &listener);
+    }
+    void TearDown() override { client.reset(); }
+
+    // Connects and takes the one storage: the machine is then ready to play.
+    void ready(const std::string& path) {
+        const size_t opened = window.count(WM_PLAYBACK_SESSION_OPENED);
+        ASSERT_EQ(client->connect(path.c_str(), 0, "", "", 0, 0), 0);
+        ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SESSION_OPENED, opened + 1));
+        const size_t lists = window.storageLists.size();
+        client->requestStorageList();
+        ASSERT_TRUE(pumpUntil([&] { return window.storageLists.size() > lists; }));
+        ASSERT_EQ(window.storageLists.back().entries.size(), 1u);
+        EXPECT_EQ(window.storageLists.back().entries[0].storageType, IdNamePair::RECORDING);
+        EXPECT_STREQ(window.storageLists.back().entries[0].storageId, "");
+        const size_t changes = window.count(WM_PLAYBACK_STORAGE_CHANGED);
+        ASSERT_EQ(client->requestStorageChange(""), 0);
+        ASSERT_TRUE(window.waitFor(WM_PLAYBACK_STORAGE_CHANGED, changes + 1));
+        ASSERT_STREQ(client->stateMachine().current().name(), "INIT");
+    }
+
+    // Issues the request and waits for the stop it ends with; its code.
+    uint32_t runToStop(const PlayRequest& request) {
+        const size_t stops = listener.count(ListenerCall::STOPPED);
+        client->requestPlay(request);
+        EXPECT_TRUE(listener.waitFor(ListenerCall::STOPPED, stops + 1, Patience));
+        const std::vector<ListenerCall> calls = listener.callsOf(ListenerCall::STOPPED);
+        return calls.size() > stops ? calls[stops].value : 0xFFFFFFFFu;
+    }
+
+    // Jumps to the first frame and plays everything from there; the video payloads that arrived.
+    std::vector<std::vector<uint8_t>> playAll(const DateTime& first, uint32_t section, size_t expected) {
+        EXPECT_EQ(runToStop(jumpTo(first, section)), LocalPlaybackClient::StopJumpFinished);
+        EXPECT_EQ(runToStop(playForward()), LocalPlaybackClient::StopFinished);
+        // The stop and the frames come through different queues.
+        EXPECT_TRUE(listener.waitFor(ListenerCall::VIDEO, expected, Patience));
+        return payloads(listener.callsOf(ListenerCall::VIDEO));
+    }
+
+    TempDir dir;
+    PasswordWindow window;
+    RecordingListener listener;
+    std::unique_ptr<LocalPlaybackClient> client;
+};
+
+TEST_F(LocalPlaybackClientTest, AFilePlaysByteExactWithItsSplitPayloadsJoined) {
+    Recording recording;
+    // Two frames and the head of a third fit a page: every third payload continues on the next page.
+    recording.length = 30000;
+    recording.info = {{"VideoInNum", "4"}, {"SensorNum", "8"}};
+    const auto video = recordFile(dir.file("backup.strg"), recording).at(1);
+    ready(dir.file("backup.strg"));
+    EXPECT_EQ(client->maxMediaSize(), 65536u - 192u);
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SYSTEM_INFO));
+    const RemoteSystemInfo& info = window.systems.back();
+    EXPECT_EQ(std::vector<int>({info.cameraCount(), info.audioCount(), info.thirdCount(), info.sensorCount(),
+                                info.alarmCount()}),
+              std::vector<int>({4, 16, 1, 8, 16}));
+    EXPECT_TRUE(window.asked.empty());
+
+    // The jump's key frame comes again as the head of its group when play goes on.
+    const auto played = playAll(timeOf(1, 0), 1, video.size() + 1);
+    ASSERT_EQ(played.size(), video.size() + 1);
+    EXPECT_EQ(played[0], video[0]);
+    EXPECT_TRUE(std::equal(video.begin(), video.end(), played.begin() + 1));
+
+    // Nothing open: play reports that nothing was found, searches post nothing.
+    const size_t closed = window.count(WM_PLAYBACK_SESSION_CLOSED);
+    client->disconnect();
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SESSION_CLOSED, closed + 1));
+    EXPECT_EQ(window.last(WM_PLAYBACK_SESSION_CLOSED)->lParam, LocalPlaybackClient::kRequestedCloseReason);
+    EXPECT_FALSE(client->isConnected());
+    EXPECT_EQ(client->maxMediaSize(), 0u);
+    const size_t calendars = window.dateSets.size();
+    client->requestRecordingCalendar();
+    platform::ui::pumpMessages();
+    EXPECT_EQ(window.dateSets.size(), calendars);
+}
+
+TEST_F(LocalPlaybackClientTest, TheStorageOfABackupStartsAtTheGivenOffset) {
+    const std::string inner = dir.file("inner.strg");
+    const auto video = recordFile(inner, Recording()).at(1);
+    // A loader's 4 KiB in front of the storage, as a self-playing backup has.
+    const std::string wrapped = dir.file("backup.bin");
+    {
+        std::ifstream in(inner, std::ios::binary);
+        std::ofstream out(wrapped, std::ios::binary);
+        out << std::string(4096, 'L') << in.rdbuf();
+    }
+    EXPECT_EQ(client->connect(wrapped.c_str(), 0, "", "", 0, 0), -1);
+    EXPECT_EQ(client->connect(wrapped.c_str(), 0, "", "", 0, 0, 4096), 0);
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SESSION_OPENED));
+    client->requestStorageChange("");
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_STORAGE_CHANGED));
+    EXPECT_EQ(playAll(timeOf(1, 0), 1, video.size() + 1).size(), video.size() + 1);
+}
+
+TEST_F(LocalPlaybackClientTest, ABatchWhoseLastFrameLiesAfterTheIntervalStopsBeforeIt) {
+    const auto video = recordFile(dir.file("backup.strg"), Recording()).at(1);
+    ready(dir.file("backup.strg"));
+    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    EXPECT_EQ(runToStop(playForward(Interval(timeOf(1, 0), timeOf(1, 1)))), LocalPlaybackClient::StopPaused);
+    // The jump's frame, then the first two seconds (the first group's key frame again at its head).
+    ASSERT_TRUE(listener.waitFor(ListenerCall::VIDEO, 7, Patience));
+    for (const ListenerCall& call : listener.callsOf(ListenerCall::VIDEO)) {
+        EXPECT_FALSE(timeOf(1, 1) < call.time);
+    }
+    EXPECT_EQ(listener.count(ListenerCall::VIDEO), 7u);
+}
+
+TEST_F(LocalPlaybackClientTest, APauseNeverWaitsForAFrameStuckInAFullQueue) {
+    recordFile(dir.file("backup.strg"), Recording());
+    ready(dir.file("backup.strg"));
+    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    listener.holdVideo(true);
+    const size_t stops = listener.count(ListenerCall::STOPPED);
+    client->requestPlay(playForward());
+    // One frame held in the listener, the next one waiting for room in the channel's queue.
+    ASSERT_TRUE(pumpUntil([&] { return listener.heldCalls() == 1; }, Patience));
+    // The stop only marks the request; a wait for the player would last its 10 s time-out.
+    auto stop = std::async(std::launch::async, [&] { client->stop(); });
+    EXPECT_EQ(stop.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    listener.holdVideo(false);
+    ASSERT_TRUE(listener.waitFor(ListenerCall::STOPPED, stops + 1, Patience));
+    EXPECT_EQ(listener.callsOf(ListenerCall::STOPPED)[stops].value, LocalPlaybackClient::StopPaused);
+    EXPECT_STREQ(client->stateMachine().current().name(), "STOPPED");
+}
+
+TEST_F(LocalPlaybackClientTest, APayloadLongerThanTheJoinBufferEndsTheBatchAsUnreadable) {
+    Recording recording;
+    recording.pageSize = 2 << 20;
+    // The group's second frame crosses into the next page and is larger than the 1 MiB join buffer.
+    recording.length = 3 << 19;
+    recording.seconds = 1;
+    recordFile(dir.file("backup.strg"), recording);
+    ready(dir.file("backup.strg"));
+    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    EXPECT_EQ(runToStop(playForward()), LocalPlaybackClient::StopUnreadable);
+}
+
+TEST_F(LocalPlaybackClientTest, AProtectedStorageOpensOnlyWhenTheWindowAcceptsItsPassword) {
+    Recording recording;
+    recording.info = {{"Password", "gdyb21LQTcIANtvYMT7QVQ=="}};
+    recordFile(dir.file("backup.strg"), recording);
+    struct Case {
+        LRESULT answer;
+        int32_t result;
+    };
+    for (const Case& c : {Case{2, -1}, Case{0, -1}, Case{1, 0}}) {
+        SCOPED_TRACE(c.answer);
+        window.answer = c.answer;
+        window.asked.clear();
+        const size_t opened = window.count(WM_PLAYBACK_SESSION_OPENED);
+        EXPECT_EQ(client->connect(dir.file("backup.strg").c_str(), 0, "", "", 0, 0), c.result);
+        EXPECT_EQ(window.asked, std::vector<std::string>{"gdyb21LQTcIANtvYMT7QVQ=="});
+        EXPECT_EQ(client->isConnected(), c.result == 0);
+        platform::ui::pumpMessages();
+        EXPECT_EQ(window.count(WM_PLAYBACK_SESSION_OPENED), opened + (c.result == 0 ? 1 : 0));
+    }
+}
+
+TEST_F(LocalPlaybackClientTest, ADescriptorPlaysAcrossItsStoragesSectionBySection) {
+    Recording a;
+    a.sections = {1, 3};
+    Recording b;
+    b.sections = {2};
+    Recording other;
+    other.sections = {4};
+    other.repository = OtherRepository;
+    auto video = recordFile(dir.file("a.strg"), a);
+    video.merge(recordFile(dir.file("b.strg"), b));
+    recordFile(dir.file("other.strg"), other);
+    writeText(dir.file("group.strgx"), descriptor({"a.strg", "missing.strg", "other.strg", "b.strg", "./a.strg"}));
+    ready(dir.file("group.strgx"));
+    std::vector<std::vector<uint8_t>> expected;
+    for (uint32_t section : {1, 2, 3}) {
+        expected.insert(expected.end(), video.at(section).begin(), video.at(section).end());
+    }
+    const auto played = playAll(timeOf(1, 0), 1, expected.size() + 1);
+    ASSERT_EQ(played.size(), expected.size() + 1);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), played.begin() + 1));
+    client->disconnect();
+
+    // Storages of which none opens make no source; the descriptor opens again afterwards.
+    writeText(dir.file("none.strgx"), descriptor({"missing.strg", "other.strg"}));
+    EXPECT_EQ(client->connect(dir.file("none.strgx").c_str(), 0, "", "", 0, 0), -1);
+    EXPECT_FALSE(client->isConnected());
+    EXPECT_EQ(client->connect(dir.file("group.strgx").c_str(), 0, "", "", 0, 0), 0);
+}
+
+TEST_F(LocalPlaybackClientTest, ARecorderDiskPlaysFromItsWholeDrive) {
+    DiskImage image(32, 65536);
+    std::vector<std::vector<uint8_t>> video;
+    {
+        DiskStorage storage(image.path().c_str());
+        // A blank disk holds no storage yet: the open gives the handles to format through.
+        storage.open(image.path().c_str(), true);
+        video = record(storage, Recording()).at(1);
+        ASSERT_TRUE(storage.close(true));
+    }
+    DiskImage blank(32, 65536);
+    LoopDevice device(image.path());
+    LoopDevice blankDevice(blank.path());
+    if (device.path.empty() || blankDevice.path.empty()) {
+        GTEST_SKIP() << "loop devices are refused here";
+    }
+    const std::vector<uint8_t> before = image.bytes(0, static_cast<uint32_t>(image.areaOffset() + image.areaBytes()));
+    // A drive without a storage opens nothing; the image file itself is no drive.
+    EXPECT_EQ(client->connect(blankDevice.path.c_str(), 0, "", "", 0, 0), -1);
+    EXPECT_EQ(client->connect(image.path().c_str(), 0, "", "", 0, 0), -1);
+    ready(device.path);
+    const auto played = playAll(timeOf(1, 0), 1, video.size() + 1);
+    ASSERT_EQ(played.size(), video.size() + 1);
+    EXPECT_TRUE(std::equal(video.begin(), video.end(), played.begin() + 1));
+    client->disconnect();
+    // Playback wrote nothing to the disk.
+    EXPECT_EQ(image.bytes(0, static_cast<uint32_t>(before.size())), before);
+}
+
+TEST(LocalPlaybackStopCodeTest, PlayerReasonsBecomeTheMachinesStopCodes) {
+    struct Case {
+        uint32_t kind;
+        int32_t reason;
+        uint32_t code;
+    };
+    const Case cases[] = {
+        {PlaybackMessage::Play, IPlayerListener::Stopped, 1},
+        {PlaybackMessage::Play, IPlayerListener::Finished, 10},
+        {PlaybackMessage::JumpToTime, IPlayerListener::Finished, 4},
+        {PlaybackMessage::Play, IPlayerListener::NothingToDo, 2},
+        {PlaybackMessage::Play, IPlayerListener::Overwritten, 5},
+        {PlaybackMessage::Play, IPlayerListener::ReadError, 0},
+        {PlaybackMessage::Step, IPlayerListener::StoppedByPlayer, 10},
+        {PlaybackMessage::JumpToTime, IPlayerListener::StoppedByPlayer, 4},
+        {PlaybackMessage::Play, IPlayerListener::StorageError, 0},
+        {PlaybackMessage::Play, 99, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LocalPlaybackClient::stopCodeOf(c.kind, c.reason), c.code) << c.kind << " " << c.reason;
+    }
+}
