@@ -50,7 +50,9 @@ bool namesDrive(const std::string& path) {
     return false;
 }
 
-bool isOpenEnd(const DateTime& time) { return time == DateTime() || time == DateTime::invalid(); }
+bool isOpenEnd(const DateTime& time) {
+    return time == DateTime() || time == DateTime::invalid();
+}
 
 // Null ends leave the interval open on their side; both bounds belong to it.
 bool lies(const Interval& interval, const DateTime& time) {
@@ -81,7 +83,9 @@ void LocalPlaybackClient::open(int32_t bufferSize) {
     _player.start(this, false, false);
 }
 
-void LocalPlaybackClient::close() { _player.stop(); }
+void LocalPlaybackClient::close() {
+    _player.stop();
+}
 
 uint32_t LocalPlaybackClient::stopCodeOf(uint32_t kind, int32_t reason) {
     switch (reason) {
@@ -179,7 +183,8 @@ void LocalPlaybackClient::closeSource() {
     if (_singleGroup) {
         _singleGroup->close(false);
     }
-    for (Storage* single : {static_cast<Storage*>(_fileStorage.get()), static_cast<Storage*>(_diskStorage.get())}) {
+    for (Storage* single :
+         {static_cast<Storage*>(_fileStorage.get()), static_cast<Storage*>(_diskStorage.get())}) {
         if (single != nullptr) {
             if (_singleGroup) {
                 _singleGroup->eraseStorage(single);
@@ -197,9 +202,9 @@ bool LocalPlaybackClient::passwordAccepted() {
     if (!_storage.load()->infoValue("Password", stored)) {
         return true;
     }
-    const platform::ui::LRESULT answer =
-        platform::ui::sendMessage(window(), WM_BACKUP_PASSWORD, reinterpret_cast<platform::ui::WPARAM>(stored.c_str()),
-                                  static_cast<platform::ui::LPARAM>(stored.size()));
+    const platform::ui::LRESULT answer = platform::ui::sendMessage(
+        window(), WM_BACKUP_PASSWORD, reinterpret_cast<platform::ui::WPARAM>(stored.c_str()),
+        static_cast<platform::ui::LPARAM>(stored.size()));
     return answer == kPasswordAccepted;
 }
 
@@ -223,7 +228,9 @@ void LocalPlaybackClient::disconnect() {
     sessionClosed(sessionHandle(), kRequestedCloseReason);
 }
 
-bool LocalPlaybackClient::isConnected() { return _storage.load() != nullptr; }
+bool LocalPlaybackClient::isConnected() {
+    return _storage.load() != nullptr;
+}
 
 uint32_t LocalPlaybackClient::maxMediaSize() {
     StorageGroup* storage = _storage;
@@ -243,9 +250,13 @@ void LocalPlaybackClient::setPlaybackInterval(const Interval& interval) {
     _playbackInterval = interval;
 }
 
-void LocalPlaybackClient::requestPlaybackInterval(const Interval& interval) { setPlaybackInterval(interval); }
+void LocalPlaybackClient::requestPlaybackInterval(const Interval& interval) {
+    setPlaybackInterval(interval);
+}
 
-void LocalPlaybackClient::sendPause(const MediaPosition&) { _pauseRequested = true; }
+void LocalPlaybackClient::sendPause(const MediaPosition&) {
+    _pauseRequested = true;
+}
 
 void LocalPlaybackClient::sendPlay(const PlayRequest& request) {
     if (_storage.load() == nullptr) {
@@ -254,7 +265,8 @@ void LocalPlaybackClient::sendPlay(const PlayRequest& request) {
     }
     setPlaybackInterval(request.interval);
     PlaybackMessage message;
-    message.direction = request.direction == PlayRequest::FORWARD ? PlaybackMessage::Forward : PlaybackMessage::Backward;
+    message.direction =
+        request.direction == PlayRequest::FORWARD ? PlaybackMessage::Forward : PlaybackMessage::Backward;
     message.mask = request.channels;
     switch (request.playType) {
     case PlayRequest::PLAY:

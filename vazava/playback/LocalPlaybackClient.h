@@ -103,8 +103,8 @@ private:
     void reportSystemInfo();
     // Ends the batch as unreadable.
     bool readFailed();
-    bool deliverMedia(ResultSet& set, const TimelineElement& element, bool last, const MediaPosition& position,
-                      const Interval& interval);
+    bool deliverMedia(ResultSet& set, const TimelineElement& element, bool last,
+                      const MediaPosition& position, const Interval& interval);
     bool deliverTextIn(ResultSet& set, const TimelineElement& element, bool last, const Interval& interval);
     bool deliverData(ResultSet& set, const TimelineElement& element, bool last, const MediaPosition& position,
                      const Interval& interval);

@@ -22,7 +22,7 @@ struct EventKind {
     uint32_t kind;
 };
 constexpr EventKind kEventKinds[] = {
-    {1, EVENT_VIDEO_LOSS}, {2, EVENT_MOTION},  {3, EVENT_SENSOR},        {4, EVENT_TEXT_IN},
+    {1, EVENT_VIDEO_LOSS}, {2, EVENT_MOTION},         {3, EVENT_SENSOR},    {4, EVENT_TEXT_IN},
     {5, EVENT_PANIC},      {6, EVENT_GRAVITY_SENSOR}, {7, EVENT_IP_CAMERA},
 };
 
@@ -45,7 +45,9 @@ uint8_t kindOf(uint8_t type) {
     return 0;
 }
 
-bool isOpenEnd(const DateTime& time) { return time == DateTime() || time == DateTime::invalid(); }
+bool isOpenEnd(const DateTime& time) {
+    return time == DateTime() || time == DateTime::invalid();
+}
 
 const Interval kOpenInterval{DateTime(), DateTime()};
 
@@ -198,8 +200,8 @@ void LocalPlaybackClient::postEvents(const std::list<EventElement>& events, bool
         list->hasPrevious = !firstPage && forward;
         list->hasNext = false;
     }
-    platform::ui::postCell(window(), WM_PLAYBACK_EVENT_LIST, static_cast<platform::ui::WPARAM>(sessionHandle()),
-                           std::move(list));
+    platform::ui::postCell(window(), WM_PLAYBACK_EVENT_LIST,
+                           static_cast<platform::ui::WPARAM>(sessionHandle()), std::move(list));
 }
 
 // ---- Text-in list
@@ -221,8 +223,9 @@ void LocalPlaybackClient::requestTextInList(const Interval& interval, const std:
     std::list<TextInElement> found;
     storage->textInSearch(search, texts, ignoreCase, found);
     _textInResults.assign(found.begin(), found.end());
-    std::stable_sort(_textInResults.begin(), _textInResults.end(),
-                     [](const TextInElement& a, const TextInElement& b) { return a.mediaID() < b.mediaID(); });
+    std::stable_sort(
+        _textInResults.begin(), _textInResults.end(),
+        [](const TextInElement& a, const TextInElement& b) { return a.mediaID() < b.mediaID(); });
     postTextInWindow(maxItemCount, true);
 }
 
@@ -263,6 +266,6 @@ void LocalPlaybackClient::postTextInWindow(uint32_t count, bool forward) {
         entry.setText(record->text());
         list->entries.push_back(entry);
     }
-    platform::ui::postCell(window(), WM_PLAYBACK_TEXT_IN_LIST, static_cast<platform::ui::WPARAM>(sessionHandle()),
-                           std::move(list));
+    platform::ui::postCell(window(), WM_PLAYBACK_TEXT_IN_LIST,
+                           static_cast<platform::ui::WPARAM>(sessionHandle()), std::move(list));
 }

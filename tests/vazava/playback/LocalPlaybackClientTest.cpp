@@ -7,91 +7,31 @@
 #include <cstdio>
 #include <fstream>
 #include <future>
-#include <map>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "PlaybackFixtures.h"
+#include "LocalPlaybackFixture.h"
 #include "protocol/playback/PlaybackMessages.h"
-#include "support/DebugCapture.h"
 #include "support/DiskImage.h"
-#include "support/RecordingWriter.h"
 #include "support/TempDir.h"
-#include "vazava/RecordingTable.h"
 #include "vazava/storage/DiskStorage.h"
-#include "vazava/storage/FileStorage.h"
 
-using platform::ui::LPARAM;
 using platform::ui::LRESULT;
-using platform::ui::WPARAM;
 
 namespace {
 
-const char* const Repository = "0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9";
 const char* const OtherRepository = "11111111-2222-3333-4444-555555555555";
-const DateTime Base(2024, 5, 1, 8, 0, 0, 0);
-constexpr auto Patience = std::chrono::seconds(30);
 
-// What to record: per section, seconds of one group of three video frames and an audio frame, section s
-// starting s * 100 seconds after Base.
-struct Recording {
-    std::vector<uint32_t> sections = {1};
-    uint32_t seconds = 3;
-    uint32_t length = 100;
-    uint32_t pageSize = 65536;
-    const char* repository = Repository;
-    std::map<std::string, std::string> info;
-};
-
-DateTime timeOf(uint32_t section, uint32_t second) { return Base.addSeconds(section * 100 + second); }
-
-// Formats the open storage and records into it; the video payloads by section, in order.
-std::map<uint32_t, std::vector<std::vector<uint8_t>>> record(Storage& storage, const Recording& recording) {
-    StorageFormatParameter parameter;
-    parameter.pageSize = recording.pageSize;
-    parameter.recorderType = RecorderType::Backup;
-    parameter.repositoryID = UniqueID(recording.repository);
-    parameter.info = recording.info;
-    storage.format(parameter);
-    RecordingWriter writer(storage);
-    std::map<uint32_t, std::vector<std::vector<uint8_t>>> video;
-    for (uint32_t section : recording.sections) {
-        storage.beginSection(section);
-        for (uint32_t s = 0; s < recording.seconds; ++s) {
-            Frame frame;
-            frame.time = timeOf(section, s);
-            frame.stream = section * 10 + s;
-            frame.length = recording.length;
-            for (uint16_t i = 0; i < 3; ++i) {
-                frame.sequence = i;
-                EXPECT_NE(writer.write(frame).number(), 0u);
-                video[section].push_back(writer.stored().rbegin()->second.payload);
-            }
-            Frame audio = frame;
-            audio.type = 1;
-            audio.sequence = static_cast<uint16_t>(s + 1);
-            audio.length = 40;
-            writer.write(audio);
-        }
-        storage.recordingTable().closeSection();
-    }
-    return video;
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path) << text;
 }
 
-std::map<uint32_t, std::vector<std::vector<uint8_t>>> recordFile(const std::string& path,
-                                                                  const Recording& recording) {
-    std::ofstream(path, std::ios::binary).flush();
-    FileStorage storage;
-    storage.setStorageSize(4096 + uint64_t{64} * recording.pageSize, recording.pageSize);
-    // A new file holds no storage yet: the open gives the handles to format through.
-    storage.open(path.c_str(), true);
-    auto video = record(storage, recording);
-    EXPECT_TRUE(storage.close(true));
-    return video;
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
 }
-
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
 
 std::string descriptor(const std::vector<std::string>& files) {
     std::string list;
@@ -128,87 +68,7 @@ struct LoopDevice {
     std::string path;
 };
 
-// The control's window with the answer of its password dialog.
-class PasswordWindow : public MessageWindow {
-public:
-    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        if (message == WM_BACKUP_PASSWORD) {
-            asked.emplace_back(reinterpret_cast<const char*>(wParam), static_cast<size_t>(lParam));
-            return answer;
-        }
-        return MessageWindow::windowProc(message, wParam, lParam);
-    }
-
-    LRESULT answer = 1;
-    std::vector<std::string> asked;
-};
-
-PlayRequest jumpTo(const DateTime& time, uint32_t section) {
-    return PlayRequest(PlayRequest::JUMP, Interval(time, time), BitMask32(1), PlayRequest::FORWARD, section, 0);
-}
-
-PlayRequest playForward(const Interval& interval = Interval(DateTime(), DateTime())) {
-    return PlayRequest(PlayRequest::PLAY, interval, BitMask32(1), PlayRequest::FORWARD, 1, 0);
-}
-
-std::vector<std::vector<uint8_t>> payloads(const std::vector<ListenerCall>& calls) {
-    std::vector<std::vector<uint8_t>> out;
-    for (const ListenerCall& call : calls) {
-        out.push_back(call.payload);
-    }
-    return out;
-}
-
 } // namespace
-
-class LocalPlaybackClientTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        client = std::make_unique<LocalPlaybackClient>();
-        client->start(window.handle(), &listener);
-    }
-    void TearDown() override { client.reset(); }
-
-    // Connects and takes the one storage: the machine is then ready to play.
-    void ready(const std::string& path) {
-        const size_t opened = window.count(WM_PLAYBACK_SESSION_OPENED);
-        ASSERT_EQ(client->connect(path.c_str(), 0, "", "", 0, 0), 0);
-        ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SESSION_OPENED, opened + 1));
-        const size_t lists = window.storageLists.size();
-        client->requestStorageList();
-        ASSERT_TRUE(pumpUntil([&] { return window.storageLists.size() > lists; }));
-        ASSERT_EQ(window.storageLists.back().entries.size(), 1u);
-        EXPECT_EQ(window.storageLists.back().entries[0].storageType, IdNamePair::RECORDING);
-        EXPECT_STREQ(window.storageLists.back().entries[0].storageId, "");
-        const size_t changes = window.count(WM_PLAYBACK_STORAGE_CHANGED);
-        ASSERT_EQ(client->requestStorageChange(""), 0);
-        ASSERT_TRUE(window.waitFor(WM_PLAYBACK_STORAGE_CHANGED, changes + 1));
-        ASSERT_STREQ(client->stateMachine().current().name(), "INIT");
-    }
-
-    // Issues the request and waits for the stop it ends with; its code.
-    uint32_t runToStop(const PlayRequest& request) {
-        const size_t stops = listener.count(ListenerCall::STOPPED);
-        client->requestPlay(request);
-        EXPECT_TRUE(listener.waitFor(ListenerCall::STOPPED, stops + 1, Patience));
-        const std::vector<ListenerCall> calls = listener.callsOf(ListenerCall::STOPPED);
-        return calls.size() > stops ? calls[stops].value : 0xFFFFFFFFu;
-    }
-
-    // Jumps to the first frame and plays everything from there; the video payloads that arrived.
-    std::vector<std::vector<uint8_t>> playAll(const DateTime& first, uint32_t section, size_t expected) {
-        EXPECT_EQ(runToStop(jumpTo(first, section)), LocalPlaybackClient::StopJumpFinished);
-        EXPECT_EQ(runToStop(playForward()), LocalPlaybackClient::StopFinished);
-        // The stop and the frames come through different queues.
-        EXPECT_TRUE(listener.waitFor(ListenerCall::VIDEO, expected, Patience));
-        return payloads(listener.callsOf(ListenerCall::VIDEO));
-    }
-
-    TempDir dir;
-    PasswordWindow window;
-    RecordingListener listener;
-    std::unique_ptr<LocalPlaybackClient> client;
-};
 
 TEST_F(LocalPlaybackClientTest, AFilePlaysByteExactWithItsSplitPayloadsJoined) {
     Recording recording;
@@ -216,6 +76,7 @@ TEST_F(LocalPlaybackClientTest, AFilePlaysByteExactWithItsSplitPayloadsJoined) {
     recording.length = 30000;
     recording.info = {{"VideoInNum", "4"}, {"SensorNum", "8"}};
     const auto video = recordFile(dir.file("backup.strg"), recording).at(1);
+    const std::string stored = bytesOf(dir.file("backup.strg"));
     ready(dir.file("backup.strg"));
     EXPECT_EQ(client->maxMediaSize(), 65536u - 192u);
     ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SYSTEM_INFO));
@@ -231,13 +92,15 @@ TEST_F(LocalPlaybackClientTest, AFilePlaysByteExactWithItsSplitPayloadsJoined) {
     EXPECT_EQ(played[0], video[0]);
     EXPECT_TRUE(std::equal(video.begin(), video.end(), played.begin() + 1));
 
-    // Nothing open: play reports that nothing was found, searches post nothing.
+    // Nothing open: searches post nothing.
     const size_t closed = window.count(WM_PLAYBACK_SESSION_CLOSED);
     client->disconnect();
     ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SESSION_CLOSED, closed + 1));
     EXPECT_EQ(window.last(WM_PLAYBACK_SESSION_CLOSED)->lParam, LocalPlaybackClient::kRequestedCloseReason);
     EXPECT_FALSE(client->isConnected());
     EXPECT_EQ(client->maxMediaSize(), 0u);
+    // Playing wrote nothing to the file.
+    EXPECT_TRUE(bytesOf(dir.file("backup.strg")) == stored);
     const size_t calendars = window.dateSets.size();
     client->requestRecordingCalendar();
     platform::ui::pumpMessages();
@@ -337,7 +200,8 @@ TEST_F(LocalPlaybackClientTest, ADescriptorPlaysAcrossItsStoragesSectionBySectio
     auto video = recordFile(dir.file("a.strg"), a);
     video.merge(recordFile(dir.file("b.strg"), b));
     recordFile(dir.file("other.strg"), other);
-    writeText(dir.file("group.strgx"), descriptor({"a.strg", "missing.strg", "other.strg", "b.strg", "./a.strg"}));
+    writeText(dir.file("group.strgx"),
+              descriptor({"a.strg", "missing.strg", "other.strg", "b.strg", "./a.strg"}));
     ready(dir.file("group.strgx"));
     std::vector<std::vector<uint8_t>> expected;
     for (uint32_t section : {1, 2, 3}) {
@@ -371,7 +235,8 @@ TEST_F(LocalPlaybackClientTest, ARecorderDiskPlaysFromItsWholeDrive) {
     if (device.path.empty() || blankDevice.path.empty()) {
         GTEST_SKIP() << "loop devices are refused here";
     }
-    const std::vector<uint8_t> before = image.bytes(0, static_cast<uint32_t>(image.areaOffset() + image.areaBytes()));
+    const std::vector<uint8_t> before =
+        image.bytes(0, static_cast<uint32_t>(image.areaOffset() + image.areaBytes()));
     // A drive without a storage opens nothing; the image file itself is no drive.
     EXPECT_EQ(client->connect(blankDevice.path.c_str(), 0, "", "", 0, 0), -1);
     EXPECT_EQ(client->connect(image.path().c_str(), 0, "", "", 0, 0), -1);
