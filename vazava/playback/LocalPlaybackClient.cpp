@@ -112,7 +112,7 @@ int32_t LocalPlaybackClient::connect(const char* path, uint16_t port, const char
 
 int32_t LocalPlaybackClient::connect(const char* path, uint16_t, const char*, const void*, int32_t, int32_t,
                                      uint64_t offset) {
-    closeSource();
+    leaveSource();
     if (path == nullptr || !openSource(path, offset)) {
         return -1;
     }
@@ -218,13 +218,21 @@ void LocalPlaybackClient::reportSystemInfo() {
     systemInfoReceived(sessionHandle(), info);
 }
 
+void LocalPlaybackClient::leaveSource() {
+    if (_storage.load() == nullptr) {
+        return;
+    }
+    // The player lets go of the source before it closes.
+    _pauseRequested = true;
+    _player.leavePlayback();
+    closeSource();
+}
+
 void LocalPlaybackClient::disconnect() {
     if (_storage.load() == nullptr) {
         return;
     }
-    _pauseRequested = true;
-    _player.leavePlayback();
-    closeSource();
+    leaveSource();
     sessionClosed(sessionHandle(), kRequestedCloseReason);
 }
 

@@ -99,6 +99,8 @@ private:
     // Wraps the opened storage in a group of one; false (the storage closed) when it did not open.
     bool openSingle(Storage& storage, bool opened);
     void closeSource();
+    // Stops the player on the open source and closes it; nothing is told.
+    void leaveSource();
     bool passwordAccepted();
     void reportSystemInfo();
     // Ends the batch as unreadable.

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LocalPlaybackFixture.h"
@@ -217,6 +218,34 @@ TEST_F(LocalPlaybackClientTest, ADescriptorPlaysAcrossItsStoragesSectionBySectio
     EXPECT_EQ(client->connect(dir.file("none.strgx").c_str(), 0, "", "", 0, 0), -1);
     EXPECT_FALSE(client->isConnected());
     EXPECT_EQ(client->connect(dir.file("group.strgx").c_str(), 0, "", "", 0, 0), 0);
+}
+
+TEST_F(LocalPlaybackClientTest, ConnectingAgainLeavesTheOpenSourceForTheNewOne) {
+    Recording first;
+    first.seconds = 30;
+    recordFile(dir.file("first.strg"), first);
+    Recording second;
+    second.sections = {2};
+    const auto video = recordFile(dir.file("second.strg"), second).at(2);
+    ready(dir.file("first.strg"));
+    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    // The first file still plays, its frames held in the listener, when the second one is opened.
+    listener.holdVideo(true);
+    client->requestPlay(playForward());
+    ASSERT_TRUE(pumpUntil([&] { return listener.heldCalls() == 1; }, Patience));
+    auto released = std::async(std::launch::async, [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        listener.holdVideo(false);
+    });
+    const size_t stops = listener.count(ListenerCall::STOPPED);
+    ready(dir.file("second.strg"));
+    released.wait();
+    // The first file's request ended before the second file opened.
+    ASSERT_TRUE(listener.waitFor(ListenerCall::STOPPED, stops + 1, Patience));
+    listener.clear();
+    const auto played = playAll(timeOf(2, 0), 2, video.size() + 1);
+    ASSERT_EQ(played.size(), video.size() + 1);
+    EXPECT_TRUE(std::equal(video.begin(), video.end(), played.begin() + 1));
 }
 
 TEST_F(LocalPlaybackClientTest, ARecorderDiskPlaysFromItsWholeDrive) {
