@@ -142,9 +142,8 @@ bool LocalPlaybackClient::openSource(const std::string& path, uint64_t offset) {
         _fileStorage = std::make_unique<FileStorage>();
         _fileStorage->setFileBaseOffset(offset);
         return openSingle(*_fileStorage, _fileStorage->open(path.c_str()));
-    } catch (const SystemException& e) {
-        debugPrintExceptionln(e);
     } catch (const Exception& e) {
+        // A system error while opening included.
         debugPrintExceptionln(e);
     }
     closeSource();
@@ -157,8 +156,7 @@ bool LocalPlaybackClient::openDescriptor(const std::string& path) {
         _storage = &_storageGroupFile.group();
         return true;
     }
-    _storageGroupFile.closeAll();
-    _storageGroupFile.descriptor().close();
+    closeSource();
     return false;
 }
 
@@ -175,11 +173,10 @@ bool LocalPlaybackClient::openSingle(Storage& storage, bool opened) {
 }
 
 void LocalPlaybackClient::closeSource() {
-    StorageGroup* group = _storage.exchange(nullptr);
-    if (group != nullptr && group == &_storageGroupFile.group()) {
-        _storageGroupFile.closeAll();
-        _storageGroupFile.descriptor().close();
-    }
+    _storage = nullptr;
+    // Also after a descriptor whose open was cut short by an exception.
+    _storageGroupFile.closeAll();
+    _storageGroupFile.descriptor().close();
     if (_singleGroup) {
         _singleGroup->close(false);
     }

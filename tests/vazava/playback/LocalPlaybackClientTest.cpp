@@ -129,7 +129,7 @@ TEST_F(LocalPlaybackClientTest, TheStorageOfABackupStartsAtTheGivenOffset) {
 TEST_F(LocalPlaybackClientTest, ABatchWhoseLastFrameLiesAfterTheIntervalStopsBeforeIt) {
     const auto video = recordFile(dir.file("backup.strg"), Recording()).at(1);
     ready(dir.file("backup.strg"));
-    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    jumpAndShow(timeOf(1, 0), 1);
     EXPECT_EQ(runToStop(playForward(Interval(timeOf(1, 0), timeOf(1, 1)))), LocalPlaybackClient::StopPaused);
     // The jump's frame, then the first two seconds (the first group's key frame again at its head).
     ASSERT_TRUE(listener.waitFor(ListenerCall::VIDEO, 7, Patience));
@@ -142,7 +142,7 @@ TEST_F(LocalPlaybackClientTest, ABatchWhoseLastFrameLiesAfterTheIntervalStopsBef
 TEST_F(LocalPlaybackClientTest, APauseNeverWaitsForAFrameStuckInAFullQueue) {
     recordFile(dir.file("backup.strg"), Recording());
     ready(dir.file("backup.strg"));
-    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    jumpAndShow(timeOf(1, 0), 1);
     listener.holdVideo(true);
     const size_t stops = listener.count(ListenerCall::STOPPED);
     client->requestPlay(playForward());
@@ -165,6 +165,7 @@ TEST_F(LocalPlaybackClientTest, APayloadLongerThanTheJoinBufferEndsTheBatchAsUnr
     recording.seconds = 1;
     recordFile(dir.file("backup.strg"), recording);
     ready(dir.file("backup.strg"));
+    // The key frame is larger than a channel queue holds: only the stops are awaited.
     ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
     EXPECT_EQ(runToStop(playForward()), LocalPlaybackClient::StopUnreadable);
 }
@@ -228,7 +229,7 @@ TEST_F(LocalPlaybackClientTest, ConnectingAgainLeavesTheOpenSourceForTheNewOne) 
     second.sections = {2};
     const auto video = recordFile(dir.file("second.strg"), second).at(2);
     ready(dir.file("first.strg"));
-    ASSERT_EQ(runToStop(jumpTo(timeOf(1, 0), 1)), LocalPlaybackClient::StopJumpFinished);
+    jumpAndShow(timeOf(1, 0), 1);
     // The first file still plays, its frames held in the listener, when the second one is opened.
     listener.holdVideo(true);
     client->requestPlay(playForward());

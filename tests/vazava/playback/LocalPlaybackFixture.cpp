@@ -167,9 +167,16 @@ uint32_t LocalPlaybackClientTest::runToStop(const PlayRequest& request) {
     return calls.size() > stops ? calls[stops].value : 0xFFFFFFFFu;
 }
 
+void LocalPlaybackClientTest::jumpAndShow(const DateTime& time, uint32_t section) {
+    const size_t shown = listener.count(ListenerCall::VIDEO);
+    ASSERT_EQ(runToStop(jumpTo(time, section)), LocalPlaybackClient::StopJumpFinished);
+    // The next request clears the queues: the jump's frame is on screen first.
+    ASSERT_TRUE(listener.waitFor(ListenerCall::VIDEO, shown + 1, Patience));
+}
+
 std::vector<std::vector<uint8_t>> LocalPlaybackClientTest::playAll(const DateTime& first, uint32_t section,
                                                                    size_t expected) {
-    EXPECT_EQ(runToStop(jumpTo(first, section)), LocalPlaybackClient::StopJumpFinished);
+    jumpAndShow(first, section);
     EXPECT_EQ(runToStop(playForward()), LocalPlaybackClient::StopFinished);
     // The stop and the frames come through different queues.
     EXPECT_TRUE(listener.waitFor(ListenerCall::VIDEO, expected, Patience));

@@ -69,6 +69,8 @@ protected:
     void ready(const std::string& path);
     // Issues the request and waits for the stop it ends with; its code.
     uint32_t runToStop(const PlayRequest& request);
+    // Jumps to the time and waits for the jump's frame.
+    void jumpAndShow(const DateTime& time, uint32_t section);
     // Jumps to the first frame and plays everything from there; the video payloads that arrived.
     std::vector<std::vector<uint8_t>> playAll(const DateTime& first, uint32_t section, size_t expected);
 
