@@ -378,6 +378,8 @@ bool LocalPlaybackClient::deliverMedia(ResultSet& set, const TimelineElement& el
     headerBuffer.setPosition(0);
     MediaFrame frame;
     frame.deserialize(headerBuffer);
+    // The storage packs its date and time as words, the frame reads them field by field.
+    frame.setDateTime(media.dateTime());
     if (pieces[1] != nullptr) {
         // A payload that crosses into the next page is joined; one longer than the join buffer is unreadable.
         if (static_cast<uint64_t>(lengths[0]) + lengths[1] > _joinBuffer.size()) {
@@ -408,6 +410,7 @@ bool LocalPlaybackClient::deliverTextIn(ResultSet& set, const TimelineElement& e
     buffer.setPosition(0);
     TextInFrame frame;
     frame.deserialize(buffer);
+    frame.setDateTime(textIn.dateTime());
     queueTextIn(sessionHandle(), frame);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "LocalPlaybackFixture.h"
 #include "protocol/playback/EventListRequest.h"
 #include "protocol/playback/PlaybackMessages.h"
+#include "protocol/playback/PlaybackRequest.h"
 
 namespace {
 
@@ -211,6 +212,7 @@ TEST_F(LocalPlaybackSearchesTest, TextInAndDataRecordsReachTheListenerWhilePlayi
     for (const ListenerCall& call : listener.callsOf(ListenerCall::TEXT_IN)) {
         texts.push_back(call.text);
     }
+    EXPECT_EQ(listener.callsOf(ListenerCall::TEXT_IN).back().time, timeOf(2, 2));
     std::vector<std::string> expectedTexts;
     std::vector<std::vector<uint8_t>> expectedData;
     for (uint32_t section : {1, 2}) {
@@ -223,4 +225,47 @@ TEST_F(LocalPlaybackSearchesTest, TextInAndDataRecordsReachTheListenerWhilePlayi
     const std::vector<ListenerCall> data = listener.callsOf(ListenerCall::DATA);
     EXPECT_EQ(payloads(data), expectedData);
     EXPECT_EQ(data.back().time, timeOf(2, 2));
+}
+
+TEST_F(LocalPlaybackSearchesTest, JumpsLandOnTheKeyFrameTheyName) {
+    const EventList& events = eventList([&] {
+        client->requestEventList(EventListRequest(Days, BitMask32(1), EVENT_MOTION | EVENT_SENSOR, 10));
+    });
+    ASSERT_EQ(events.entries.size(), 6u);
+    // The event on the second day's second key frame.
+    const EventEntry target = events.entries[4];
+    ASSERT_EQ(target.time, timeOf(2, 1));
+    ASSERT_EQ(target.position.word(0), 2u);
+
+    PlaybackRequest toPosition;
+    toPosition.kind = PlaybackRequest::JUMP_TO_POSITION;
+    toPosition.position = target.position;
+    PlaybackRequest toEvent;
+    toEvent.kind = PlaybackRequest::JUMP_TO_EVENT;
+    toEvent.position = target.position;
+    toEvent.channels = BitMask32(1);
+    PlaybackRequest toMediaId;
+    toMediaId.kind = PlaybackRequest::JUMP_TO_MEDIA_ID;
+    toMediaId.value = 2;
+    // The frame before the media ID (the key frame's follower), shown from its key frame.
+    toMediaId.mediaId = target.eventId + 2;
+    toMediaId.channels = BitMask32(1);
+    PlaybackRequest near;
+    near.kind = PlaybackRequest::JUMP_TO_NEAR_POSITION;
+    near.position = target.position;
+    near.time = target.time;
+    near.nearValue = 1;
+    near.channels = BitMask32(1);
+    for (const PlaybackRequest& request : {toPosition, toEvent, toMediaId, near}) {
+        SCOPED_TRACE(request.kind);
+        listener.clear();
+        client->play(request);
+        ASSERT_TRUE(listener.waitFor(ListenerCall::STOPPED, 1, Patience));
+        EXPECT_EQ(listener.callsOf(ListenerCall::STOPPED)[0].value, LocalPlaybackClient::StopFinished);
+        ASSERT_TRUE(listener.waitFor(ListenerCall::VIDEO, 1, Patience));
+        const ListenerCall shown = listener.callsOf(ListenerCall::VIDEO)[0];
+        EXPECT_EQ(shown.mediaId, target.eventId);
+        EXPECT_EQ(shown.time, target.time);
+        EXPECT_EQ(shown.sequence, 0u);
+    }
 }
