@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <future>
 #include <iterator>
@@ -16,6 +14,7 @@
 #include "LocalPlaybackFixture.h"
 #include "protocol/playback/PlaybackMessages.h"
 #include "support/DiskImage.h"
+#include "support/LoopDevice.h"
 #include "support/TempDir.h"
 #include "vazava/storage/DiskStorage.h"
 
@@ -42,32 +41,6 @@ std::string descriptor(const std::vector<std::string>& files) {
     return std::string("{\"Magic\":\"StorageGroupFile\",\"Version\":1,\"RepositoryID\":\"") + Repository +
            "\",\"LastRecordingSectionID\":3,\"StorageFiles\":[" + list + "]}";
 }
-
-// Runs a command; its first output line, empty when it failed.
-std::string run(const std::string& command) {
-    std::array<char, 256> line{};
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        return "";
-    }
-    std::string out = std::fgets(line.data(), line.size(), pipe) ? line.data() : "";
-    if (::pclose(pipe) != 0) {
-        return "";
-    }
-    out.erase(out.find_last_not_of("\r\n") + 1);
-    return out;
-}
-
-// A loop device over an image file, detached at the end; empty when loop devices are refused here.
-struct LoopDevice {
-    explicit LoopDevice(const std::string& image) : path(run("losetup --find --show " + image)) {}
-    ~LoopDevice() {
-        if (!path.empty()) {
-            run("losetup -d " + path);
-        }
-    }
-    std::string path;
-};
 
 } // namespace
 
@@ -262,15 +235,15 @@ TEST_F(LocalPlaybackClientTest, ARecorderDiskPlaysFromItsWholeDrive) {
     DiskImage blank(32, 65536);
     LoopDevice device(image.path());
     LoopDevice blankDevice(blank.path());
-    if (device.path.empty() || blankDevice.path.empty()) {
+    if (device.path().empty() || blankDevice.path().empty()) {
         GTEST_SKIP() << "loop devices are refused here";
     }
     const std::vector<uint8_t> before =
         image.bytes(0, static_cast<uint32_t>(image.areaOffset() + image.areaBytes()));
     // A drive without a storage opens nothing; the image file itself is no drive.
-    EXPECT_EQ(client->connect(blankDevice.path.c_str(), 0, "", "", 0, 0), -1);
+    EXPECT_EQ(client->connect(blankDevice.path().c_str(), 0, "", "", 0, 0), -1);
     EXPECT_EQ(client->connect(image.path().c_str(), 0, "", "", 0, 0), -1);
-    ready(device.path);
+    ready(device.path());
     const auto played = playAll(timeOf(1, 0), 1, video.size() + 1);
     ASSERT_EQ(played.size(), video.size() + 1);
     EXPECT_TRUE(std::equal(video.begin(), video.end(), played.begin() + 1));
