@@ -60,6 +60,19 @@ bool lies(const Interval& interval, const DateTime& time) {
            (isOpenEnd(interval.getEnd()) || !(interval.getEnd() < time));
 }
 
+// The frame read back from the element's record as the storage writes it, little-endian.
+template <typename Frame, typename Element> Frame reframed(const Element& element) {
+    uint8_t bytes[Element::RecordSize];
+    Buffer buffer(bytes, sizeof bytes, kLittleEndian);
+    element.writeRecord(buffer);
+    buffer.setPosition(0);
+    Frame frame;
+    frame.deserialize(buffer);
+    // The storage packs its date and time as words, the frame reads them field by field.
+    frame.setDateTime(element.dateTime());
+    return frame;
+}
+
 uint8_t countOf(const std::map<std::string, std::string>& values, const char* key, uint8_t fallback) {
     const auto found = values.find(key);
     return found == values.end() ? fallback
@@ -372,14 +385,7 @@ bool LocalPlaybackClient::deliverMedia(ResultSet& set, const TimelineElement& el
     if (last && media.mediaType() != kMediaAudio && !lies(interval, media.dateTime())) {
         return false;
     }
-    uint8_t header[MediaElement::RecordSize];
-    Buffer headerBuffer(header, sizeof header, kLittleEndian);
-    media.writeRecord(headerBuffer);
-    headerBuffer.setPosition(0);
-    MediaFrame frame;
-    frame.deserialize(headerBuffer);
-    // The storage packs its date and time as words, the frame reads them field by field.
-    frame.setDateTime(media.dateTime());
+    MediaFrame frame = reframed<MediaFrame>(media);
     if (pieces[1] != nullptr) {
         // A payload that crosses into the next page is joined; one longer than the join buffer is unreadable.
         if (static_cast<uint64_t>(lengths[0]) + lengths[1] > _joinBuffer.size()) {
@@ -404,14 +410,7 @@ bool LocalPlaybackClient::deliverTextIn(ResultSet& set, const TimelineElement& e
     if (last && !lies(interval, textIn.dateTime())) {
         return false;
     }
-    uint8_t record[TextInElement::RecordSize];
-    Buffer buffer(record, sizeof record, kLittleEndian);
-    textIn.writeRecord(buffer);
-    buffer.setPosition(0);
-    TextInFrame frame;
-    frame.deserialize(buffer);
-    frame.setDateTime(textIn.dateTime());
-    queueTextIn(sessionHandle(), frame);
+    queueTextIn(sessionHandle(), reframed<TextInFrame>(textIn));
     return true;
 }
 
