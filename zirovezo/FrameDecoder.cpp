@@ -42,7 +42,7 @@ CodecInfo FrameDecoder::videoCodecInfo(const MediaFrame& frame) {
 
 bool FrameDecoder::decodeInto(IVideoDecoder& decoder, int32_t index, const MediaFrame& frame, Picture& picture) {
     std::vector<uint8_t>& buffer = _pictures[static_cast<size_t>(index)];
-    if (!decoder.decodeVideo(frame, false, picture.planes, buffer.data(), static_cast<uint32_t>(buffer.size()))) {
+    if (!decoder.decodeVideo(frame, true, picture.planes, buffer.data(), static_cast<uint32_t>(buffer.size()))) {
         debugPrint("decodeVideoFrame decoder failed 1, camera = %d, Error = %u\n", index, static_cast<unsigned>(errno));
         decoder.close();
         return false;
@@ -71,7 +71,7 @@ bool FrameDecoder::decodePicture(int32_t index, const MediaFrame& frame, Picture
     try {
         decoder = picture.adapter->videoDecoder(info);
         if (!decoder) return false;
-        if (info.codec() == CodecCodes::CodecMjpg) return decoder->decodeVideo(frame, false, picture.planes, nullptr, 0);
+        if (info.codec() == CodecCodes::CodecMjpg) return decoder->decodeVideo(frame, true, picture.planes, nullptr, 0);
         if (!decodeInto(*decoder, index, frame, picture)) return false;
         picture.hardware = false;
         void* surface = nullptr;

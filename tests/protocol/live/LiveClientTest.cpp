@@ -136,7 +136,7 @@ TEST_F(LiveClientTest, VideoWaitsForItsKeyFrameAudioDoesNot) {
         EXPECT_FALSE(frame.flag);
         EXPECT_EQ(handle, frame.handle);
         ASSERT_TRUE(frame.hasCodec);
-        EXPECT_EQ(fourCC("H264"), frame.codec.codec());
+        EXPECT_EQ(fourCC("h264"), frame.codec.codec());
     }
     ASSERT_EQ(3u, camera1.size());
     ASSERT_EQ(2u, camera2.size());
