@@ -418,11 +418,15 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
         if (_screen) {
+            const CameraLayer* layer = _screen->getLayer(_camera);
+            const bool wasVisible = layer && layer->isVisible();
             {
                 std::lock_guard<Mutex> guard(_screen->mutex());
                 _screen->setMarkedCamera(_camera);
             }
-            sendChannelMasks();
+            // Only the selected tile's camera is heard; a new layout page shows other cameras.
+            sendAudioChannelMasks();
+            if (!wasVisible) sendChannelMasks();
             _screen->repaint();
         }
         fire(kCameraChanged, {Variant::i2(previous), Variant::i2(_camera)});

@@ -21,6 +21,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/TempDir.h"
+#include "tests/zirovezo/HostedControl.h"
 #include "zirovezo/ControlProfile.h"
 
 using namespace platform::com;
@@ -35,20 +36,10 @@ constexpr DISPID kCameraClicked = 0x1;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
 
-int regsvr(const std::string& library) {
-    int status = std::system((std::string(DVR_TEST_REGSVR) + " /s " + library).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 int32_t threadCount() {
     int32_t count = 0;
     for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
     return count;
-}
-
-std::string pngPath(const std::string& name) {
-    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
-    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
 }
 
 class ControlLifecycle : public testing::Test {

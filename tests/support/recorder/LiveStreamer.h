@@ -27,8 +27,9 @@ public:
         uint32_t firstFrame = 0;
         // Leaves out every frame index equal to gapAt within the group (none when 0).
         uint32_t gapAt = 0;
-        // Sends a camera information record of this many cameras once after the login (none when 0).
-        int32_t titledCameras = 0;
+        // Sends a camera information record of this many cameras (titled "CAM n", active) once after the
+        // login, as recorders do; none when 0.
+        int32_t titledCameras = 16;
     };
 
     LiveStreamer(RecorderSimulator& recorder, Options options);
