@@ -73,9 +73,11 @@ void sendMedia(RecorderConnection& connection, const Media& media) {
 
 Media videoMedia(int32_t camera, const std::vector<VideoAccessUnit>& units, uint64_t frame, uint32_t stampStep) {
     const size_t index = static_cast<size_t>(frame % units.size());
+    size_t key = index;
+    while (key > 0 && !units[key].key) --key;
     Media media;
     media.type = kVideo;
-    media.sequence = static_cast<uint16_t>(index % teststreams::kKeyInterval);
+    media.sequence = static_cast<uint16_t>(index - key);
     media.channelMask = maskOf(camera);
     media.mediaId = frame + 1;
     media.timeStamp = frame * stampStep;

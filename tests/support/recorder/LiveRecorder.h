@@ -44,7 +44,7 @@ struct Media {
 std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], const char codec[4],
                                     const char* subType = nullptr);
 
-// Picture frame of camera's stream of units (wrapping round), its place in its group of pictures as the
+// Picture frame of camera's stream of units (wrapping round), its place after the last key frame as the
 // frame index, stamped frame x stampStep on a 1000 Hz scale, with the decoders' H.264 codes.
 Media videoMedia(int32_t camera, const std::vector<VideoAccessUnit>& units, uint64_t frame, uint32_t stampStep);
 // Sound frame of camera: 20 ms of the G.711 test tone, with its mu-law codes.

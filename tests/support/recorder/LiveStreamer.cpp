@@ -13,7 +13,9 @@ LiveStreamer::LiveStreamer(RecorderSimulator& recorder, Options options)
     : _recorder(recorder), _options(std::move(options)) {
     if (!_options.colour) _options.colour = [](int32_t) { return 0x808080u; };
     // Made before the first connection, so that no picture waits for the encoder.
-    for (int32_t camera = 0; camera < 32; ++camera) teststreams::colourH264(_options.colour(camera));
+    if (!_options.units) {
+        for (int32_t camera = 0; camera < 32; ++camera) teststreams::colourH264(_options.colour(camera));
+    }
     const RecorderConnection::PacketHandler answers = liverecorder::handler();
     _recorder.setPacketHandler([this, answers](RecorderConnection& connection, Packet& packet) {
         if (packet.type() == LIVE_MESSAGE_VIDEO_MASK || packet.type() == LIVE_MESSAGE_AUDIO_MASK) {
@@ -106,7 +108,7 @@ void LiveStreamer::feed(RecorderConnection& connection) {
     }
     for (const auto& [camera, frame] : stream.frames) {
         if ((stream.videoMask & (1u << camera)) == 0) continue;
-        const auto& units = teststreams::colourH264(_options.colour(camera));
+        const auto& units = _options.units ? *_options.units : teststreams::colourH264(_options.colour(camera));
         liverecorder::Media media = liverecorder::videoMedia(camera, units, frame, _options.stampStep);
         if (_options.gapAt != 0 && media.sequence == _options.gapAt) continue;
         liverecorder::sendMedia(connection, media);

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/recorder/RecorderSimulator.h"
+#include "support/recorder/TestStreams.h"
 
 // Streams a simulated recorder's live cameras to every logged-in connection by the channel masks the
 // client sent last: the video of camera c as the flat-colour H.264 stream of colour(c), the sound of the
@@ -19,6 +20,8 @@ public:
     struct Options {
         // Colour (0xRRGGBB) of each camera's pictures.
         std::function<uint32_t(int32_t camera)> colour;
+        // When set, the stream every camera sends in place of the colours.
+        const std::vector<VideoAccessUnit>* units = nullptr;
         // 25 pictures a second per camera, else as fast as the connection takes them.
         bool paced = true;
         // Time-stamp step between pictures, in ms of a 1000 Hz time scale.

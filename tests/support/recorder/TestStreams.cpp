@@ -122,13 +122,17 @@ const std::vector<VideoAccessUnit>& h264(int width, int height) {
 
 namespace {
 // An H.264 stream of the lavfi source at 25 frames per second: frames pictures, a key frame every
-// keyInterval, no B-frames, an access unit delimiter before each picture.
-std::vector<VideoAccessUnit> encodeH264(const std::string& source, int frames, int keyInterval) {
-    return splitAccessUnits(encode({"-f", "lavfi", "-i", source + ":rate=25", "-frames:v", std::to_string(frames),
-                                    "-c:v", "libx264", "-bf", "0", "-g", std::to_string(keyInterval), "-keyint_min",
-                                    std::to_string(keyInterval), "-sc_threshold", "0", "-pix_fmt", "yuv420p",
-                                    "-x264-params", "aud=1", "-f", "h264"},
-                                   "test.h264"));
+// keyInterval, no B-frames, an access unit delimiter before each picture; the further encoder options
+// after the others.
+std::vector<VideoAccessUnit> encodeH264(const std::string& source, int frames, int keyInterval,
+                                        const std::vector<std::string>& options = {}) {
+    std::vector<std::string> arguments = {"-f", "lavfi", "-i", source + ":rate=25", "-frames:v", std::to_string(frames),
+                                          "-c:v", "libx264", "-bf", "0", "-g", std::to_string(keyInterval), "-keyint_min",
+                                          std::to_string(keyInterval), "-sc_threshold", "0", "-pix_fmt", "yuv420p",
+                                          "-x264-params", "aud=1"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"-f", "h264"});
+    return splitAccessUnits(encode(arguments, "test.h264"));
 }
 
 std::string sizeText(int width, int height) {
@@ -138,6 +142,12 @@ std::string sizeText(int width, int height) {
 
 std::vector<VideoAccessUnit> h264(int width, int height, int frames, int keyInterval) {
     return encodeH264("testsrc=size=" + sizeText(width, height), frames, keyInterval);
+}
+
+std::vector<VideoAccessUnit> movingH264(int width, int height, int frames, int keyInterval, int bitRate) {
+    const std::string rate = std::to_string(bitRate);
+    return encodeH264("testsrc2=size=" + sizeText(width, height), frames, keyInterval,
+                      {"-b:v", rate, "-maxrate", rate, "-bufsize", std::to_string(bitRate * 2)});
 }
 
 const std::vector<VideoAccessUnit>& colourH264(uint32_t rgb) {
