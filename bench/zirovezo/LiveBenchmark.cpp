@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <sched.h>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -101,6 +102,8 @@ void startRecorders() {
             RecorderSimulator recorder;
             LiveStreamer::Options options;
             options.units = &units;
+            options.width = kWidth;
+            options.height = kHeight;
             LiveStreamer streamer(recorder, options);
             const uint16_t port = recorder.port();
             if (::write(pipeFds[1], &port, sizeof port) != sizeof port) ::_exit(1);
@@ -278,14 +281,16 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     stopRecorders();
-    const unsigned cores = std::thread::hardware_concurrency();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
     for (const int streams : {1, 4, 16, 64}) {
         const Figures& ours = figures["live/" + std::to_string(streams)];
         const Figures& plain = figures["plain/" + std::to_string(streams)];
         const auto perCore = [](const Figures& f) { return f.cpuPerPicture > 0 ? 1.0 / f.cpuPerPicture / kRate : 0.0; };
         std::printf("N=%2d: live %.2f ms cpu/picture, %.1f real-time streams/core, %.0f of %.0f pictures lost, "
                     "%.0f MB; plain decode %.2f ms cpu/picture, %.1f streams/core, %.0f MB; ratio %.3f "
-                    "(target 0.9), %u cores\n",
+                    "(target 0.9), %d cores\n",
                     streams, ours.cpuPerPicture * 1000, perCore(ours), ours.expected - ours.pictures, ours.expected,
                     ours.megabytes, plain.cpuPerPicture * 1000, perCore(plain), plain.megabytes,
                     ours.cpuPerPicture > 0 ? plain.cpuPerPicture / ours.cpuPerPicture : 0.0, cores);

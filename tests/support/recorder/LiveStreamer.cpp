@@ -110,6 +110,8 @@ void LiveStreamer::feed(RecorderConnection& connection) {
         if ((stream.videoMask & (1u << camera)) == 0) continue;
         const auto& units = _options.units ? *_options.units : teststreams::colourH264(_options.colour(camera));
         liverecorder::Media media = liverecorder::videoMedia(camera, units, frame, _options.stampStep);
+        media.width = _options.width;
+        media.height = _options.height;
         if (_options.gapAt != 0 && media.sequence == _options.gapAt) continue;
         liverecorder::sendMedia(connection, media);
         ++_sentPictures;

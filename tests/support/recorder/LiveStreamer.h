@@ -20,8 +20,10 @@ public:
     struct Options {
         // Colour (0xRRGGBB) of each camera's pictures.
         std::function<uint32_t(int32_t camera)> colour;
-        // When set, the stream every camera sends in place of the colours.
+        // When set, the stream every camera sends in place of the colours, and its picture size.
         const std::vector<VideoAccessUnit>* units = nullptr;
+        uint16_t width = teststreams::kWidth;
+        uint16_t height = teststreams::kHeight;
         // 25 pictures a second per camera, else as fast as the connection takes them.
         bool paced = true;
         // Time-stamp step between pictures, in ms of a 1000 Hz time scale.
