@@ -334,6 +334,8 @@ void ZirovezoCtrl::cleanup() {
     // A media thread that paces a frame lets go at once.
     _livePacingStop.set();
     stopLiveClient();
+    _loggedInSessions.clear();
+    _pendingReconnects.clear();
     stopPlaybackClients();
     _frameStates.reset();
     _liveDecoder.reset();

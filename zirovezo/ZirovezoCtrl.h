@@ -119,6 +119,8 @@ private:
     void liveCameraDragDropped(IDispatch* connectionInfo, IDispatch* cameraInfo);
     void detachTile(int32_t tile);
     bool disconnectLive(int32_t camera, bool waitable, uint32_t timeout);
+    // Ends a reconnection that waits for its timer; false when the handle has none.
+    bool dropPendingReconnect(int32_t handle);
     bool disconnectLiveAll(bool waitable, uint32_t timeout);
     bool waitUntil(const std::function<bool()>& done, uint32_t timeout);
     void getLiveSiteInfo(const platform::com::DispatchArguments& args);

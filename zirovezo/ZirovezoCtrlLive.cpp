@@ -1,5 +1,6 @@
 // The live road's automation methods: the live site table filled by the host, sessions opened, moved and
 // closed, and what the host reads back of the live tiles.
+#include <algorithm>
 #include <cctype>
 #include <mutex>
 
@@ -30,6 +31,7 @@ enum LiveMethod : DISPID {
 
 constexpr int32_t kNetworkUnreachable = 4;
 constexpr int32_t kChannelFull = 29;
+constexpr int32_t kUserRequest = 14;
 constexpr int32_t kDigestPasswordType = 2;
 constexpr size_t kDigestLength = 32;
 
@@ -275,10 +277,20 @@ bool ZirovezoCtrl::waitUntil(const std::function<bool()>& done, uint32_t timeout
     return true;
 }
 
+bool ZirovezoCtrl::dropPendingReconnect(int32_t handle) {
+    const auto found = std::find(_pendingReconnects.begin(), _pendingReconnects.end(), handle);
+    if (found == _pendingReconnects.end()) return false;
+    // Its session closed already: the host's close ends the waiting reconnection as a close would.
+    _pendingReconnects.erase(found);
+    fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), kUserRequest);
+    _liveSites.clearHandle(handle);
+    return true;
+}
+
 bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeout) {
     if (!_liveClient) return false;
     const int32_t handle = _liveSites.slotHandle(camera);
-    if (handle == -1) return true;
+    if (handle == -1 || dropPendingReconnect(handle)) return true;
     _liveClient->disconnect(handle);
     if (!waitable) return true;
     return waitUntil([&] { return !_liveClient || !_liveClient->hasSession(handle); }, timeout);
@@ -286,6 +298,8 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
 
 bool ZirovezoCtrl::disconnectLiveAll(bool waitable, uint32_t timeout) {
     if (!_liveClient) return false;
+    const std::vector<int32_t> pending = _pendingReconnects;
+    for (int32_t handle : pending) dropPendingReconnect(handle);
     _liveClient->disconnectAll();
     if (!waitable) return true;
     return waitUntil([&] { return !_liveClient || !_liveClient->anySession(); }, timeout);
@@ -380,7 +394,8 @@ void ZirovezoCtrl::sendChannelMasks() {
 
 void ZirovezoCtrl::reconnectLiveSite(uintptr_t session) {
     const auto handle = static_cast<int32_t>(session);
-    if (!_liveClient || !_screen) return;
+    // A site that left the table meanwhile (InitLiveCamera) is not reconnected.
+    if (!_liveClient || !_screen || _liveSites.siteIdTextByHandle(handle).empty()) return;
     setTilesState(_liveSites.slotsOfHandle(handle), CameraLayer::Connecting);
     int32_t reason = 0;
     try {

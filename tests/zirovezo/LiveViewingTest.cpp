@@ -503,6 +503,33 @@ TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
 }
 
+// Closing a site whose reconnection waits for its turn ends it as a close would: reported, not retried.
+TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
+    uint16_t port = 0;
+    {
+        RawPeer gone(true);
+        port = gone.port();
+    }
+    DebugCapture capture;
+    start(kLayout16);
+    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    bind(0, 0, port, 0);
+    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return capture.contains("session Disconnected... handle"); }));
+    pumpFor(200);
+    Variant done;
+    ASSERT_EQ(_site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done), S_OK);
+    EXPECT_EQ(done.boolVal, VARIANT_TRUE);
+    ASSERT_EQ(firedOf(kLiveDisconnected).size(), 1u);
+    EXPECT_EQ(firedOf(kLiveDisconnected)[0].numbers, (std::vector<int64_t>{100, 14, 0}));
+    const size_t writes = capture.writes().size();
+    pumpFor(3000);
+    size_t attempts = 0;
+    const std::vector<std::string> all = capture.writes();
+    for (size_t i = writes; i < all.size(); ++i) attempts += all[i].find("session Disconnected... handle") != std::string::npos;
+    EXPECT_EQ(attempts, 0u);
+}
+
 TEST_F(LiveViewing, TheWindowThreadAnswersWhileAPeerIsSilentOrATilePaces) {
     RawPeer silent(false);
     RecorderSimulator recorder(recorderConfig());
