@@ -100,6 +100,13 @@ private:
 
 // The text of an id, and an id parsed from a text: false for a text that is not a GUID (or is the nil id),
 // which names no site.
+// Calls each(t) for every tile t of the tile mask, in tile order.
+template <class Each> void forEachTile(uint64_t tiles, Each each) {
+    for (int32_t t = 0; t < SiteTable::kSlotCount; ++t) {
+        if (tiles & (uint64_t{1} << t)) each(t);
+    }
+}
+
 std::string siteIdToText(const UniqueID& id);
 bool parseSiteId(const std::string& text, UniqueID& id);
 // A connection with empty texts, port 0 and no password.

@@ -85,12 +85,6 @@ std::wstring textOf(const Variant& value) {
     return value.vt == VT_BSTR ? platform::com::bstrText(value.bstrVal) : std::wstring();
 }
 
-template <class Each> void forEachTile(uint64_t tiles, Each each) {
-    for (int32_t t = 0; t < SiteTable::kSlotCount; ++t) {
-        if (tiles & (uint64_t{1} << t)) each(t);
-    }
-}
-
 } // namespace
 
 bool ZirovezoCtrl::callLiveMethod(DISPID id, const DispatchArguments& args, Variant& result) {

@@ -63,12 +63,6 @@ bool reconnects(int32_t reason) {
     return reason == 2 || reason == 8 || reason == 10 || reason == 12 || reason == 13;
 }
 
-template <class Each> void forEachTile(uint64_t tiles, Each each) {
-    for (int32_t t = 0; t < SiteTable::kSlotCount; ++t) {
-        if (tiles & (uint64_t{1} << t)) each(t);
-    }
-}
-
 } // namespace
 
 bool ZirovezoCtrl::onLiveMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {

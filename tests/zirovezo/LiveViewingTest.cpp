@@ -329,6 +329,27 @@ protected:
 
     void dropLink(bool reconnectable);
 
+    // Tile 0 bound, reconnectable, to a port where nothing listens; answers the port.
+    uint16_t connectToRefusingSite() {
+        uint16_t port = 0;
+        {
+            RawPeer gone(true);
+            port = gone.port();
+        }
+        start(kLayout16);
+        EXPECT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+        bind(0, 0, port, 0);
+        EXPECT_EQ(_site.call(kConnectLive), S_OK);
+        return port;
+    }
+
+    // The connection attempts that ended, as the live client notes them, from the write at first on.
+    static size_t attemptsIn(const std::vector<std::string>& writes, size_t first = 0) {
+        size_t attempts = 0;
+        for (size_t i = first; i < writes.size(); ++i) attempts += writes[i].find("session Disconnected... handle") != std::string::npos;
+        return attempts;
+    }
+
     static Variant property(IDispatch* object, DISPID id) {
         Variant value;
         EXPECT_EQ(invokeByDispid(object, id, DISPATCH_PROPERTYGET, {}, &value), S_OK) << id;
@@ -478,20 +499,10 @@ TEST_F(LiveViewing, ALostLinkIsReportedWhenNotReconnectable) {
 
 // Refused connections: each attempt ends before a login, and the next one waits; the site then answers.
 TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
-    uint16_t port = 0;
-    {
-        RawPeer gone(true);
-        port = gone.port();
-    }
     DebugCapture capture;
-    start(kLayout16);
-    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
-    bind(0, 0, port, 0);
-    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    const uint16_t port = connectToRefusingSite();
     pumpFor(5000);
-    // The live client notes every closed attempt.
-    size_t attempts = 0;
-    for (const std::string& write : capture.writes()) attempts += write.find("session Disconnected... handle") != std::string::npos;
+    const size_t attempts = attemptsIn(capture.writes());
     EXPECT_GE(attempts, 2u);
     EXPECT_LE(attempts, 4u);
     EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
@@ -505,17 +516,9 @@ TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
 
 // Closing a site whose reconnection waits for its turn ends it as a close would: reported, not retried.
 TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
-    uint16_t port = 0;
-    {
-        RawPeer gone(true);
-        port = gone.port();
-    }
     DebugCapture capture;
-    start(kLayout16);
-    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
-    bind(0, 0, port, 0);
-    ASSERT_EQ(_site.call(kConnectLive), S_OK);
-    ASSERT_TRUE(pumpUntil([&] { return capture.contains("session Disconnected... handle"); }));
+    connectToRefusingSite();
+    ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) == 1; }));
     pumpFor(200);
     Variant done;
     ASSERT_EQ(_site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done), S_OK);
@@ -524,10 +527,7 @@ TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
     EXPECT_EQ(firedOf(kLiveDisconnected)[0].numbers, (std::vector<int64_t>{100, 14, 0}));
     const size_t writes = capture.writes().size();
     pumpFor(3000);
-    size_t attempts = 0;
-    const std::vector<std::string> all = capture.writes();
-    for (size_t i = writes; i < all.size(); ++i) attempts += all[i].find("session Disconnected... handle") != std::string::npos;
-    EXPECT_EQ(attempts, 0u);
+    EXPECT_EQ(attemptsIn(capture.writes(), writes), 0u);
 }
 
 TEST_F(LiveViewing, TheWindowThreadAnswersWhileAPeerIsSilentOrATilePaces) {
