@@ -24,6 +24,7 @@
 #include "platform/com/ControlSite.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/Stream.h"
 #include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
@@ -58,6 +59,7 @@ constexpr DISPID kVoiceAvailable = 0x127;
 constexpr DISPID kGetLiveSiteInfo = 0x12C;
 constexpr DISPID kGetLivePtzPresetLabels = 0x12D;
 constexpr DISPID kGetLiveDvrStatus = 0x12E;
+constexpr DISPID kGetScreenshotEx = 0x12F;
 constexpr DISPID kLiveConnected = 0x10;
 constexpr DISPID kLiveDisconnected = 0x11;
 constexpr DISPID kLiveSystemInfoReceived = 0x12;
@@ -350,6 +352,32 @@ protected:
         return attempts;
     }
 
+    // The screenshot stream the control hands out, held by the caller.
+    ComPtr<IStream> screenshot() {
+        IDispatch* held = nullptr;
+        BSTR error = nullptr;
+        Variant made;
+        EXPECT_EQ(_site.call(kGetScreenshotEx, {Variant::byRef(VT_DISPATCH, &held), Variant::byRef(VT_BSTR, &error)}, &made),
+                  S_OK);
+        const std::wstring reason = bstrText(error);
+        EXPECT_EQ(made.boolVal, VARIANT_TRUE) << std::string(reason.begin(), reason.end());
+        SysFreeString(error);
+        ComPtr<IStream> stream;
+        if (held) held->QueryInterface(IID_IStream, stream.putVoid());
+        if (held) held->Release();
+        return stream;
+    }
+
+    static QImage imageOf(IStream* stream) {
+        uint64_t size = 0;
+        stream->GetSize(&size);
+        std::vector<uint8_t> bytes(size);
+        uint32_t read = 0;
+        stream->Seek(0, STREAM_SEEK_SET, nullptr);
+        stream->Read(bytes.data(), static_cast<uint32_t>(size), &read);
+        return QImage::fromData(bytes.data(), static_cast<int>(read), "PNG").convertToFormat(QImage::Format_RGB32);
+    }
+
     static Variant property(IDispatch* object, DISPID id) {
         Variant value;
         EXPECT_EQ(invokeByDispid(object, id, DISPATCH_PROPERTYGET, {}, &value), S_OK) << id;
@@ -405,6 +433,13 @@ TEST_F(LiveViewing, SixteenCamerasOfTwoRecordersOneSessionEach) {
     // Tile 0 is the selected camera: only its camera is heard.
     EXPECT_TRUE(pumpUntil([&] { return frontStream.audioMask(0) == 1 && backStream.audioMask(0) == 0; }));
     EXPECT_TRUE(tilesShow(expected, "live-16-cameras"));
+    // The screenshot is the screen as drawn; a held one keeps its picture.
+    const ComPtr<IStream> before = screenshot();
+    ASSERT_TRUE(before);
+    const QImage first = imageOf(before.get());
+    ASSERT_EQ(first.width(), kWidth);
+    EXPECT_TRUE(near(tileColour(first, 0), expected[0]));
+    EXPECT_TRUE(near(tileColour(first, 15), expected[15]));
 
     // A drop of tile 0 onto tile 15 exchanges their cameras; both stay in their sessions.
     QWidget* control = platform::ui::CWnd::fromHandle(_site.window())->widget();
@@ -416,6 +451,10 @@ TEST_F(LiveViewing, SixteenCamerasOfTwoRecordersOneSessionEach) {
     QTest::mouseRelease(control, Qt::LeftButton, {}, to);
     std::swap(expected[0], expected[15]);
     EXPECT_TRUE(tilesShow(expected, "live-16-cameras-dropped"));
+    const ComPtr<IStream> after = screenshot();
+    ASSERT_TRUE(after);
+    EXPECT_TRUE(near(tileColour(imageOf(after.get()), 0), expected[0]));
+    EXPECT_TRUE(near(tileColour(imageOf(before.get()), 0), expected[15]));
     EXPECT_EQ(front.connectionCount(), 1u);
     EXPECT_EQ(back.connectionCount(), 1u);
 
