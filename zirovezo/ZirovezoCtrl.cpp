@@ -16,6 +16,11 @@
 #include "platform/sys/Folders.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
+#include "protocol/live/LiveClient.h"
+#include "protocol/playback/RemotePlaybackClient.h"
+#include "protocol/session/SelectDispatcher.h"
+#include "protocol/setup/SetupClient.h"
+#include "protocol/util/BlockingQueue.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
 #include "zirovezo/LoadingSignBoard.h"
@@ -49,6 +54,16 @@ enum Method : DISPID {
 enum Event : DISPID { kCameraChanged = 0x5, kLayoutChanged = 0x6 };
 
 constexpr int32_t kLayoutCount = 8;
+
+#ifdef ZIROVEZO_SECOND_BUILD
+// The second build plays back local storages and backups only: it has no network client.
+constexpr bool kNetworkClients = false;
+#else
+constexpr bool kNetworkClients = true;
+#endif
+constexpr int32_t kLiveConnections = 64;
+constexpr int32_t kSetupConnections = 64;
+constexpr int32_t kMediaQueueSize = 0x100000;
 
 // The process-wide services (codec module, audio output device) live from the first instance made until
 // the last one goes.
@@ -227,6 +242,12 @@ bool ZirovezoCtrl::init(int16_t mode) {
     if (_audioVolume > 100) _audioVolume = 100;
     alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
 
+    if (kNetworkClients) {
+        startLiveClient();
+        startRemotePlaybackClient();
+        startSetupClient();
+    }
+
     ThemeMaps boardMaps;
     boardMaps.setColor(0, 0xFF000000u);
     boardMaps.setColor(1, 0xFF808080u);
@@ -250,7 +271,65 @@ bool ZirovezoCtrl::init(int16_t mode) {
     return true;
 }
 
+void ZirovezoCtrl::startLiveClient() {
+    _liveDispatcher = std::make_unique<SelectDispatcher>(kLiveConnections, "Live Dispatcher", 1, 2);
+    std::array<BlockingQueue*, 32> videoQueues{};
+    for (size_t i = 0; i < _videoQueues.size(); ++i) {
+        _videoQueues[i] = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
+        videoQueues[i] = _videoQueues[i].get();
+    }
+    _audioQueue = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
+    _dataQueue = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
+    _liveClient = std::make_unique<LiveClient>(*_liveDispatcher);
+    _liveClient->start(_window->getSafeHwnd(), videoQueues.data(), kMediaQueueSize, _audioQueue.get(),
+                       kMediaQueueSize, _dataQueue.get(), kMediaQueueSize, nullptr, nullptr);
+}
+
+void ZirovezoCtrl::startRemotePlaybackClient() {
+    _playbackDispatcher = std::make_unique<SelectDispatcher>(1, "Playback Dispatcher", 1, 2);
+    _remotePlaybackClient = std::make_unique<RemotePlaybackClient>(*_playbackDispatcher);
+    _remotePlaybackClient->start(_window->getSafeHwnd(), nullptr);
+    _playbackClient = _remotePlaybackClient.get();
+}
+
+void ZirovezoCtrl::startSetupClient() {
+    _setupDispatcher = std::make_unique<SelectDispatcher>(kSetupConnections, "Setup Dispatcher", 1, 2);
+    _setupClient = std::make_unique<SetupClient>(*_setupDispatcher, _window->getSafeHwnd());
+    _setupClient->open();
+}
+
+void ZirovezoCtrl::stopLiveClient() {
+    if (_liveClient) _liveClient->stop();
+    _liveClient.reset();
+    _liveDispatcher.reset();
+    _audioQueue.reset();
+    _dataQueue.reset();
+    for (auto& queue : _videoQueues) queue.reset();
+}
+
+void ZirovezoCtrl::stopPlaybackClients() {
+    _playbackClient = nullptr;
+    _remotePlaybackClient.reset();
+    _playbackDispatcher.reset();
+}
+
+void ZirovezoCtrl::stopSetupClient() {
+    _setupClient.reset();
+    _setupDispatcher.reset();
+}
+
+double ZirovezoCtrl::clientRate(bool upload) const {
+    double total = 0.0;
+    if (_liveClient) total += upload ? _liveClient->totalUploadBps() : _liveClient->totalDownloadBps();
+    if (_remotePlaybackClient) {
+        total += upload ? _remotePlaybackClient->totalUploadBps() : _remotePlaybackClient->totalDownloadBps();
+    }
+    return total;
+}
+
 void ZirovezoCtrl::cleanup() {
+    stopLiveClient();
+    stopPlaybackClients();
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
@@ -260,6 +339,7 @@ void ZirovezoCtrl::cleanup() {
     _dateTimeFont.reset();
     _titleFont.reset();
     _noSignalPicture.reset();
+    stopSetupClient();
 }
 
 HRESULT ZirovezoCtrl::invokeMember(const MemberDescription& member, bool put, const DispatchArguments& args,

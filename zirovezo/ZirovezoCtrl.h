@@ -15,6 +15,12 @@
 #include "zirovezo/screen/ThemeMaps.h"
 
 class Screen;
+class BlockingQueue;
+class LiveClient;
+class PlaybackClient;
+class RemotePlaybackClient;
+class SelectDispatcher;
+class SetupClient;
 class MessageBar;
 class SignBoard;
 class PlaybackSignBoard;
@@ -88,7 +94,16 @@ private:
     void sendChannelMasks();
     void reconnectLiveSite(uintptr_t session);
     bool init(int16_t mode);
+    // The live, remote playback and setup clients on their dispatchers (the full build only).
+    void startLiveClient();
+    void startRemotePlaybackClient();
+    void startSetupClient();
     void cleanup();
+    void stopLiveClient();
+    void stopPlaybackClients();
+    void stopSetupClient();
+    // The sum of the live and remote playback clients' upload or download rates, in bits per second.
+    double clientRate(bool upload) const;
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
     platform::com::ConnectionPoint _events;
@@ -137,6 +152,20 @@ private:
     // The 32 x 32 frames of the loading animation.
     std::unique_ptr<platform::gfx::ImageList> _loadingImages;
     std::unique_ptr<LoadingSignBoard> _loadingSignBoard;
+
+    // The network clients, each on a dispatcher of its own; the live media go through 32 video queues, an
+    // audio queue and a data queue. None of them exists in the second build.
+    std::unique_ptr<SelectDispatcher> _liveDispatcher;
+    std::array<std::unique_ptr<BlockingQueue>, 32> _videoQueues;
+    std::unique_ptr<BlockingQueue> _audioQueue;
+    std::unique_ptr<BlockingQueue> _dataQueue;
+    std::unique_ptr<LiveClient> _liveClient;
+    std::unique_ptr<SelectDispatcher> _playbackDispatcher;
+    std::unique_ptr<RemotePlaybackClient> _remotePlaybackClient;
+    // The client that playback requests go to.
+    PlaybackClient* _playbackClient = nullptr;
+    std::unique_ptr<SelectDispatcher> _setupDispatcher;
+    std::unique_ptr<SetupClient> _setupClient;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;
