@@ -27,6 +27,7 @@
 #include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
+#include "zirovezo/ZirovezoCtrlSetup.h"
 #include "zirovezo/screen/DateTimeFormats.h"
 #include "zirovezo/screen/DrawingContextException.h"
 #include "zirovezo/screen/Screen.h"
@@ -86,7 +87,7 @@ std::string controlFolder() {
 
 ZirovezoCtrl::ZirovezoCtrl(platform::com::ModuleCount& module)
     : DispatchObject(dispatchInterfaceDescription(), typeLibraryEnumerations()), RefCounted(&module),
-      _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid) {
+      _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid), _setupRoad(std::make_unique<SetupRoad>(*this)) {
     _colors.fill(0xFF000000u);
     std::lock_guard<std::mutex> guard(servicesMutex);
     if (instanceCount++ == 0) {
@@ -164,6 +165,7 @@ platform::ui::LRESULT ZirovezoCtrl::windowProc(uint32_t message, platform::ui::W
     case platform::ui::WM_DESTROY: onDestroy(); break;
     default: {
         platform::ui::LRESULT result = 0;
+        if (onSetupMessage(message, wParam, lParam, result)) return result;
         if (onWindowMessage(message, wParam, lParam, result)) return result;
     }
     }
@@ -296,6 +298,7 @@ void ZirovezoCtrl::startSetupClient() {
     _setupDispatcher = std::make_unique<SelectDispatcher>(kSetupConnections, "Setup Dispatcher", 1, 2);
     _setupClient = std::make_unique<SetupClient>(*_setupDispatcher, _window->getSafeHwnd());
     _setupClient->open();
+    startSetupRoad();
 }
 
 void ZirovezoCtrl::stopLiveClient() {
@@ -314,6 +317,7 @@ void ZirovezoCtrl::stopPlaybackClients() {
 }
 
 void ZirovezoCtrl::stopSetupClient() {
+    stopSetupRoad();
     _setupClient.reset();
     _setupDispatcher.reset();
 }
@@ -451,6 +455,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
     if (callGeneralMethod(id, args, result)) return;
+    if (callSetupMethod(id, args, result)) return;
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

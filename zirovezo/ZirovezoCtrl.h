@@ -30,6 +30,10 @@ class ImageList;
 }
 class AbstractMessageWindow;
 class ControlWindow;
+struct FileTransferData;
+struct ScreenImage;
+struct ScreenInfo;
+struct TitleInfo;
 
 // The viewer control: its properties, methods and events, its window as a child of the host's, and what
 // `Init` builds and `Cleanup` tears down. Methods of roads not built yet answer their zero values.
@@ -106,6 +110,30 @@ private:
     double clientRate(bool upload) const;
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
+    // The remote-setup road (ZirovezoCtrlSetup.cpp).
+    struct SetupRoad;
+    void startSetupRoad();
+    void stopSetupRoad();
+    bool callSetupMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    bool onSetupMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam,
+                        platform::ui::LRESULT& result);
+    void connectSetup(const platform::com::DispatchArguments& args);
+    bool disconnectSetup(bool waitable, uint32_t timeout);
+    void fireSetupDisconnected(int32_t reason);
+    void upgrade(const std::wstring& fileName, const std::wstring& packageCode, int32_t infoLength, bool littleEndian);
+    void upgradeFailed(int32_t reason, int32_t error);
+    template <class Step> void upgradeStep(Step step);
+    void setupExport(int16_t handle, int32_t type, bool state, const std::wstring& filePath);
+    void setupImport(int16_t handle, int32_t type, bool state, std::vector<std::wstring> files);
+    void queueSignageImport(int16_t handle);
+    void cancelSetupImport();
+    void writeExportPiece(int16_t handle, const FileTransferData& data);
+    void setupClosed(int32_t closeCode);
+    void showScreenPiece(const ScreenImage& image);
+    void setSetupScreenSize(const ScreenInfo& info);
+    void editTitles(const TitleInfo& titles);
+    void zoneReady(DISPID event, int16_t handle, uint32_t camera);
+
     platform::com::ConnectionPoint _events;
     // A new identifier per instance; the first instance in the process owns the process-wide services.
     UniqueID _instanceId;
@@ -166,6 +194,7 @@ private:
     PlaybackClient* _playbackClient = nullptr;
     std::unique_ptr<SelectDispatcher> _setupDispatcher;
     std::unique_ptr<SetupClient> _setupClient;
+    std::unique_ptr<SetupRoad> _setupRoad;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;
