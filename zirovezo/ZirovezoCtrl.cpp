@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 
-#include <AL/al.h>
 
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
+#include "codec/audio/AudioPlayer.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AutomationDescription.h"
 #include "zirovezo/Identifiers.h"
@@ -72,8 +72,6 @@ std::mutex servicesMutex;
 int32_t instanceCount = 0;
 // Whether the default capture device exists, as the first instance found it.
 bool captureDevicePresent = false;
-// Whether the frame paths write their statistics; read from "app.ini" at window creation.
-bool traceSwitch = false;
 
 constexpr const wchar_t* kWindowClass = L"ZirovezoCtrl";
 constexpr const wchar_t* kScreenCaption = L"Zirovezo Screen";
@@ -173,7 +171,7 @@ platform::ui::LRESULT ZirovezoCtrl::windowProc(uint32_t message, platform::ui::W
 }
 
 void ZirovezoCtrl::onCreate() {
-    traceSwitch = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
+    _trace = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
     setDateFormat(_dateFormat);
     setTimeFormat(_timeFormat);
 }
@@ -240,9 +238,14 @@ bool ZirovezoCtrl::init(int16_t mode) {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->resetAll(0);
     }
-    if (_audioVolume < 0) _audioVolume = 0;
-    if (_audioVolume > 100) _audioVolume = 100;
-    alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
+    _audioPlayer = std::make_unique<AudioPlayer>();
+    _audioVolume = static_cast<int16_t>(AudioPlayer::setVolume(_audioVolume));
+    _audioPlayer->setMuted(_audioMuted);
+    if (_audioMuted) _audioPlayer->stop();
+
+    _frameStates = std::make_unique<std::array<FrameState, Screen::kLayerCount>>();
+    _liveDecoder = std::make_unique<FrameDecoder>();
+    _livePacingStop.reset();
 
     if (kNetworkClients) {
         startLiveClient();
@@ -284,7 +287,7 @@ void ZirovezoCtrl::startLiveClient() {
     _dataQueue = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
     _liveClient = std::make_unique<LiveClient>(*_liveDispatcher);
     _liveClient->start(_window->getSafeHwnd(), videoQueues.data(), kMediaQueueSize, _audioQueue.get(),
-                       kMediaQueueSize, _dataQueue.get(), kMediaQueueSize, nullptr, nullptr);
+                       kMediaQueueSize, _dataQueue.get(), kMediaQueueSize, &_liveSites, this);
 }
 
 void ZirovezoCtrl::startRemotePlaybackClient() {
@@ -332,13 +335,18 @@ double ZirovezoCtrl::clientRate(bool upload) const {
 }
 
 void ZirovezoCtrl::cleanup() {
+    // A media thread that paces a frame lets go at once.
+    _livePacingStop.set();
     stopLiveClient();
     stopPlaybackClients();
+    _frameStates.reset();
+    _liveDecoder.reset();
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
     _playbackSignBoard.reset();
     _screen.reset();
+    _audioPlayer.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
     _titleFont.reset();
@@ -439,8 +447,16 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         fire(kLayoutChanged, {Variant::i4(previous), Variant::i4(_layout)});
         break;
     }
-    case kAudioVolume: _audioVolume = value.iVal; break;
-    case kAudioMuted: _audioMuted = on; break;
+    case kAudioVolume:
+        _audioVolume = _audioPlayer ? static_cast<int16_t>(AudioPlayer::setVolume(value.iVal)) : value.iVal;
+        break;
+    case kAudioMuted:
+        _audioMuted = on;
+        if (_audioPlayer) {
+            _audioPlayer->setMuted(on);
+            if (on) _audioPlayer->stop();
+        }
+        break;
     case kVoiceTransmission: return;  // needs a live session, which does not exist yet
     case kAspectRatio: _aspectRatio = on; break;
     case kMessageVisible: _messageVisible = on; break;
@@ -454,7 +470,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 }
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
-    if (callGeneralMethod(id, args, result)) return;
+    if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result)) return;
     if (callSetupMethod(id, args, result)) return;
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
