@@ -28,6 +28,7 @@
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/ZirovezoCtrlSetup.h"
+#include "zirovezo/ZirovezoCtrlVoice.h"
 #include "zirovezo/screen/DateTimeFormats.h"
 #include "zirovezo/screen/DrawingContextException.h"
 #include "zirovezo/screen/Screen.h"
@@ -88,10 +89,13 @@ ZirovezoCtrl::ZirovezoCtrl(platform::com::ModuleCount& module)
       _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid), _setupRoad(std::make_unique<SetupRoad>(*this)) {
     _colors.fill(0xFF000000u);
     std::lock_guard<std::mutex> guard(servicesMutex);
-    if (instanceCount++ == 0) {
+    const bool first = instanceCount++ == 0;
+    if (first) {
         codecModuleInit();
         openAudioDevice(captureDevicePresent);
     }
+    // Only a control made while no other lives captures over OpenAL.
+    _voiceRoad = std::make_unique<VoiceRoad>(*this, first && captureDevicePresent);
 }
 
 ZirovezoCtrl::~ZirovezoCtrl() {
@@ -238,6 +242,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->resetAll(0);
     }
+    startVoiceRoad();
     _audioPlayer = std::make_unique<AudioPlayer>();
     _audioVolume = static_cast<int16_t>(AudioPlayer::setVolume(_audioVolume));
     _audioPlayer->setMuted(_audioMuted);
@@ -337,6 +342,8 @@ double ZirovezoCtrl::clientRate(bool upload) const {
 void ZirovezoCtrl::cleanup() {
     // A media thread that paces a frame lets go at once.
     _livePacingStop.set();
+    // Captured sound goes to the live client and the live decoders: the capture ends before them.
+    stopVoiceCapture();
     stopLiveClient();
     stopPlaybackClients();
     _frameStates.reset();
@@ -346,6 +353,7 @@ void ZirovezoCtrl::cleanup() {
     _signBoard.reset();
     _playbackSignBoard.reset();
     _screen.reset();
+    stopVoiceRoad();
     _audioPlayer.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
@@ -379,7 +387,7 @@ void ZirovezoCtrl::getProperty(DISPID id, Variant& result) const {
     case kLayout: result.lVal = (_layout >= 0 && _layout < kLayoutCount) ? _layout : 3; break;
     case kAudioVolume: result.iVal = _audioVolume; break;
     case kAudioMuted: result.boolVal = _audioMuted ? VARIANT_TRUE : VARIANT_FALSE; break;
-    case kVoiceTransmission: result.boolVal = _voiceTransmission ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case kVoiceTransmission: result.boolVal = _voiceRoad->ready ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kAspectRatio: result.boolVal = _aspectRatio ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kMessageVisible: result.boolVal = _messageVisible ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kReconnectable: result.boolVal = _reconnectable ? VARIANT_TRUE : VARIANT_FALSE; break;
@@ -421,7 +429,10 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         int16_t previous = _camera;
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
+        _voiceRoad->selectedTile = _camera;
         if (_screen) {
+            // Another tile's session ends the talk; a tile of the same session carries it on.
+            if (_liveSites.slotHandle(previous) != _liveSites.slotHandle(_camera)) setVoiceTransmission(false);
             {
                 std::lock_guard<Mutex> guard(_screen->mutex());
                 _screen->setMarkedCamera(_camera);
@@ -457,7 +468,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
             if (on) _audioPlayer->stop();
         }
         break;
-    case kVoiceTransmission: return;  // needs a live session, which does not exist yet
+    case kVoiceTransmission: setVoiceTransmission(on); break;
     case kAspectRatio: _aspectRatio = on; break;
     case kMessageVisible: _messageVisible = on; break;
     case kReconnectable: _reconnectable = on; break;
@@ -471,7 +482,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
     if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result)) return;
-    if (callSetupMethod(id, args, result)) return;
+    if (callCommandMethod(id, args, result) || callSetupMethod(id, args, result)) return;
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

@@ -174,6 +174,27 @@ private:
     double clientRate(bool upload) const;
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
+    // PTZ and alarm commands (ZirovezoCtrlCommands.cpp).
+    bool callCommandMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    // The tile's session and site camera; false when it has either not.
+    bool ptzTarget(int16_t tile, int32_t& handle, uint8_t& siteCamera);
+    void sendPtzCommand(int16_t tile, int32_t command, int32_t arg);
+    void sendPtzPresetCommand(int16_t tile, int32_t command, int16_t preset, const std::wstring& label);
+    void sendAlarmCommand(int16_t tile, int16_t output, bool on);
+    void sendAlarmResetCommand(int16_t tile);
+
+    // Voice transmission (ZirovezoCtrlVoice.cpp).
+    struct VoiceRoad;
+    void startVoiceRoad();
+    // Stops both capture devices; their threads send nothing more.
+    void stopVoiceCapture();
+    void stopVoiceRoad();
+    void setVoiceTransmission(bool on);
+    void onLiveVoiceReady(int32_t handle, platform::ui::LPARAM lParam);
+    void onLiveVoiceStopped(platform::ui::LPARAM lParam);
+    // The voice session's live session closed.
+    void voiceSessionClosed(int32_t handle);
+
     // The remote-setup road (ZirovezoCtrlSetup.cpp).
     struct SetupRoad;
     void startSetupRoad();
@@ -220,7 +241,6 @@ private:
     std::array<uint32_t, 7> _colors;
     int16_t _audioVolume = 0;
     bool _audioMuted = false;
-    bool _voiceTransmission = false;
     bool _aspectRatio = false;
     bool _messageVisible = true;
     bool _reconnectable = false;
@@ -279,6 +299,7 @@ private:
     std::unique_ptr<SelectDispatcher> _setupDispatcher;
     std::unique_ptr<SetupClient> _setupClient;
     std::unique_ptr<SetupRoad> _setupRoad;
+    std::unique_ptr<VoiceRoad> _voiceRoad;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;

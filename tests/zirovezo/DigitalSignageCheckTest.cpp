@@ -7,7 +7,7 @@
 #include <QImage>
 #include <QImageWriter>
 
-#include "media/ProgramRun.h"
+#include "support/media/ProgramRun.h"
 #include "protocol/DigitalSignageImportOption.h"
 #include "support/TempDir.h"
 #include "zirovezo/DigitalSignageCheck.h"

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/com/ControlSite.h"
+#include "platform/ui/Wnd.h"
+#include "tests/support/TempDir.h"
+
+// The full control hosted as the main program hosts it: registered, created by its ProgID, its window in
+// a host window and Init run; the events it fires are kept in order.
+class HostedControl {
+public:
+    // An event argument: its text, or its number for any other type.
+    struct Arg {
+        std::wstring text;
+        int64_t number = 0;
+    };
+    struct Fired {
+        DISPID id;
+        std::vector<Arg> args;
+    };
+
+    explicit HostedControl(const std::vector<DISPID>& events);
+    ~HostedControl();
+
+    platform::com::ControlSite& site() { return _site; }
+    // Calls a method; its result.
+    platform::com::Variant call(DISPID id, const std::vector<platform::com::Variant>& args = {});
+    void put(DISPID id, const platform::com::Variant& value);
+    platform::com::Variant get(DISPID id);
+
+    // Pumps the thread's messages until done answers true; false after the timeout.
+    static bool pumpUntil(const std::function<bool()>& done,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // Waits until the event has been fired count times.
+    bool waitFor(DISPID id, size_t count = 1);
+    std::vector<Fired> fired(DISPID id) const;
+    // The arguments of the event's last firing.
+    std::vector<Arg> last(DISPID id) const;
+    void clearFired() { _fired.clear(); }
+
+    // Live: tile shows siteCamera of the recorder on 127.0.0.1 at port ("admin" / "1234"); ConnectLive then
+    // waits for LiveConnected.
+    bool connectLive(uint16_t port, const std::vector<std::pair<int16_t, int16_t>>& tileCameras);
+
+private:
+    TempDir _folder;
+    platform::ui::CWnd _host;
+    platform::com::ControlSite _site;
+    std::vector<Fired> _fired;
+};
