@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         _recorder.setPacketHandler(liverecorder::handler());
         // Tile 0 shows the recorder's camera 2, tile 1 its camera 5; tile 2 has no site.
-        ASSERT_TRUE(_control.connectLive(_recorder.port(), {{0, 2}, {1, 5}}));
+        ASSERT_TRUE(_control.connectLive({{0, _recorder.port(), 2}, {1, _recorder.port(), 5}}));
         _connection = _recorder.connection(0);
         ASSERT_NE(_connection, nullptr);
     }

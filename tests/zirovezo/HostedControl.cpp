@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <set>
 #include <sys/wait.h>
 #include <thread>
 
@@ -104,14 +105,17 @@ std::vector<HostedControl::Arg> HostedControl::last(DISPID id) const {
     return matching.empty() ? std::vector<Arg>() : matching.back().args;
 }
 
-bool HostedControl::connectLive(uint16_t port, const std::vector<std::pair<int16_t, int16_t>>& tileCameras) {
+bool HostedControl::connectLive(const std::vector<LiveTile>& tiles) {
     call(kInitLiveCamera);
-    for (const auto& [tile, camera] : tileCameras) {
-        call(kSetLiveCamera, {Variant::i2(tile), Variant::text(L"Site"), Variant::text(L"127.0.0.1"),
-                              Variant::i2(static_cast<int16_t>(port)), Variant::text(L"admin"), Variant::text(L"1234"),
-                              Variant::i2(0), Variant::i2(camera), Variant::text(L""), Variant::ui4(7)});
+    std::set<uint16_t> ports;
+    for (const LiveTile& t : tiles) {
+        ports.insert(t.port);
+        call(kSetLiveCamera, {Variant::i2(t.tile), Variant::text(L"Site " + std::to_wstring(t.port)),
+                              Variant::text(L"127.0.0.1"), Variant::i2(static_cast<int16_t>(t.port)),
+                              Variant::text(L"admin"), Variant::text(L"1234"), Variant::i2(0), Variant::i2(t.camera),
+                              Variant::text(L""), Variant::ui4(7)});
     }
     const size_t before = fired(kLiveConnected).size();
     call(kConnectLive);
-    return waitFor(kLiveConnected, before + 1);
+    return pumpUntil([&] { return fired(kLiveConnected).size() >= before + ports.size(); });
 }

@@ -43,9 +43,14 @@ public:
     std::vector<Arg> last(DISPID id) const;
     void clearFired() { _fired.clear(); }
 
-    // Live: tile shows siteCamera of the recorder on 127.0.0.1 at port ("admin" / "1234"); ConnectLive then
-    // waits for LiveConnected.
-    bool connectLive(uint16_t port, const std::vector<std::pair<int16_t, int16_t>>& tileCameras);
+    // A tile showing a camera of the recorder on 127.0.0.1 at the port ("admin" / "1234").
+    struct LiveTile {
+        int16_t tile;
+        uint16_t port;
+        int16_t camera;
+    };
+    // Fills the live site table, then ConnectLive waits for every recorder's LiveConnected.
+    bool connectLive(const std::vector<LiveTile>& tiles);
 
 private:
     TempDir _folder;

@@ -1,0 +1,226 @@
+// Talking to a recorder through the hosted control: a tone from the test's microphone reaches the
+// simulated recorder as G.711 that FFmpeg decodes back to the tone; the ways a talk ends.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "HostedControl.h"
+#include "support/audio/FakeCaptureDevice.h"
+#include "support/media/AvAudioCodec.h"
+#include "support/recorder/LiveRecorder.h"
+#include "support/recorder/RecorderSimulator.h"
+
+using platform::com::Variant;
+
+namespace {
+
+constexpr DISPID kCamera = 0x6;
+constexpr DISPID kVoiceTransmission = 0x12;
+constexpr DISPID kLiveDisconnected = 0x11;
+constexpr DISPID kVoiceReady = 0x19;
+constexpr DISPID kVoiceStopped = 0x1A;
+constexpr uint16_t kVoicePacket = 0x10C;
+
+// The microphones the control made, while the test lends it one.
+std::mutex microphonesMutex;
+std::vector<FakeCaptureDevice*> microphones;
+bool microphonePresent = true;
+
+std::vector<int16_t> tone(size_t count, size_t first = 0) {
+    std::vector<int16_t> samples(count);
+    for (size_t i = 0; i < count; ++i) {
+        samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(first + i) / 8000));
+    }
+    return samples;
+}
+
+std::vector<uint8_t> littleEndian(const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> bytes;
+    for (int16_t s : samples) {
+        bytes.push_back(static_cast<uint8_t>(s & 0xFF));
+        bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
+    }
+    return bytes;
+}
+
+// Speaks into the microphones at about the pace of a real one, 40 ms at a time.
+void speak(const std::vector<int16_t>& samples) {
+    constexpr size_t kStep = 320;
+    for (size_t offset = 0; offset < samples.size(); offset += kStep) {
+        const size_t end = std::min(samples.size(), offset + kStep);
+        const std::vector<uint8_t> bytes =
+            littleEndian(std::vector<int16_t>(samples.begin() + static_cast<long>(offset),
+                                              samples.begin() + static_cast<long>(end)));
+        {
+            std::lock_guard<std::mutex> guard(microphonesMutex);
+            for (FakeCaptureDevice* microphone : microphones) microphone->push(bytes);
+        }
+        HostedControl::pumpUntil([] { return false; }, std::chrono::milliseconds(40));
+    }
+}
+
+// The recorder's voice commands of a type (1 initiation, 2 finish, 3 data).
+size_t voiceCommands(RecorderConnection& connection, uint8_t type) {
+    size_t count = 0;
+    for (const ReceivedPacket& packet : connection.received()) {
+        count += packet.type == kVoicePacket && !packet.body.empty() && packet.body[0] == type;
+    }
+    return count;
+}
+
+std::shared_ptr<liverecorder::Voice> mulawVoice() {
+    auto voice = std::make_shared<liverecorder::Voice>();
+    voice->frameSize = 320;
+    const char codes[5][4] = {{'D', 'i', 'z', 'v'}, {'3', '5', '3', '1'}, {'g', '7', '1', '1'}, {'p', 'c', 'm', 'u'}, {}};
+    std::memcpy(voice->codes, codes, sizeof codes);
+    return voice;
+}
+
+class ControlVoice : public testing::Test {
+protected:
+    void SetUp() override {
+        std::lock_guard<std::mutex> guard(microphonesMutex);
+        microphones.clear();
+        microphonePresent = true;
+    }
+    void TearDown() override {
+        std::lock_guard<std::mutex> guard(microphonesMutex);
+        microphones.clear();
+    }
+
+    void talk(HostedControl& control, size_t readyCount) {
+        control.put(kVoiceTransmission, Variant::boolean(true));
+        ASSERT_TRUE(control.waitFor(kVoiceReady, readyCount));
+        EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_TRUE);
+    }
+
+    int64_t lastStop(HostedControl& control) {
+        const auto args = control.last(kVoiceStopped);
+        return args.empty() ? -1 : args[0].number;
+    }
+};
+
+} // namespace
+
+extern "C" CaptureDevice* ZirovezoVoiceCaptureDevice() {
+    std::lock_guard<std::mutex> guard(microphonesMutex);
+    if (!microphonePresent) return nullptr;
+    auto* microphone = new FakeCaptureDevice();
+    microphones.push_back(microphone);
+    return microphone;
+}
+
+TEST_F(ControlVoice, TheToneReachesTheSelectedTilesRecorder) {
+    RecorderSimulator first;
+    RecorderSimulator second;
+    first.setPacketHandler(liverecorder::handler(mulawVoice()));
+    second.setPacketHandler(liverecorder::handler(mulawVoice()));
+    HostedControl control({kVoiceReady, kVoiceStopped});
+    ASSERT_TRUE(control.connectLive({{0, first.port(), 0}, {1, first.port(), 1}, {2, second.port(), 0}}));
+    RecorderConnection& recorder = *first.connection(0);
+
+    // Asked twice, initiated once.
+    control.put(kVoiceTransmission, Variant::boolean(true));
+    control.put(kVoiceTransmission, Variant::boolean(true));
+    ASSERT_TRUE(control.waitFor(kVoiceReady));
+    EXPECT_EQ(voiceCommands(recorder, 1), 1u);
+    EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_TRUE);
+
+    speak(tone(4000));
+    ASSERT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= 3200; }));
+    const std::vector<int16_t> heard = avaudio::decode("pcm_mulaw", 0, liverecorder::voiceBytes(recorder));
+    const std::vector<int16_t> spoken = tone(heard.size());
+    ASSERT_GE(heard.size(), 3200u);
+    for (size_t i = 0; i < heard.size(); ++i) ASSERT_NEAR(heard[i], spoken[i], 300) << i;
+
+    // Another tile of the same recorder keeps the talk.
+    control.put(kCamera, Variant::i2(1));
+    const size_t before = liverecorder::voiceBytes(recorder).size();
+    speak(tone(1600, 4000));
+    EXPECT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= before + 1280; }));
+    EXPECT_TRUE(control.fired(kVoiceStopped).empty());
+
+    // A tile of another recorder ends it, as the property does.
+    control.put(kCamera, Variant::i2(2));
+    EXPECT_EQ(lastStop(control), 5);
+    EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_FALSE);
+    EXPECT_TRUE(HostedControl::pumpUntil([&] { return voiceCommands(recorder, 2) == 1; }));
+    EXPECT_EQ(voiceCommands(*second.connection(0), 1), 0u);
+}
+
+TEST_F(ControlVoice, TheWaysATalkEnds) {
+    RecorderSimulator simulator;
+    simulator.setPacketHandler(liverecorder::handler(mulawVoice()));
+    HostedControl control({kVoiceReady, kVoiceStopped, kLiveDisconnected});
+    ASSERT_TRUE(control.connectLive({{0, simulator.port(), 0}}));
+    RecorderConnection& recorder = *simulator.connection(0);
+
+    // By the property.
+    talk(control, 1);
+    control.put(kVoiceTransmission, Variant::boolean(false));
+    EXPECT_EQ(lastStop(control), 5);
+    EXPECT_TRUE(HostedControl::pumpUntil([&] { return voiceCommands(recorder, 2) == 1; }));
+    // The recorder's answer to the finish finds no talk.
+    HostedControl::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_EQ(control.fired(kVoiceStopped).size(), 1u);
+
+    // By the recorder: its code 21 is a stop by playback.
+    talk(control, 2);
+    liverecorder::sendVoiceStopped(recorder, 21);
+    ASSERT_TRUE(control.waitFor(kVoiceStopped, 2));
+    EXPECT_EQ(lastStop(control), 6);
+    EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_FALSE);
+
+    // By the session's end.
+    talk(control, 3);
+    recorder.close();
+    ASSERT_TRUE(control.waitFor(kVoiceStopped, 3));
+    EXPECT_EQ(lastStop(control), 8);
+    EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_FALSE);
+}
+
+TEST_F(ControlVoice, AnswersThatComeTooLateOrRefuse) {
+    auto voice = mulawVoice();
+    voice->answer = false;
+    RecorderSimulator simulator;
+    simulator.setPacketHandler(liverecorder::handler(voice));
+    HostedControl control({kVoiceReady, kVoiceStopped});
+    ASSERT_TRUE(control.connectLive({{0, simulator.port(), 0}}));
+    RecorderConnection& recorder = *simulator.connection(0);
+
+    // The ready comes after the host gave up: nothing starts.
+    control.put(kVoiceTransmission, Variant::boolean(true));
+    ASSERT_TRUE(HostedControl::pumpUntil([&] { return voiceCommands(recorder, 1) == 1; }));
+    control.put(kVoiceTransmission, Variant::boolean(false));
+    EXPECT_EQ(lastStop(control), 5);
+    liverecorder::sendVoiceReady(recorder, *voice);
+    HostedControl::pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_TRUE(control.fired(kVoiceReady).empty());
+    EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_FALSE);
+
+    // The recorder refuses: its code 4, not available.
+    control.put(kVoiceTransmission, Variant::boolean(true));
+    ASSERT_TRUE(HostedControl::pumpUntil([&] { return voiceCommands(recorder, 1) == 2; }));
+    liverecorder::sendVoiceStopped(recorder, 4);
+    ASSERT_TRUE(control.waitFor(kVoiceStopped, 2));
+    EXPECT_EQ(lastStop(control), 4);
+}
+
+TEST_F(ControlVoice, WithoutACaptureDeviceTheRecorderIsToldToFinish) {
+    microphonePresent = false;
+    RecorderSimulator simulator;
+    simulator.setPacketHandler(liverecorder::handler(mulawVoice()));
+    HostedControl control({kVoiceReady, kVoiceStopped});
+    ASSERT_TRUE(control.connectLive({{0, simulator.port(), 0}}));
+    RecorderConnection& recorder = *simulator.connection(0);
+
+    control.put(kVoiceTransmission, Variant::boolean(true));
+    ASSERT_TRUE(control.waitFor(kVoiceStopped));
+    EXPECT_EQ(lastStop(control), 100);
+    EXPECT_TRUE(control.fired(kVoiceReady).empty());
+    EXPECT_TRUE(HostedControl::pumpUntil([&] { return voiceCommands(recorder, 2) == 1; }));
+    EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_FALSE);
+}
