@@ -13,12 +13,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
+#include <cwctype>
 #include <unistd.h>
 
 #include "HostedControl.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
 #include "support/media/ProgramRun.h"
+#include "support/recorder/LoginVerifier.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/SendBody.h"
 #include "support/recorder/SetupRecorder.h"
@@ -439,4 +441,39 @@ TEST_F(ControlSetup, SignageChecksZoneToolsAndWebSetup) {
     // DisconnectSetup waits until the session is gone.
     EXPECT_EQ(_control.call(kDisconnectSetup, {Variant::boolean(true), Variant::ui4(3000)}).boolVal, VARIANT_TRUE);
     ASSERT_TRUE(_control.waitFor(kSetupDisconnected));
+}
+
+// A site whose password the host keeps as its SHA-256 form: 64 hexadecimal digits, which the zone tools
+// get back in lower case; a form that is not 64 digits gives no password and no session.
+TEST(ControlSetupDigest, HexadecimalPasswords) {
+    RecorderConfig config;
+    config.algorithm = 1;
+    RecorderSimulator recorder(config);
+    const std::string digest = saltedDigest(config.password, config.saltBytes, 1);
+    std::wstring hex;
+    for (unsigned char byte : digest) {
+        wchar_t digits[3];
+        swprintf(digits, 3, L"%02X", byte);
+        hex += digits;
+    }
+    HostedControl control({kSetupConnected, kSetupDisconnected, kMotionZoneReady});
+    const auto connect = [&](const std::wstring& password) {
+        control.call(kConnectSetup, {Variant::text(L"Digest Site"), Variant::text(L"127.0.0.1"),
+                                     Variant::i2(static_cast<int16_t>(recorder.port())), Variant::text(L"admin"),
+                                     Variant::text(password), Variant::i2(2), Variant::text(L"")});
+    };
+    connect(hex.substr(0, 62) + L"zz");
+    ASSERT_TRUE(control.waitFor(kSetupDisconnected));
+    EXPECT_TRUE(control.fired(kSetupConnected).empty());
+
+    connect(hex);
+    ASSERT_TRUE(control.waitFor(kSetupConnected));
+    RecorderConnection* connection = recorder.connection(1);
+    ASSERT_NE(connection, nullptr);
+    sendBody(*connection, 0x310, WireBytes().u32(1).u16(0).u16(0).u16(0).u16(0));
+    ASSERT_TRUE(control.waitFor(kMotionZoneReady));
+    std::wstring lower = hex;
+    for (wchar_t& c : lower) c = static_cast<wchar_t>(std::towlower(c));
+    EXPECT_EQ(control.last(kMotionZoneReady)[4].text, lower);
+    EXPECT_EQ(control.last(kMotionZoneReady)[5].number, 2);
 }
