@@ -3,12 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
-#include <cstring>
-#include <mutex>
 
 #include "HostedControl.h"
-#include "support/audio/FakeCaptureDevice.h"
+#include "TestMicrophone.h"
 #include "support/media/AvAudioCodec.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -24,40 +21,15 @@ constexpr DISPID kVoiceReady = 0x19;
 constexpr DISPID kVoiceStopped = 0x1A;
 constexpr uint16_t kVoicePacket = 0x10C;
 
-// The microphones the control made, while the test lends it one.
-std::mutex microphonesMutex;
-std::vector<FakeCaptureDevice*> microphones;
-bool microphonePresent = true;
+using testmicrophone::tone;
 
-std::vector<int16_t> tone(size_t count, size_t first = 0) {
-    std::vector<int16_t> samples(count);
-    for (size_t i = 0; i < count; ++i) {
-        samples[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * static_cast<double>(first + i) / 8000));
-    }
-    return samples;
-}
-
-std::vector<uint8_t> littleEndian(const std::vector<int16_t>& samples) {
-    std::vector<uint8_t> bytes;
-    for (int16_t s : samples) {
-        bytes.push_back(static_cast<uint8_t>(s & 0xFF));
-        bytes.push_back(static_cast<uint8_t>((s >> 8) & 0xFF));
-    }
-    return bytes;
-}
-
-// Speaks into the microphones at about the pace of a real one, 40 ms at a time.
+// Speaks into the microphone at about the pace of a real one, 40 ms at a time.
 void speak(const std::vector<int16_t>& samples) {
     constexpr size_t kStep = 320;
     for (size_t offset = 0; offset < samples.size(); offset += kStep) {
         const size_t end = std::min(samples.size(), offset + kStep);
-        const std::vector<uint8_t> bytes =
-            littleEndian(std::vector<int16_t>(samples.begin() + static_cast<long>(offset),
-                                              samples.begin() + static_cast<long>(end)));
-        {
-            std::lock_guard<std::mutex> guard(microphonesMutex);
-            for (FakeCaptureDevice* microphone : microphones) microphone->push(bytes);
-        }
+        testmicrophone::speak(std::vector<int16_t>(samples.begin() + static_cast<long>(offset),
+                                                   samples.begin() + static_cast<long>(end)));
         HostedControl::pumpUntil([] { return false; }, std::chrono::milliseconds(40));
     }
 }
@@ -72,23 +44,18 @@ size_t voiceCommands(RecorderConnection& connection, uint8_t type) {
 }
 
 std::shared_ptr<liverecorder::Voice> mulawVoice() {
-    auto voice = std::make_shared<liverecorder::Voice>();
-    voice->frameSize = 320;
-    const char codes[5][4] = {{'D', 'i', 'z', 'v'}, {'3', '5', '3', '1'}, {'g', '7', '1', '1'}, {'p', 'c', 'm', 'u'}, {}};
-    std::memcpy(voice->codes, codes, sizeof codes);
-    return voice;
+    return std::make_shared<liverecorder::Voice>(liverecorder::mulawVoice());
 }
 
 class ControlVoice : public testing::Test {
 protected:
     void SetUp() override {
-        std::lock_guard<std::mutex> guard(microphonesMutex);
-        microphones.clear();
-        microphonePresent = true;
+        testmicrophone::forget();
+        testmicrophone::setPresent(true);
     }
     void TearDown() override {
-        std::lock_guard<std::mutex> guard(microphonesMutex);
-        microphones.clear();
+        testmicrophone::forget();
+        testmicrophone::setPresent(true);
     }
 
     void talk(HostedControl& control, size_t readyCount) {
@@ -104,14 +71,6 @@ protected:
 };
 
 } // namespace
-
-extern "C" CaptureDevice* ZirovezoVoiceCaptureDevice() {
-    std::lock_guard<std::mutex> guard(microphonesMutex);
-    if (!microphonePresent) return nullptr;
-    auto* microphone = new FakeCaptureDevice();
-    microphones.push_back(microphone);
-    return microphone;
-}
 
 TEST_F(ControlVoice, TheToneReachesTheSelectedTilesRecorder) {
     RecorderSimulator first;
@@ -210,7 +169,7 @@ TEST_F(ControlVoice, AnswersThatComeTooLateOrRefuse) {
 }
 
 TEST_F(ControlVoice, WithoutACaptureDeviceTheRecorderIsToldToFinish) {
-    microphonePresent = false;
+    testmicrophone::setPresent(false);
     RecorderSimulator simulator;
     simulator.setPacketHandler(liverecorder::handler(mulawVoice()));
     HostedControl control({kVoiceReady, kVoiceStopped});

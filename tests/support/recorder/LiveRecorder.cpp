@@ -1,5 +1,7 @@
 #include "support/recorder/LiveRecorder.h"
 
+#include <cstring>
+
 #include "protocol/Packet.h"
 #include "support/recorder/SendBody.h"
 #include "support/recorder/TestStreams.h"
@@ -173,6 +175,14 @@ WireBytes eventInfo(bool longForm, uint32_t motionMask, uint32_t sensorMask, uin
         body.dateTime(2024, 5, 17, 10, 20, 31).boolean(true);
     }
     return body;
+}
+
+Voice mulawVoice() {
+    Voice voice;
+    voice.frameSize = 320;
+    const char codes[5][4] = {{'D', 'i', 'z', 'v'}, {'3', '5', '3', '1'}, {'g', '7', '1', '1'}, {'p', 'c', 'm', 'u'}, {}};
+    std::memcpy(voice.codes, codes, sizeof codes);
+    return voice;
 }
 
 void sendVoiceReady(RecorderConnection& connection, const Voice& voice) {

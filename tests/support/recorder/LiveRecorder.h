@@ -75,6 +75,9 @@ struct Voice {
     uint8_t stopCode = 0;
 };
 
+// A recorder that takes 16-bit mono voice at 8000 Hz as G.711 u-law in frames of 320 bytes.
+Voice mulawVoice();
+
 void sendVoiceReady(RecorderConnection& connection, const Voice& voice);
 void sendVoiceStopped(RecorderConnection& connection, uint8_t code);
 // The bytes of the client's VoiceData records, in order.
