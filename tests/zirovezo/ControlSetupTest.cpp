@@ -4,19 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QBuffer>
 #include <QImage>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <filesystem>
 #include <fstream>
 #include <cwctype>
 #include <unistd.h>
 
 #include "HostedControl.h"
+#include "TestPictures.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
 #include "support/media/ProgramRun.h"
@@ -28,6 +26,10 @@
 using platform::com::Variant;
 
 namespace {
+
+using testpictures::jpegOf;
+using testpictures::near;
+using testpictures::pngPath;
 
 enum : DISPID {
     kConnectSetup = 0x300, kDisconnectSetup, kUpgrade, kSetupExport = 0x305, kSetupImport, kCancelSetupImport,
@@ -46,27 +48,6 @@ constexpr uint16_t kExportRequest = 0x30F;
 constexpr uint16_t kFileGet = 0x400;
 constexpr uint16_t kFeedback = 0x403;
 const std::string kWebSetup = "http://recorder.invalid/setup";
-
-std::string pngPath(const std::string& name) {
-    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
-    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
-}
-
-std::vector<uint8_t> jpegOf(int width, int height, QColor color) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QPainter(&image).fillRect(width / 4, height / 4, width / 2, height / 2, Qt::white);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPEG", 95);
-    return {bytes.begin(), bytes.end()};
-}
-
-bool near(QRgb pixel, QRgb expected) {
-    return std::abs(qRed(pixel) - qRed(expected)) < 24 && std::abs(qGreen(pixel) - qGreen(expected)) < 24 &&
-           std::abs(qBlue(pixel) - qBlue(expected)) < 24;
-}
 
 uint32_t wordAt(const std::vector<uint8_t>& body, size_t offset) {
     return static_cast<uint32_t>(body[offset]) << 24 | static_cast<uint32_t>(body[offset + 1]) << 16 |
@@ -117,13 +98,7 @@ class ControlSetup : public testing::Test {
 protected:
     void SetUp() override {
         RecorderConfig config;
-        WireBytes webSetup;
-        webSetup.u8(26).u16(static_cast<uint32_t>(kWebSetup.size() + 3)).text(kWebSetup);
-        WireBytes signageBody;
-        signageBody.u16(2).u64(5000000).u32(1920).u32(1080).u8(1).text("image/jpeg").u64(4000000).text("jpg");
-        WireBytes signage;
-        signage.u8(15).u16(static_cast<uint32_t>(signageBody.size())).append(signageBody);
-        config.rawOptions = {webSetup.get(), signage.get()};
+        config.rawOptions = {setuprecorder::webSetupOption(kWebSetup), setuprecorder::signageOption()};
         _recorder.setConfig(config);
         _recorder.setPacketHandler(setuprecorder::handler(_behaviour));
         _behaviour->exportFile.resize(5500);
