@@ -452,3 +452,37 @@ TEST(ControlSetupDigest, HexadecimalPasswords) {
     EXPECT_EQ(control.last(kMotionZoneReady)[4].text, lower);
     EXPECT_EQ(control.last(kMotionZoneReady)[5].number, 2);
 }
+
+TEST_F(ControlSetup, SignagePicturesImportedUpToTheRecordersTotal) {
+    setuprecorder::sendWord(*_connection, kFileGet, 3);
+    ASSERT_TRUE(_control.waitFor(kImportReceived));
+    const int16_t handle = static_cast<int16_t>(_control.last(kImportReceived)[0].number);
+
+    // Two pictures, then a file that would pass the recorder's total of 5000000 bytes: the queue ends there.
+    std::vector<std::wstring> files;
+    std::vector<uint8_t> expected;
+    for (const auto& [name, size] : {std::pair<const char*, size_t>{"pic_00001.jpg", 3000},
+                                     {"pic_00002.jpg", 300000}, {"pic_00003.jpg", 4800000}}) {
+        std::vector<uint8_t> bytes(size, static_cast<uint8_t>(size % 251));
+        const std::string path = _folder.file(name);
+        writeFile(path, bytes);
+        files.emplace_back(path.begin(), path.end());
+        if (size < 4000000) expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+    _control.call(kSetupImport, {Variant::i2(handle), Variant::i4(4), Variant::boolean(true), textArray(files)});
+    ASSERT_TRUE(_control.waitFor(kSetupImportCompleted));
+    EXPECT_EQ(_control.last(kSetupImportStarted)[1].number, 4);
+    const auto progress = _control.fired(kSetupImportProgress);
+    ASSERT_EQ(progress.size(), 2u);
+    EXPECT_EQ(progress[0].args[3].number, 2);
+    EXPECT_EQ(progress[0].args[4].number, 0);
+    EXPECT_EQ(progress[1].args[2].text, L"pic_00001.jpg");
+    EXPECT_EQ(progress[1].args[4].number, 1);
+    EXPECT_EQ(_control.last(kSetupImportCompleted)[1].number, 4);
+    // Completion is reported once the last piece has been handed to the session.
+    ASSERT_TRUE(HostedControl::pumpUntil([&] { return setuprecorder::importedFile(*_connection).size() >= expected.size(); }));
+    EXPECT_EQ(setuprecorder::importedFile(*_connection), expected);
+    EXPECT_EQ(_connection->receivedCount(0x401), 2u);
+    ASSERT_TRUE(received(kFeedback, 1));
+    EXPECT_EQ(wordAt(bodies(*_connection, kFeedback).back(), 0), 0u);
+}
