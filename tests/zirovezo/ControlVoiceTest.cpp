@@ -6,6 +6,7 @@
 
 #include "HostedControl.h"
 #include "TestMicrophone.h"
+#include "support/audio/LoopbackAudio.h"
 #include "support/media/AvAudioCodec.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -15,6 +16,7 @@ using platform::com::Variant;
 namespace {
 
 constexpr DISPID kCamera = 0x6;
+constexpr DISPID kAudioVolume = 0x10;
 constexpr DISPID kVoiceTransmission = 0x12;
 constexpr DISPID kLiveDisconnected = 0x11;
 constexpr DISPID kVoiceReady = 0x19;
@@ -182,4 +184,42 @@ TEST_F(ControlVoice, WithoutACaptureDeviceTheRecorderIsToldToFinish) {
     EXPECT_TRUE(control.fired(kVoiceReady).empty());
     EXPECT_TRUE(HostedControl::pumpUntil([&] { return voiceCommands(recorder, 2) == 1; }));
     EXPECT_EQ(control.get(kVoiceTransmission).boolVal, VARIANT_FALSE);
+}
+
+// Two-way audio: while the operator talks, the recorder's sound of the selected tile's camera plays
+// (here on an OpenAL Soft loopback device, mixed as far as the test renders).
+TEST_F(ControlVoice, TheRecordersSoundPlaysWhileTalking) {
+    std::unique_ptr<LoopbackAudio> speaker;
+    RecorderSimulator simulator;
+    simulator.setPacketHandler(liverecorder::handler(mulawVoice()));
+    HostedControl control({kVoiceReady, kVoiceStopped}, [&] { speaker = std::make_unique<LoopbackAudio>(); });
+    ASSERT_TRUE(speaker->isOpen());
+    control.put(kAudioVolume, Variant::i2(50));
+    ASSERT_TRUE(control.connectLive({{0, simulator.port(), 0}}));
+    RecorderConnection& recorder = *simulator.connection(0);
+    control.put(kVoiceTransmission, Variant::boolean(true));
+    ASSERT_TRUE(control.waitFor(kVoiceReady));
+
+    // Half a second of the recorder's tone as G.711 u-law, 20 ms a frame.
+    const std::vector<uint8_t> coded = avaudio::encode("pcm_mulaw", 0, tone(4000));
+    for (size_t offset = 0, n = 0; offset + 160 <= coded.size(); offset += 160, ++n) {
+        liverecorder::Media media;
+        media.type = liverecorder::kAudio;
+        media.mediaId = n + 1;
+        media.width = 8000;
+        media.height = 0;
+        media.timeStamp = n * 20;
+        media.payload.assign(coded.begin() + static_cast<long>(offset), coded.begin() + static_cast<long>(offset + 160));
+        media.extension = WireBytes().u16(0).u16(1).u16(2).u16(20).bytes("Dizv", 4).bytes("0000", 4).bytes("g711", 4)
+                              .bytes("pcmu", 4).zeros(4).get();
+        liverecorder::sendMedia(recorder, media);
+    }
+    speak(tone(1600));
+    int16_t loudest = 0;
+    ASSERT_TRUE(HostedControl::pumpUntil([&] {
+        for (int16_t sample : speaker->render(800)) loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(sample)));
+        return loudest > 4000;
+    })) << loudest;
+    EXPECT_GE(liverecorder::voiceBytes(recorder).size(), 1280u);
+    EXPECT_TRUE(control.fired(kVoiceStopped).empty());
 }

@@ -34,7 +34,7 @@ int64_t numberOf(const VARIANT& value) {
 
 } // namespace
 
-HostedControl::HostedControl(const std::vector<DISPID>& events) {
+HostedControl::HostedControl(const std::vector<DISPID>& events, const std::function<void()>& beforeInit) {
     setenv("XDG_CONFIG_HOME", _folder.path().c_str(), 1);
     const int status = std::system((std::string(DVR_TEST_REGSVR) + " /s " + DVR_TEST_ZIROVEZO).c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -55,6 +55,7 @@ HostedControl::HostedControl(const std::vector<DISPID>& events) {
     }
     EXPECT_EQ(_site.advise(), S_OK);
     EXPECT_EQ(_site.createWindow(_host.getSafeHwnd(), 1, 0, 0, 320, 240), S_OK);
+    if (beforeInit) beforeInit();
     EXPECT_EQ(call(kInit, {Variant::i2(2)}).boolVal, VARIANT_TRUE);
 }
 

@@ -24,7 +24,8 @@ public:
         std::vector<Arg> args;
     };
 
-    explicit HostedControl(const std::vector<DISPID>& events);
+    // beforeInit runs between the control's creation and its Init.
+    explicit HostedControl(const std::vector<DISPID>& events, const std::function<void()>& beforeInit = {});
     ~HostedControl();
 
     platform::com::ControlSite& site() { return _site; }
