@@ -328,6 +328,7 @@ void ZirovezoCtrl::stopSetupClient() {
     stopSetupRoad();
     _setupClient.reset();
     _setupDispatcher.reset();
+    _setupRoad->dialog.reset();
 }
 
 double ZirovezoCtrl::clientRate(bool upload) const {

@@ -139,7 +139,6 @@ void ZirovezoCtrl::stopSetupRoad() {
     _setupRoad->resetTransfers();
     _setupRoad->fileSender.setSetupClient(nullptr);
     _setupRoad->upgradeSender.setSetupClient(nullptr);
-    _setupRoad->dialog.reset();
 }
 
 bool ZirovezoCtrl::callSetupMethod(DISPID id, const DispatchArguments& args, Variant& result) {
