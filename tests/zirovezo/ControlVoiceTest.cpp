@@ -220,6 +220,6 @@ TEST_F(ControlVoice, TheRecordersSoundPlaysWhileTalking) {
         for (int16_t sample : speaker->render(800)) loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(sample)));
         return loudest > 4000;
     })) << loudest;
-    EXPECT_GE(liverecorder::voiceBytes(recorder).size(), 1280u);
+    EXPECT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= 1280; }));
     EXPECT_TRUE(control.fired(kVoiceStopped).empty());
 }
