@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "HostedControl.h"
 #include "TestMicrophone.h"
@@ -222,4 +223,49 @@ TEST_F(ControlVoice, TheRecordersSoundPlaysWhileTalking) {
     })) << loudest;
     EXPECT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= 1280; }));
     EXPECT_TRUE(control.fired(kVoiceStopped).empty());
+}
+
+namespace {
+
+// The lengths of the VoiceData records the recorder got, in order.
+std::vector<size_t> voiceDataLengths(RecorderConnection& connection) {
+    std::vector<size_t> lengths;
+    for (const ReceivedPacket& packet : connection.received()) {
+        if (packet.type == kVoicePacket && packet.body.size() >= 3 && packet.body[0] == 3) {
+            lengths.push_back(static_cast<size_t>(packet.body[1]) << 8 | packet.body[2]);
+        }
+    }
+    return lengths;
+}
+
+} // namespace
+
+// Uncoded voice of 40000-byte blocks: a run of two blocks does not fit the 50000-byte buffer and goes in
+// pieces that do; a recorder of vendor "NVT." takes it block by block.
+TEST_F(ControlVoice, LongRunsGoInPiecesThatFit) {
+    const struct {
+        const char* vendor;
+        std::vector<size_t> lengths;
+    } cases[] = {{"Dizv", {50000, 30000}}, {"NVT.", {40000, 40000}}};
+    for (const auto& c : cases) {
+        testmicrophone::forget();
+        auto voice = std::make_shared<liverecorder::Voice>();
+        voice->frameSize = 40000;
+        std::memcpy(voice->codes[0], c.vendor, 4);
+        std::memcpy(voice->codes[2], "pcm ", 4);
+        RecorderSimulator simulator;
+        simulator.setPacketHandler(liverecorder::handler(voice));
+        HostedControl control({kVoiceReady, kVoiceStopped});
+        ASSERT_TRUE(control.connectLive({{0, simulator.port(), 0}}));
+        RecorderConnection& recorder = *simulator.connection(0);
+        talk(control, 1);
+
+        const std::vector<int16_t> spoken = tone(40000);
+        testmicrophone::speak(spoken);
+        ASSERT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= 80000; }))
+            << c.vendor;
+        EXPECT_EQ(voiceDataLengths(recorder), c.lengths) << c.vendor;
+        const std::vector<uint8_t> heard = liverecorder::voiceBytes(recorder);
+        EXPECT_EQ(std::memcmp(heard.data(), spoken.data(), 80000), 0) << c.vendor;
+    }
 }
