@@ -240,19 +240,28 @@ std::vector<size_t> voiceDataLengths(RecorderConnection& connection) {
 
 } // namespace
 
-// Uncoded voice of 40000-byte blocks: a run of two blocks does not fit the 50000-byte buffer and goes in
-// pieces that do; a recorder of vendor "NVT." takes it block by block.
+// Voice of 40000-byte blocks: a run of two blocks does not fit the 50000-byte buffer and goes in pieces
+// that do (coded in pieces of at most 50000 bytes); a recorder of vendor "NVT." takes it block by block,
+// coded or not.
 TEST_F(ControlVoice, LongRunsGoInPiecesThatFit) {
     const struct {
         const char* vendor;
+        const char* codec;
+        const char* subType;
         std::vector<size_t> lengths;
-    } cases[] = {{"Dizv", {50000, 30000}}, {"NVT.", {40000, 40000}}};
+    } cases[] = {
+        {"Dizv", "pcm ", "\0\0\0", {50000, 30000}},
+        {"NVT.", "pcm ", "\0\0\0", {40000, 40000}},
+        {"NVT.", "g711", "pcmu", {20000, 20000}},
+        {"Dizv", "g711", "pcmu", {25000, 15000}},
+    };
     for (const auto& c : cases) {
         testmicrophone::forget();
         auto voice = std::make_shared<liverecorder::Voice>();
         voice->frameSize = 40000;
         std::memcpy(voice->codes[0], c.vendor, 4);
-        std::memcpy(voice->codes[2], "pcm ", 4);
+        std::memcpy(voice->codes[2], c.codec, 4);
+        std::memcpy(voice->codes[3], c.subType, 4);
         RecorderSimulator simulator;
         simulator.setPacketHandler(liverecorder::handler(voice));
         HostedControl control({kVoiceReady, kVoiceStopped});
@@ -262,10 +271,17 @@ TEST_F(ControlVoice, LongRunsGoInPiecesThatFit) {
 
         const std::vector<int16_t> spoken = tone(40000);
         testmicrophone::speak(spoken);
-        ASSERT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= 80000; }))
+        const size_t total = c.lengths[0] + c.lengths[1];
+        ASSERT_TRUE(HostedControl::pumpUntil([&] { return liverecorder::voiceBytes(recorder).size() >= total; }))
             << c.vendor;
-        EXPECT_EQ(voiceDataLengths(recorder), c.lengths) << c.vendor;
+        EXPECT_EQ(voiceDataLengths(recorder), c.lengths) << c.vendor << c.codec;
         const std::vector<uint8_t> heard = liverecorder::voiceBytes(recorder);
-        EXPECT_EQ(std::memcmp(heard.data(), spoken.data(), 80000), 0) << c.vendor;
+        if (std::string(c.codec) == "pcm ") {
+            EXPECT_EQ(std::memcmp(heard.data(), spoken.data(), total), 0) << c.vendor;
+        } else {
+            const std::vector<int16_t> decoded = avaudio::decode("pcm_mulaw", 0, heard);
+            ASSERT_EQ(decoded.size(), spoken.size());
+            for (size_t i = 0; i < decoded.size(); ++i) ASSERT_NEAR(decoded[i], spoken[i], 300) << i;
+        }
     }
 }
