@@ -13,18 +13,6 @@
 namespace {
 constexpr const char* kSendFileFunction = "int __thiscall NetworkFileSender::sendFile(void)";
 
-// Cuts UTF-8 text to at most limit bytes without splitting a character.
-std::string cutUtf8(std::string text, size_t limit) {
-    if (text.size() <= limit) {
-        return text;
-    }
-    size_t end = limit;
-    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) {
-        --end;
-    }
-    text.resize(end);
-    return text;
-}
 } // namespace
 
 NetworkFileSender::NetworkFileSender() : _chunk(kChunkSize) {}
@@ -36,7 +24,7 @@ int32_t NetworkFileSender::transferCodeOf(int32_t type) {
 std::string NetworkFileSender::fileNameOf(const std::wstring& path) {
     const size_t separator = path.find_last_of(L"\\/");
     const std::wstring name = separator == std::wstring::npos ? path : path.substr(separator + 1);
-    return cutUtf8(platform::sys::wideToUtf8(name), kNameLimit);
+    return platform::sys::cutUtf8(platform::sys::wideToUtf8(name), kNameLimit);
 }
 
 NetworkFileSender::SizeCheck NetworkFileSender::checkSize(const std::wstring& path, uint64_t limit) {

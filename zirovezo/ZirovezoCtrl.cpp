@@ -27,6 +27,8 @@
 #include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
+#include "zirovezo/ZirovezoCtrlSetup.h"
+#include "zirovezo/ZirovezoCtrlVoice.h"
 #include "zirovezo/screen/DateTimeFormats.h"
 #include "zirovezo/screen/DrawingContextException.h"
 #include "zirovezo/screen/Screen.h"
@@ -84,13 +86,16 @@ std::string controlFolder() {
 
 ZirovezoCtrl::ZirovezoCtrl(platform::com::ModuleCount& module)
     : DispatchObject(dispatchInterfaceDescription(), typeLibraryEnumerations()), RefCounted(&module),
-      _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid) {
+      _events(static_cast<IDispatch&>(*this), zirovezo::kEventIid), _setupRoad(std::make_unique<SetupRoad>(*this)) {
     _colors.fill(0xFF000000u);
     std::lock_guard<std::mutex> guard(servicesMutex);
-    if (instanceCount++ == 0) {
+    const bool first = instanceCount++ == 0;
+    if (first) {
         codecModuleInit();
         openAudioDevice(captureDevicePresent);
     }
+    // Only a control made while no other lives captures over OpenAL.
+    _voiceRoad = std::make_unique<VoiceRoad>(*this, first && captureDevicePresent);
 }
 
 ZirovezoCtrl::~ZirovezoCtrl() {
@@ -162,6 +167,7 @@ platform::ui::LRESULT ZirovezoCtrl::windowProc(uint32_t message, platform::ui::W
     case platform::ui::WM_DESTROY: onDestroy(); break;
     default: {
         platform::ui::LRESULT result = 0;
+        if (onSetupMessage(message, wParam, lParam, result)) return result;
         if (onWindowMessage(message, wParam, lParam, result)) return result;
     }
     }
@@ -236,6 +242,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->resetAll(0);
     }
+    startVoiceRoad();
     _audioPlayer = std::make_unique<AudioPlayer>();
     _audioVolume = static_cast<int16_t>(AudioPlayer::setVolume(_audioVolume));
     _audioPlayer->setMuted(_audioMuted);
@@ -299,6 +306,7 @@ void ZirovezoCtrl::startSetupClient() {
     _setupDispatcher = std::make_unique<SelectDispatcher>(kSetupConnections, "Setup Dispatcher", 1, 2);
     _setupClient = std::make_unique<SetupClient>(*_setupDispatcher, _window->getSafeHwnd());
     _setupClient->open();
+    startSetupRoad();
 }
 
 void ZirovezoCtrl::stopLiveClient() {
@@ -317,8 +325,10 @@ void ZirovezoCtrl::stopPlaybackClients() {
 }
 
 void ZirovezoCtrl::stopSetupClient() {
+    stopSetupRoad();
     _setupClient.reset();
     _setupDispatcher.reset();
+    _setupRoad->dialog.reset();
 }
 
 double ZirovezoCtrl::clientRate(bool upload) const {
@@ -333,6 +343,8 @@ double ZirovezoCtrl::clientRate(bool upload) const {
 void ZirovezoCtrl::cleanup() {
     // A media thread that paces a frame lets go at once.
     _livePacingStop.set();
+    // Captured sound goes to the live client and the live decoders: the capture ends before them.
+    stopVoiceCapture();
     stopLiveClient();
     _loggedInSessions.clear();
     _pendingReconnects.clear();
@@ -344,6 +356,7 @@ void ZirovezoCtrl::cleanup() {
     _signBoard.reset();
     _playbackSignBoard.reset();
     _screen.reset();
+    stopVoiceRoad();
     _audioPlayer.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
@@ -377,7 +390,7 @@ void ZirovezoCtrl::getProperty(DISPID id, Variant& result) const {
     case kLayout: result.lVal = (_layout >= 0 && _layout < kLayoutCount) ? _layout : 3; break;
     case kAudioVolume: result.iVal = _audioVolume; break;
     case kAudioMuted: result.boolVal = _audioMuted ? VARIANT_TRUE : VARIANT_FALSE; break;
-    case kVoiceTransmission: result.boolVal = _voiceTransmission ? VARIANT_TRUE : VARIANT_FALSE; break;
+    case kVoiceTransmission: result.boolVal = _voiceRoad->ready ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kAspectRatio: result.boolVal = _aspectRatio ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kMessageVisible: result.boolVal = _messageVisible ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kReconnectable: result.boolVal = _reconnectable ? VARIANT_TRUE : VARIANT_FALSE; break;
@@ -419,7 +432,10 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         int16_t previous = _camera;
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
+        _voiceRoad->selectedTile = _camera;
         if (_screen) {
+            // Another tile's session ends the talk; a tile of the same session carries it on.
+            if (_liveSites.slotHandle(previous) != _liveSites.slotHandle(_camera)) setVoiceTransmission(false);
             const CameraLayer* layer = _screen->getLayer(_camera);
             const bool wasVisible = layer && layer->isVisible();
             {
@@ -459,7 +475,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
             if (on) _audioPlayer->stop();
         }
         break;
-    case kVoiceTransmission: return;  // needs a live session, which does not exist yet
+    case kVoiceTransmission: setVoiceTransmission(on); break;
     case kAspectRatio: _aspectRatio = on; break;
     case kMessageVisible: _messageVisible = on; break;
     case kReconnectable: _reconnectable = on; break;
@@ -473,6 +489,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
     if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result)) return;
+    if (callCommandMethod(id, args, result) || callSetupMethod(id, args, result)) return;
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

@@ -44,6 +44,10 @@ class ControlWindow;
 class AudioPlayer;
 class ConnectionInfo;
 class RemoteAudioInfo;
+struct FileTransferData;
+struct ScreenImage;
+struct ScreenInfo;
+struct TitleInfo;
 
 // The viewer control: its properties, methods and events, its window as a child of the host's, and what
 // `Init` builds and `Cleanup` tears down. Methods of roads not built yet answer their zero values.
@@ -172,6 +176,51 @@ private:
     double clientRate(bool upload) const;
     void fire(DISPID id, const std::vector<platform::com::Variant>& args) { _events.fire(id, args); }
 
+    // PTZ and alarm commands (ZirovezoCtrlCommands.cpp).
+    bool callCommandMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    // The tile's session and site camera; false when it has either not.
+    bool ptzTarget(int16_t tile, int32_t& handle, uint8_t& siteCamera);
+    void sendPtzCommand(int16_t tile, int32_t command, int32_t arg);
+    void sendPtzPresetCommand(int16_t tile, int32_t command, int16_t preset, const std::wstring& label);
+    void sendAlarmCommand(int16_t tile, int16_t output, bool on);
+    void sendAlarmResetCommand(int16_t tile);
+
+    // Voice transmission (ZirovezoCtrlVoice.cpp).
+    struct VoiceRoad;
+    void startVoiceRoad();
+    // Stops both capture devices; their threads send nothing more.
+    void stopVoiceCapture();
+    void stopVoiceRoad();
+    void setVoiceTransmission(bool on);
+    void onLiveVoiceReady(int32_t handle, platform::ui::LPARAM lParam);
+    void onLiveVoiceStopped(platform::ui::LPARAM lParam);
+    // The voice session's live session closed.
+    void voiceSessionClosed(int32_t handle);
+
+    // The remote-setup road (ZirovezoCtrlSetup.cpp).
+    struct SetupRoad;
+    void startSetupRoad();
+    void stopSetupRoad();
+    bool callSetupMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    bool onSetupMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam,
+                        platform::ui::LRESULT& result);
+    void connectSetup(const platform::com::DispatchArguments& args);
+    bool disconnectSetup(bool waitable, uint32_t timeout);
+    void fireSetupDisconnected(int32_t reason);
+    void upgrade(const std::wstring& fileName, const std::wstring& packageCode, int32_t infoLength, bool littleEndian);
+    void upgradeFailed(int32_t reason, int32_t error);
+    template <class Step> void upgradeStep(Step step);
+    void setupExport(int16_t handle, int32_t type, bool state, const std::wstring& filePath);
+    void setupImport(int16_t handle, int32_t type, bool state, std::vector<std::wstring> files);
+    void queueSignageImport(int16_t handle);
+    void cancelSetupImport();
+    void writeExportPiece(int16_t handle, const FileTransferData& data);
+    void setupClosed(int32_t closeCode);
+    void showScreenPiece(const ScreenImage& image);
+    void setSetupScreenSize(const ScreenInfo& info);
+    void editTitles(const TitleInfo& titles);
+    void zoneReady(DISPID event, int16_t handle, uint32_t camera);
+
     platform::com::ConnectionPoint _events;
     // A new identifier per instance; the first instance in the process owns the process-wide services.
     UniqueID _instanceId;
@@ -194,7 +243,6 @@ private:
     std::array<uint32_t, 7> _colors;
     int16_t _audioVolume = 0;
     bool _audioMuted = false;
-    bool _voiceTransmission = false;
     bool _aspectRatio = false;
     bool _messageVisible = true;
     bool _reconnectable = false;
@@ -252,6 +300,8 @@ private:
     Event _livePacingStop;
     std::unique_ptr<SelectDispatcher> _setupDispatcher;
     std::unique_ptr<SetupClient> _setupClient;
+    std::unique_ptr<SetupRoad> _setupRoad;
+    std::unique_ptr<VoiceRoad> _voiceRoad;
 
     // Input state: the press that may start a tile drag, the drag, and the tile of the last right press.
     int32_t _pressX = 0;

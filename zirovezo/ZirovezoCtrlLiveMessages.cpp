@@ -76,6 +76,8 @@ bool ZirovezoCtrl::onLiveMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_LIVE_EVENT_INFO: onLiveEventInfo(handle, lParam); return true;
     case WM_LIVE_PTZ_PRESET_LIST: onLivePtzPresetList(handle, lParam); return true;
     case WM_LIVE_ALARM: onLiveAlarm(handle, lParam); return true;
+    case WM_LIVE_VOICE_READY: onLiveVoiceReady(handle, lParam); return true;
+    case WM_LIVE_VOICE_STOPPED: onLiveVoiceStopped(lParam); return true;
     case WM_LIVE_TEXT_IN: onLiveTextIn(handle, lParam); return true;
     case WM_LIVE_DATA: onLiveData(handle, lParam); return true;
     case WM_LIVE_FEATURES: {
@@ -130,6 +132,7 @@ void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
         _liveCameraCounts.erase(handle);
     }
     const uint64_t tiles = _liveSites.slotsOfHandle(handle);
+    voiceSessionClosed(handle);
     if (_screen) {
         forEachTile(tiles, [&](int32_t t) {
             if (t >= _screen->getCameraCount()) return;

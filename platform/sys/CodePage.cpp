@@ -63,6 +63,14 @@ std::string wideToAnsi(const std::wstring& text) { return fromWide(iconvName(ans
 std::wstring utf8ToWide(const std::string& text) { return toWide("UTF-8", text); }
 std::string wideToUtf8(const std::wstring& text) { return fromWide("UTF-8", text); }
 
+std::string cutUtf8(std::string text, size_t limit) {
+    if (text.size() <= limit) return text;
+    size_t end = limit;
+    while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+    text.resize(end);
+    return text;
+}
+
 std::u16string wideToUtf16(const std::wstring& text) {
     const char16_t replacement = u'\uFFFD';
     const std::string bytes = convert("UTF-16LE", "WCHAR_T", reinterpret_cast<const char*>(text.data()),

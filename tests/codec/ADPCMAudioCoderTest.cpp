@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "AvAudioCodec.h"
+#include "support/media/AvAudioCodec.h"
 #include "codec/ADPCMAudioDecoder.h"
 #include "codec/ADPCMAudioEncoder.h"
 #include "codec/MediaFrame.h"

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "LoopbackAudio.h"
+#include "support/audio/LoopbackAudio.h"
 #include "codec/audio/AudioPlayer.h"
 
 namespace {

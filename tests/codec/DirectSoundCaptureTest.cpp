@@ -3,7 +3,7 @@
 #include <AL/al.h>
 #include <memory>
 
-#include "FakeCaptureDevice.h"
+#include "support/audio/FakeCaptureDevice.h"
 #include "codec/FourCC.h"
 #include "codec/audio/AudioDevice.h"
 #include "codec/audio/DirectSoundCapture.h"

@@ -4,7 +4,7 @@
 #include <spandsp.h>
 #include <vector>
 
-#include "AvAudioCodec.h"
+#include "support/media/AvAudioCodec.h"
 #include "codec/G726AudioDecoder.h"
 #include "codec/G726AudioEncoder.h"
 #include "codec/MediaFrame.h"

@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QTest>
 #include <QWidget>
-#include <filesystem>
 
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowRegion.h"
@@ -13,14 +12,12 @@
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
+#include "TestPictures.h"
 #include "platform/gfx/MeasureString.h"
 
 namespace {
 
-std::string pngPath(const std::string& name) {
-    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
-    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
-}
+using testpictures::pngPath;
 
 class MessageWindowTest : public testing::Test {
 protected:

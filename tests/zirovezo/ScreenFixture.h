@@ -4,11 +4,11 @@
 #include <QWidget>
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "TestPictures.h"
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/ImageList.h"
@@ -109,9 +109,6 @@ struct ScreenFixture {
     }
 };
 
-inline std::string pngPath(const std::string& name) {
-    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
-    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
-}
+using testpictures::pngPath;
 
 } // namespace screentest

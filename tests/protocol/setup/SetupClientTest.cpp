@@ -414,13 +414,7 @@ TEST_F(SetupClientTest, WithoutWebSetupOptionNothingIsPosted) {
 TEST_F(SetupClientTest, WebSetupAndSignageOptionsReachTheWindow) {
     RecorderConfig config;
     const std::string address = "http://10.0.0.5/setup";
-    WireBytes webSetup;
-    webSetup.u8(26).u16(static_cast<uint32_t>(address.size() + 3)).text(address);
-    WireBytes signageBody;
-    signageBody.u16(2).u64(5000000).u32(1920).u32(1080).u8(1).text("image/jpeg").u64(4000000).text("jpg");
-    WireBytes signage;
-    signage.u8(15).u16(static_cast<uint32_t>(signageBody.size())).append(signageBody);
-    config.rawOptions = {webSetup.get(), signage.get()};
+    config.rawOptions = {setuprecorder::webSetupOption(address), setuprecorder::signageOption()};
     recorder.setConfig(config);
     const int32_t handle = connect();
     ASSERT_TRUE(window.waitFor(WM_SETUP_WEB_SETUP));

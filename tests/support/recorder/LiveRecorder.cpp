@@ -1,5 +1,7 @@
 #include "support/recorder/LiveRecorder.h"
 
+#include <cstring>
+
 #include "protocol/Packet.h"
 #include "support/recorder/SendBody.h"
 #include "support/recorder/TestStreams.h"
@@ -190,8 +192,38 @@ WireBytes eventInfo(bool longForm, uint32_t motionMask, uint32_t sensorMask, uin
     return body;
 }
 
-RecorderConnection::PacketHandler handler() {
-    return [](RecorderConnection& connection, Packet& packet) {
+Voice mulawVoice() {
+    Voice voice;
+    voice.frameSize = 320;
+    const char codes[5][4] = {{'D', 'i', 'z', 'v'}, {'3', '5', '3', '1'}, {'g', '7', '1', '1'}, {'p', 'c', 'm', 'u'}, {}};
+    std::memcpy(voice.codes, codes, sizeof codes);
+    return voice;
+}
+
+void sendVoiceReady(RecorderConnection& connection, const Voice& voice) {
+    WireBytes reply;
+    reply.u8(4).u8(voice.format).u8(voice.rateIndex).u8(0).u8(0).u32(voice.frameSize);
+    for (const auto& code : voice.codes) reply.bytes(code, 4);
+    sendBody(connection, kVoicePacket, reply);
+}
+
+void sendVoiceStopped(RecorderConnection& connection, uint8_t code) {
+    sendBody(connection, kVoicePacket, WireBytes().u8(5).u8(code).u8(0).u8(0).u8(0));
+}
+
+std::vector<uint8_t> voiceBytes(RecorderConnection& connection) {
+    std::vector<uint8_t> bytes;
+    for (const ReceivedPacket& packet : connection.received()) {
+        if (packet.type != kVoicePacket || packet.body.size() < 9 || packet.body[0] != 3) continue;
+        const size_t length = static_cast<size_t>(packet.body[1]) << 8 | packet.body[2];
+        if (9 + length > packet.body.size()) continue;
+        bytes.insert(bytes.end(), packet.body.begin() + 9, packet.body.begin() + 9 + static_cast<long>(length));
+    }
+    return bytes;
+}
+
+RecorderConnection::PacketHandler handler(std::shared_ptr<const Voice> voice) {
+    return [voice](RecorderConnection& connection, Packet& packet) {
         packet.prepareBody();
         if (packet.type() == kQueryPacket) {
             answerQuery(connection, packet);
@@ -229,23 +261,14 @@ RecorderConnection::PacketHandler handler() {
             }
             break;
         case kVoicePacket:
-            if (type == 1) {
-                WireBytes reply;
-                reply.u8(4)
-                    .u8(1)
-                    .u8(0)
-                    .u8(0)
-                    .u8(0)
-                    .u32(64)
-                    .bytes("Dizv", 4)
-                    .bytes("3531", 4)
-                    .bytes("G711", 4)
-                    .zeros(8);
-                sendBody(connection, kVoicePacket, reply);
+            if (type == 1 && voice->answer) {
+                if (voice->stopCode != 0) {
+                    sendVoiceStopped(connection, voice->stopCode);
+                } else {
+                    sendVoiceReady(connection, *voice);
+                }
             } else if (type == 2) {
-                WireBytes reply;
-                reply.u8(5).u8(1).u8(0).u8(0).u8(0);
-                sendBody(connection, kVoicePacket, reply);
+                sendVoiceStopped(connection, 1);
             }
             break;
         default:

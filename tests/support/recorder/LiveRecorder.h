@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -71,8 +72,28 @@ WireBytes eventInfo(bool longForm, uint32_t motionMask, uint32_t sensorMask, uin
 // A motion-type event: count, three bytes, mask and a time (16 bytes).
 WireBytes maskEvent(uint32_t mask);
 
+// How the recorder takes the client's voice: the voice ready it answers an initiation with (sample format,
+// rate index, frame size and the five codec codes), or a voice stop with stopCode when stopCode is not 0;
+// no answer at all when answer is false.
+struct Voice {
+    bool answer = true;
+    uint8_t format = 1;
+    uint8_t rateIndex = 0;
+    uint32_t frameSize = 64;
+    char codes[5][4] = {{'D', 'i', 'z', 'v'}, {'3', '5', '3', '1'}, {'G', '7', '1', '1'}, {}, {}};
+    uint8_t stopCode = 0;
+};
+
+// A recorder that takes 16-bit mono voice at 8000 Hz as G.711 u-law in frames of 320 bytes.
+Voice mulawVoice();
+
+void sendVoiceReady(RecorderConnection& connection, const Voice& voice);
+void sendVoiceStopped(RecorderConnection& connection, uint8_t code);
+// The bytes of the client's VoiceData records, in order.
+std::vector<uint8_t> voiceBytes(RecorderConnection& connection);
+
 // Answers the client's live requests: an alarm command with the output's new state, a preset set with the
-// camera's preset list, voice initiation with a voice ready, voice finish with a voice stop, and a
+// camera's preset list, voice initiation as voice says, voice finish with a voice stop (code 1), and a
 // recording-interval query with its result (other queries with error 7).
-RecorderConnection::PacketHandler handler();
+RecorderConnection::PacketHandler handler(std::shared_ptr<const Voice> voice = std::make_shared<Voice>());
 } // namespace liverecorder

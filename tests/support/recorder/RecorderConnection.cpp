@@ -47,6 +47,14 @@ void RecorderConnection::close() {
     if (!_closed.exchange(true)) {
         ::shutdown(_socket, SHUT_RDWR);
     }
+    std::lock_guard<std::mutex> guard(_mutex);
+    _changed.notify_all();
+}
+
+void RecorderConnection::setReading(bool reading) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _reading = reading;
+    _changed.notify_all();
 }
 
 void RecorderConnection::sendBytes(const void* data, size_t length) {
@@ -147,6 +155,10 @@ void RecorderConnection::readLoop() {
     }
     std::vector<uint8_t> data;
     for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(_mutex);
+            _changed.wait(lock, [this] { return _reading || _closed; });
+        }
         uint8_t header[Packet::kHeaderSize];
         if (!readExactly(header, sizeof header)) {
             break;

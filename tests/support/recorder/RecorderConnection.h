@@ -40,6 +40,8 @@ public:
     // Sends count packets of the type with bodies of bodySize bytes, back to back, on a thread of its own.
     void startStream(uint16_t type, int32_t bodySize, int64_t count);
     void waitStreamEnd();
+    // Stops reading (the client's sends pile up in the socket until its queue is full), or reads on.
+    void setReading(bool reading);
     // Closes the connection from the recorder's side.
     void close();
 
@@ -74,6 +76,7 @@ private:
     std::atomic<bool> _loggedIn{false};
     std::atomic<bool> _peerClosed{false};
     std::atomic<bool> _closed{false};
+    bool _reading = true;
     bool _helloSent = false;
     std::thread _reader;
     std::thread _streamer;

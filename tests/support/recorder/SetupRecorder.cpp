@@ -47,6 +47,20 @@ RecorderConnection::PacketHandler handler(std::shared_ptr<Behaviour> behaviour) 
     };
 }
 
+std::vector<uint8_t> webSetupOption(const std::string& address) {
+    WireBytes option;
+    option.u8(26).u16(static_cast<uint32_t>(address.size() + 3)).text(address);
+    return option.get();
+}
+
+std::vector<uint8_t> signageOption() {
+    WireBytes body;
+    body.u16(2).u64(5000000).u32(1920).u32(1080).u8(1).text("image/jpeg").u64(4000000).text("jpg");
+    WireBytes option;
+    option.u8(15).u16(static_cast<uint32_t>(body.size())).append(body);
+    return option.get();
+}
+
 void sendScreenInfo(RecorderConnection& connection, uint32_t width, uint32_t height) {
     sendBody(connection, kScreenInfo, WireBytes().u32(1).u32(2).u32(3).u32(4).u32(width).u32(height));
 }

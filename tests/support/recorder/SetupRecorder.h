@@ -26,6 +26,12 @@ struct Behaviour {
 // Answers 0x30C with the upgrade result and 0x400 with the export file's chunks (0x402, the last flagged).
 RecorderConnection::PacketHandler handler(std::shared_ptr<Behaviour> behaviour);
 
+// Hello option records: the web setup address (option 26), and the digital-signage import option
+// (option 15: format 2, 5000000 bytes in all, at most 1920 x 1080, "image/jpeg" files of at most 4000000
+// bytes).
+std::vector<uint8_t> webSetupOption(const std::string& address);
+std::vector<uint8_t> signageOption();
+
 void sendScreenInfo(RecorderConnection& connection, uint32_t width, uint32_t height);
 void sendScreenImage(RecorderConnection& connection, uint32_t x, uint32_t y,
                      const std::vector<uint8_t>& picture);

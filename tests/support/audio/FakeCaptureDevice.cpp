@@ -1,4 +1,4 @@
-#include "FakeCaptureDevice.h"
+#include "support/audio/FakeCaptureDevice.h"
 
 #include <AL/al.h>
 #include <chrono>

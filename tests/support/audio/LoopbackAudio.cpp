@@ -1,4 +1,4 @@
-#include "LoopbackAudio.h"
+#include "support/audio/LoopbackAudio.h"
 
 #include <AL/alext.h>
 #include <cmath>
