@@ -14,6 +14,9 @@
 #include "zirovezo/LanguageIds.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Folders.h"
+#include "platform/gfx/ImageList.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "protocol/live/LiveClient.h"
@@ -23,6 +26,7 @@
 #include "protocol/util/BlockingQueue.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
+#include "zirovezo/ControlResources.h"
 #include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
 #include "zirovezo/ControlStrings.h"
@@ -76,6 +80,15 @@ bool traceSwitch = false;
 
 constexpr const wchar_t* kWindowClass = L"ZirovezoCtrl";
 constexpr const wchar_t* kScreenCaption = L"Zirovezo Screen";
+
+// Image lists and the PTZ icon are drawn on magenta, which they make transparent.
+constexpr platform::gfx::COLORREF kMaskColor = 0x00FF00FFu;
+
+std::unique_ptr<platform::gfx::ImageList> imageListOf(int32_t bitmap, int32_t size, int32_t height, int32_t count) {
+    auto list = std::make_unique<platform::gfx::ImageList>(size, height, count);
+    list->addMasked(zirovezo::controlBitmap(bitmap), kMaskColor);
+    return list;
+}
 
 std::string controlFolder() {
     static const char anchor = 0;
@@ -174,10 +187,19 @@ void ZirovezoCtrl::onCreate() {
     traceSwitch = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
     setDateFormat(_dateFormat);
     setTimeFormat(_timeFormat);
+    _networkIconImages = imageListOf(2, 16, 16, 8);
+    _loadingImages = imageListOf(3, 32, 32, 12);
+    _speedImages = imageListOf(5, 80, 20, 14);
+    _dropCursor = std::make_unique<platform::ui::CCursor>(zirovezo::controlCursorImage(1), 0, 0);
+    _dewarpingMenu = loadDewarpingMenu();
 }
 
 void ZirovezoCtrl::onDestroy() {
+    // The boards and the screen hold the image lists: they go first.
     cleanup();
+    _networkIconImages.reset();
+    _loadingImages.reset();
+    _speedImages.reset();
 }
 
 bool ZirovezoCtrl::init(int16_t mode) {
@@ -189,6 +211,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
     _fonts[1] = std::make_unique<Font>(face, 13.0f, platform::gfx::FontStyleRegular, FontUnit::Pixel);
     _fonts[2] = std::make_unique<Font>(face, 18.0f, platform::gfx::FontStyleBold, FontUnit::Pixel);
 
+    _ptzPicture = std::make_unique<platform::gfx::Bitmap>(zirovezo::controlBitmap(4));
     const std::string folder = controlFolder();
     const std::string lnf = zirovezo::readLnfName(zirovezo::controlIniPath(folder));
     const std::string noSignal = folder + "/" + lnf + "/nosignal.png";
@@ -201,6 +224,8 @@ bool ZirovezoCtrl::init(int16_t mode) {
     for (int32_t key = 0; key < 7; ++key) _themeMaps.setColor(key, _colors[key]);
     _themeMaps.setColor(Screen::PtzIconColorKey, 0xFFFF00FFu);
     _themeMaps.setFont(Screen::OsdFont, _fonts[0].get());
+    _themeMaps.setImage(Screen::PtzIconImage, _ptzPicture.get());
+    _themeMaps.setObject(Screen::StatusFrames, _networkIconImages.get());
     if (_noSignalPicture) _themeMaps.setImage(Screen::NoSignalImage, _noSignalPicture.get());
 
     const platform::gfx::CRect rect = _window->getClientRect();
@@ -241,6 +266,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
     if (_audioVolume < 0) _audioVolume = 0;
     if (_audioVolume > 100) _audioVolume = 100;
     alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
+    _dewarpingModes.assign(Screen::kLayerCount, 0);
 
     if (kNetworkClients) {
         startLiveClient();
@@ -258,12 +284,10 @@ bool ZirovezoCtrl::init(int16_t mode) {
     _messageBar->createOver(*_window);
     ThemeMaps loadingMaps = boardMaps;
     loadingMaps.setFont(3, _fonts[2].get());
-    _loadingImages = std::make_unique<platform::gfx::ImageList>(32, 32, 12);
     _loadingSignBoard = std::make_unique<LoadingSignBoard>(loadingMaps, *_loadingImages);
     _loadingSignBoard->createOver(*_window);
     _signBoard = std::make_unique<SignBoard>(boardMaps);
     _signBoard->createOver(*_window);
-    _speedImages = std::make_unique<platform::gfx::ImageList>(80, 20, 14);
     _playbackSignBoard = std::make_unique<PlaybackSignBoard>(boardMaps, *_speedImages);
     _playbackSignBoard->createOver(*_window);
 
@@ -330,6 +354,7 @@ double ZirovezoCtrl::clientRate(bool upload) const {
 void ZirovezoCtrl::cleanup() {
     stopLiveClient();
     stopPlaybackClients();
+    _dewarpingModes.clear();
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
@@ -338,6 +363,7 @@ void ZirovezoCtrl::cleanup() {
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
     _titleFont.reset();
+    _ptzPicture.reset();
     _noSignalPicture.reset();
     stopSetupClient();
 }

@@ -21,7 +21,10 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/TempDir.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Messages.h"
 #include "zirovezo/ControlProfile.h"
+#include "zirovezo/ControlResources.h"
 
 using namespace platform::com;
 
@@ -170,6 +173,7 @@ TEST_F(ControlLifecycle, ClicksAndTileDrops) {
         std::vector<int32_t> clicked;
         bool dropped;
     };
+    const QImage dropCursor = zirovezo::controlCursorImage(1);
     const QPoint tile3(280, 30);
     const QPoint tile7(280, 90);
     const Case cases[] = {
@@ -194,6 +198,15 @@ TEST_F(ControlLifecycle, ClicksAndTileDrops) {
         // Two moves: the first starts the drag, the second marks the target.
         QTest::mouseMove(control, (tile3 + c.to) / 2);
         QTest::mouseMove(control, c.to);
+        // Over a tile that takes the drop the control's own cursor shows, outside every tile the no-entry one.
+        if (c.dropped) {
+            EXPECT_EQ(control->cursor().shape(), Qt::BitmapCursor) << c.name;
+            EXPECT_EQ(control->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                      dropCursor.convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(control->cursor().hotSpot(), QPoint(0, 0));
+        } else if (c.dragDroppable && c.to.x() > 320) {
+            EXPECT_EQ(control->cursor().shape(), Qt::ForbiddenCursor) << c.name;
+        }
         QTest::mouseRelease(control, Qt::LeftButton, {}, c.to);
         const QImage after = shown();
         EXPECT_EQ(clicked, c.clicked) << c.name;
@@ -265,6 +278,76 @@ TEST_F(ControlLifecycle, GeneralMethods) {
     ASSERT_TRUE(picture.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
     EXPECT_EQ(picture.size(), QSize(320, 240));
     picture.save(QString::fromStdString(pngPath("control-screenshot")));
+}
+
+// The boards show the control's own images: the speed of a playback and the turning animation.
+TEST_F(ControlLifecycle, BoardsShowTheControlsImages) {
+    ControlSite site;
+    host(site);
+    ASSERT_EQ(site.put(0x4, Variant::i2(255)), S_OK);
+    ASSERT_TRUE(init(site, 2));
+    const struct {
+        DISPID show;
+        std::vector<Variant> args;
+        const char* png;
+    } boards[] = {
+        {0x117, {Variant::i2(-4), Variant::ui4(0)}, "control-playback-board"},
+        {0x10C, {Variant::text(L"Connecting")}, "control-loading-board"},
+    };
+    for (const auto& board : boards) {
+        ASSERT_EQ(site.call(board.show, board.args), S_OK);
+        shown();
+        QWidget* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != _host.widget() && top->isVisible()) window = top;
+        }
+        ASSERT_NE(window, nullptr) << board.png;
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(QString::fromStdString(pngPath(board.png)));
+        // The images' light strokes lie on the board's black, never their magenta ground.
+        int light = 0, magenta = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                light += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+                magenta += (pixel & 0xFFFFFF) == 0xFF00FFu;
+            }
+        }
+        EXPECT_GT(light, 40) << board.png;
+        EXPECT_EQ(magenta, 0) << board.png;
+        window->hide();
+    }
+}
+
+// A dewarping command stores its mode for the tile of the last right press; the menu's items show it.
+TEST_F(ControlLifecycle, DewarpingCommandsFollowTheRightPressedTile) {
+    ControlSite site;
+    host(site);
+    ASSERT_TRUE(init(site, 2));
+    QWidget* control = platform::ui::CWnd::fromHandle(site.window())->widget();
+    platform::ui::CMenu menu;
+    menu.createPopupMenu();
+    const uint32_t items[] = {32772, 32769, 32770, 32771};
+    for (uint32_t item : items) menu.appendMenu(platform::ui::MF_STRING, item, L"item");
+    auto checked = [&]() {
+        platform::ui::sendMessage(site.window(), platform::ui::WM_INITMENUPOPUP, reinterpret_cast<uintptr_t>(&menu), 0);
+        std::vector<uint32_t> on;
+        for (uint32_t item : items) {
+            const int previous = menu.checkMenuItem(item, platform::ui::MF_BYCOMMAND | platform::ui::MF_CHECKED);
+            if (previous == static_cast<int>(platform::ui::MF_CHECKED)) on.push_back(item);
+        }
+        return on;
+    };
+    const QPoint tile3(280, 30), tile7(280, 90);
+    QTest::mousePress(control, Qt::RightButton, {}, tile3);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32772});
+    platform::ui::sendMessage(site.window(), platform::ui::WM_COMMAND, 32770, 0);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32770});
+    QTest::mousePress(control, Qt::RightButton, {}, tile7);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32772});
+    platform::ui::sendMessage(site.window(), platform::ui::WM_COMMAND, 32771, 0);
+    QTest::mousePress(control, Qt::RightButton, {}, tile3);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32770});
 }
 
 // Full screen covers the control's monitor and ends on a key, a left or a right press, not on the wheel or
