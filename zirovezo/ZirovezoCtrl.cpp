@@ -33,6 +33,7 @@
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/DateTimeFormats.h"
 #include "zirovezo/screen/DrawingContextException.h"
+#include "zirovezo/screen/IconAnimator.h"
 #include "zirovezo/screen/Screen.h"
 
 using platform::com::DispatchArguments;
@@ -452,9 +453,13 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         _layout = value.lVal;
         if (_screen) {
             {
+                // The icon animator must not draw while the layers move: it restarts on the new layout.
                 std::lock_guard<Mutex> guard(_screen->mutex());
+                IconAnimator& animator = IconAnimator::instance();
+                animator.halt();
                 _screen->setLayout(_layout);
                 _screen->repaintAll();
+                animator.start();
             }
             sendChannelMasks();
         }

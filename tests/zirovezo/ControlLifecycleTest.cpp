@@ -164,6 +164,19 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
 }
 
+// A layout change restarts the icon animator: its thread is there again, and only once.
+TEST_F(ControlLifecycle, LayoutChangesKeepOneIconAnimator) {
+    ControlSite site;
+    host(site);
+    ASSERT_TRUE(init(site, 2));
+    const int32_t threads = threadCount();
+    for (int32_t layout : {0, 5, 1, 3}) {
+        ASSERT_EQ(site.put(kLayout, Variant::i4(layout)), S_OK);
+        EXPECT_EQ(threadCount(), threads) << layout;
+    }
+    shown();
+}
+
 // Left presses over tiles fire CameraClicked; a drag of more than 5 pixels onto another tile swaps them.
 TEST_F(ControlLifecycle, ClicksAndTileDrops) {
     struct Case {
