@@ -8,6 +8,8 @@
 
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
+#include "codec/audio/AudioGrabber.h"
+#include "codec/audio/DirectSoundCapture.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AutomationDescription.h"
 #include "zirovezo/Identifiers.h"
@@ -17,7 +19,6 @@
 #include "platform/gfx/ImageList.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Menu.h"
-#include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
 #include "protocol/live/LiveClient.h"
 #include "protocol/playback/RemotePlaybackClient.h"
@@ -29,10 +30,10 @@
 #include "zirovezo/ControlResources.h"
 #include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
+#include "zirovezo/ScreenFallback.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/DateTimeFormats.h"
-#include "zirovezo/screen/DrawingContextException.h"
 #include "zirovezo/screen/IconAnimator.h"
 #include "zirovezo/screen/Screen.h"
 
@@ -80,7 +81,6 @@ bool captureDevicePresent = false;
 bool traceSwitch = false;
 
 constexpr const wchar_t* kWindowClass = L"ZirovezoCtrl";
-constexpr const wchar_t* kScreenCaption = L"Zirovezo Screen";
 
 // Image lists and the PTZ icon are drawn on magenta, which they make transparent.
 constexpr platform::gfx::COLORREF kMaskColor = 0x00FF00FFu;
@@ -230,40 +230,19 @@ bool ZirovezoCtrl::init(int16_t mode) {
     if (_noSignalPicture) _themeMaps.setImage(Screen::NoSignalImage, _noSignalPicture.get());
 
     const platform::gfx::CRect rect = _window->getClientRect();
-    int32_t kind = mode;
-    bool acceleratedTried = false;
-    while (!_screen) {
-        try {
-            _screen = std::make_unique<Screen>(platform::gfx::CSize(rect.width(), rect.height()),
-                                               _window->getSafeHwnd(), _themeMaps, _maxCameraCount, _camera, _layout,
-                                               kind);
-            _screen->getDrawingContext()->setRestoreCallback(&ZirovezoCtrl::onSurfacesRestored, this);
-            if (kind == 3) codecModuleSetHwAccel(_hwaccel != 0, nullptr);
-        } catch (const DirectDrawException&) {
-            if (kind == 0) {
-                kind = 1;
-            } else if (kind == 1) {
-                platform::ui::messageBox(_window.get(), controlString(1003, _languageId), kScreenCaption,
-                                         platform::ui::MB_ICONWARNING);
-                kind = 2;
-            } else if (!acceleratedTried) {
-                // A failed mode 3 goes the way of mode 0, once.
-                acceleratedTried = true;
-                kind = 1;
-            } else {
-                kind = 2;
-            }
-        } catch (const GdiException&) {
-            platform::ui::messageBox(_window.get(), controlString(1002, _languageId), kScreenCaption,
-                                     platform::ui::MB_ICONERROR);
-            platform::ui::postQuitMessage(0);
-            return false;
-        }
-    }
+    const auto build = [&](int32_t kind) {
+        _screen = std::make_unique<Screen>(platform::gfx::CSize(rect.width(), rect.height()), _window->getSafeHwnd(),
+                                           _themeMaps, _maxCameraCount, _camera, _layout, kind);
+        _screen->getDrawingContext()->setRestoreCallback(&ZirovezoCtrl::onSurfacesRestored, this);
+        if (kind == 3) codecModuleSetHwAccel(_hwaccel != 0, nullptr);
+    };
+    if (buildScreenWithFallbacks(mode, build, _window.get(), _languageId) < 0) return false;
     {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->resetAll(0);
     }
+    _audioGrabber = std::make_unique<AudioGrabber>(this);
+    _soundCapture = std::make_unique<DirectSoundCapture>(this);
     if (_audioVolume < 0) _audioVolume = 0;
     if (_audioVolume > 100) _audioVolume = 100;
     alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
@@ -361,6 +340,9 @@ void ZirovezoCtrl::cleanup() {
     _signBoard.reset();
     _playbackSignBoard.reset();
     _screen.reset();
+    _audioGrabber.reset();
+    if (_soundCapture) _soundCapture->start(false);
+    _soundCapture.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
     _titleFont.reset();
@@ -368,6 +350,10 @@ void ZirovezoCtrl::cleanup() {
     _noSignalPicture.reset();
     stopSetupClient();
 }
+
+// Voice transmission, a step of the live road, fills these in.
+void ZirovezoCtrl::audioGrabbed(const uint8_t*, int32_t, int32_t, const CodecInfo*) {}
+void ZirovezoCtrl::soundGrabbed(const uint8_t*, int32_t, int32_t, const CodecInfo*) {}
 
 HRESULT ZirovezoCtrl::invokeMember(const MemberDescription& member, bool put, const DispatchArguments& args,
                                    Variant& result) {
@@ -437,11 +423,16 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
         if (_screen) {
+            endVoiceOnSiteChange(previous, _camera);
+            const CameraLayer* layer = _screen->getLayer(_camera);
+            const bool wasShown = layer && layer->isVisible();
             {
                 std::lock_guard<Mutex> guard(_screen->mutex());
                 _screen->setMarkedCamera(_camera);
             }
-            sendChannelMasks();
+            sendAudioChannelMasks();
+            // Another layout page: other tiles are seen now.
+            if (!wasShown) sendChannelMasks();
             _screen->repaint();
         }
         fire(kCameraChanged, {Variant::i2(previous), Variant::i2(_camera)});
@@ -468,7 +459,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
     }
     case kAudioVolume: _audioVolume = value.iVal; break;
     case kAudioMuted: _audioMuted = on; break;
-    case kVoiceTransmission: return;  // needs a live session, which does not exist yet
+    case kVoiceTransmission: setVoiceTransmission(on); break;
     case kAspectRatio: _aspectRatio = on; break;
     case kMessageVisible: _messageVisible = on; break;
     case kReconnectable: _reconnectable = on; break;

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "basekit/UniqueID.h"
+#include "codec/audio/IAudioGrabListener.h"
+#include "codec/audio/ICaptureSoundGrabListener.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ControlHosting.h"
 #include "platform/com/Dispatch.h"
@@ -14,6 +16,8 @@
 #include "zirovezo/PictureStream.h"
 #include "zirovezo/screen/ThemeMaps.h"
 
+class AudioGrabber;
+class DirectSoundCapture;
 class Screen;
 class BlockingQueue;
 class LiveClient;
@@ -41,6 +45,8 @@ class ZirovezoCtrl : public platform::com::DispatchObject,
                      public IConnectionPointContainer,
                      public IProvideClassInfo,
                      public IControlHosting,
+                     public IAudioGrabListener,
+                     public ICaptureSoundGrabListener,
                      public platform::com::RefCounted {
 public:
     explicit ZirovezoCtrl(platform::com::ModuleCount& module);
@@ -54,6 +60,12 @@ public:
     HRESULT CreateControlWindow(uintptr_t parent, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height,
                                 uintptr_t* window) override;
     HRESULT DestroyControlWindow() override;
+
+    // The microphone's blocks, on the capture threads; voice transmission sends them.
+    void audioGrabbed(const uint8_t* data, int32_t blockLength, int32_t blockCount,
+                      const CodecInfo* codecInfo) override;
+    void soundGrabbed(const uint8_t* data, int32_t blockLength, int32_t blockCount,
+                      const CodecInfo* codecInfo) override;
 
     bool isModified() const { return _modified; }
     // The control window's messages.
@@ -101,6 +113,11 @@ private:
     void exchangeSiteSlots(int32_t a, int32_t b);
     void sendChannelMasks();
     void reconnectLiveSite(uintptr_t session);
+    // Only the selected tile's camera is heard.
+    void sendAudioChannelMasks();
+    // Ends voice transmission when the selected tile belongs to another live session than the one before.
+    void endVoiceOnSiteChange(int32_t previous, int32_t camera);
+    void setVoiceTransmission(bool on);
     bool init(int16_t mode);
     // The live, remote playback and setup clients on their dispatchers (the full build only).
     void startLiveClient();
@@ -153,6 +170,9 @@ private:
     std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
     ThemeMaps _themeMaps;
     std::unique_ptr<Screen> _screen;
+    // The microphone: OpenAL capture where a capture device exists, else the DirectSound capture.
+    std::unique_ptr<AudioGrabber> _audioGrabber;
+    std::unique_ptr<DirectSoundCapture> _soundCapture;
     std::unique_ptr<MessageBar> _messageBar;
     std::unique_ptr<SignBoard> _signBoard;
     // The 16 x 16 frames of the network icon, made with the window, as the other two lists.

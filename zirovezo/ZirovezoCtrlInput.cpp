@@ -215,7 +215,11 @@ void ZirovezoCtrl::onSurfacesRestored(void* control, int32_t code) {
     if (self->_window) self->_window->setTimer(kRepaintTimer, kRepaintDelay);
 }
 
-// The site tables join with the live and playback roads; until then a drop exchanges only the layers.
+// The site tables and voice transmission join with the live and playback roads; until then a drop exchanges
+// only the layers, and a selected camera or the voice switch changes nothing else.
 void ZirovezoCtrl::exchangeSiteSlots(int32_t, int32_t) {}
 void ZirovezoCtrl::sendChannelMasks() {}
 void ZirovezoCtrl::reconnectLiveSite(uintptr_t) {}
+void ZirovezoCtrl::sendAudioChannelMasks() {}
+void ZirovezoCtrl::endVoiceOnSiteChange(int32_t, int32_t) {}
+void ZirovezoCtrl::setVoiceTransmission(bool) {}

@@ -40,6 +40,7 @@ void ZirovezoCtrl::windowPosChanged() {
     if (_signBoard) _signBoard->placeOver(rect);
     if (_playbackSignBoard) _playbackSignBoard->placeOver(rect);
     if (_loadingSignBoard) _loadingSignBoard->placeOver(rect);
+    if (_screen) _screen->getDrawingContext()->windowMoved(platform::gfx::Rect(rect));
     _window->invalidate(false);
 }
 
