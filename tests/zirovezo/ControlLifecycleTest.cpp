@@ -78,6 +78,31 @@ protected:
         return result.vt == VT_BOOL && result.boolVal == VARIANT_TRUE;
     }
 
+    // GetScreenshot's stream, from the IDispatch slot it is passed in.
+    static ComPtr<IStream> screenshot(ControlSite& site) {
+        IDispatch* slot = nullptr;
+        Variant out;
+        out.vt = VT_BYREF | VT_DISPATCH;
+        out.ppdispVal = &slot;
+        ComPtr<IStream> stream;
+        EXPECT_EQ(site.call(0x114, {out}), S_OK);
+        if (!slot) return stream;
+        EXPECT_EQ(slot->QueryInterface(IID_IStream, stream.putVoid()), S_OK);
+        slot->Release();
+        return stream;
+    }
+
+    static std::vector<uint8_t> readAll(IStream& stream) {
+        EXPECT_EQ(stream.Seek(0, 0, nullptr), S_OK);
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[4096];
+        uint32_t read = 0;
+        while (SUCCEEDED(stream.Read(buffer, sizeof buffer, &read)) && read > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + read);
+        }
+        return bytes;
+    }
+
     QImage shown() {
         for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
         return _host.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -270,27 +295,23 @@ TEST_F(ControlLifecycle, GeneralMethods) {
     ASSERT_EQ(site.call(0x115, {}, &bps), S_OK);
     EXPECT_EQ(bps.dblVal, 0.0);
 
-    // The screenshot is a PNG of the client size.
-    shown();
-    IDispatch* slot = nullptr;
-    Variant out;
-    out.vt = VT_BYREF | VT_DISPATCH;
-    out.ppdispVal = &slot;
-    ASSERT_EQ(site.call(0x114, {out}), S_OK);
-    ASSERT_NE(slot, nullptr);
-    ComPtr<IStream> stream;
-    ASSERT_EQ(slot->QueryInterface(IID_IStream, stream.putVoid()), S_OK);
-    slot->Release();
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    uint32_t read = 0;
-    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    }
+    // The screenshot is a PNG of the client size that shows what the window shows; a stream the host holds
+    // keeps its picture when the next screenshot is taken.
+    const QImage window = shown();
+    ComPtr<IStream> held = screenshot(site);
+    ASSERT_TRUE(held);
+    const std::vector<uint8_t> first = readAll(*held.get());
     QImage picture;
-    ASSERT_TRUE(picture.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
+    ASSERT_TRUE(picture.loadFromData(first.data(), int(first.size()), "PNG"));
     EXPECT_EQ(picture.size(), QSize(320, 240));
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), window);
     picture.save(QString::fromStdString(pngPath("control-screenshot")));
+    ASSERT_EQ(site.put(kLayout, Variant::i4(0)), S_OK);
+    shown();
+    ComPtr<IStream> next = screenshot(site);
+    ASSERT_TRUE(next);
+    EXPECT_NE(readAll(*next.get()), first);
+    EXPECT_EQ(readAll(*held.get()), first);
 }
 
 // The boards show the control's own images: the speed of a playback and the turning animation.
@@ -363,40 +384,55 @@ TEST_F(ControlLifecycle, DewarpingCommandsFollowTheRightPressedTile) {
     EXPECT_EQ(checked(), std::vector<uint32_t>{32770});
 }
 
-// Full screen covers the control's monitor and ends on a key, a left or a right press, not on the wheel or
-// the middle button; the control's window has its screen back afterwards.
-TEST_F(ControlLifecycle, FullScreenCoversTheMonitorUntilAKeyOrPress) {
-    ControlSite site;
-    host(site);
-    ASSERT_TRUE(init(site, 2));
-    const QRect monitor = _host.widget()->screen()->geometry();
-    for (const char* ending : {"key", "left", "right"}) {
+// Full screen covers the monitor the control is on (the test runs on two, screens.json) and ends on a key, a
+// left or a right press over its picture, not on the wheel or the middle button; the control's window has its
+// screen back afterwards.
+TEST_F(ControlLifecycle, FullScreenCoversTheControlsMonitorUntilAKeyOrPress) {
+    const struct {
+        platform::gfx::CRect host;
+        QRect monitor;
+        const char* ending;
+    } cases[] = {
+        {platform::gfx::CRect(0, 0, 320, 240), QRect(0, 0, 1920, 1080), "key"},
+        {platform::gfx::CRect(2000, 100, 2320, 340), QRect(1920, 0, 1280, 1024), "left"},
+        {platform::gfx::CRect(2000, 100, 2320, 340), QRect(1920, 0, 1280, 1024), "right"},
+    };
+    for (const auto& c : cases) {
+        _host.moveWindow(c.host, true);
+        ControlSite site;
+        host(site);
+        ASSERT_TRUE(init(site, 2));
         QRect covered;
-        bool stayedOnWheel = false;
-        std::string how = ending;
+        bool stayed = false;
+        const std::string how = c.ending;
         QTimer::singleShot(50, [&] {
             QWidget* full = QApplication::activeModalWidget();
             if (!full) return;
             covered = full->geometry();
-            QTest::mouseClick(full, Qt::MiddleButton, {}, QPoint(10, 10));
+            for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
+            // Presses land on the picture control that fills the window.
+            QWidget* picture = full->childAt(100, 100);
+            QWidget* target = picture ? picture : full;
+            QTest::mouseClick(target, Qt::MiddleButton, {}, QPoint(10, 10));
             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {},
                               Qt::NoScrollPhase, false);
-            QApplication::sendEvent(full, &wheel);
-            stayedOnWheel = QApplication::activeModalWidget() == full;
-            for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
-            full->grab().save(QString::fromStdString(pngPath("control-full-screen")));
-            if (how == "key") QTest::keyClick(full, Qt::Key_Space);
-            else QTest::mousePress(full, how == "left" ? Qt::LeftButton : Qt::RightButton, {}, QPoint(100, 100));
+            QApplication::sendEvent(target, &wheel);
+            stayed = QApplication::activeModalWidget() == full;
+            full->grab().save(QString::fromStdString(pngPath(std::string("control-full-screen-") + how)));
+            if (how == "key") QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : full,
+                                              Qt::Key_Space);
+            else QTest::mousePress(target, how == "left" ? Qt::LeftButton : Qt::RightButton, {}, QPoint(100, 100));
         });
         ASSERT_EQ(site.call(0x110), S_OK);
-        EXPECT_EQ(covered, monitor) << ending;
-        EXPECT_TRUE(stayedOnWheel) << ending;
+        EXPECT_EQ(covered, c.monitor) << how;
+        EXPECT_TRUE(stayed) << how;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << how;
+        const QImage image = shown();
+        int background = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
+        EXPECT_GT(background, 320 * 240 / 2) << how;
     }
-    const QImage image = shown();
-    int background = 0;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
-    EXPECT_GT(background, 320 * 240 / 2);
 }
 
 TEST(ControlProfile, TraceSwitchAndLookFolder) {
