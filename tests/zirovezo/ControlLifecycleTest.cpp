@@ -2,6 +2,7 @@
 // Cleanup and release, driven through dispatch.
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
 #include <AL/alc.h>
 #include <QImage>
 #include <QApplication>
@@ -34,6 +35,7 @@ constexpr DISPID kLayout = 0x7;
 constexpr DISPID kBackgroundColor = 0x8;
 constexpr DISPID kBorderColor = 0xC;
 constexpr DISPID kDragDroppable = 0x16;
+constexpr DISPID kAudioVolume = 0x10;
 constexpr DISPID kCameraClicked = 0x1;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
@@ -187,6 +189,27 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     }
     EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 1 + 34 + 1 + 33 + 1);
     EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
+}
+
+// Init clamps the volume to 0 ... 100 and sets the listener's gain to volume / 50.
+TEST_F(ControlLifecycle, InitSetsTheGainOfTheClampedVolume) {
+    const struct {
+        int16_t volume;
+        int16_t stored;
+        float gain;
+    } cases[] = {{150, 100, 2.0f}, {-5, 0, 0.0f}, {25, 25, 0.5f}};
+    for (const auto& c : cases) {
+        ControlSite site;
+        host(site);
+        ASSERT_EQ(site.put(kAudioVolume, Variant::i2(c.volume)), S_OK);
+        ASSERT_TRUE(init(site, 2));
+        float gain = -1.0f;
+        alGetListenerf(AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, c.gain) << c.volume;
+        Variant volume;
+        ASSERT_EQ(site.get(kAudioVolume, volume), S_OK);
+        EXPECT_EQ(volume.iVal, c.stored) << c.volume;
+    }
 }
 
 // A layout change restarts the icon animator: its thread is there again, and only once.
