@@ -4,11 +4,10 @@
 #include <memory>
 #include <mutex>
 
-#include <AL/al.h>
-
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
 #include "codec/audio/AudioGrabber.h"
+#include "codec/audio/AudioPlayer.h"
 #include "codec/audio/DirectSoundCapture.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AutomationDescription.h"
@@ -243,9 +242,10 @@ bool ZirovezoCtrl::init(int16_t mode) {
     }
     _audioGrabber = std::make_unique<AudioGrabber>(this);
     _soundCapture = std::make_unique<DirectSoundCapture>(this);
-    if (_audioVolume < 0) _audioVolume = 0;
-    if (_audioVolume > 100) _audioVolume = 100;
-    alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
+    _audioPlayer = std::make_unique<AudioPlayer>();
+    _audioVolume = static_cast<int16_t>(AudioPlayer::setVolume(_audioVolume));
+    _audioPlayer->setMuted(_audioMuted);
+    if (_audioMuted) _audioPlayer->stop();
     _dewarpingModes.assign(Screen::kLayerCount, 0);
 
     if (kNetworkClients) {
@@ -343,6 +343,7 @@ void ZirovezoCtrl::cleanup() {
     _audioGrabber.reset();
     if (_soundCapture) _soundCapture->start(false);
     _soundCapture.reset();
+    _audioPlayer.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
     _titleFont.reset();
@@ -457,8 +458,16 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         fire(kLayoutChanged, {Variant::i4(previous), Variant::i4(_layout)});
         break;
     }
-    case kAudioVolume: _audioVolume = value.iVal; break;
-    case kAudioMuted: _audioMuted = on; break;
+    case kAudioVolume:
+        _audioVolume = _audioPlayer ? static_cast<int16_t>(AudioPlayer::setVolume(value.iVal)) : value.iVal;
+        break;
+    case kAudioMuted:
+        _audioMuted = on;
+        if (_audioPlayer) {
+            _audioPlayer->setMuted(on);
+            if (on) _audioPlayer->stop();
+        }
+        break;
     case kVoiceTransmission: setVoiceTransmission(on); break;
     case kAspectRatio: _aspectRatio = on; break;
     case kMessageVisible: _messageVisible = on; break;

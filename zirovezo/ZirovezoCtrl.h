@@ -17,6 +17,7 @@
 #include "zirovezo/screen/ThemeMaps.h"
 
 class AudioGrabber;
+class AudioPlayer;
 class DirectSoundCapture;
 class Screen;
 class BlockingQueue;
@@ -173,6 +174,7 @@ private:
     // The microphone: OpenAL capture where a capture device exists, else the DirectSound capture.
     std::unique_ptr<AudioGrabber> _audioGrabber;
     std::unique_ptr<DirectSoundCapture> _soundCapture;
+    std::unique_ptr<AudioPlayer> _audioPlayer;
     std::unique_ptr<MessageBar> _messageBar;
     std::unique_ptr<SignBoard> _signBoard;
     // The 16 x 16 frames of the network icon, made with the window, as the other two lists.

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -191,7 +192,7 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
 }
 
-// Init clamps the volume to 0 ... 100 and sets the listener's gain to volume / 50.
+// Init clamps the volume to 0 ... 100 and sets the listener's gain to volume / 50; later volumes too.
 TEST_F(ControlLifecycle, InitSetsTheGainOfTheClampedVolume) {
     const struct {
         int16_t volume;
@@ -209,6 +210,12 @@ TEST_F(ControlLifecycle, InitSetsTheGainOfTheClampedVolume) {
         Variant volume;
         ASSERT_EQ(site.get(kAudioVolume, volume), S_OK);
         EXPECT_EQ(volume.iVal, c.stored) << c.volume;
+        // Once the player exists, the property is clamped as it is set.
+        ASSERT_EQ(site.put(kAudioVolume, Variant::i2(static_cast<int16_t>(c.volume + 100))), S_OK);
+        ASSERT_EQ(site.get(kAudioVolume, volume), S_OK);
+        EXPECT_EQ(volume.iVal, std::clamp(c.volume + 100, 0, 100)) << c.volume;
+        alGetListenerf(AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, float(std::clamp(c.volume + 100, 0, 100)) / 50.0f) << c.volume;
     }
 }
 
