@@ -22,6 +22,7 @@
 #include "protocol/live/LivePacketType.h"
 #include "support/TestStorage.h"
 #include "support/ims/ImsSimulator.h"
+#include "support/media/ProgramRun.h"
 #include "support/recorder/EventSender.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -284,6 +285,32 @@ void imspSeeds(const fs::path& folder) {
     }
 }
 
+// FFmpeg's MPEG-4 Visual streams (with and without B-VOPs) after the two bytes of their picture size.
+void mpeg4Seeds(const fs::path& folder, const fs::path& work) {
+    const struct {
+        const char* name;
+        int width, height;
+        const char* bFrames;
+    } streams[] = {{"mpeg4-64x48.bin", 64, 48, "0"}, {"mpeg4-176x144-b.bin", 176, 144, "2"}};
+    for (const auto& stream : streams) {
+        const fs::path file = work / "stream.m4v";
+        const std::string source = "testsrc=size=" + std::to_string(stream.width) + "x" +
+                                   std::to_string(stream.height) + ":rate=5";
+        if (!runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "5", "-c:v",
+                         "mpeg4", "-bf", stream.bFrames, "-f", "m4v", file.string()},
+                        STDERR_FILENO)
+                 .succeeded) {
+            std::fprintf(stderr, "ffmpeg made no MPEG-4 stream\n");
+            continue;
+        }
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(stream.width / 16 - 1),
+                                      static_cast<uint8_t>(stream.height / 16 - 1)};
+        const std::vector<uint8_t> body = readAll(file);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeSeed(folder, stream.name, bytes);
+    }
+}
+
 void copySeeds(const fs::path& from, const std::string& extension, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from)) {
         if (entry.path().extension() == extension) {
@@ -310,6 +337,7 @@ int main(int argc, char** argv) {
     storageGroupSeeds(seeds / "storagegroup");
     jpegSeeds(seeds / "jpeg");
     imspSeeds(seeds / "imsp");
+    mpeg4Seeds(seeds / "mpeg4", work);
     copySeeds(resources / "lnf", ".xml", seeds / "theme");
     copySeeds(resources / "lang", ".lng", seeds / "language");
     fs::remove_all(work);
