@@ -2,7 +2,7 @@
 # Builds a fuzz target of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer halting on
 # its first report) and runs it over its corpus with its dictionary.
 #   scripts/fuzz.sh [target] [minutes]
-# target: storage, protocol, theme, language, media, appdata, event, storagegroup, jpeg, imsp, mpeg4, or all
+# target: storage, protocol, theme, language, media, appdata, event, storagegroup, jpeg, imsp, mpeg4, ddns, or all
 # (the default: each in turn).
 # minutes: how long each target runs (default 15). Findings land in build-fuzz/fuzz/findings/; add each
 # one to tests/fuzz/regressions/ (named by its target's prefix) once it is mended.
@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
 minutes=${2:-15}
-all=(storage protocol theme language media appdata event storagegroup jpeg imsp mpeg4)
+all=(storage protocol theme language media appdata event storagegroup jpeg imsp mpeg4 ddns)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -37,6 +37,7 @@ prefixes() {
     jpeg) echo "jpeg-" ;;
     imsp) echo "imsp-" ;;
     mpeg4) echo "mpeg4-" ;;
+    ddns) echo "ddns-" ;;
   esac
 }
 

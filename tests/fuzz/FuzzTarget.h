@@ -27,6 +27,7 @@ int fuzzStorageGroup(const uint8_t* data, size_t size);
 int fuzzJpeg(const uint8_t* data, size_t size);
 int fuzzImsp(const uint8_t* data, size_t size);
 int fuzzMpeg4(const uint8_t* data, size_t size);
+int fuzzDdns(const uint8_t* data, size_t size);
 
 namespace fuzz {
 // A folder of the process's own, made on first use and removed at exit.

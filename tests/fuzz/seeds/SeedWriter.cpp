@@ -21,6 +21,7 @@
 #include "basekit/DateTime.h"
 #include "protocol/live/LivePacketType.h"
 #include "support/TestStorage.h"
+#include "support/http/ScriptedHttpServer.h"
 #include "support/ims/ImsSimulator.h"
 #include "support/media/ProgramRun.h"
 #include "support/recorder/EventSender.h"
@@ -285,6 +286,22 @@ void imspSeeds(const fs::path& folder) {
     }
 }
 
+// Provider replies as the scripted HTTP server sends them: an accepted update, a check-IP page, a refusal,
+// a directory answer and a registration record.
+void ddnsSeeds(const fs::path& folder) {
+    const auto bytesOfScript = [](const HttpScript& script) {
+        std::string text;
+        for (const HttpScript::Step& step : script.steps()) text += step.bytes;
+        return bytesOf(text);
+    };
+    writeSeed(folder, "reply-good.txt", bytesOfScript(HttpScript::reply("good 198.51.100.20")));
+    writeSeed(folder, "page-address.txt",
+              bytesOfScript(HttpScript::reply("<html><body>Current IP Address: 192.0.2.7</body></html>")));
+    writeSeed(folder, "reply-badauth.txt", bytesOfScript(HttpScript::reply("badauth", 401, "Unauthorized")));
+    writeSeed(folder, "directory-answer.txt", bytesOf("BMSP/0.9 200 OK\r\nIP: 203.0.113.9\r\nREFRESH: 5\r\n\r\n"));
+    writeSeed(folder, "record-zero.bin", std::vector<uint8_t>(56, 0));
+}
+
 // FFmpeg's MPEG-4 Visual streams (with and without B-VOPs) after the two bytes of their picture size.
 void mpeg4Seeds(const fs::path& folder, const fs::path& work) {
     const struct {
@@ -338,6 +355,7 @@ int main(int argc, char** argv) {
     jpegSeeds(seeds / "jpeg");
     imspSeeds(seeds / "imsp");
     mpeg4Seeds(seeds / "mpeg4", work);
+    ddnsSeeds(seeds / "ddns");
     copySeeds(resources / "lnf", ".xml", seeds / "theme");
     copySeeds(resources / "lang", ".lng", seeds / "language");
     fs::remove_all(work);
