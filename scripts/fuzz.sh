@@ -41,7 +41,9 @@ prefixes() {
   esac
 }
 
-export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1
+# The fuzzers link the C++ library before the sanitizers' runtime (which still comes before the C library
+# and so intercepts its allocations); the link-order check would refuse to start them.
+export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 for t in "${targets[@]}"; do
