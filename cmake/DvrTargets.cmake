@@ -64,3 +64,18 @@ function(dvr_test_suite name)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
+
+# dvr_embed_files(<target> HEADER <include> FUNCTION <qualified name> FILES <files...>)
+# Compiles the files into the target: the function (declared in the header, which also brings in
+# basekit/EmbeddedFile.h) answers their names and bytes.
+function(dvr_embed_files target)
+  cmake_parse_arguments(ARG "" "HEADER;FUNCTION" "FILES" ${ARGN})
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_embedded.cpp)
+  string(REPLACE ";" "|" files "${ARG_FILES}")
+  add_custom_command(OUTPUT ${output}
+                     COMMAND ${CMAKE_COMMAND} -DOUTPUT=${output} -DHEADER=${ARG_HEADER} -DFUNCTION=${ARG_FUNCTION}
+                             -DFILES=${files} -P ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
+                     DEPENDS ${ARG_FILES} ${CMAKE_SOURCE_DIR}/cmake/EmbedFiles.cmake
+                     COMMENT "Embedding files into ${target}" VERBATIM)
+  target_sources(${target} PRIVATE ${output})
+endfunction()

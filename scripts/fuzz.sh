@@ -2,7 +2,8 @@
 # Builds a fuzz target of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer halting on
 # its first report) and runs it over its corpus with its dictionary.
 #   scripts/fuzz.sh [target] [minutes]
-# target: storage, protocol, theme, language, media, appdata, or all (the default: each in turn).
+# target: storage, protocol, theme, language, media, appdata, event, storagegroup, jpeg, imsp, mpeg4, ddns, or all
+# (the default: each in turn).
 # minutes: how long each target runs (default 15). Findings land in build-fuzz/fuzz/findings/; add each
 # one to tests/fuzz/regressions/ (named by its target's prefix) once it is mended.
 set -euo pipefail
@@ -10,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
 minutes=${2:-15}
-all=(storage protocol theme language media appdata)
+all=(storage protocol theme language media appdata event storagegroup jpeg imsp mpeg4 ddns)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -31,10 +32,18 @@ prefixes() {
     language) echo "lng-" ;;
     media) echo "media-" ;;
     appdata) echo "appdata-" ;;
+    event) echo "event-" ;;
+    storagegroup) echo "group-" ;;
+    jpeg) echo "jpeg-" ;;
+    imsp) echo "imsp-" ;;
+    mpeg4) echo "mpeg4-" ;;
+    ddns) echo "ddns-" ;;
   esac
 }
 
-export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1
+# The fuzzers link the C++ library before the sanitizers' runtime (which still comes before the C library
+# and so intercepts its allocations); the link-order check would refuse to start them.
+export ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:verify_asan_link_order=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$root/tests/lsan.supp
 for t in "${targets[@]}"; do

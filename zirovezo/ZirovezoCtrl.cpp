@@ -4,7 +4,6 @@
 #include <memory>
 #include <mutex>
 
-
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
 #include "codec/audio/AudioPlayer.h"
@@ -14,7 +13,9 @@
 #include "zirovezo/LanguageIds.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/Folders.h"
-#include "platform/ui/MessageBox.h"
+#include "platform/gfx/ImageList.h"
+#include "platform/ui/Cursors.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Wnd.h"
 #include "protocol/live/LiveClient.h"
 #include "protocol/playback/RemotePlaybackClient.h"
@@ -23,14 +24,16 @@
 #include "protocol/util/BlockingQueue.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
+#include "zirovezo/ControlResources.h"
 #include "zirovezo/LoadingSignBoard.h"
 #include "zirovezo/PlaybackSignBoard.h"
+#include "zirovezo/ScreenFallback.h"
 #include "zirovezo/ControlStrings.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/ZirovezoCtrlSetup.h"
 #include "zirovezo/ZirovezoCtrlVoice.h"
 #include "zirovezo/screen/DateTimeFormats.h"
-#include "zirovezo/screen/DrawingContextException.h"
+#include "zirovezo/screen/IconAnimator.h"
 #include "zirovezo/screen/Screen.h"
 
 using platform::com::DispatchArguments;
@@ -75,7 +78,15 @@ int32_t instanceCount = 0;
 bool captureDevicePresent = false;
 
 constexpr const wchar_t* kWindowClass = L"ZirovezoCtrl";
-constexpr const wchar_t* kScreenCaption = L"Zirovezo Screen";
+
+// Image lists and the PTZ icon are drawn on magenta, which they make transparent.
+constexpr platform::gfx::COLORREF kMaskColor = 0x00FF00FFu;
+
+std::unique_ptr<platform::gfx::ImageList> imageListOf(int32_t bitmap, int32_t size, int32_t height, int32_t count) {
+    auto list = std::make_unique<platform::gfx::ImageList>(size, height, count);
+    list->addMasked(zirovezo::controlBitmap(bitmap), kMaskColor);
+    return list;
+}
 
 std::string controlFolder() {
     static const char anchor = 0;
@@ -178,10 +189,19 @@ void ZirovezoCtrl::onCreate() {
     _trace = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
     setDateFormat(_dateFormat);
     setTimeFormat(_timeFormat);
+    _networkIconImages = imageListOf(2, 16, 16, 8);
+    _loadingImages = imageListOf(3, 32, 32, 12);
+    _speedImages = imageListOf(5, 80, 20, 14);
+    _dropCursor = std::make_unique<platform::ui::CCursor>(zirovezo::controlCursorImage(1), 0, 0);
+    _dewarpingMenu = loadDewarpingMenu();
 }
 
 void ZirovezoCtrl::onDestroy() {
+    // The boards and the screen hold the image lists: they go first.
     cleanup();
+    _networkIconImages.reset();
+    _loadingImages.reset();
+    _speedImages.reset();
 }
 
 bool ZirovezoCtrl::init(int16_t mode) {
@@ -193,6 +213,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
     _fonts[1] = std::make_unique<Font>(face, 13.0f, platform::gfx::FontStyleRegular, FontUnit::Pixel);
     _fonts[2] = std::make_unique<Font>(face, 18.0f, platform::gfx::FontStyleBold, FontUnit::Pixel);
 
+    _ptzPicture = std::make_unique<platform::gfx::Bitmap>(zirovezo::controlBitmap(4));
     const std::string folder = controlFolder();
     const std::string lnf = zirovezo::readLnfName(zirovezo::controlIniPath(folder));
     const std::string noSignal = folder + "/" + lnf + "/nosignal.png";
@@ -205,39 +226,18 @@ bool ZirovezoCtrl::init(int16_t mode) {
     for (int32_t key = 0; key < 7; ++key) _themeMaps.setColor(key, _colors[key]);
     _themeMaps.setColor(Screen::PtzIconColorKey, 0xFFFF00FFu);
     _themeMaps.setFont(Screen::OsdFont, _fonts[0].get());
+    _themeMaps.setImage(Screen::PtzIconImage, _ptzPicture.get());
+    _themeMaps.setObject(Screen::StatusFrames, _networkIconImages.get());
     if (_noSignalPicture) _themeMaps.setImage(Screen::NoSignalImage, _noSignalPicture.get());
 
     const platform::gfx::CRect rect = _window->getClientRect();
-    int32_t kind = mode;
-    bool acceleratedTried = false;
-    while (!_screen) {
-        try {
-            _screen = std::make_unique<Screen>(platform::gfx::CSize(rect.width(), rect.height()),
-                                               _window->getSafeHwnd(), _themeMaps, _maxCameraCount, _camera, _layout,
-                                               kind);
-            _screen->getDrawingContext()->setRestoreCallback(&ZirovezoCtrl::onSurfacesRestored, this);
-            if (kind == 3) codecModuleSetHwAccel(_hwaccel != 0, nullptr);
-        } catch (const DirectDrawException&) {
-            if (kind == 0) {
-                kind = 1;
-            } else if (kind == 1) {
-                platform::ui::messageBox(_window.get(), controlString(1003, _languageId), kScreenCaption,
-                                         platform::ui::MB_ICONWARNING);
-                kind = 2;
-            } else if (!acceleratedTried) {
-                // A failed mode 3 goes the way of mode 0, once.
-                acceleratedTried = true;
-                kind = 1;
-            } else {
-                kind = 2;
-            }
-        } catch (const GdiException&) {
-            platform::ui::messageBox(_window.get(), controlString(1002, _languageId), kScreenCaption,
-                                     platform::ui::MB_ICONERROR);
-            platform::ui::postQuitMessage(0);
-            return false;
-        }
-    }
+    const auto build = [&](int32_t kind) {
+        _screen = std::make_unique<Screen>(platform::gfx::CSize(rect.width(), rect.height()), _window->getSafeHwnd(),
+                                           _themeMaps, _maxCameraCount, _camera, _layout, kind);
+        _screen->getDrawingContext()->setRestoreCallback(&ZirovezoCtrl::onSurfacesRestored, this);
+        if (kind == 3) codecModuleSetHwAccel(_hwaccel != 0, nullptr);
+    };
+    if (buildScreenWithFallbacks(mode, build, _window.get(), _languageId) < 0) return false;
     {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->resetAll(0);
@@ -251,6 +251,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
     _frameStates = std::make_unique<std::array<FrameState, Screen::kLayerCount>>();
     _liveDecoder = std::make_unique<FrameDecoder>();
     _livePacingStop.reset();
+    _dewarpingModes.assign(Screen::kLayerCount, 0);
 
     if (kNetworkClients) {
         startLiveClient();
@@ -268,12 +269,10 @@ bool ZirovezoCtrl::init(int16_t mode) {
     _messageBar->createOver(*_window);
     ThemeMaps loadingMaps = boardMaps;
     loadingMaps.setFont(3, _fonts[2].get());
-    _loadingImages = std::make_unique<platform::gfx::ImageList>(32, 32, 12);
     _loadingSignBoard = std::make_unique<LoadingSignBoard>(loadingMaps, *_loadingImages);
     _loadingSignBoard->createOver(*_window);
     _signBoard = std::make_unique<SignBoard>(boardMaps);
     _signBoard->createOver(*_window);
-    _speedImages = std::make_unique<platform::gfx::ImageList>(80, 20, 14);
     _playbackSignBoard = std::make_unique<PlaybackSignBoard>(boardMaps, *_speedImages);
     _playbackSignBoard->createOver(*_window);
 
@@ -351,6 +350,7 @@ void ZirovezoCtrl::cleanup() {
     stopPlaybackClients();
     _frameStates.reset();
     _liveDecoder.reset();
+    _dewarpingModes.clear();
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
@@ -361,6 +361,7 @@ void ZirovezoCtrl::cleanup() {
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
     _titleFont.reset();
+    _ptzPicture.reset();
     _noSignalPicture.reset();
     stopSetupClient();
 }
@@ -456,9 +457,13 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         _layout = value.lVal;
         if (_screen) {
             {
+                // The icon animator must not draw while the layers move: it restarts on the new layout.
                 std::lock_guard<Mutex> guard(_screen->mutex());
+                IconAnimator& animator = IconAnimator::instance();
+                animator.halt();
                 _screen->setLayout(_layout);
                 _screen->repaintAll();
+                animator.start();
             }
             sendChannelMasks();
         }

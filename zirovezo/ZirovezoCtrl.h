@@ -25,6 +25,7 @@
 #include "zirovezo/SiteTable.h"
 #include "zirovezo/screen/ThemeMaps.h"
 
+class AudioPlayer;
 class Screen;
 class BlockingQueue;
 class LiveClient;
@@ -39,9 +40,12 @@ class LoadingSignBoard;
 namespace platform::gfx {
 class ImageList;
 }
+namespace platform::ui {
+class CCursor;
+class CMenu;
+}
 class AbstractMessageWindow;
 class ControlWindow;
-class AudioPlayer;
 class ConnectionInfo;
 class RemoteAudioInfo;
 struct FileTransferData;
@@ -100,6 +104,10 @@ private:
     void onMouseMove(int32_t x, int32_t y);
     void onLeftButtonUp(int32_t x, int32_t y);
     void onRightButtonDown(int32_t x, int32_t y);
+    static std::unique_ptr<platform::ui::CMenu> loadDewarpingMenu();
+    // The dewarping menu's commands store a mode for the tile of the last right press; its items show it.
+    bool onDewarpingCommand(uint32_t command);
+    void checkDewarpingItems(platform::ui::CMenu& menu) const;
     void onMouseWheel(int32_t delta, int32_t screenX, int32_t screenY);
     // The marked tile shows video and is not covert.
     bool markedTileShowsVideo() const;
@@ -258,11 +266,14 @@ private:
     std::array<std::unique_ptr<platform::gfx::Font>, 3> _fonts;
     std::unique_ptr<platform::gfx::Font> _dateTimeFont;
     std::unique_ptr<platform::gfx::Font> _titleFont;
+    std::unique_ptr<platform::gfx::Bitmap> _ptzPicture;
     std::unique_ptr<platform::gfx::Bitmap> _noSignalPicture;
     ThemeMaps _themeMaps;
     std::unique_ptr<Screen> _screen;
     std::unique_ptr<MessageBar> _messageBar;
     std::unique_ptr<SignBoard> _signBoard;
+    // The 16 x 16 frames of the network icon, made with the window, as the other two lists.
+    std::unique_ptr<platform::gfx::ImageList> _networkIconImages;
     // The 80 x 20 images of the playback speeds.
     std::unique_ptr<platform::gfx::ImageList> _speedImages;
     std::unique_ptr<PlaybackSignBoard> _playbackSignBoard;
@@ -310,4 +321,9 @@ private:
     bool _dragging = false;
     int32_t _dragSource = -1;
     int32_t _rightClickTile = 0;
+    // The cursor over a tile that takes a drop, and the dewarping menu, made with the window.
+    std::unique_ptr<platform::ui::CCursor> _dropCursor;
+    std::unique_ptr<platform::ui::CMenu> _dewarpingMenu;
+    // The dewarping mode of each screen layer (0 overview, 1 ceiling, 2 ground, 3 wall), made by Init.
+    std::vector<int32_t> _dewarpingModes;
 };

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "platform/ui/Cursors.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/Wnd.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/Screen.h"
@@ -21,8 +22,14 @@ constexpr uint32_t kFullScreenOpened = 0x4C9;
 constexpr uint32_t kReconnect = 0x4CA;
 // A press becomes a drag once the mouse moved more than this in x or in y.
 constexpr int32_t kDragThreshold = 5;
-// The cursor over a tile that takes a drop.
-constexpr uint32_t kDropCursor = IDC_HAND;
+// The dewarping menu's commands and the mode each stores.
+struct DewarpingItem {
+    uint32_t command;
+    int32_t mode;
+    const wchar_t* text;
+};
+constexpr DewarpingItem kDewarpingItems[] = {
+    {32772, 0, L"Overview"}, {32769, 1, L"Ceiling"}, {32770, 2, L"Ground"}, {32771, 3, L"Wall"}};
 
 // A wheel message is not handled inside another one.
 bool wheelBusy = false;
@@ -62,6 +69,10 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         }
         return false;
     case WM_RBUTTONDOWN: onRightButtonDown(x, y); return true;
+    case WM_COMMAND: return onDewarpingCommand(loWord(wParam));
+    case WM_INITMENUPOPUP:
+        if (wParam) checkDewarpingItems(*reinterpret_cast<CMenu*>(wParam));
+        return true;
     case WM_MOUSEWHEEL: onMouseWheel(static_cast<int16_t>(hiWord(wParam)), x, y); return false;
     case WM_TIMER:
         if (wParam == kReconnect) {
@@ -129,7 +140,7 @@ void ZirovezoCtrl::onMouseMove(int32_t x, int32_t y) {
         _screen->clearDragMarks();
     } else {
         _screen->setDragMark(tile);
-        setWindowCursor(*_window, kDropCursor);
+        setWindowCursor(*_window, *_dropCursor);
     }
     _screen->repaint();
 }
@@ -176,6 +187,32 @@ void ZirovezoCtrl::onMouseWheel(int32_t delta, int32_t screenX, int32_t screenY)
     _screen->mouseWheel(delta, point.x, point.y);
     setWindowCursor(*_window, _screen->isZoomed() ? IDC_SIZEALL : IDC_ARROW);
     wheelBusy = false;
+}
+
+std::unique_ptr<CMenu> ZirovezoCtrl::loadDewarpingMenu() {
+    auto menu = std::make_unique<CMenu>();
+    menu->createPopupMenu();
+    for (const DewarpingItem& item : kDewarpingItems) menu->appendMenu(MF_STRING, item.command, item.text);
+    return menu;
+}
+
+bool ZirovezoCtrl::onDewarpingCommand(uint32_t command) {
+    for (const DewarpingItem& item : kDewarpingItems) {
+        if (item.command != command) continue;
+        if (_rightClickTile >= 0 && _rightClickTile < static_cast<int32_t>(_dewarpingModes.size())) {
+            _dewarpingModes[static_cast<size_t>(_rightClickTile)] = item.mode;
+        }
+        return true;
+    }
+    return false;
+}
+
+void ZirovezoCtrl::checkDewarpingItems(CMenu& menu) const {
+    const bool known = _rightClickTile >= 0 && _rightClickTile < static_cast<int32_t>(_dewarpingModes.size());
+    for (const DewarpingItem& item : kDewarpingItems) {
+        const bool checked = known && _dewarpingModes[static_cast<size_t>(_rightClickTile)] == item.mode;
+        menu.checkMenuItem(item.command, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
 }
 
 void ZirovezoCtrl::onSurfacesRestored(void* control, int32_t code) {

@@ -40,6 +40,7 @@ void ZirovezoCtrl::windowPosChanged() {
     if (_signBoard) _signBoard->placeOver(rect);
     if (_playbackSignBoard) _playbackSignBoard->placeOver(rect);
     if (_loadingSignBoard) _loadingSignBoard->placeOver(rect);
+    if (_screen) _screen->getDrawingContext()->windowMoved(platform::gfx::Rect(rect));
     _window->invalidate(false);
 }
 
@@ -121,7 +122,7 @@ void ZirovezoCtrl::setOsdVisibility(uint32_t mask) {
 
 bool ZirovezoCtrl::callGeneralMethod(DISPID id, const DispatchArguments& args, Variant& result) {
     switch (id) {
-    case 0x102: result.vt = VT_BSTR; result.bstrVal = platform::com::allocBstr(L"1.0.0.229"); return true;
+    case 0x102: result = Variant::text(L"1.0.0.229"); return true;
     case 0x103: result.boolVal = VARIANT_TRUE; return true;
     case 0x104: result.boolVal = layerInState(args.i2(0), CameraLayer::Connecting) ? VARIANT_TRUE : VARIANT_FALSE; return true;
     case 0x105: result.boolVal = layerInState(args.i2(0), CameraLayer::Receiving) ? VARIANT_TRUE : VARIANT_FALSE; return true;

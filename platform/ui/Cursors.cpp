@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
 
 namespace platform::ui {
@@ -31,8 +33,22 @@ void setWindowCursor(CWnd& window, uint32_t cursor) {
     window.widget()->setCursor(shape);
 }
 
+CCursor::CCursor(const QImage& image, int32_t hotX, int32_t hotY)
+    : _cursor(std::make_unique<QCursor>(QPixmap::fromImage(image), hotX, hotY)) {}
+
+CCursor::~CCursor() = default;
+
+void setWindowCursor(CWnd& window, const CCursor& cursor) {
+    if (window.widget()) {
+        window.widget()->setCursor(cursor.cursor());
+    }
+}
+
 uint32_t getWindowCursor(const CWnd& window) {
     const Qt::CursorShape shape = window.widget() ? window.widget()->cursor().shape() : Qt::ArrowCursor;
+    if (shape == Qt::BitmapCursor) {
+        return 0;
+    }
     for (const CursorShape& entry : kShapes) {
         if (entry.shape == shape) {
             return entry.cursor;

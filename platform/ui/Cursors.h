@@ -1,8 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "platform/ui/Wnd.h"
+
+class QCursor;
+class QImage;
 
 namespace platform::ui {
 
@@ -19,8 +23,24 @@ constexpr uint32_t IDC_SIZEALL = 32646;
 constexpr uint32_t IDC_NO = 32648;
 constexpr uint32_t IDC_HAND = 32649;
 
+// A cursor drawn from an image, whose transparent pixels show what is below, with its hot spot.
+class CCursor {
+public:
+    CCursor(const QImage& image, int32_t hotX, int32_t hotY);
+    CCursor(const CCursor&) = delete;
+    CCursor& operator=(const CCursor&) = delete;
+    ~CCursor();
+
+    const QCursor& cursor() const { return *_cursor; }
+
+private:
+    std::unique_ptr<QCursor> _cursor;
+};
+
 // The cursor shown over the window (an unknown identifier gives the arrow).
 void setWindowCursor(CWnd& window, uint32_t cursor);
+void setWindowCursor(CWnd& window, const CCursor& cursor);
+// The identifier of the window's system cursor; 0 while it shows a cursor drawn from an image.
 uint32_t getWindowCursor(const CWnd& window);
 
 // The wait cursor over the whole program while the object lives.

@@ -134,6 +134,9 @@ int CMenu::trackPopupMenu(uint32_t flags, int x, int y, CWnd* owner) {
     const int top = (flags & TPM_BOTTOMALIGN)    ? y - size.height()
                     : (flags & TPM_VCENTERALIGN) ? y - size.height() / 2
                                                  : y;
+    if (owner) {
+        sendMessage(owner->handle(), WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(this), 0);
+    }
     const QAction* chosen = _menu->exec(QPoint(left, top));
     const uint32_t command = chosen && !chosen->menu() ? commandOf(chosen) : 0;
     if (flags & TPM_RETURNCMD) {

@@ -53,7 +53,7 @@ public:
     int getMenuItemID(int position) const;
     std::wstring getMenuString(uint32_t item, uint32_t flags) const;
 
-    // Shows the menu at a screen point and waits for a choice. With TPM_RETURNCMD answers the chosen
+    // Sends WM_INITMENUPOPUP to the owner, shows the menu at a screen point and waits for a choice. With TPM_RETURNCMD answers the chosen
     // command (0 for none); otherwise posts WM_COMMAND with the command to the owner (unless TPM_NONOTIFY)
     // and answers whether one was chosen.
     int trackPopupMenu(uint32_t flags, int x, int y, CWnd* owner);

@@ -101,21 +101,30 @@ def star(connected):
     return image
 
 
-def write_strip(name, images):
-    width = SIZE * len(images)
+def write_bmp(path, rows):
+    """A 24-bit BMP file of RGB rows."""
+    width = len(rows[0])
     row_bytes = (width * 3 + 3) & ~3
     pixels = bytearray()
-    for y in reversed(range(SIZE)):  # BMP rows run bottom-up
-        row = bytearray()
-        for image in images:
-            for (r, g, b) in image[y]:
-                row += bytes((b, g, r))
-        row += b"\0" * (row_bytes - len(row))
-        pixels += row
+    for row in reversed(rows):  # BMP rows run bottom-up
+        line = bytearray()
+        for (r, g, b) in row:
+            line += bytes((b, g, r))
+        line += b"\0" * (row_bytes - len(line))
+        pixels += line
     header = struct.pack("<2sIHHI", b"BM", 54 + len(pixels), 0, 0, 54)
-    info = struct.pack("<IiiHHIIiiII", 40, width, SIZE, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
-    with open(os.path.join(TARGET, name), "wb") as out:
+    info = struct.pack("<IiiHHIIiiII", 40, width, len(rows), 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    with open(path, "wb") as out:
         out.write(header + info + pixels)
+
+
+def strip(images):
+    """The images side by side, left to right, as one row of pixels per line."""
+    return [[pixel for image in images for pixel in image[y]] for y in range(len(images[0]))]
+
+
+def write_strip(name, images):
+    write_bmp(os.path.join(TARGET, name), strip(images))
 
 
 # Pictures drawn as character maps: each character names a colour of the palette, "." is the background.
@@ -233,7 +242,7 @@ def event_images():
 
 
 def write_png(name, rows):
-    """A PNG file of RGBA rows."""
+    """A PNG file of RGBA rows; a bare name goes into the look-and-feel folder."""
     raw = b"".join(b"\0" + bytes(value for pixel in row for value in pixel) for row in rows)
 
     def chunk(kind, data):
@@ -243,6 +252,36 @@ def write_png(name, rows):
     with open(os.path.join(TARGET, name), "wb") as out:
         out.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(raw, 9)) +
                   chunk(b"IEND", b""))
+
+
+def no_signal_picture():
+    """nosignal.png, stretched over a tile without video: a camera crossed out on a dark ground, 320 x 240."""
+    width, height = 320, 240
+    ground = (36, 40, 46)
+    body = (120, 126, 136)
+    slash = (200, 50, 50)
+
+    def covered(x, y):
+        # The slash, a line from (92, 172) to (228, 68) 10 pixels wide, over the camera body and its lens hood.
+        dx, dy = 228 - 92, 68 - 172
+        t = max(0.0, min(1.0, ((x - 92) * dx + (y - 172) * dy) / (dx * dx + dy * dy)))
+        if (x - 92 - t * dx) ** 2 + (y - 172 - t * dy) ** 2 <= 25:
+            return slash
+        if 170 <= x < 216 and 104 - (x - 170) * 0.4 <= y < 136 + (x - 170) * 0.4:
+            return body
+        if 100 <= x < 172 and 90 <= y < 150:
+            return body
+        return None
+
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            # Four samples per pixel smooth the edges.
+            samples = [covered(x + sx, y + sy) or ground for sx in (0.25, 0.75) for sy in (0.25, 0.75)]
+            row.append(tuple(sum(s[c] for s in samples) // 4 for c in range(3)) + (255,))
+        rows.append(row)
+    return rows
 
 
 def program_icon():
@@ -393,6 +432,7 @@ def main():
     ])
     write_strip("event_types.bmp", event_images())
     write_png("callback.png", program_icon())
+    write_png("nosignal.png", no_signal_picture())
     for number, rows in {**frame_pieces(), **button_images(), **header_images(), **scroll_bar_images()}.items():
         write_png("callback_%d.png" % number, rows)
     event_tone()

@@ -22,6 +22,12 @@ int fuzzTheme(const uint8_t* data, size_t size);
 int fuzzLanguage(const uint8_t* data, size_t size);
 int fuzzMedia(const uint8_t* data, size_t size);
 int fuzzAppData(const uint8_t* data, size_t size);
+int fuzzEvent(const uint8_t* data, size_t size);
+int fuzzStorageGroup(const uint8_t* data, size_t size);
+int fuzzJpeg(const uint8_t* data, size_t size);
+int fuzzImsp(const uint8_t* data, size_t size);
+int fuzzMpeg4(const uint8_t* data, size_t size);
+int fuzzDdns(const uint8_t* data, size_t size);
 
 namespace fuzz {
 // A folder of the process's own, made on first use and removed at exit.

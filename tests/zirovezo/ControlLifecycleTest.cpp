@@ -2,6 +2,7 @@
 // Cleanup and release, driven through dispatch.
 #include <gtest/gtest.h>
 
+#include <AL/al.h>
 #include <AL/alc.h>
 #include <QImage>
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
@@ -21,8 +23,11 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/TempDir.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/Messages.h"
 #include "tests/zirovezo/HostedControl.h"
 #include "zirovezo/ControlProfile.h"
+#include "zirovezo/ControlResources.h"
 
 using namespace platform::com;
 
@@ -32,6 +37,7 @@ constexpr DISPID kLayout = 0x7;
 constexpr DISPID kBackgroundColor = 0x8;
 constexpr DISPID kBorderColor = 0xC;
 constexpr DISPID kDragDroppable = 0x16;
+constexpr DISPID kAudioVolume = 0x10;
 constexpr DISPID kCameraClicked = 0x1;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
@@ -64,6 +70,31 @@ protected:
         Variant result;
         EXPECT_EQ(site.call(kInit, {Variant::i2(mode)}, &result), S_OK);
         return result.vt == VT_BOOL && result.boolVal == VARIANT_TRUE;
+    }
+
+    // GetScreenshot's stream, from the IDispatch slot it is passed in.
+    static ComPtr<IStream> screenshot(ControlSite& site) {
+        IDispatch* slot = nullptr;
+        Variant out;
+        out.vt = VT_BYREF | VT_DISPATCH;
+        out.ppdispVal = &slot;
+        ComPtr<IStream> stream;
+        EXPECT_EQ(site.call(0x114, {out}), S_OK);
+        if (!slot) return stream;
+        EXPECT_EQ(slot->QueryInterface(IID_IStream, stream.putVoid()), S_OK);
+        slot->Release();
+        return stream;
+    }
+
+    static std::vector<uint8_t> readAll(IStream& stream) {
+        EXPECT_EQ(stream.Seek(0, 0, nullptr), S_OK);
+        std::vector<uint8_t> bytes;
+        uint8_t buffer[4096];
+        uint32_t read = 0;
+        while (SUCCEEDED(stream.Read(buffer, sizeof buffer, &read)) && read > 0) {
+            bytes.insert(bytes.end(), buffer, buffer + read);
+        }
+        return bytes;
     }
 
     QImage shown() {
@@ -152,6 +183,46 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
 }
 
+// Init clamps the volume to 0 ... 100 and sets the listener's gain to volume / 50; later volumes too.
+TEST_F(ControlLifecycle, InitSetsTheGainOfTheClampedVolume) {
+    const struct {
+        int16_t volume;
+        int16_t stored;
+        float gain;
+    } cases[] = {{150, 100, 2.0f}, {-5, 0, 0.0f}, {25, 25, 0.5f}};
+    for (const auto& c : cases) {
+        ControlSite site;
+        host(site);
+        ASSERT_EQ(site.put(kAudioVolume, Variant::i2(c.volume)), S_OK);
+        ASSERT_TRUE(init(site, 2));
+        float gain = -1.0f;
+        alGetListenerf(AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, c.gain) << c.volume;
+        Variant volume;
+        ASSERT_EQ(site.get(kAudioVolume, volume), S_OK);
+        EXPECT_EQ(volume.iVal, c.stored) << c.volume;
+        // Once the player exists, the property is clamped as it is set.
+        ASSERT_EQ(site.put(kAudioVolume, Variant::i2(static_cast<int16_t>(c.volume + 100))), S_OK);
+        ASSERT_EQ(site.get(kAudioVolume, volume), S_OK);
+        EXPECT_EQ(volume.iVal, std::clamp(c.volume + 100, 0, 100)) << c.volume;
+        alGetListenerf(AL_GAIN, &gain);
+        EXPECT_FLOAT_EQ(gain, float(std::clamp(c.volume + 100, 0, 100)) / 50.0f) << c.volume;
+    }
+}
+
+// A layout change restarts the icon animator: its thread is there again, and only once.
+TEST_F(ControlLifecycle, LayoutChangesKeepOneIconAnimator) {
+    ControlSite site;
+    host(site);
+    ASSERT_TRUE(init(site, 2));
+    const int32_t threads = threadCount();
+    for (int32_t layout : {0, 5, 1, 3}) {
+        ASSERT_EQ(site.put(kLayout, Variant::i4(layout)), S_OK);
+        EXPECT_EQ(threadCount(), threads) << layout;
+    }
+    shown();
+}
+
 // Left presses over tiles fire CameraClicked; a drag of more than 5 pixels onto another tile swaps them.
 TEST_F(ControlLifecycle, ClicksAndTileDrops) {
     struct Case {
@@ -161,6 +232,7 @@ TEST_F(ControlLifecycle, ClicksAndTileDrops) {
         std::vector<int32_t> clicked;
         bool dropped;
     };
+    const QImage dropCursor = zirovezo::controlCursorImage(1);
     const QPoint tile3(280, 30);
     const QPoint tile7(280, 90);
     const Case cases[] = {
@@ -185,6 +257,15 @@ TEST_F(ControlLifecycle, ClicksAndTileDrops) {
         // Two moves: the first starts the drag, the second marks the target.
         QTest::mouseMove(control, (tile3 + c.to) / 2);
         QTest::mouseMove(control, c.to);
+        // Over a tile that takes the drop the control's own cursor shows, outside every tile the no-entry one.
+        if (c.dropped) {
+            EXPECT_EQ(control->cursor().shape(), Qt::BitmapCursor) << c.name;
+            EXPECT_EQ(control->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32),
+                      dropCursor.convertToFormat(QImage::Format_ARGB32));
+            EXPECT_EQ(control->cursor().hotSpot(), QPoint(0, 0));
+        } else if (c.dragDroppable && c.to.x() > 320) {
+            EXPECT_EQ(control->cursor().shape(), Qt::ForbiddenCursor) << c.name;
+        }
         QTest::mouseRelease(control, Qt::LeftButton, {}, c.to);
         const QImage after = shown();
         EXPECT_EQ(clicked, c.clicked) << c.name;
@@ -235,63 +316,144 @@ TEST_F(ControlLifecycle, GeneralMethods) {
     ASSERT_EQ(site.call(0x115, {}, &bps), S_OK);
     EXPECT_EQ(bps.dblVal, 0.0);
 
-    // The screenshot is a PNG of the client size.
-    shown();
-    IDispatch* slot = nullptr;
-    Variant out;
-    out.vt = VT_BYREF | VT_DISPATCH;
-    out.ppdispVal = &slot;
-    ASSERT_EQ(site.call(0x114, {out}), S_OK);
-    ASSERT_NE(slot, nullptr);
-    ComPtr<IStream> stream;
-    ASSERT_EQ(slot->QueryInterface(IID_IStream, stream.putVoid()), S_OK);
-    slot->Release();
-    std::vector<uint8_t> bytes;
-    uint8_t buffer[4096];
-    uint32_t read = 0;
-    while (SUCCEEDED(stream->Read(buffer, sizeof buffer, &read)) && read > 0) {
-        bytes.insert(bytes.end(), buffer, buffer + read);
-    }
+    // The screenshot is a PNG of the client size that shows what the window shows; a stream the host holds
+    // keeps its picture when the next screenshot is taken.
+    const QImage window = shown();
+    ComPtr<IStream> held = screenshot(site);
+    ASSERT_TRUE(held);
+    const std::vector<uint8_t> first = readAll(*held.get());
     QImage picture;
-    ASSERT_TRUE(picture.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
+    ASSERT_TRUE(picture.loadFromData(first.data(), int(first.size()), "PNG"));
     EXPECT_EQ(picture.size(), QSize(320, 240));
+    EXPECT_EQ(picture.convertToFormat(QImage::Format_RGB32), window);
     picture.save(QString::fromStdString(pngPath("control-screenshot")));
+    ASSERT_EQ(site.put(kLayout, Variant::i4(0)), S_OK);
+    shown();
+    ComPtr<IStream> next = screenshot(site);
+    ASSERT_TRUE(next);
+    EXPECT_NE(readAll(*next.get()), first);
+    EXPECT_EQ(readAll(*held.get()), first);
 }
 
-// Full screen covers the control's monitor and ends on a key, a left or a right press, not on the wheel or
-// the middle button; the control's window has its screen back afterwards.
-TEST_F(ControlLifecycle, FullScreenCoversTheMonitorUntilAKeyOrPress) {
+// The boards show the control's own images: the speed of a playback and the turning animation.
+TEST_F(ControlLifecycle, BoardsShowTheControlsImages) {
+    ControlSite site;
+    host(site);
+    ASSERT_EQ(site.put(0x4, Variant::i2(255)), S_OK);
+    ASSERT_TRUE(init(site, 2));
+    const struct {
+        DISPID show;
+        std::vector<Variant> args;
+        const char* png;
+    } boards[] = {
+        {0x117, {Variant::i2(-4), Variant::ui4(0)}, "control-playback-board"},
+        {0x10C, {Variant::text(L"Connecting")}, "control-loading-board"},
+    };
+    for (const auto& board : boards) {
+        ASSERT_EQ(site.call(board.show, board.args), S_OK);
+        shown();
+        QWidget* window = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (top != _host.widget() && top->isVisible()) window = top;
+        }
+        ASSERT_NE(window, nullptr) << board.png;
+        const QImage image = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        image.save(QString::fromStdString(pngPath(board.png)));
+        // The images' light strokes lie on the board's black, never their magenta ground.
+        int light = 0, magenta = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                light += qRed(pixel) > 200 && qGreen(pixel) > 200 && qBlue(pixel) > 200;
+                magenta += (pixel & 0xFFFFFF) == 0xFF00FFu;
+            }
+        }
+        EXPECT_GT(light, 40) << board.png;
+        EXPECT_EQ(magenta, 0) << board.png;
+        window->hide();
+    }
+}
+
+// A dewarping command stores its mode for the tile of the last right press; the menu's items show it.
+TEST_F(ControlLifecycle, DewarpingCommandsFollowTheRightPressedTile) {
     ControlSite site;
     host(site);
     ASSERT_TRUE(init(site, 2));
-    const QRect monitor = _host.widget()->screen()->geometry();
-    for (const char* ending : {"key", "left", "right"}) {
+    QWidget* control = platform::ui::CWnd::fromHandle(site.window())->widget();
+    platform::ui::CMenu menu;
+    menu.createPopupMenu();
+    const uint32_t items[] = {32772, 32769, 32770, 32771};
+    for (uint32_t item : items) menu.appendMenu(platform::ui::MF_STRING, item, L"item");
+    auto checked = [&]() {
+        platform::ui::sendMessage(site.window(), platform::ui::WM_INITMENUPOPUP, reinterpret_cast<uintptr_t>(&menu), 0);
+        std::vector<uint32_t> on;
+        for (uint32_t item : items) {
+            const int previous = menu.checkMenuItem(item, platform::ui::MF_BYCOMMAND | platform::ui::MF_CHECKED);
+            if (previous == static_cast<int>(platform::ui::MF_CHECKED)) on.push_back(item);
+        }
+        return on;
+    };
+    const QPoint tile3(280, 30), tile7(280, 90);
+    QTest::mousePress(control, Qt::RightButton, {}, tile3);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32772});
+    platform::ui::sendMessage(site.window(), platform::ui::WM_COMMAND, 32770, 0);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32770});
+    QTest::mousePress(control, Qt::RightButton, {}, tile7);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32772});
+    platform::ui::sendMessage(site.window(), platform::ui::WM_COMMAND, 32771, 0);
+    QTest::mousePress(control, Qt::RightButton, {}, tile3);
+    EXPECT_EQ(checked(), std::vector<uint32_t>{32770});
+}
+
+// Full screen covers the monitor the control is on (the test runs on two, screens.json) and ends on a key, a
+// left or a right press over its picture, not on the wheel or the middle button; the control's window has its
+// screen back afterwards.
+TEST_F(ControlLifecycle, FullScreenCoversTheControlsMonitorUntilAKeyOrPress) {
+    const struct {
+        platform::gfx::CRect host;
+        QRect monitor;
+        const char* ending;
+    } cases[] = {
+        {platform::gfx::CRect(0, 0, 320, 240), QRect(0, 0, 1920, 1080), "key"},
+        {platform::gfx::CRect(2000, 100, 2320, 340), QRect(1920, 0, 1280, 1024), "left"},
+        {platform::gfx::CRect(2000, 100, 2320, 340), QRect(1920, 0, 1280, 1024), "right"},
+    };
+    for (const auto& c : cases) {
+        _host.moveWindow(c.host, true);
+        ControlSite site;
+        host(site);
+        ASSERT_TRUE(init(site, 2));
         QRect covered;
-        bool stayedOnWheel = false;
-        std::string how = ending;
+        bool stayed = false;
+        const std::string how = c.ending;
         QTimer::singleShot(50, [&] {
             QWidget* full = QApplication::activeModalWidget();
             if (!full) return;
             covered = full->geometry();
-            QTest::mouseClick(full, Qt::MiddleButton, {}, QPoint(10, 10));
+            for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
+            // Presses land on the picture control that fills the window.
+            QWidget* picture = full->childAt(100, 100);
+            QWidget* target = picture ? picture : full;
+            QTest::mouseClick(target, Qt::MiddleButton, {}, QPoint(10, 10));
             QWheelEvent wheel(QPointF(10, 10), QPointF(10, 10), {}, QPoint(0, 120), Qt::NoButton, {},
                               Qt::NoScrollPhase, false);
-            QApplication::sendEvent(full, &wheel);
-            stayedOnWheel = QApplication::activeModalWidget() == full;
-            for (int i = 0; i < 5; ++i) platform::ui::pumpMessages();
-            full->grab().save(QString::fromStdString(pngPath("control-full-screen")));
-            if (how == "key") QTest::keyClick(full, Qt::Key_Space);
-            else QTest::mousePress(full, how == "left" ? Qt::LeftButton : Qt::RightButton, {}, QPoint(100, 100));
+            QApplication::sendEvent(target, &wheel);
+            stayed = QApplication::activeModalWidget() == full;
+            full->grab().save(QString::fromStdString(pngPath(std::string("control-full-screen-") + how)));
+            if (how == "key") QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : full,
+                                              Qt::Key_Space);
+            else QTest::mousePress(target, how == "left" ? Qt::LeftButton : Qt::RightButton, {}, QPoint(100, 100));
         });
         ASSERT_EQ(site.call(0x110), S_OK);
-        EXPECT_EQ(covered, monitor) << ending;
-        EXPECT_TRUE(stayedOnWheel) << ending;
+        EXPECT_EQ(covered, c.monitor) << how;
+        EXPECT_TRUE(stayed) << how;
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << how;
+        const QImage image = shown();
+        int background = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
+        EXPECT_GT(background, 320 * 240 / 2) << how;
     }
-    const QImage image = shown();
-    int background = 0;
-    for (int y = 0; y < 240; ++y)
-        for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
-    EXPECT_GT(background, 320 * 240 / 2);
 }
 
 TEST(ControlProfile, TraceSwitchAndLookFolder) {

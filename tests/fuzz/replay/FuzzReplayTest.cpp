@@ -17,13 +17,17 @@ using Target = int (*)(const uint8_t*, size_t);
 
 const std::map<std::string, Target> kTargets = {
     {"storage", fuzzStorage}, {"protocol", fuzzProtocol}, {"theme", fuzzTheme},
-    {"language", fuzzLanguage}, {"media", fuzzMedia},     {"appdata", fuzzAppData}};
+    {"language", fuzzLanguage}, {"media", fuzzMedia},     {"appdata", fuzzAppData},
+    {"event", fuzzEvent},       {"storagegroup", fuzzStorageGroup}, {"jpeg", fuzzJpeg},
+    {"imsp", fuzzImsp},         {"mpeg4", fuzzMpeg4},     {"ddns", fuzzDdns}};
 
 // A regression file's target, by the start of its name.
 const std::pair<const char*, const char*> kRegressionPrefixes[] = {
     {"disk-", "storage"},     {"storage-", "storage"}, {"Lnf-", "theme"},       {"lng-", "language"},
     {"live-", "protocol"},    {"playback-", "protocol"}, {"setup-", "protocol"}, {"session-", "protocol"},
-    {"media-", "media"},      {"appdata-", "appdata"}};
+    {"media-", "media"},      {"appdata-", "appdata"},  {"event-", "event"},     {"group-", "storagegroup"},
+    {"jpeg-", "jpeg"},        {"imsp-", "imsp"},        {"mpeg4-", "mpeg4"},
+    {"ddns-", "ddns"}};
 
 std::vector<uint8_t> readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -64,7 +68,8 @@ TEST_P(FuzzReplayTest, SeedsAndRegressionsPassThroughTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
-                         ::testing::Values("storage", "protocol", "theme", "language", "media", "appdata"));
+                         ::testing::Values("storage", "protocol", "theme", "language", "media", "appdata", "event",
+                                           "storagegroup", "jpeg", "imsp", "mpeg4", "ddns"));
 
 TEST(FuzzRegressionsTest, EveryRegressionBelongsToATarget) {
     for (const auto& entry : fs::directory_iterator(DVR_FUZZ_REGRESSIONS_DIR)) {

@@ -9,6 +9,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include <QBuffer>
+#include <QImage>
+
+#include "CIMSPCommand.h"
+#include "IMSPCodes.h"
 #include "appdata/AppDataFile.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SetupDatabase.h"
@@ -16,6 +21,10 @@
 #include "basekit/DateTime.h"
 #include "protocol/live/LivePacketType.h"
 #include "support/TestStorage.h"
+#include "support/http/ScriptedHttpServer.h"
+#include "support/ims/ImsSimulator.h"
+#include "support/media/ProgramRun.h"
+#include "support/recorder/EventSender.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "vazava/EventElement.h"
@@ -194,6 +203,131 @@ void appDataSeeds(const fs::path& folder, const fs::path& work) {
     }
 }
 
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// Event datagrams as recorders send them: a whole one, and one with a run of commas and a cut date.
+void eventSeeds(const fs::path& folder) {
+    writeSeed(folder, "event-motion.bin",
+              bytesOf(EventSender::datagram({"Gate 1", "2", "7", "x", "Door 7", "3", "132252181", "661770",
+                                             "10.0.0.20", "10101", "00:11:22:33:44:55"})));
+    writeSeed(folder, "event-short.bin", bytesOf(",,Lobby,,1,2,x,Hall,,,1322"));
+}
+
+// Storage-group descriptors with members, and one without.
+void storageGroupSeeds(const fs::path& folder) {
+    const std::string head = "{\"Magic\":\"StorageGroupFile\",\"Version\":1,"
+                             "\"RepositoryID\":\"0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9\",";
+    writeSeed(folder, "group-members.strgx",
+              bytesOf(head + "\"LastStorageID\":\"11111111-2222-3333-4444-555555555555\","
+                             "\"LastRecordingSectionID\":3,\"StorageFiles\":[\"a.strg\",\"sub/b.strg\"]}"));
+    writeSeed(folder, "group-empty.strgx", bytesOf(head + "\"LastRecordingSectionID\":0, /* none */ \"StorageFiles\":[]}"));
+}
+
+// Baseline JPEG pictures of the signage's sampling, one small and one past 16 x 16.
+void jpegSeeds(const fs::path& folder) {
+    for (const QSize size : {QSize(16, 16), QSize(64, 48)}) {
+        QImage picture(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y)
+            for (int x = 0; x < size.width(); ++x) picture.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        if (picture.save(&buffer, "JPEG", 80)) {
+            const QByteArray bytes = buffer.data();
+            writeSeed(folder, "picture-" + std::to_string(size.width()) + ".jpg",
+                      std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        }
+    }
+}
+
+// What the integration-server simulator answers for the server and device lists, and a refusal.
+void imspSeeds(const fs::path& folder) {
+    ims::ImsSimulator server;
+    ims::Device device;
+    device.id = 7;
+    device.name = u"Front door";
+    device.address = u"10.0.0.20";
+    device.port = 10101;
+    device.videoIn = 4;
+    server.setDevices({device});
+    ims::Server other;
+    other.id = 2;
+    other.address = u"10.0.0.30";
+    other.port = 8000;
+    server.setServers({other});
+    server.setStatus("GetIPDevice", 405);
+    const struct {
+        int32_t command;
+        const char* name;
+    } requests[] = {{IMSP_GETSERVERS, "servers"}, {IMSP_GETIPDEVICES, "devices"}, {IMSP_GETIPDEVICE, "refused"}};
+    for (const auto& request : requests) {
+        const int client = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(static_cast<uint16_t>(server.port()));
+        if (::connect(client, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            std::perror("connect");
+            ::close(client);
+            return;
+        }
+        const std::string text = CIMSPCommand(0, request.command, 2, "").ToText();
+        if (::send(client, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size())) {
+            std::vector<uint8_t> reply;
+            pollfd watch{client, POLLIN, 0};
+            uint8_t chunk[4096];
+            while (::poll(&watch, 1, 500) > 0) {
+                const ssize_t n = ::recv(client, chunk, sizeof chunk, 0);
+                if (n <= 0) break;
+                reply.insert(reply.end(), chunk, chunk + n);
+            }
+            writeSeed(folder, std::string("reply-") + request.name + ".txt", reply);
+        }
+        ::close(client);
+    }
+}
+
+// Provider replies as the scripted HTTP server sends them: an accepted update, a check-IP page, a refusal,
+// a directory answer and a registration record.
+void ddnsSeeds(const fs::path& folder) {
+    const auto bytesOfScript = [](const HttpScript& script) {
+        std::string text;
+        for (const HttpScript::Step& step : script.steps()) text += step.bytes;
+        return bytesOf(text);
+    };
+    writeSeed(folder, "reply-good.txt", bytesOfScript(HttpScript::reply("good 198.51.100.20")));
+    writeSeed(folder, "page-address.txt",
+              bytesOfScript(HttpScript::reply("<html><body>Current IP Address: 192.0.2.7</body></html>")));
+    writeSeed(folder, "reply-badauth.txt", bytesOfScript(HttpScript::reply("badauth", 401, "Unauthorized")));
+    writeSeed(folder, "directory-answer.txt", bytesOf("BMSP/0.9 200 OK\r\nIP: 203.0.113.9\r\nREFRESH: 5\r\n\r\n"));
+    writeSeed(folder, "record-zero.bin", std::vector<uint8_t>(56, 0));
+}
+
+// FFmpeg's MPEG-4 Visual streams (with and without B-VOPs) after the two bytes of their picture size.
+void mpeg4Seeds(const fs::path& folder, const fs::path& work) {
+    const struct {
+        const char* name;
+        int width, height;
+        const char* bFrames;
+    } streams[] = {{"mpeg4-64x48.bin", 64, 48, "0"}, {"mpeg4-176x144-b.bin", 176, 144, "2"}};
+    for (const auto& stream : streams) {
+        const fs::path file = work / "stream.m4v";
+        const std::string source = "testsrc=size=" + std::to_string(stream.width) + "x" +
+                                   std::to_string(stream.height) + ":rate=5";
+        if (!runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-frames:v", "5", "-c:v",
+                         "mpeg4", "-bf", stream.bFrames, "-f", "m4v", file.string()},
+                        STDERR_FILENO)
+                 .succeeded) {
+            std::fprintf(stderr, "ffmpeg made no MPEG-4 stream\n");
+            continue;
+        }
+        std::vector<uint8_t> bytes = {static_cast<uint8_t>(stream.width / 16 - 1),
+                                      static_cast<uint8_t>(stream.height / 16 - 1)};
+        const std::vector<uint8_t> body = readAll(file);
+        bytes.insert(bytes.end(), body.begin(), body.end());
+        writeSeed(folder, stream.name, bytes);
+    }
+}
+
 void copySeeds(const fs::path& from, const std::string& extension, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from)) {
         if (entry.path().extension() == extension) {
@@ -216,6 +350,12 @@ int main(int argc, char** argv) {
     storageSeeds(seeds / "storage", work);
     protocolSeeds(seeds / "protocol", seeds / "media");
     appDataSeeds(seeds / "appdata", work);
+    eventSeeds(seeds / "event");
+    storageGroupSeeds(seeds / "storagegroup");
+    jpegSeeds(seeds / "jpeg");
+    imspSeeds(seeds / "imsp");
+    mpeg4Seeds(seeds / "mpeg4", work);
+    ddnsSeeds(seeds / "ddns");
     copySeeds(resources / "lnf", ".xml", seeds / "theme");
     copySeeds(resources / "lang", ".lng", seeds / "language");
     fs::remove_all(work);
