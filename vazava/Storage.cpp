@@ -17,6 +17,8 @@
 #include "vazava/aio/AIOContext.h"
 #include "vazava/transaction/ITransactionHandler.h"
 #include "vazava/transaction/PageFlushTransaction.h"
+#include "vazava/util/StorageCorrector.h"
+#include "vazava/util/StorageMigrator.h"
 #include "vazava/util/StorageUtility.h"
 #include "vazava/util/SourceName.h"
 
@@ -217,14 +219,12 @@ bool Storage::open(const char* path, bool write, StorageOpenParameter parameter)
         _handler->init(this);
         FormatableBuffer<512> line("[OPEN] %s time_stamp_basis = %u", _path.c_str(), _superBlock.timeStampBasis());
         logInfo(line.getString(), false);
+        if (!isReadOnly()) {
+            migratorChain()->run(this);
+        }
         if (!correct(parameter)) {
             return false;
         }
-        // The numbering continues behind the last timeline element, else from the stored base.
-        TimelineElement last;
-        _nextMediaID = StorageUtility(this).readLastItem(PageType::Timeline, last)
-                           ? last.mediaId() + 1
-                           : std::max<uint64_t>(_superBlock.mediaIdBase(), 1);
         initTracks();
     } catch (const Exception& e) {
         debugPrintExceptionln(e);
@@ -367,20 +367,30 @@ void Storage::flushPage(Page* page) {
 void Storage::commitFirstFlush(Page* page) { PageFlushTransaction(this, page).commit(); }
 
 bool Storage::correct(StorageOpenParameter parameter) {
-    if (isReadOnly() || parameter == CheckOnly) {
-        return true;
-    }
     try {
-        // A transaction cut short by an unclean stop is kept whole or undone.
-        _handler->recover();
+        StorageCorrector corrector(this);
+        const bool ok = isReadOnly() || parameter == CheckOnly ? corrector.checkOnly()
+                                                                : corrector.run(parameter == CorrectAndRecover);
+        _unavailable = !ok;
+        if (!ok) {
+            logError("[OPEN FAIL] corrupted", true);
+            _superBlock.unload();
+            const int32_t code = corrector.failureCode() ? corrector.failureCode() : VazavaException::StorageCorrupted;
+            throw SystemException("SystemException", __FILE__, __LINE__,
+                                  "bool __thiscall Storage::open(const char *,bool,enum Storage::StorageOpenParameter)",
+                                  code);
+        }
+        _nextMediaID = corrector.nextMediaID();
         return true;
     } catch (const Exception& e) {
         debugPrintExceptionln(e);
+        _unavailable = true;
         _lastOpenError = static_cast<uint32_t>(e.getCode());
+        if (_superBlock.isValid()) {
+            logError("[OPEN FAIL] corrupted", true);
+        }
+        _superBlock.unload();
     }
-    _unavailable = true;
-    logError("[OPEN FAIL] corrupted", true);
-    _superBlock.unload();
     return false;
 }
 

@@ -12,9 +12,16 @@ PageFlushTransaction::PageFlushTransaction(Storage* storage, Page* page)
 void PageFlushTransaction::commit() {
     ITransactionHandler* handler = _storage->transactionHandler();
     handler->begin();
+    if (!handler->journals()) {
+        // Without a journal the page reaches the disk before the track list names it, so that a write
+        // cut off at any point leaves the named pages whole.
+        handler->add(&_flush);
+    }
     handler->add(&_extract);
     handler->add(&_updateLast);
-    handler->add(&_flush);
+    if (handler->journals()) {
+        handler->add(&_flush);
+    }
     if (!handler->commit()) {
         throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::JournalError);
     }
