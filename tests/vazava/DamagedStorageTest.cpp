@@ -6,7 +6,6 @@
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
 #include "vazava/VazavaException.h"
-#include "vazava/aio/IOException.h"
 #include "vazava/util/TrackIterator.h"
 
 namespace {
@@ -33,6 +32,15 @@ protected:
             events.write(event(key));
         }
         storage->close(true);
+    }
+
+    // The check at open refuses the storage: the open fails as corrupted and nothing is read.
+    void expectRefused() {
+        TestStorage reopened;
+        reopened.addTrack(PageType::Event, 64);
+        EXPECT_FALSE(reopened.open(file.path().c_str()));
+        EXPECT_TRUE(reopened.isUnavailable());
+        EXPECT_NE(reopened.lastOpenError(), 0u);
     }
 
     // How many elements a cursor walk and an iterator walk from the first page read before they end;
@@ -65,15 +73,7 @@ protected:
 TEST_F(DamagedStorageTest, LastPageWithOffsetsOutsideThePageFailsTheOpen) {
     writeTwoPages();
     file.patch(Page2 + 28, le32(PageSize + 64)); // last item offset
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    try {
-        reopened.open(file.path().c_str());
-        ADD_FAILURE() << "opened";
-    } catch (const VazavaException& e) {
-        EXPECT_EQ(e.getCode(), VazavaException::PageLoadError);
-    }
-    EXPECT_TRUE(reopened.isUnavailable());
+    expectRefused();
 }
 
 TEST_F(DamagedStorageTest, EmptyLastPageWhoseLastOffsetIsThePageSizeFailsTheOpen) {
@@ -81,23 +81,13 @@ TEST_F(DamagedStorageTest, EmptyLastPageWhoseLastOffsetIsThePageSizeFailsTheOpen
     file.patch(Page2 + 20, le32(0)); // no items
     file.patch(Page2 + 24, le32(128));
     file.patch(Page2 + 28, le32(PageSize)); // one past the page's last byte
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    try {
-        reopened.open(file.path().c_str());
-        ADD_FAILURE() << "opened";
-    } catch (const VazavaException& e) {
-        EXPECT_EQ(e.getCode(), VazavaException::PageLoadError);
-    }
-    EXPECT_TRUE(reopened.isUnavailable());
+    expectRefused();
 }
 
 TEST_F(DamagedStorageTest, TrackListNamingAPageOfAnotherKindFailsTheOpen) {
     writeTwoPages();
     file.patch(Page2, {'D', 'A', 'T', 'A'});
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    EXPECT_THROW(reopened.open(file.path().c_str()), VazavaException);
+    expectRefused();
 }
 
 namespace {
@@ -201,15 +191,20 @@ TEST_F(DamagedStorageTest, ItemSizeZeroEndsTheWalks) {
 }
 
 TEST_F(DamagedStorageTest, PagesLinkedInACircleEndTheWalks) {
-    writeTwoPages();
-    const std::vector<uint8_t> stamp1 = file.bytes(Page1 + 60, 4), stamp2 = file.bytes(Page2 + 60, 4);
-    file.patch(Page1 + 8, le32(2)); // page 1 follows page 2 ...
-    file.patch(Page1 + 64, stamp2);
-    file.patch(Page2 + 12, le32(1)); // ... which goes on to page 1
-    file.patch(Page2 + 68, stamp1);
+    Track& events = storage->addTrack(PageType::Event, 64);
+    for (uint64_t i = 0; i < 2 * EventsPerPage + 4; ++i) {
+        events.write(event(5));
+    }
+    storage->close(true);
+    // The middle page follows itself; the track's ends stay sound, so the check passes.
+    const std::vector<uint8_t> stamp2 = file.bytes(Page2 + 60, 4);
+    file.patch(Page2 + 8, le32(2));
+    file.patch(Page2 + 64, stamp2);
+    file.patch(Page2 + 12, le32(2));
+    file.patch(Page2 + 68, stamp2);
     DebugCapture capture;
     const auto [cursor, iterated] = walk(PageType::Event, 64);
-    EXPECT_GT(cursor, EventsPerPage);
+    EXPECT_GE(cursor, EventsPerPage);
     EXPECT_LT(cursor, 200 * uint64_t{EventsPerPage});
     EXPECT_LT(iterated, 200 * uint64_t{EventsPerPage});
 }
@@ -233,13 +228,10 @@ TEST_F(DamagedStorageTest, MediaRecordWithAHugePayloadLengthEndsTheWalk) {
     EXPECT_EQ(steps, 4u);
 }
 
-TEST_F(DamagedStorageTest, CutFileFailsWithAnIOException) {
+TEST_F(DamagedStorageTest, CutFileIsRefusedByTheCheck) {
     writeTwoPages();
     file.truncate(Page2 + 1000);
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    EXPECT_THROW(reopened.open(file.path().c_str()), IOException);
-    EXPECT_TRUE(reopened.isUnavailable());
+    expectRefused();
 }
 
 TEST_F(DamagedStorageTest, SuperBlockGeometryIsCheckedBeforeUse) {

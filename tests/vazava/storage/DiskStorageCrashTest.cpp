@@ -13,6 +13,7 @@
 #include "support/FaultDevice.h"
 #include "vazava/EventElement.h"
 #include "vazava/FreePageList.h"
+#include "vazava/MediaElement.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/pager/Page.h"
 #include "vazava/transaction/OverwriteTransaction.h"
@@ -117,6 +118,13 @@ protected:
             StorageFormatParameter parameter;
             parameter.pageSize = PageSize;
             storage.format(parameter);
+            // One frame makes it a recording, which the correction keeps.
+            const uint8_t payload[16] = {};
+            MediaElement frame;
+            frame.setMediaID(1);
+            frame.setPayloadLength(sizeof payload);
+            frame.setPayload(payload);
+            storage.mediaTrack().write(frame);
             uint64_t key = 0;
             writeEvents(storage.addTrack(PageType::Event, 64), key, 5 * EventsPerPage);
             EXPECT_TRUE(storage.close(true));
@@ -127,7 +135,7 @@ protected:
 
     std::unique_ptr<TestDiskStorage> open() {
         auto storage = std::make_unique<TestDiskStorage>(image->path());
-        EXPECT_TRUE(storage->open(image->path().c_str(), true));
+        EXPECT_TRUE(storage->open(image->path().c_str(), true, Storage::Correct));
         return storage;
     }
 
@@ -242,7 +250,7 @@ TEST_F(DiskStorageCrashTest, KilledWriterLeavesAStorageThatOpens) {
     if (child == 0) {
         ::close(ready[0]);
         TestDiskStorage storage(image->path());
-        if (!storage.open(image->path().c_str(), true)) {
+        if (!storage.open(image->path().c_str(), true, Storage::Correct)) {
             ::_exit(2);
         }
         Track& events = storage.addTrack(PageType::Event, 64);
