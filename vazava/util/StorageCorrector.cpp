@@ -8,6 +8,7 @@
 #include "protocol/util/DefaultLogHandler.h"
 #include "vazava/DataIndexElement.h"
 #include "vazava/EventElement.h"
+#include "vazava/IFreePageAllocator.h"
 #include "vazava/RecordingTableElement.h"
 #include "vazava/Storage.h"
 #include "vazava/TextInElement.h"
@@ -204,6 +205,40 @@ void StorageCorrector::correctTail() {
     }
     truncateTimelineAfterMedia();
     truncateAfterTimeline();
+    truncateRecordingTableToTimeline();
+}
+
+bool StorageCorrector::namesTimeline(const RecordingTableElement& record) {
+    const uint32_t page = record.position().number();
+    return _storage->superBlock()->isValidPage(page) && !_storage->freePageAllocator()->isFree(page) &&
+           StorageCorruptChecker(_storage).checkLastRecord();
+}
+
+void StorageCorrector::truncateRecordingTableToTimeline() {
+    if (_utility.isEmpty(PageType::RecordingTable)) {
+        return;
+    }
+    TimelineElement last;
+    if (!_utility.readLastItem(PageType::Timeline, last)) {
+        log("delete recording table: no timeline");
+        _trackCorrector.deleteTrack(PageType::RecordingTable);
+        return;
+    }
+    // Records that name no element of the timeline, written before a crash cut the timeline's own
+    // writes, go; the recovery writes them again from the timeline.
+    RecordingTableElement record;
+    const uint32_t limit = _storage->chainLimit();
+    for (uint32_t round = 0; round <= limit && _utility.readLastItem(PageType::RecordingTable, record) &&
+                             !namesTimeline(record);
+         ++round) {
+        log("record of " + std::to_string(record.mediaID()) + " names no timeline element");
+        if (record.mediaID() == 0) {
+            _trackCorrector.deleteTrack(PageType::RecordingTable);
+            return;
+        }
+        RecordingTableElement scratch;
+        _trackCorrector.truncateAfter(_recordingTablePage, PageType::RecordingTable, record.mediaID() - 1, scratch, 0);
+    }
 }
 
 void StorageCorrector::truncateTimelineAfterMedia() {

@@ -5,6 +5,7 @@
 
 #include "vazava/DataElement.h"
 #include "vazava/MediaElement.h"
+#include "vazava/RecordingTableElement.h"
 #include "vazava/TimelineElement.h"
 #include "vazava/pager/Page.h"
 #include "vazava/pager/PageType.h"
@@ -44,6 +45,9 @@ public:
 
 private:
     void deleteDataTracks();
+    // Cuts the recording table back to records that name elements of the timeline.
+    void truncateRecordingTableToTimeline();
+    bool namesTimeline(const RecordingTableElement& record);
     void log(const std::string& text);
     void logError(const std::string& text);
     // Loads the track's last page for writing and logs it.

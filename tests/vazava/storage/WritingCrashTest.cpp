@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <signal.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "basekit/Exception.h"
+#include "basekit/FormatableBuffer.h"
+#include "support/DebugCapture.h"
+#include "support/DiskImage.h"
+#include "support/FaultDevice.h"
+#include "support/RecordingRun.h"
+#include "support/RecordingWriter.h"
+#include "support/StorageFile.h"
+#include "vazava/StorageFormatParameter.h"
+#include "vazava/storage/FileStorage.h"
+#include "vazava/pager/Page.h"
+
+namespace {
+
+constexpr uint32_t PageSize = 65536;
+constexpr uint32_t DiskPages = 16;
+constexpr uint32_t Seconds = 12;
+
+enum class Fault { None, FailFrom, TearAt };
+
+// A recording run on a recorder disk image or into a storage file, cut by a device fault at one write,
+// then reopened as after a restart: the disk writable (corrected and recovered), the file read-only.
+class WritingCrashTest : public ::testing::Test {
+protected:
+    void format(Storage& storage, const std::string& path) {
+        storage.open(path.c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = PageSize;
+        parameter.recorderType = RecorderType::Backup;
+        storage.format(parameter);
+    }
+
+    // Runs the recording with the fault armed at write k; the count of write calls it made.
+    uint32_t recordOnDisk(RecordingRun& run, Fault fault, uint32_t k) {
+        image = std::make_unique<DiskImage>(DiskPages, PageSize);
+        auto storage = std::make_unique<TestDiskStorage>(image->path());
+        format(*storage, image->path());
+        FaultDevice device;
+        arm(device, fault, k);
+        run.record(*storage, true);
+        const uint32_t writes = device.writeCalls();
+        storage.reset(); // the machine stops: nothing more is written
+        return writes;
+    }
+
+    uint32_t recordInFile(RecordingRun& run, Fault fault, uint32_t k) {
+        file = std::make_unique<StorageFile>();
+        auto storage = std::make_unique<FileStorage>();
+        storage->setStorageSize(4096 + 64ull * PageSize, PageSize);
+        format(*storage, file->path());
+        FaultDevice device;
+        arm(device, fault, k);
+        run.record(*storage, false);
+        const uint32_t writes = device.writeCalls();
+        storage.reset();
+        return writes;
+    }
+
+    static void arm(FaultDevice& device, Fault fault, uint32_t k) {
+        if (fault == Fault::FailFrom) {
+            device.failWritesAfter(k);
+        } else if (fault == Fault::TearAt) {
+            device.tearWriteAtSector(k);
+        }
+    }
+
+    // What a reopened storage must hold: every frame it indexes byte-exact and in order; the frames
+    // recorded before the stop midway, unless the disk overwrote them oldest-first.
+    static void expectPlayable(Storage& storage, const RecordingRun& run, const std::string& where) {
+        const std::vector<TimelineElement> timeline = storedTimeline(storage);
+        uint64_t previous = 0;
+        std::set<uint64_t> indexed;
+        for (const TimelineElement& entry : timeline) {
+            ASSERT_GT(entry.mediaId(), previous) << where;
+            previous = entry.mediaId();
+            indexed.insert(entry.mediaId());
+            const auto fed = run.fed().find(entry.mediaId());
+            if (entry.mediaType() > 1) {
+                continue;
+            }
+            ASSERT_NE(fed, run.fed().end()) << where << ": media ID " << entry.mediaId() << " was never fed";
+            ASSERT_TRUE(RecordingWriter::readPayload(storage, entry.mediaPosition(),
+                                                     static_cast<uint32_t>(fed->second.bytes.size())) ==
+                        fed->second.bytes)
+                << where << ": media ID " << entry.mediaId() << " at (" << entry.mediaPosition().number() << ", "
+                << entry.mediaPosition().offset() << ")";
+        }
+        const uint64_t first = timeline.empty() ? ~0ull : timeline.front().mediaId();
+        for (const auto& [id, fed] : run.fed()) {
+            if (id <= run.lastBeforeStop() && id >= first && !fed.preEvent) {
+                EXPECT_TRUE(indexed.count(id)) << where << ": frame " << id << " from before the stop is lost";
+            }
+        }
+    }
+
+    static uint64_t lastStoredID(Storage& storage) {
+        uint64_t last = 0;
+        for (const PageType* type : {&PageType::Timeline, &PageType::Media, &PageType::TextIn, &PageType::Data}) {
+            last = std::max(last, lastKey(storage, *type));
+        }
+        return last;
+    }
+
+    static uint64_t lastKey(Storage& storage, const PageType& type) {
+        TrackListItem item;
+        if (!storage.superBlock()->findTrack(type, item)) {
+            return 0;
+        }
+        Page page(storage.superBlock(), storage.pageCache());
+        page.readHeader(item.lastPage());
+        return page.lastItemID();
+    }
+
+    // An open that throws fails the check with the exception's text.
+    static bool opens(Storage& storage, const std::string& path, bool write, const std::string& where) {
+        try {
+            return write ? storage.open(path.c_str(), true) : storage.open(path.c_str());
+        } catch (const Exception& e) {
+            FormatableBuffer<512> text;
+            e.toString(text);
+            ADD_FAILURE() << where << ": " << text.getString();
+            return false;
+        }
+    }
+
+    void checkDisk(const RecordingRun& run, const std::string& where) {
+        TestDiskStorage storage(image->path());
+        ASSERT_TRUE(opens(storage, image->path(), true, where)) << where;
+        checkConsistent(storage);
+        expectPlayable(storage, run, where);
+        // Writing goes on above every stored media ID.
+        EXPECT_GT(storage.nextMediaID(), lastStoredID(storage)) << where;
+    }
+
+    void checkFile(const RecordingRun& run, const std::string& where) {
+        const std::vector<uint8_t> before = file->bytes(0, static_cast<uint32_t>(file->size()));
+        {
+            FileStorage storage;
+            ASSERT_TRUE(opens(storage, file->path(), false, where)) << where;
+            expectPlayable(storage, run, where);
+        }
+        EXPECT_EQ(file->bytes(0, static_cast<uint32_t>(file->size())), before) << where << ": the file was written";
+    }
+
+    std::unique_ptr<DiskImage> image;
+    std::unique_ptr<StorageFile> file;
+};
+
+} // namespace
+
+TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
+    //DebugCapture quiet;
+    RecordingRun whole(Seconds);
+    const uint32_t writes = recordOnDisk(whole, Fault::None, 0);
+    checkDisk(whole, "no fault");
+    ASSERT_GT(writes, 20u);
+    for (uint32_t k = getenv("KK") ? atoi(getenv("KK")) : 0; k < writes; ++k) { // DBG
+        for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
+            if (fault == Fault::TearAt && k == 0) {
+                continue;
+            }
+            RecordingRun run(Seconds);
+            recordOnDisk(run, fault, k);
+            checkDisk(run, (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(WritingCrashTest, FileCutAtEveryWriteOpensReadOnlyAndPlays) {
+    //DebugCapture quiet;
+    RecordingRun whole(Seconds);
+    const uint32_t writes = recordInFile(whole, Fault::None, 0);
+    checkFile(whole, "no fault");
+    ASSERT_GT(writes, 20u);
+    for (uint32_t k = 0; k < writes; ++k) {
+        for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
+            if (fault == Fault::TearAt && k == 0) {
+                continue;
+            }
+            RecordingRun run(Seconds);
+            recordInFile(run, fault, k);
+            checkFile(run, (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
