@@ -336,9 +336,16 @@ void Storage::format(const StorageFormatParameter& parameter) {
 void Storage::flushPage(Page* page) {
     storeTimeStampBasis();
     const PageType type = page->type();
+    // Without a journal nothing undoes a write cut off half-way: what the timeline names reaches the
+    // disk before the timeline, and the indexes over the timeline and the data after it.
+    const bool ordered = type == PageType::Timeline && !_handler->journals();
     if (type == PageType::Timeline) {
+        if (ordered) {
+            _mediaTrack.flush();
+            _preEventTrack.flush();
+        }
         for (const PageType* flushed : FlushedWithTimeline) {
-            if (Track* held = track(*flushed)) {
+            if (Track* held = track(*flushed); held && !(ordered && indexesTimeline(*flushed))) {
                 held->flush();
             }
             if (flushed == &PageType::RecordingTable) {
@@ -350,8 +357,23 @@ void Storage::flushPage(Page* page) {
         _allocator->dump();
         debugPrintln(" PATH : %s", _path.c_str());
     }
+    savePage(page);
+    if (ordered) {
+        for (const PageType* flushed : FlushedWithTimeline) {
+            if (Track* held = track(*flushed); held && indexesTimeline(*flushed)) {
+                held->flush();
+            }
+        }
+    }
+}
+
+bool Storage::indexesTimeline(const PageType& type) {
+    return type == PageType::RecordingTable || type == PageType::DataIndex;
+}
+
+void Storage::savePage(Page* page) {
     try {
-        if (type != PageType::PreEvent && _allocator->consumable(page->pageNumber())) {
+        if (page->type() != PageType::PreEvent && _allocator->consumable(page->pageNumber())) {
             commitFirstFlush(page);
         } else {
             page->saveDirty();

@@ -266,6 +266,10 @@ private:
     // A page written for the first time: its allocation and the track's new last page become durable
     // before the page itself is written.
     void commitFirstFlush(Page* page);
+    // A page's write: its first one commits its allocation, a failed one asks for a bad-page swap.
+    void savePage(Page* page);
+    // The indexes that name timeline or data positions, which a storage file writes after the timeline.
+    static bool indexesTimeline(const PageType& type);
     // The correction at open (a check only on a read-only storage or for CheckOnly); it seeds the media
     // IDs. False (the open failed as corrupted, the super block unloaded) when it failed.
     bool correct(StorageOpenParameter parameter);

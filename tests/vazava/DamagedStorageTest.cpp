@@ -7,6 +7,7 @@
 #include "support/StorageFixture.h"
 #include "vazava/VazavaException.h"
 #include "vazava/util/TrackIterator.h"
+#include "vazava/util/internal/StorageCorruptChecker.h"
 
 namespace {
 
@@ -132,11 +133,15 @@ protected:
 };
 } // namespace
 
-TEST_F(CraftedRecordingTest, LastRecordNamingNoTimelineElementRefusesTheOpen) {
+TEST_F(CraftedRecordingTest, LastRecordNamingNoTimelineElementRefusesTheCheckAndIsCutByTheCorrection) {
     for (uint32_t page : {0u, 9999u}) {
         file.patch(lastRecord() + 16, le32(page));
-        EXPECT_FALSE(reopened()) << page;
+        storage = std::make_unique<TestStorage>();
+        EXPECT_FALSE(storage->open(file.path().c_str())) << page;
     }
+    // The correcting open cuts the record and writes the table again from the timeline.
+    ASSERT_TRUE(reopened());
+    EXPECT_TRUE(StorageCorruptChecker(storage.get()).checkRecordingTable());
 }
 
 TEST_F(CraftedRecordingTest, RecordLinksThatGoRoundOrAwayEndTheWalks) {

@@ -246,6 +246,34 @@ void StorageCorrector::truncateTimelineAfterMedia() {
     if (_utility.readLastItem(PageType::Media, _lastMedia)) {
         _trackCorrector.truncateAfter(_sharedPage, PageType::Timeline, _lastMedia.mediaID(), _lastTimeline, 0);
     }
+    truncateTimelineToRecords();
+}
+
+bool StorageCorrector::namesRecord(const TimelineElement& element) {
+    const uint32_t page = element.mediaPosition().number();
+    return _storage->superBlock()->isValidPage(page) && !_storage->freePageAllocator()->isFree(page) &&
+           StorageCorruptChecker(_storage).checkTimelineWithMedia(element);
+}
+
+void StorageCorrector::truncateTimelineToRecords() {
+    // A crash can leave timeline elements written before the page they name was committed (a pre-event
+    // page, a page given back): the timeline ends at the newest element whose record is in place.
+    TrackIterator elements(_storage, PageType::Timeline);
+    elements.last();
+    TimelineElement element;
+    uint64_t cutAfter = 0;
+    bool cut = false;
+    for (uint32_t steps = 0; elements.isValid() && elements.read(element); elements.previous(), ++steps) {
+        if (namesRecord(element)) {
+            cutAfter = element.mediaId();
+            break;
+        }
+        cut = true;
+        log("timeline element " + std::to_string(element.mediaId()) + " names no record");
+    }
+    if (cut) {
+        _trackCorrector.truncateAfter(_sharedPage, PageType::Timeline, cutAfter, _lastTimeline, 0);
+    }
 }
 
 void StorageCorrector::truncateAfterTimeline() {

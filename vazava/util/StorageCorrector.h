@@ -48,6 +48,9 @@ private:
     // Cuts the recording table back to records that name elements of the timeline.
     void truncateRecordingTableToTimeline();
     bool namesTimeline(const RecordingTableElement& record);
+    // Cuts the timeline back to elements whose records are where they point.
+    void truncateTimelineToRecords();
+    bool namesRecord(const TimelineElement& element);
     void log(const std::string& text);
     void logError(const std::string& text);
     // Loads the track's last page for writing and logs it.

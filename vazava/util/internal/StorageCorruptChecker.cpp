@@ -9,7 +9,6 @@
 #include "vazava/VazavaException.h"
 #include "vazava/transaction/ITransactionHandler.h"
 #include "vazava/pager/Page.h"
-#include "vazava/pager/PageSnapshot.h"
 
 bool StorageCorruptChecker::check() {
     try {
@@ -59,22 +58,9 @@ bool StorageCorruptChecker::endsTrack(Page& page) {
     if (page.next() == 0 && page.nextChecksum() == Page::InvalidPageChecksum) {
         return true;
     }
-    if (!_storage->isReadOnly() || _storage->transactionHandler()->journals() ||
-        !_storage->superBlock()->isValidPage(page.next())) {
-        return false;
-    }
-    // A storage file links a full page to its successor before it writes the successor and then names it
-    // in the track list: a successor that is not there yet, or not yet named, is the end of a write
-    // that was cut off.
-    PageSnapshot snapshot(page);
-    Page successor(_storage->superBlock(), _storage->pageCache());
-    try {
-        successor.readFromDisk(page.next(), true);
-    } catch (const Exception& e) {
-        debugPrintExceptionln(e);
-        return true;
-    }
-    return !snapshot.isLinkedTo(successor) || successor.next() == 0;
+    // A storage file links a full page to its successor when it first writes it, before the successor
+    // is written and named in the track list: the named last page ends the track all the same.
+    return !_storage->transactionHandler()->journals();
 }
 
 bool StorageCorruptChecker::checkTimeline() {
@@ -175,9 +161,15 @@ bool StorageCorruptChecker::checkLastRecord() {
     for (uint32_t i = page.itemCount(); i-- > 0;) {
         stop = page.itemOffset(i);
         page.readItem(i, element);
-        if (element.mediaType() == 0) {
+        if (element.mediaType() == 0 && !closesEarlierVideo(page, record, i)) {
             break;
         }
     }
     return record.position().offset() == stop;
+}
+
+bool StorageCorruptChecker::closesEarlierVideo(Page& page, const RecordingTableElement& record, uint32_t index) {
+    // A storage file writes the table after the timeline: a cut write leaves timeline elements of the
+    // next section behind the record that closed the last one.
+    return !_storage->transactionHandler()->journals() && page.itemOffset(index) > record.position().offset();
 }

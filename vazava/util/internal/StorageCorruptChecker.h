@@ -1,5 +1,6 @@
 #pragma once
 
+#include "vazava/RecordingTableElement.h"
 #include "vazava/TimelineElement.h"
 #include "vazava/pager/PageType.h"
 #include "vazava/util/StorageUtility.h"
@@ -30,6 +31,9 @@ private:
     // A last page ends its track, or links to the page that a storage file writes before the track list
     // names it.
     bool endsTrack(Page& page);
+    // Whether the video element at the index lies behind the section-closing record, as a storage file
+    // cut while writing allows.
+    bool closesEarlierVideo(Page& page, const RecordingTableElement& record, uint32_t index);
 
     Storage* _storage;
     StorageUtility _utility;
