@@ -22,7 +22,7 @@
 namespace {
 
 constexpr uint32_t PageSize = 65536;
-constexpr uint32_t DiskPages = 16;
+constexpr uint32_t DiskPages = 13;
 constexpr uint32_t Seconds = 12;
 
 enum class Fault { None, FailFrom, TearAt };
@@ -94,11 +94,16 @@ protected:
                 << where << ": media ID " << entry.mediaId() << " at (" << entry.mediaPosition().number() << ", "
                 << entry.mediaPosition().offset() << ")";
         }
-        const uint64_t first = timeline.empty() ? ~0ull : timeline.front().mediaId();
+        // Overwriting takes the oldest first: what is left of the recording before the stop is its end.
+        bool kept = false;
         for (const auto& [id, fed] : run.fed()) {
-            if (id <= run.lastBeforeStop() && id >= first && !fed.preEvent) {
+            if (id > run.lastBeforeStop() || fed.preEvent) {
+                continue;
+            }
+            if (kept) {
                 EXPECT_TRUE(indexed.count(id)) << where << ": frame " << id << " from before the stop is lost";
             }
+            kept = kept || indexed.count(id);
         }
     }
 
@@ -162,6 +167,13 @@ TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
     RecordingRun whole(Seconds);
     const uint32_t writes = recordOnDisk(whole, Fault::None, 0);
     checkDisk(whole, "no fault");
+    {
+        TestDiskStorage storage(image->path());
+        ASSERT_TRUE(storage.open(image->path().c_str(), true));
+        const std::vector<TimelineElement> timeline = storedTimeline(storage);
+        ASSERT_FALSE(timeline.empty());
+        EXPECT_GT(timeline.front().mediaId(), 1u) << "the run overwrites its oldest recording";
+    }
     ASSERT_GT(writes, 20u);
     for (uint32_t k = 0; k < writes; ++k) {
         for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
