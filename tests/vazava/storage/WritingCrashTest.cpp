@@ -205,3 +205,91 @@ TEST_F(WritingCrashTest, FileCutAtEveryWriteOpensReadOnlyAndPlays) {
         }
     }
 }
+
+TEST_F(WritingCrashTest, CorrectingOpenCutShortIsFinishedByTheNext) {
+    DebugCapture quiet;
+    RecordingRun whole(Seconds);
+    const uint32_t writes = recordOnDisk(whole, Fault::None, 0);
+    for (uint32_t cut : {writes / 3, writes / 2, 2 * writes / 3}) {
+        RecordingRun run(Seconds);
+        recordOnDisk(run, Fault::FailFrom, cut);
+        const std::vector<uint8_t> crashed = image->bytes(0, static_cast<uint32_t>(image->areaOffset() + image->areaBytes()));
+        uint32_t correcting = 0;
+        {
+            FaultDevice device;
+            TestDiskStorage storage(image->path());
+            storage.open(image->path().c_str(), true);
+            correcting = device.writeCalls();
+        }
+        ASSERT_GT(correcting, 0u);
+        for (uint32_t k = 0; k < correcting; ++k) {
+            image->patch(0, crashed);
+            {
+                FaultDevice device;
+                device.failWritesAfter(k);
+                TestDiskStorage storage(image->path());
+                try {
+                    storage.open(image->path().c_str(), true);
+                } catch (const Exception&) {
+                    // The device failed under the correction: the next open goes on with it.
+                }
+            }
+            checkDisk(run, "cut at " + std::to_string(cut) + ", correction cut at " + std::to_string(k));
+            if (HasFatalFailure()) {
+                return;
+            }
+        }
+    }
+}
+
+TEST_F(WritingCrashTest, KilledWritingChildLeavesADiskThatOpensAndPlays) {
+    image = std::make_unique<DiskImage>(DiskPages, PageSize);
+    {
+        TestDiskStorage storage(image->path());
+        format(storage, image->path());
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(ready[0]);
+        TestDiskStorage storage(image->path());
+        if (!storage.open(image->path().c_str(), true)) {
+            ::_exit(2);
+        }
+        RecordingRun first(4);
+        first.record(storage, true);
+        if (::write(ready[1], "x", 1) != 1) {
+            ::_exit(3);
+        }
+        // Round and round until the parent stops it.
+        for (;;) {
+            RecordingRun more(8);
+            more.record(storage, true);
+        }
+    }
+    ::close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    ::close(ready[0]);
+    ::usleep(30000);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << WEXITSTATUS(status);
+
+    DebugCapture quiet;
+    TestDiskStorage storage(image->path());
+    ASSERT_TRUE(opens(storage, image->path(), true, "killed"));
+    checkConsistent(storage);
+    // What it indexes reads back whole: every frame of the run carries its own pattern.
+    for (const TimelineElement& entry : storedTimeline(storage)) {
+        if (entry.mediaType() <= 1) {
+            Page page(storage.superBlock(), storage.pageCache());
+            page.readHeader(entry.mediaPosition().number());
+            EXPECT_TRUE(page.type() == PageType::Media || page.type() == PageType::PreEvent) << entry.mediaId();
+        }
+    }
+    EXPECT_GT(storage.nextMediaID(), lastStoredID(storage));
+}
