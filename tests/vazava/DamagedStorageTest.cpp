@@ -3,8 +3,11 @@
 #include <random>
 
 #include "support/DebugCapture.h"
+#include "support/DiskImage.h"
+#include "support/RecordingRun.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
+#include "vazava/StorageFormatParameter.h"
 #include "vazava/VazavaException.h"
 #include "vazava/util/TrackIterator.h"
 #include "vazava/util/internal/StorageCorruptChecker.h"
@@ -316,6 +319,52 @@ TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
             MediaElement frameRead;
             for (mediaWalk.first(); mediaWalk.isValid(); mediaWalk.next()) {
                 mediaWalk.read(frameRead);
+            }
+        } catch (const Exception&) {
+            // A storage exception is the expected answer to damage.
+        }
+    }
+}
+
+TEST(FuzzedRecordingTest, RandomDamageOfARecordingIsCorrectedOrRefusedAndPlays) {
+    constexpr uint32_t PageSize = 65536;
+    DiskImage image(13, PageSize);
+    {
+        TestDiskStorage storage(image.path());
+        storage.open(image.path().c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = PageSize;
+        storage.format(parameter);
+        RecordingRun(10).record(storage, true);
+        storage.close(true);
+    }
+    const uint64_t size = image.areaOffset() + image.areaBytes();
+    const std::vector<uint8_t> pristine = image.bytes(0, static_cast<uint32_t>(size));
+    std::mt19937 random(11);
+    DebugCapture quiet;
+    for (int round = 0; round < 100; ++round) {
+        image.patch(0, pristine);
+        // A few bytes of the super block and of page headers, and a few anywhere in the storage.
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t page = random() % 14;
+            const uint64_t base = image.areaOffset() + (page == 0 ? 0 : 4096 + (page - 1) * PageSize);
+            const uint64_t at = k == 3 ? image.areaOffset() + random() % image.areaBytes()
+                                       : base + random() % (page == 0 ? 1024 : 128);
+            image.patch(at, {static_cast<uint8_t>(random())});
+        }
+        try {
+            TestDiskStorage damaged(image.path());
+            if (!damaged.open(image.path().c_str(), true)) {
+                continue;
+            }
+            // A short play: the timeline from its start, each frame's record read.
+            TrackIterator timeline(&damaged, PageType::Timeline);
+            TimelineElement element;
+            int steps = 0;
+            for (timeline.first(); timeline.isValid() && steps < 200; timeline.next(), ++steps) {
+                if (timeline.read(element) && element.mediaType() <= 1) {
+                    RecordingWriter::readPayload(damaged, element.mediaPosition(), 64);
+                }
             }
         } catch (const Exception&) {
             // A storage exception is the expected answer to damage.
