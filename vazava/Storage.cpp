@@ -430,7 +430,12 @@ void Storage::flushAll() {
         }
     }
     storeTimeStampBasis();
-    _superBlock.saveFirstBlock();
+    if (_handler && !_handler->journals()) {
+        // A storage file's track list follows its tracks' last pages here.
+        _superBlock.save();
+    } else {
+        _superBlock.saveFirstBlock();
+    }
 }
 
 void Storage::recordingSectionChanged(uint32_t sectionID) {

@@ -198,6 +198,15 @@ void Page::save() {
     reportSaved(false);
 }
 
+void Page::saveAtOnce() {
+    reportSaving(false);
+    reserveOnDevice();
+    settle(_superBlock->pageSize());
+    saveRange(0, _superBlock->pageSize());
+    _buffer.clearDirty();
+    reportSaved(false);
+}
+
 void Page::settle(uint32_t upTo) {
     // A reader's private copy of this page is taken under its lock.
     lock();

@@ -97,6 +97,9 @@ public:
     uint32_t freeSpace();
     bool isEmpty() { return itemCount() == 0; }
     bool isDirty() { return _image && !_buffer.dirtyMask().isClean(); }
+    bool isWholeDirty() { return _image && !_privateBuffer && _buffer.dirtyMask().isAllSet(); }
+    // The whole page in one write, for a page no track names yet (its header need not follow its data).
+    void saveAtOnce();
     bool hasImage() const { return _image != nullptr; }
 
     // Whether the header's geometry can be used on this image: an item size that fits, item offsets
