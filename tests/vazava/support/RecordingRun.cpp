@@ -44,13 +44,13 @@ bool RecordingRun::feed(uint16_t type, uint16_t sequence, uint64_t ms, uint32_t 
 }
 
 void RecordingRun::record(Storage& storage, bool overwrite) {
-    uint64_t ms = 0;
+    uint64_t ms = _start * 1000ull;
     platform::sys::setTickSource([&ms] { return static_cast<uint32_t>(ms + 100000); });
     try {
         _recorder.start(&storage, 16, true);
         _recorder.setOverwriteMode(overwrite);
         _recorder.setPreEventSeconds(1);
-        for (uint32_t s = 0; s < _seconds; ++s, ms = s * 1000ull) {
+        for (uint32_t s = 0; s < _seconds; ++s, ms = (_start + s) * 1000ull) {
             if (s == _seconds / 2) {
                 _recorder.stop();
                 _lastBeforeStop = _lastFed;
@@ -59,8 +59,8 @@ void RecordingRun::record(Storage& storage, bool overwrite) {
                 _recorder.setPreEventSeconds(1);
             }
             // Every fourth second waits as pre-event recording; the next one's key frame triggers it.
-            const bool waiting = s % 4 == 1;
-            const bool trigger = s % 4 == 2;
+            const bool waiting = _preEvent && s % 4 == 1;
+            const bool trigger = _preEvent && s % 4 == 2;
             if (trigger) {
                 EventElement event;
                 event.setType(2);

@@ -20,8 +20,9 @@ public:
         bool preEvent;
     };
 
-    explicit RecordingRun(uint32_t seconds, uint32_t videoLength = 20000)
-        : _seconds(seconds), _videoLength(videoLength) {}
+    // The run covers seconds from its start second on; without pre-event recording every second records.
+    explicit RecordingRun(uint32_t seconds, uint32_t start = 0, bool preEvent = true, uint32_t videoLength = 20000)
+        : _seconds(seconds), _start(start), _preEvent(preEvent), _videoLength(videoLength) {}
 
     // Feeds the whole run; an exception of the storage ends it (the machine stops there).
     void record(Storage& storage, bool overwrite);
@@ -35,6 +36,8 @@ private:
     bool feed(uint16_t type, uint16_t sequence, uint64_t ms, uint32_t kind, uint32_t argument, uint32_t length);
 
     uint32_t _seconds;
+    uint32_t _start;
+    bool _preEvent;
     uint32_t _videoLength;
     Recorder _recorder;
     std::map<uint64_t, Fed> _fed;
