@@ -94,9 +94,25 @@ void LastPageCorrector::correct() {
         if (real != 0 && real != lastPageNumberInSuperBlock(type)) {
             setLastPage(type, real);
         }
+        if (real != 0 && _storage->superBlock()->hasTrack(type)) {
+            endTrackAt(type, real);
+        }
         takeBackUsedPages(type, real);
         superBlock->save();
     }
+}
+
+void LastPageCorrector::endTrackAt(const PageType& type, uint32_t real) {
+    // A page flush rolled back after a crash leaves the last page linking to a page that is free again.
+    Page page(_storage->superBlock(), _storage->pageCache());
+    page.load(real);
+    if (page.next() != 0 || page.nextChecksum() != Page::InvalidPageChecksum) {
+        report(format("[%s] %u next link [%u] cleared", typeText(type).c_str(), real, page.next()));
+        _utility.unlinkNext(page);
+        page.setNextChecksum(Page::InvalidPageChecksum);
+        page.saveHeaderOnly();
+    }
+    page.unload();
 }
 
 void LastPageCorrector::takeBackUsedPages(const PageType& type, uint32_t real) {

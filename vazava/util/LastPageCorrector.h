@@ -49,6 +49,8 @@ private:
     // Whether the page lies in the chain of a track of the track list.
     bool isListed(uint32_t number);
     // Takes the real last page and the predecessors still listed as free out of the free list.
+    // The track's last page links on to no page.
+    void endTrackAt(const PageType& type, uint32_t real);
     void takeBackUsedPages(const PageType& type, uint32_t real);
     void report(const std::string& text, bool debugOutput = false);
     void logException(const Exception& e);
