@@ -239,3 +239,65 @@ TEST_F(StorageCorrectionTest, VersionTwoStorageGetsItsFreeListTrackAndBecomesVer
         EXPECT_EQ(storage->superBlock()->version(), version);
     }
 }
+
+TEST_F(StorageCorrectionTest, TornLastFrameIsCutAndAHeadCutLeftHalfDoneIsFinished) {
+    // Frames spill from page to page; the event track runs over three pages.
+    Track& events = storage->eventTrack();
+    for (uint64_t key = 1; key <= 2 * EventsPerPage + 10; ++key) {
+        EventElement e = event(key);
+        events.write(e);
+    }
+    std::vector<uint64_t> ids;
+    PagePosition last;
+    for (uint32_t i = 0; i < 12; ++i) {
+        std::vector<uint8_t>& bytes = _bytes.emplace_back(9000, static_cast<uint8_t>(i));
+        MediaElement media;
+        media.setMediaType(0);
+        media.setChannelMask(BitMask32(1));
+        media.setDateTime(Start);
+        media.setPayloadLength(static_cast<uint32_t>(bytes.size()));
+        media.setPayload(bytes.data());
+        const PagePosition at = storage->writeMedia(media);
+        ids.push_back(media.mediaID());
+        if (last.number() != 0 && at.number() != last.number()) {
+            break; // the frame before this one spilled into this page
+        }
+        last = at;
+    }
+    storage->flushAll();
+    TrackListItem item;
+    ASSERT_TRUE(storage->superBlock()->findTrack(PageType::Media, item));
+    const uint32_t first = item.firstPage();
+    ASSERT_NE(item.lastPage(), first);
+    Page firstPage(storage->superBlock(), storage->pageCache());
+    firstPage.readHeader(first);
+    // The crash: the new media page was never named, so the first page's last frame is torn.
+    storage->superBlock()->updateTrackLast(PageType::Media, first, firstPage.checksum());
+    // A head cut of the events named their second page first but left its back link.
+    TrackListItem eventItem;
+    ASSERT_TRUE(storage->superBlock()->findTrack(PageType::Event, eventItem));
+    const uint32_t oldFirst = eventItem.firstPage();
+    Page second(storage->superBlock(), storage->pageCache());
+    second.readHeader(eventItem.firstPage());
+    const uint32_t secondNumber = second.next();
+    second.readHeader(secondNumber);
+    storage->superBlock()->updateTrackFirst(PageType::Event, secondNumber, second.checksum());
+    storage->superBlock()->save();
+    firstPage.unload();
+    second.unload();
+    storage.release(); // the crashed writer is not closed
+
+    DebugCapture log;
+    storage = std::make_unique<TestStorage>();
+    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::Correct));
+    EXPECT_TRUE(log.contains("MDEA " + std::to_string(first) + " page is Overflowed"));
+    EXPECT_TRUE(log.contains("Prev. Set [Null]"));
+    MediaElement lastMedia;
+    ASSERT_TRUE(StorageUtility(storage.get()).readLastItem(PageType::Media, lastMedia));
+    EXPECT_EQ(lastMedia.mediaID(), ids[ids.size() - 3]); // the torn frame is gone
+    Page head(storage->superBlock(), storage->pageCache());
+    head.readHeader(trackPage(PageType::Event, true));
+    EXPECT_EQ(head.pageNumber(), secondNumber);
+    EXPECT_EQ(head.previous(), 0u);
+    EXPECT_TRUE(storage->freePageAllocator()->isFree(oldFirst));
+}
