@@ -6,6 +6,7 @@
 #include "basekit/DebugOutput.h"
 #include "basekit/FormatableBuffer.h"
 #include "protocol/util/DefaultLogHandler.h"
+#include "vazava/IFreePageAllocator.h"
 #include "vazava/Storage.h"
 
 namespace correction {
@@ -42,6 +43,20 @@ std::string format(const char* pattern, ...) {
 std::string typeText(const PageType& type) {
     FormatableBuffer<16> text;
     return type.toText(text);
+}
+
+std::string giveBack(Storage* storage, uint32_t number, const char* freed, const char* already) {
+    IFreePageAllocator* freePage = storage->freePageAllocator();
+    std::string text;
+    if (freePage->isFree(number)) {
+        CORRECTION_CHECK(freePage->consumable(number), "freePage->consumable(pageNumber)");
+        text = format(already, number);
+    } else {
+        freePage->free(number);
+        text = format(freed, number);
+    }
+    freePage->flush();
+    return text;
 }
 
 } // namespace correction

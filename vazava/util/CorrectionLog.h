@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "basekit/AssertionFailException.h"
@@ -18,6 +19,9 @@ void report(Storage* storage, const std::string& text, bool debugOutput);
 // printf-style text.
 std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
 std::string typeText(const PageType& type);
+// Gives the page back to the storage's free pages (a page listed already only checked), flushes the
+// allocator and answers the line to report: the freed or the already-listed pattern with the number.
+std::string giveBack(Storage* storage, uint32_t number, const char* freed, const char* already);
 
 } // namespace correction
 

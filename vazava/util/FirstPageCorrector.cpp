@@ -129,17 +129,7 @@ void FirstPageCorrector::updateToRealFirst(const PageType& type, uint32_t number
 }
 
 void FirstPageCorrector::addToFreePage(uint32_t number) {
-    IFreePageAllocator* freePage = _storage->freePageAllocator();
-    std::string text;
-    if (freePage->isFree(number)) {
-        text = format("%u already add to Free page list", number);
-        CORRECTION_CHECK(freePage->consumable(number), "freePage->consumable(pageNumber)");
-    } else {
-        freePage->free(number);
-        text = format("%u add to Free page list", number);
-    }
-    report(text);
-    freePage->flush();
+    report(correction::giveBack(_storage, number, "%u add to Free page list", "%u already add to Free page list"));
 }
 
 void FirstPageCorrector::deleteTrack(const PageType& type) {

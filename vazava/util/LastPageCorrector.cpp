@@ -425,13 +425,5 @@ void LastPageCorrector::addToFreePage(uint32_t number) {
         report(format("%u page is still in a track, not freed", number));
         return;
     }
-    IFreePageAllocator* freePage = _storage->freePageAllocator();
-    if (freePage->isFree(number)) {
-        CORRECTION_CHECK(freePage->consumable(number), "freePage->consumable(pageNumber)");
-        report(format("%u page already add to Free page list", number));
-        return;
-    }
-    freePage->free(number);
-    report(format("%u page add to Free page list", number));
-    freePage->flush();
+    report(correction::giveBack(_storage, number, "%u page add to Free page list", "%u page already add to Free page list"));
 }

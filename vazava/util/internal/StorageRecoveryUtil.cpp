@@ -121,15 +121,5 @@ void StorageRecoveryUtil::makeFreePageFromTrackLast(const PagePosition& position
 }
 
 void StorageRecoveryUtil::addToFreePage(uint32_t number) {
-    IFreePageAllocator* freePage = _storage->freePageAllocator();
-    std::string text;
-    if (freePage->isFree(number)) {
-        text = format("%u already add to Free page list", number);
-        CORRECTION_CHECK(freePage->consumable(number), "freePage->consumable(pageNumber)");
-    } else {
-        freePage->free(number);
-        text = format("%u add to Free page list", number);
-    }
-    report(text.c_str());
-    freePage->flush();
+    report(correction::giveBack(_storage, number, "%u add to Free page list", "%u already add to Free page list").c_str());
 }
