@@ -208,10 +208,22 @@ void StorageCorrector::correctTail() {
     truncateRecordingTableToTimeline();
 }
 
+bool StorageCorrector::isInUse(uint32_t page) {
+    // A storage file grows past the page count its format gave it, and its allocator knows only the
+    // pages given back since the open: every page it has is in use.
+    if (!_storage->transactionHandler()->journals()) {
+        return page != 0;
+    }
+    return _storage->superBlock()->isValidPage(page) && !_storage->freePageAllocator()->isFree(page);
+}
+
 bool StorageCorrector::namesTimeline(const RecordingTableElement& record) {
-    const uint32_t page = record.position().number();
-    return _storage->superBlock()->isValidPage(page) && !_storage->freePageAllocator()->isFree(page) &&
-           StorageCorruptChecker(_storage).checkLastRecord();
+    try {
+        return isInUse(record.position().number()) && StorageCorruptChecker(_storage).checkLastRecord();
+    } catch (const SystemException& e) {
+        debugPrintExceptionln(e); // a page beyond a storage file's end
+        return false;
+    }
 }
 
 void StorageCorrector::truncateRecordingTableToTimeline() {
@@ -250,9 +262,13 @@ void StorageCorrector::truncateTimelineAfterMedia() {
 }
 
 bool StorageCorrector::namesRecord(const TimelineElement& element) {
-    const uint32_t page = element.mediaPosition().number();
-    return _storage->superBlock()->isValidPage(page) && !_storage->freePageAllocator()->isFree(page) &&
-           StorageCorruptChecker(_storage).checkTimelineWithMedia(element);
+    try {
+        return isInUse(element.mediaPosition().number()) &&
+               StorageCorruptChecker(_storage).checkTimelineWithMedia(element);
+    } catch (const SystemException& e) {
+        debugPrintExceptionln(e); // a page beyond a storage file's end
+        return false;
+    }
 }
 
 void StorageCorrector::truncateTimelineToRecords() {

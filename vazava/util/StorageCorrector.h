@@ -48,6 +48,8 @@ private:
     // Cuts the recording table back to records that name elements of the timeline.
     void truncateRecordingTableToTimeline();
     bool namesTimeline(const RecordingTableElement& record);
+    // A page that a track may hold: not given back to the free pages.
+    bool isInUse(uint32_t page);
     // Cuts the timeline back to elements whose records are where they point.
     void truncateTimelineToRecords();
     bool namesRecord(const TimelineElement& element);

@@ -52,10 +52,10 @@ protected:
         return writes;
     }
 
-    uint32_t recordInFile(RecordingRun& run, Fault fault, uint32_t k) {
+    uint32_t recordInFile(RecordingRun& run, Fault fault, uint32_t k, uint32_t pages = 64) {
         file = std::make_unique<StorageFile>();
         auto storage = std::make_unique<FileStorage>();
-        storage->setStorageSize(4096 + 64ull * PageSize, PageSize);
+        storage->setStorageSize(4096 + uint64_t{pages} * PageSize, PageSize);
         format(*storage, file->path());
         FaultDevice device;
         arm(device, fault, k);
@@ -292,4 +292,14 @@ TEST_F(WritingCrashTest, KilledWritingChildLeavesADiskThatOpensAndPlays) {
         }
     }
     EXPECT_GT(storage.nextMediaID(), lastStoredID(storage));
+}
+
+TEST_F(WritingCrashTest, FullFileOpensCheckedAndPlays) {
+    DebugCapture quiet;
+    RecordingRun run(Seconds);
+    recordInFile(run, Fault::None, 0, 6); // full before the run ends
+    checkFile(run, "full");
+    FileStorage storage;
+    ASSERT_TRUE(storage.open(file->path().c_str()));
+    EXPECT_FALSE(storedTimeline(storage).empty());
 }

@@ -10,6 +10,17 @@
 #include "vazava/transaction/ITransactionHandler.h"
 #include "vazava/pager/Page.h"
 
+namespace {
+// A position inside the storage. A storage file grows past the page count its format gave it: there a
+// page beyond the file fails to load instead.
+bool isReachable(Storage* storage, const PagePosition& position) {
+    if (storage->transactionHandler()->journals()) {
+        return storage->superBlock()->isValidPosition(position);
+    }
+    return position.number() != 0 && position.offset() >= Page::IndexData && position.offset() < storage->pageSize();
+}
+} // namespace
+
 bool StorageCorruptChecker::check() {
     try {
         return _utility.isEmpty(PageType::Journal) && checkTrackPages() && checkTimeline() && checkRecordingTable();
@@ -73,7 +84,7 @@ bool StorageCorruptChecker::checkTimeline() {
 
 bool StorageCorruptChecker::checkTimelineWithMedia(const TimelineElement& element) {
     const PagePosition& position = element.mediaPosition();
-    if (!_storage->superBlock()->isValidPosition(position)) {
+    if (!isReachable(_storage, position)) {
         return false;
     }
     Page page(_storage->superBlock(), _storage->pageCache());
@@ -116,7 +127,7 @@ bool StorageCorruptChecker::checkRecordingTable() {
 namespace {
 // The timeline page of a record's position, read-only; false when it is no timeline page.
 bool loadTimelinePage(Storage* storage, Page& page, const PagePosition& position) {
-    if (!storage->superBlock()->isValidPosition(position)) {
+    if (!isReachable(storage, position)) {
         return false;
     }
     page.loadReadOnly(position.number());
