@@ -285,7 +285,7 @@ TEST_F(StorageCorrectionTest, TornLastFrameIsCutAndAHeadCutLeftHalfDoneIsFinishe
     storage->superBlock()->save();
     firstPage.unload();
     second.unload();
-    storage.release(); // the crashed writer is not closed
+    storage->close(false); // the crashed writer writes nothing more
 
     DebugCapture log;
     storage = std::make_unique<TestStorage>();
