@@ -135,7 +135,7 @@ TEST_F(PreEventTrackTest, PagesNotCommittedAreFreeAfterACrash) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    storage.release(); // the crashed writer's object is not closed
+    storage->close(false); // the crashed writer's object writes nothing more
     storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
     storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
     ASSERT_TRUE(storage->open(file.path().c_str(), true));
