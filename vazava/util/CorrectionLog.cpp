@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <set>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/FormatableBuffer.h"
@@ -57,6 +58,23 @@ std::string giveBack(Storage* storage, uint32_t number, const char* freed, const
     }
     freePage->flush();
     return text;
+}
+
+void forEachTrackOnce(Storage* storage, const std::function<void(const PageType&)>& visit) {
+    SuperBlock* superBlock = storage->superBlock();
+    std::set<PageType> visited;
+    for (;;) {
+        TrackListItem item;
+        bool found = false;
+        for (uint32_t i = 0; i < superBlock->trackCount() && !found; ++i) {
+            superBlock->readTrackAt(i, item);
+            found = visited.insert(item.pageType()).second;
+        }
+        if (!found) {
+            return;
+        }
+        visit(item.pageType());
+    }
 }
 
 } // namespace correction

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "basekit/AssertionFailException.h"
@@ -22,6 +23,9 @@ std::string typeText(const PageType& type);
 // Gives the page back to the storage's free pages (a page listed already only checked), flushes the
 // allocator and answers the line to report: the freed or the already-listed pattern with the number.
 std::string giveBack(Storage* storage, uint32_t number, const char* freed, const char* already);
+// Visits every type of the super block's track list once, also one that moves into the place of an
+// entry the visit removed.
+void forEachTrackOnce(Storage* storage, const std::function<void(const PageType&)>& visit);
 
 } // namespace correction
 

@@ -1,6 +1,5 @@
 #include "vazava/util/LastPageCorrector.h"
 
-#include <set>
 #include <vector>
 
 #include "basekit/DebugOutput.h"
@@ -75,20 +74,8 @@ uint32_t LastPageCorrector::lastPageNumberInSuperBlock(const PageType& type) {
 }
 
 void LastPageCorrector::correct() {
-    SuperBlock* superBlock = _storage->superBlock();
     // Every listed track once, also the one that moves into the place of a deleted one.
-    std::set<PageType> examined;
-    for (;;) {
-        TrackListItem item;
-        bool found = false;
-        for (uint32_t i = 0; i < superBlock->trackCount() && !found; ++i) {
-            superBlock->readTrackAt(i, item);
-            found = examined.insert(item.pageType()).second;
-        }
-        if (!found) {
-            return;
-        }
-        const PageType type = item.pageType();
+    correction::forEachTrackOnce(_storage, [this](const PageType& type) {
         const uint32_t real = realLastPage(type);
         debugPrintln("realLast(%s) %d", typeText(type).c_str(), static_cast<int32_t>(real));
         if (real != 0 && real != lastPageNumberInSuperBlock(type)) {
@@ -98,8 +85,8 @@ void LastPageCorrector::correct() {
             endTrackAt(type, real);
         }
         takeBackUsedPages(type, real);
-        superBlock->save();
-    }
+        _storage->superBlock()->save();
+    });
 }
 
 void LastPageCorrector::endTrackAt(const PageType& type, uint32_t real) {

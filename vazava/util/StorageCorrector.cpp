@@ -1,7 +1,6 @@
 #include "vazava/util/StorageCorrector.h"
 
 #include <cinttypes>
-#include <set>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/FormatableBuffer.h"
@@ -129,23 +128,11 @@ bool StorageCorrector::isDataTrack(const PageType& type) {
 }
 
 void StorageCorrector::deleteDataTracks() {
-    SuperBlock* superBlock = _storage->superBlock();
-    // Every entry once, also the one that moves into a deleted entry's place.
-    std::set<PageType> visited;
-    for (;;) {
-        TrackListItem item;
-        bool found = false;
-        for (uint32_t i = 0; i < superBlock->trackCount() && !found; ++i) {
-            superBlock->readTrackAt(i, item);
-            found = visited.insert(item.pageType()).second;
+    correction::forEachTrackOnce(_storage, [this](const PageType& type) {
+        if (isDataTrack(type)) {
+            _trackCorrector.deleteTrack(type);
         }
-        if (!found) {
-            return;
-        }
-        if (isDataTrack(item.pageType())) {
-            _trackCorrector.deleteTrack(item.pageType());
-        }
-    }
+    });
 }
 
 void StorageCorrector::loadLastPage(Page& page, const PageType& type) {
