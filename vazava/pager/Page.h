@@ -19,6 +19,8 @@ class Page {
 public:
     static constexpr uint32_t HeaderSize = 128;
     static constexpr uint32_t IndexData = 128;
+    // The device's atomic unit: a write cut off keeps whole sectors.
+    static constexpr uint32_t HeaderSector = 512;
     static constexpr uint32_t InvalidPageChecksum = 0;
 
     // Header field offsets.

@@ -197,11 +197,16 @@ TEST_F(WritingCrashTest, FileCutAtEveryWriteOpensReadOnlyAndPlays) {
     checkFile(whole, "no fault");
     ASSERT_GT(writes, 20u);
     for (uint32_t k = 0; k < writes; ++k) {
-        RecordingRun run(Seconds);
-        recordInFile(run, Fault::FailFrom, k);
-        checkFile(run, "writes fail from " + std::to_string(k));
-        if (HasFatalFailure()) {
-            return;
+        for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
+            if (fault == Fault::TearAt && k == 0) {
+                continue;
+            }
+            RecordingRun run(Seconds);
+            recordInFile(run, fault, k);
+            checkFile(run, (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k));
+            if (HasFatalFailure()) {
+                return;
+            }
         }
     }
 }
