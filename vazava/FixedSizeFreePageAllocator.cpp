@@ -13,12 +13,17 @@ void FixedSizeFreePageAllocator::bind(Storage* storage) {
 void FixedSizeFreePageAllocator::init(Storage* storage) {
     bind(storage);
     TrackListItem item;
-    const uint32_t start = storage->superBlock()->findTrack(PageType::FreePageList, item)
-                               ? item.firstPage()
-                               : storage->superBlock()->freePageNumber();
+    const bool listed = storage->superBlock()->findTrack(PageType::FreePageList, item);
+    const uint32_t start = listed ? item.firstPage() : storage->superBlock()->freePageNumber();
     if (!storage->isReadOnly() && start != 0) {
-        StorageUtility(storage).loadLastPage(_page, PageType::FreePageList, false);
-        if (!_page.hasSaneRing() || _page.itemSize() != FreePageListPage::ItemSize) {
+        // A storage older than its free-list track names the page in the super block only.
+        if (listed) {
+            StorageUtility(storage).loadLastPage(_page, PageType::FreePageList, false);
+        } else if (storage->superBlock()->isValidPage(start)) {
+            _page.load(start);
+        }
+        if (!_page.hasImage() || !(_page.type() == PageType::FreePageList) || !_page.hasSaneRing() ||
+            _page.itemSize() != FreePageListPage::ItemSize) {
             FormatableBuffer<512> line("%s %s:%d", "FixedSizeFreePageAllocator::init", storage->path().c_str(),
                                        _page.pageNumber());
             _page.unload();

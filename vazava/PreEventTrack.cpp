@@ -1,5 +1,7 @@
 #include "vazava/PreEventTrack.h"
 
+#include "vazava/transaction/ITransactionHandler.h"
+
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 #include "vazava/FreePageList.h"
@@ -245,7 +247,13 @@ void PreEventTrack::commitBefore(uint64_t key) {
         logs.add(new UpdateTrackFirstTransactionLog(_storage, PageType::PreEvent, oldest, oldestStamp));
     }
     if (newest == current->pageNumber()) {
-        logs.add(new FlushPageTransactionLog(_storage, current, false, false));
+        // Without a journal the page is on the disk before the track list names it.
+        auto* flush = new FlushPageTransactionLog(_storage, current, false, false);
+        if (_storage->transactionHandler()->journals()) {
+            logs.add(flush);
+        } else {
+            logs.addFront(flush);
+        }
     }
     logs.execute();
     _storage->updateTrackInfoLast(PageType::PreEvent, newest, newestStamp);

@@ -357,13 +357,14 @@ void Recorder::drainQueue() {
         if (!triggered) {
             return;
         }
+        // The frame's page is kept before the timeline names it: a timeline flush commits only kept pages.
+        const bool stored = front.element.mediaType() != Data;
+        if (stored) {
+            _storage->keepPreEventPage(front.element, front.position);
+        }
         const PagePosition timeline = writeTimelineFor(front.element, front.position, front.kind, front.argument);
-        if (front.element.mediaType() != Data) {
-            if (timeline.number() != 0) {
-                _storage->keepPreEventPage(front.element, front.position);
-            } else {
-                _storage->releasePreEventPage(front.element, front.position);
-            }
+        if (stored && timeline.number() == 0) {
+            _storage->releasePreEventPage(front.element, front.position);
         }
         _queue->pop();
     }

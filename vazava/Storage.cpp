@@ -17,6 +17,8 @@
 #include "vazava/aio/AIOContext.h"
 #include "vazava/transaction/ITransactionHandler.h"
 #include "vazava/transaction/PageFlushTransaction.h"
+#include "vazava/util/StorageCorrector.h"
+#include "vazava/util/StorageMigrator.h"
 #include "vazava/util/StorageUtility.h"
 #include "vazava/util/SourceName.h"
 
@@ -219,14 +221,12 @@ bool Storage::open(const char* path, bool write, StorageOpenParameter parameter)
         _handler->init(this);
         FormatableBuffer<512> line("[OPEN] %s time_stamp_basis = %u", _path.c_str(), _superBlock.timeStampBasis());
         logInfo(line.getString(), false);
+        if (!isReadOnly()) {
+            migratorChain()->run(this);
+        }
         if (!correct(parameter)) {
             return false;
         }
-        // The numbering continues behind the last timeline element, else from the stored base.
-        TimelineElement last;
-        _nextMediaID = StorageUtility(this).readLastItem(PageType::Timeline, last)
-                           ? last.mediaId() + 1
-                           : std::max<uint64_t>(_superBlock.mediaIdBase(), 1);
         initTracks();
     } catch (const Exception& e) {
         debugPrintExceptionln(e);
@@ -338,9 +338,16 @@ void Storage::format(const StorageFormatParameter& parameter) {
 void Storage::flushPage(Page* page) {
     storeTimeStampBasis();
     const PageType type = page->type();
+    // Without a journal nothing undoes a write cut off half-way: what the timeline names reaches the
+    // disk before the timeline, and the indexes over the timeline and the data after it.
+    const bool ordered = type == PageType::Timeline && !_handler->journals();
     if (type == PageType::Timeline) {
+        if (ordered) {
+            _mediaTrack.flush();
+            _preEventTrack.flush();
+        }
         for (const PageType* flushed : FlushedWithTimeline) {
-            if (Track* held = track(*flushed)) {
+            if (Track* held = track(*flushed); held && !(ordered && indexesTimeline(*flushed))) {
                 held->flush();
             }
             if (flushed == &PageType::RecordingTable) {
@@ -352,8 +359,23 @@ void Storage::flushPage(Page* page) {
         _allocator->dump();
         debugPrintln(" PATH : %s", _path.c_str());
     }
+    savePage(page);
+    if (ordered) {
+        for (const PageType* flushed : FlushedWithTimeline) {
+            if (Track* held = track(*flushed); held && indexesTimeline(*flushed)) {
+                held->flush();
+            }
+        }
+    }
+}
+
+bool Storage::indexesTimeline(const PageType& type) {
+    return type == PageType::RecordingTable || type == PageType::DataIndex;
+}
+
+void Storage::savePage(Page* page) {
     try {
-        if (type != PageType::PreEvent && _allocator->consumable(page->pageNumber())) {
+        if (page->type() != PageType::PreEvent && _allocator->consumable(page->pageNumber())) {
             commitFirstFlush(page);
         } else {
             page->saveDirty();
@@ -369,20 +391,30 @@ void Storage::flushPage(Page* page) {
 void Storage::commitFirstFlush(Page* page) { PageFlushTransaction(this, page).commit(); }
 
 bool Storage::correct(StorageOpenParameter parameter) {
-    if (isReadOnly() || parameter == CheckOnly) {
-        return true;
-    }
     try {
-        // A transaction cut short by an unclean stop is kept whole or undone.
-        _handler->recover();
+        StorageCorrector corrector(this);
+        const bool ok = isReadOnly() || parameter == CheckOnly ? corrector.checkOnly()
+                                                                : corrector.run(parameter == CorrectAndRecover);
+        _unavailable = !ok;
+        if (!ok) {
+            logError("[OPEN FAIL] corrupted", true);
+            _superBlock.unload();
+            const int32_t code = corrector.failureCode() ? corrector.failureCode() : VazavaException::StorageCorrupted;
+            throw SystemException("SystemException", __FILE__, __LINE__,
+                                  "bool __thiscall Storage::open(const char *,bool,enum Storage::StorageOpenParameter)",
+                                  code);
+        }
+        _nextMediaID = corrector.nextMediaID();
         return true;
     } catch (const Exception& e) {
         debugPrintExceptionln(e);
+        _unavailable = true;
         _lastOpenError = static_cast<uint32_t>(e.getCode());
+        if (_superBlock.isValid()) {
+            logError("[OPEN FAIL] corrupted", true);
+        }
+        _superBlock.unload();
     }
-    _unavailable = true;
-    logError("[OPEN FAIL] corrupted", true);
-    _superBlock.unload();
     return false;
 }
 
@@ -400,7 +432,12 @@ void Storage::flushAll() {
         }
     }
     storeTimeStampBasis();
-    _superBlock.saveFirstBlock();
+    if (_handler && !_handler->journals()) {
+        // A storage file's track list follows its tracks' last pages here.
+        _superBlock.save();
+    } else {
+        _superBlock.saveFirstBlock();
+    }
 }
 
 void Storage::recordingSectionChanged(uint32_t sectionID) {

@@ -195,6 +195,10 @@ public:
     void removeTrackInfo(const PageType& type);
     void noteTrackLastPage(Page& page);
     uint32_t timeStampBasis() const { return _timeStampBasis; }
+    // The basis that new pages take, alone: the rebuilds give records of old data the basis of that data.
+    void setCurrentTimeStampBasis(uint32_t value) { _timeStampBasis = value; }
+    // The track-info copy follows the super block again after a change made around the tracks.
+    void reloadTrackInfo() { _trackInfo.reload(_superBlock); }
     void setTimeStampBasis(uint32_t value);
     // After every timeline write: follows the running counter and saves a clock change at once.
     void checkTimeChange();
@@ -266,8 +270,12 @@ private:
     // A page written for the first time: its allocation and the track's new last page become durable
     // before the page itself is written.
     void commitFirstFlush(Page* page);
-    // The correction at open of a writable storage: the journal of an unclean stop is replayed. False
-    // (the open failed as corrupted) when it could not be.
+    // A page's write: its first one commits its allocation, a failed one asks for a bad-page swap.
+    void savePage(Page* page);
+    // The indexes that name timeline or data positions, which a storage file writes after the timeline.
+    static bool indexesTimeline(const PageType& type);
+    // The correction at open (a check only on a read-only storage or for CheckOnly); it seeds the media
+    // IDs. False (the open failed as corrupted, the super block unloaded) when it failed.
     bool correct(StorageOpenParameter parameter);
     void dumpStorage();
     void dumpTracks();

@@ -3,11 +3,14 @@
 #include <random>
 
 #include "support/DebugCapture.h"
+#include "support/DiskImage.h"
+#include "support/RecordingRun.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
+#include "vazava/StorageFormatParameter.h"
 #include "vazava/VazavaException.h"
-#include "vazava/aio/IOException.h"
 #include "vazava/util/TrackIterator.h"
+#include "vazava/util/internal/StorageCorruptChecker.h"
 
 namespace {
 
@@ -33,6 +36,15 @@ protected:
             events.write(event(key));
         }
         storage->close(true);
+    }
+
+    // The check at open refuses the storage: the open fails as corrupted and nothing is read.
+    void expectRefused() {
+        TestStorage reopened;
+        reopened.addTrack(PageType::Event, 64);
+        EXPECT_FALSE(reopened.open(file.path().c_str()));
+        EXPECT_TRUE(reopened.isUnavailable());
+        EXPECT_NE(reopened.lastOpenError(), 0u);
     }
 
     // How many elements a cursor walk and an iterator walk from the first page read before they end;
@@ -65,15 +77,7 @@ protected:
 TEST_F(DamagedStorageTest, LastPageWithOffsetsOutsideThePageFailsTheOpen) {
     writeTwoPages();
     file.patch(Page2 + 28, le32(PageSize + 64)); // last item offset
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    try {
-        reopened.open(file.path().c_str());
-        ADD_FAILURE() << "opened";
-    } catch (const VazavaException& e) {
-        EXPECT_EQ(e.getCode(), VazavaException::PageLoadError);
-    }
-    EXPECT_TRUE(reopened.isUnavailable());
+    expectRefused();
 }
 
 TEST_F(DamagedStorageTest, EmptyLastPageWhoseLastOffsetIsThePageSizeFailsTheOpen) {
@@ -81,23 +85,13 @@ TEST_F(DamagedStorageTest, EmptyLastPageWhoseLastOffsetIsThePageSizeFailsTheOpen
     file.patch(Page2 + 20, le32(0)); // no items
     file.patch(Page2 + 24, le32(128));
     file.patch(Page2 + 28, le32(PageSize)); // one past the page's last byte
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    try {
-        reopened.open(file.path().c_str());
-        ADD_FAILURE() << "opened";
-    } catch (const VazavaException& e) {
-        EXPECT_EQ(e.getCode(), VazavaException::PageLoadError);
-    }
-    EXPECT_TRUE(reopened.isUnavailable());
+    expectRefused();
 }
 
 TEST_F(DamagedStorageTest, TrackListNamingAPageOfAnotherKindFailsTheOpen) {
     writeTwoPages();
     file.patch(Page2, {'D', 'A', 'T', 'A'});
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    EXPECT_THROW(reopened.open(file.path().c_str()), VazavaException);
+    expectRefused();
 }
 
 namespace {
@@ -142,11 +136,15 @@ protected:
 };
 } // namespace
 
-TEST_F(CraftedRecordingTest, LastRecordNamingNoTimelineElementRefusesTheOpen) {
+TEST_F(CraftedRecordingTest, LastRecordNamingNoTimelineElementRefusesTheCheckAndIsCutByTheCorrection) {
     for (uint32_t page : {0u, 9999u}) {
         file.patch(lastRecord() + 16, le32(page));
-        EXPECT_FALSE(reopened()) << page;
+        storage = std::make_unique<TestStorage>();
+        EXPECT_FALSE(storage->open(file.path().c_str())) << page;
     }
+    // The correcting open cuts the record and writes the table again from the timeline.
+    ASSERT_TRUE(reopened());
+    EXPECT_TRUE(StorageCorruptChecker(storage.get()).checkRecordingTable());
 }
 
 TEST_F(CraftedRecordingTest, RecordLinksThatGoRoundOrAwayEndTheWalks) {
@@ -201,15 +199,20 @@ TEST_F(DamagedStorageTest, ItemSizeZeroEndsTheWalks) {
 }
 
 TEST_F(DamagedStorageTest, PagesLinkedInACircleEndTheWalks) {
-    writeTwoPages();
-    const std::vector<uint8_t> stamp1 = file.bytes(Page1 + 60, 4), stamp2 = file.bytes(Page2 + 60, 4);
-    file.patch(Page1 + 8, le32(2)); // page 1 follows page 2 ...
-    file.patch(Page1 + 64, stamp2);
-    file.patch(Page2 + 12, le32(1)); // ... which goes on to page 1
-    file.patch(Page2 + 68, stamp1);
+    Track& events = storage->addTrack(PageType::Event, 64);
+    for (uint64_t i = 0; i < 2 * EventsPerPage + 4; ++i) {
+        events.write(event(5));
+    }
+    storage->close(true);
+    // The middle page follows itself; the track's ends stay sound, so the check passes.
+    const std::vector<uint8_t> stamp2 = file.bytes(Page2 + 60, 4);
+    file.patch(Page2 + 8, le32(2));
+    file.patch(Page2 + 64, stamp2);
+    file.patch(Page2 + 12, le32(2));
+    file.patch(Page2 + 68, stamp2);
     DebugCapture capture;
     const auto [cursor, iterated] = walk(PageType::Event, 64);
-    EXPECT_GT(cursor, EventsPerPage);
+    EXPECT_GE(cursor, EventsPerPage);
     EXPECT_LT(cursor, 200 * uint64_t{EventsPerPage});
     EXPECT_LT(iterated, 200 * uint64_t{EventsPerPage});
 }
@@ -233,13 +236,10 @@ TEST_F(DamagedStorageTest, MediaRecordWithAHugePayloadLengthEndsTheWalk) {
     EXPECT_EQ(steps, 4u);
 }
 
-TEST_F(DamagedStorageTest, CutFileFailsWithAnIOException) {
+TEST_F(DamagedStorageTest, CutFileIsRefusedByTheCheck) {
     writeTwoPages();
     file.truncate(Page2 + 1000);
-    TestStorage reopened;
-    reopened.addTrack(PageType::Event, 64);
-    EXPECT_THROW(reopened.open(file.path().c_str()), IOException);
-    EXPECT_TRUE(reopened.isUnavailable());
+    expectRefused();
 }
 
 TEST_F(DamagedStorageTest, SuperBlockGeometryIsCheckedBeforeUse) {
@@ -319,6 +319,52 @@ TEST_F(FuzzedStorageTest, RandomDamageNeverCrashesOrHangs) {
             MediaElement frameRead;
             for (mediaWalk.first(); mediaWalk.isValid(); mediaWalk.next()) {
                 mediaWalk.read(frameRead);
+            }
+        } catch (const Exception&) {
+            // A storage exception is the expected answer to damage.
+        }
+    }
+}
+
+TEST(FuzzedRecordingTest, RandomDamageOfARecordingIsCorrectedOrRefusedAndPlays) {
+    constexpr uint32_t PageSize = 65536;
+    DiskImage image(13, PageSize);
+    {
+        TestDiskStorage storage(image.path());
+        storage.open(image.path().c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = PageSize;
+        storage.format(parameter);
+        RecordingRun(10).record(storage, true);
+        storage.close(true);
+    }
+    const uint64_t size = image.areaOffset() + image.areaBytes();
+    const std::vector<uint8_t> pristine = image.bytes(0, static_cast<uint32_t>(size));
+    std::mt19937 random(11);
+    DebugCapture quiet;
+    for (int round = 0; round < 100; ++round) {
+        image.patch(0, pristine);
+        // A few bytes of the super block and of page headers, and a few anywhere in the storage.
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t page = random() % 14;
+            const uint64_t base = image.areaOffset() + (page == 0 ? 0 : 4096 + (page - 1) * PageSize);
+            const uint64_t at = k == 3 ? image.areaOffset() + random() % image.areaBytes()
+                                       : base + random() % (page == 0 ? 1024 : 128);
+            image.patch(at, {static_cast<uint8_t>(random())});
+        }
+        try {
+            TestDiskStorage damaged(image.path());
+            if (!damaged.open(image.path().c_str(), true)) {
+                continue;
+            }
+            // A short play: the timeline from its start, each frame's record read.
+            TrackIterator timeline(&damaged, PageType::Timeline);
+            TimelineElement element;
+            int steps = 0;
+            for (timeline.first(); timeline.isValid() && steps < 200; timeline.next(), ++steps) {
+                if (timeline.read(element) && element.mediaType() <= 1) {
+                    RecordingWriter::readPayload(damaged, element.mediaPosition(), 64);
+                }
             }
         } catch (const Exception&) {
             // A storage exception is the expected answer to damage.

@@ -113,7 +113,7 @@ TEST_F(FreePageAllocatorTest, DiskPagesAreTakenOnTheirFirstFlush) {
 
     storage->close(true);
     storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
-    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
     EXPECT_EQ(storage->fixedAllocator().list().items(), runsOf({{3, 100}}));
 }
 
@@ -210,7 +210,7 @@ TEST_F(FreePageAllocatorTest, ReopenedFileContinuesBehindItsWholePages) {
     storage->close(true);
     EXPECT_EQ(file.size(), 4096u + 10 * PageSize);
     storage = std::make_unique<TestStorage>();
-    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
     AutoIncreasingFreePageAllocator& allocator = storage->growingAllocator();
     EXPECT_EQ(allocator.limit(), AutoIncreasingFreePageAllocator::OpenedLimit);
     EXPECT_FALSE(allocator.consumable(10));

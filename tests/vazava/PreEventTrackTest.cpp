@@ -114,7 +114,7 @@ TEST_F(PreEventTrackTest, CommitBeforeTakesTheWantedPagesInOneTransaction) {
     storage->close(true);
     storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
     storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
-    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
     EXPECT_EQ(storage->freePageCount(), freeBefore - pages.size());
 }
 
@@ -135,7 +135,7 @@ TEST_F(PreEventTrackTest, PagesNotCommittedAreFreeAfterACrash) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    storage.release(); // the crashed writer's object is not closed
+    storage->close(false); // the crashed writer's object writes nothing more
     storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
     storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
     ASSERT_TRUE(storage->open(file.path().c_str(), true));
@@ -152,7 +152,7 @@ TEST_F(PreEventTrackTest, OverwriteFreesCommittedPagesBeforeTheKey) {
     storage->close(true);
     storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
     storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
-    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
     const uint32_t freeBefore = storage->freePageCount();
     // Frames 0 to 2 begin on the first page, frame 3 on the second: the first page goes.
     track().overwrite(frames[3].element.mediaID());

@@ -67,6 +67,7 @@ TEST_F(RecorderTest, MaskFilterTakesAudioUpTo1099MillisecondsFromVideo) {
         bool stored;
     };
     for (const Case& test : std::vector<Case>{{1099, 1, true}, {1100, 1, false}, {0, 2, false}, {500, 3, true}}) {
+        recorder.clearPending(); // the recorder lets go of the storage before it goes
         storage = format();
         recorder.start(storage.get(), 0, true);
         MediaElement video = media(0, 10000);
@@ -77,6 +78,7 @@ TEST_F(RecorderTest, MaskFilterTakesAudioUpTo1099MillisecondsFromVideo) {
         EXPECT_EQ(timelineSize(), test.stored ? 2u : 1u) << test.after << " " << test.mask;
     }
     // Without the filter every audio element is taken.
+    recorder.clearPending();
     storage = format();
     recorder.start(storage.get(), 0, false);
     MediaElement audio = media(1, 50000);

@@ -30,7 +30,7 @@ protected:
         storage->close(true);
         storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
         storage->addTrack(PageType::Event, 64);
-        EXPECT_TRUE(storage->open(file.path().c_str(), true));
+        EXPECT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
         const StoredLayout layout = checkConsistent(*storage);
         const auto found = layout.tracks.find(PageType::Event);
         return found == layout.tracks.end() ? std::vector<uint64_t>{}
@@ -156,7 +156,7 @@ TEST_F(TrackTruncationTest, CutsOnARecorderDiskAreJournaledAndLeaveItConsistent)
     }
     TestDiskStorage disk(image.path());
     disk.addTrack(PageType::Event, 64);
-    ASSERT_TRUE(disk.open(image.path().c_str(), true));
+    ASSERT_TRUE(disk.open(image.path().c_str(), true, Storage::CheckOnly));
     const StoredLayout layout = checkConsistent(disk);
     EXPECT_EQ(storedEventKeys(disk, layout.tracks.at(PageType::Event)),
               keys(EventsPerPage + 5, 2 * EventsPerPage + 5));

@@ -1,5 +1,6 @@
 #include "vazava/pager/Page.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basekit/Exception.h"
@@ -168,7 +169,15 @@ void Page::saveRange(uint32_t offset, uint32_t length) {
                                   _superBlock->pageOffset(_pageNumber) + offset, length);
 }
 
-void Page::saveHeader() { saveRange(0, _superBlock->ioBlockSize()); }
+void Page::saveHeader() {
+    // A write cut off part-way keeps whole sectors from its start: the sector holding the header goes
+    // last, after the items that share its block.
+    const uint32_t block = _superBlock->ioBlockSize();
+    if (block > HeaderSector) {
+        saveRange(HeaderSector, block - HeaderSector);
+    }
+    saveRange(0, std::min(block, HeaderSector));
+}
 
 void Page::reportSaving(bool headerOnly) {
     if (_cache) {
@@ -194,6 +203,15 @@ void Page::save() {
     const uint32_t ioBlock = _superBlock->ioBlockSize();
     saveRange(ioBlock, _superBlock->pageSize() - ioBlock);
     saveHeader();
+    _buffer.clearDirty();
+    reportSaved(false);
+}
+
+void Page::saveAtOnce() {
+    reportSaving(false);
+    reserveOnDevice();
+    settle(_superBlock->pageSize());
+    saveRange(0, _superBlock->pageSize());
     _buffer.clearDirty();
     reportSaved(false);
 }

@@ -19,6 +19,8 @@ class Page {
 public:
     static constexpr uint32_t HeaderSize = 128;
     static constexpr uint32_t IndexData = 128;
+    // The device's atomic unit: a write cut off keeps whole sectors.
+    static constexpr uint32_t HeaderSector = 512;
     static constexpr uint32_t InvalidPageChecksum = 0;
 
     // Header field offsets.
@@ -97,6 +99,9 @@ public:
     uint32_t freeSpace();
     bool isEmpty() { return itemCount() == 0; }
     bool isDirty() { return _image && !_buffer.dirtyMask().isClean(); }
+    bool isWholeDirty() { return _image && !_privateBuffer && _buffer.dirtyMask().isAllSet(); }
+    // The whole page in one write, for a page no track names yet (its header need not follow its data).
+    void saveAtOnce();
     bool hasImage() const { return _image != nullptr; }
 
     // Whether the header's geometry can be used on this image: an item size that fits, item offsets

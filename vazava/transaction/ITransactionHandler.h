@@ -15,4 +15,7 @@ public:
     virtual bool commit() = 0;
     // Replays a journal left by an unclean stop, then clears it.
     virtual void recover() = 0;
+    // Whether the records reach a journal before they are applied; without one, a crash between their
+    // writes is not undone, and the order of the writes is what keeps a storage readable.
+    virtual bool journals() const { return true; }
 };

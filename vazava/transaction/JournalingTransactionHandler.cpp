@@ -77,6 +77,12 @@ uint32_t JournalingTransactionHandler::journalPageNumber() {
     const uint32_t previousChecksum = last.previousChecksum();
     last.unload();
     if (matches && previous != media.lastPage() && superBlock->isValidPage(previous)) {
+        // The new last page no longer links on to the page given away.
+        Page newLast(superBlock, _storage->pageCache());
+        newLast.load(previous);
+        StorageUtility(_storage).unlinkNext(newLast);
+        newLast.saveHeaderOnly();
+        newLast.unload();
         superBlock->updateTrackLast(PageType::Media, previous, previousChecksum);
         _storage->updateTrackInfoLast(PageType::Media, previous, previousChecksum);
     } else {

@@ -11,6 +11,7 @@ public:
     void writeLogs() override {}
     void clearLogs() override { _pending.clear(); }
     void replay() override {}
+    bool journals() const override { return false; }
 
 private:
     NullTransactionHandler() = default;

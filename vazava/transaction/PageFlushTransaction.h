@@ -17,6 +17,10 @@ public:
     void commit() override;
 
 private:
+    // A storage file's form: the records applied in the order that keeps a cut file readable.
+    void commitUnjournaled();
+
+    Page* _page;
     FlushPageTransactionLog _flush;
     ExtractFreePageTransactionLog _extract;
     UpdateTrackLastTransactionLog _updateLast;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <fstream>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "support/TempDir.h"
 #include "support/recorder/TestStreams.h"
 #include "vazava/Recorder.h"
+#include "vazava/playback/Player.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/storage/FileStorage.h"
 #include "vazava/util/TrackIterator.h"
@@ -25,6 +28,16 @@ struct Fed {
     std::vector<uint8_t> bytes;
     uint64_t mediaID = 0;
 };
+
+std::vector<uint8_t> dataPayload(uint32_t n) {
+    std::vector<uint8_t> bytes(96, 0);
+    bytes[0] = static_cast<uint8_t>(n);
+    bytes[4] = 1;
+    bytes[5] = static_cast<uint8_t>(n * 3);
+    std::string text = "SPEED " + std::to_string(40 + n);
+    std::memcpy(bytes.data() + 12, text.data(), text.size());
+    return bytes;
+}
 
 class BackupRoadTest : public ::testing::Test {
 protected:
@@ -55,18 +68,51 @@ protected:
         fed.mediaID = media.mediaID();
     }
 
+    // A backup as the backup agent writes it: the test streams, text-in and data frames, over midnight.
+    void writeBackup(const StorageFile& file, const std::map<std::string, std::string>& info, std::vector<Fed>& fed) {
+        {
+            FileStorage storage;
+            storage.setStorageSize(4096 + 64ull * PageSize, PageSize);
+            storage.open(file.path().c_str(), true);
+            StorageFormatParameter parameter;
+            parameter.pageSize = PageSize;
+            parameter.recorderType = RecorderType::Backup;
+            parameter.info = info;
+            storage.format(parameter);
+
+            Recorder recorder;
+            recorder.start(&storage, 0, true);
+            const std::vector<VideoAccessUnit>& video = teststreams::h264();
+            const std::vector<uint8_t>& audio = teststreams::g711();
+            uint64_t ms = 0;
+            for (int r = 0; r < Repeats; ++r) {
+                // From 23:59:50 on, 1.5 s a frame: the recording runs past midnight.
+                const int day = 1;
+                for (size_t i = 0; i < video.size(); ++i, ms += 1500) {
+                    fed.push_back({0, video[i].bytes});
+                    feed(recorder, fed.back(), ms, static_cast<uint16_t>(i % teststreams::kKeyInterval), day);
+                    const size_t chunk = (i * teststreams::kAudioFrameBytes) % (audio.size() - 160);
+                    fed.push_back({1, std::vector<uint8_t>(audio.begin() + chunk, audio.begin() + chunk + 160)});
+                    feed(recorder, fed.back(), ms + 20, static_cast<uint16_t>(i), day);
+                    if (i % teststreams::kKeyInterval == 0) {
+                        const std::string line = "ITEM " + std::to_string(fed.size()) + " TOTAL";
+                        fed.push_back({3, std::vector<uint8_t>(line.begin(), line.end())});
+                        fed.back().bytes.push_back(0);
+                        feed(recorder, fed.back(), ms + 40, 0, day);
+                        fed.push_back({4, dataPayload(static_cast<uint32_t>(fed.size()))});
+                        feed(recorder, fed.back(), ms + 60, 0, day);
+                    }
+                }
+            }
+            recorder.stop();
+            recorder.clearPending();
+            ASSERT_TRUE(storage.close(true));
+        }
+    }
+
     uint32_t tick = 0;
 };
 
-std::vector<uint8_t> dataPayload(uint32_t n) {
-    std::vector<uint8_t> bytes(96, 0);
-    bytes[0] = static_cast<uint8_t>(n);
-    bytes[4] = 1;
-    bytes[5] = static_cast<uint8_t>(n * 3);
-    std::string text = "SPEED " + std::to_string(40 + n);
-    std::memcpy(bytes.data() + 12, text.data(), text.size());
-    return bytes;
-}
 
 } // namespace
 
@@ -81,44 +127,7 @@ TEST_F(BackupRoadTest, EveryFrameReadsBackThroughTheTimeline) {
                                                      {"AudioOutNum", "0"}, {"SensorNum", "0"},
                                                      {"AlarmNum", "0"},    {"Password", "backup-pw"}};
     std::vector<Fed> fed;
-    {
-        FileStorage storage;
-        storage.setStorageSize(4096 + 64ull * PageSize, PageSize);
-        storage.open(file.path().c_str(), true);
-        StorageFormatParameter parameter;
-        parameter.pageSize = PageSize;
-        parameter.recorderType = RecorderType::Backup;
-        parameter.info = info;
-        storage.format(parameter);
-
-        Recorder recorder;
-        recorder.start(&storage, 0, true);
-        const std::vector<VideoAccessUnit>& video = teststreams::h264();
-        const std::vector<uint8_t>& audio = teststreams::g711();
-        uint64_t ms = 0;
-        for (int r = 0; r < Repeats; ++r) {
-            // From 23:59:50 on, 1.5 s a frame: the recording runs past midnight.
-            const int day = 1;
-            for (size_t i = 0; i < video.size(); ++i, ms += 1500) {
-                fed.push_back({0, video[i].bytes});
-                feed(recorder, fed.back(), ms, static_cast<uint16_t>(i % teststreams::kKeyInterval), day);
-                const size_t chunk = (i * teststreams::kAudioFrameBytes) % (audio.size() - 160);
-                fed.push_back({1, std::vector<uint8_t>(audio.begin() + chunk, audio.begin() + chunk + 160)});
-                feed(recorder, fed.back(), ms + 20, static_cast<uint16_t>(i), day);
-                if (i % teststreams::kKeyInterval == 0) {
-                    const std::string line = "ITEM " + std::to_string(fed.size()) + " TOTAL";
-                    fed.push_back({3, std::vector<uint8_t>(line.begin(), line.end())});
-                    fed.back().bytes.push_back(0);
-                    feed(recorder, fed.back(), ms + 40, 0, day);
-                    fed.push_back({4, dataPayload(static_cast<uint32_t>(fed.size()))});
-                    feed(recorder, fed.back(), ms + 60, 0, day);
-                }
-            }
-        }
-        recorder.stop();
-        recorder.clearPending();
-        ASSERT_TRUE(storage.close(true));
-    }
+    writeBackup(file, info, fed);
 
     FileStorage storage;
     ASSERT_TRUE(storage.open(file.path().c_str(), false));
@@ -181,6 +190,95 @@ TEST_F(BackupRoadTest, EveryFrameReadsBackThroughTheTimeline) {
     // The video decodes to the frames written.
     TempDir dir;
     const std::string path = dir.file("video.h264");
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
+    std::string output;
+    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                                  "stream=nb_read_frames", "-of", "csv=p=0", path},
+                                 output));
+    EXPECT_EQ(std::stoi(output), Repeats * teststreams::kVideoFrames);
+}
+
+namespace {
+// The video frames of every batch the player hands over, each with its payload read back where it points.
+class PayloadListener : public IPlayerListener {
+public:
+    explicit PayloadListener(Storage& storage) : _storage(storage) {}
+
+    void onRequest(PlaybackMessage&) override {}
+    bool onElements(const PlaybackMessage&, ElementBatch& batch) override {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (const TimelineElement& element : *batch.elements) {
+            if (element.mediaType() != 0) {
+                continue;
+            }
+            played.emplace_back(element.mediaId(),
+                                RecordingWriter::readPayload(_storage, element.mediaPosition(),
+                                                             element.size() - MediaElement::RecordSize));
+        }
+        return true;
+    }
+    void onPaused(const PlaybackMessage&, int32_t reason) override {
+        std::lock_guard<std::mutex> lock(_mutex);
+        reasons.push_back(reason);
+        _changed.notify_all();
+    }
+    bool waitFor(size_t pauses) {
+        std::unique_lock<std::mutex> lock(_mutex);
+        return _changed.wait_for(lock, std::chrono::seconds(60), [&] { return reasons.size() >= pauses; });
+    }
+
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> played;
+    std::vector<int32_t> reasons;
+
+private:
+    Storage& _storage;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+};
+} // namespace
+
+TEST_F(BackupRoadTest, BackupOpenedCheckedPlaysEveryVideoFrameByteExactInOrder) {
+    StorageFile file;
+    std::vector<Fed> fed;
+    writeBackup(file, {{"VideoInNum", "1"}}, fed);
+    const std::vector<uint8_t> written = file.bytes(0, static_cast<uint32_t>(file.size()));
+
+    FileStorage storage;
+    ASSERT_TRUE(storage.open(file.path().c_str())); // checked only
+    PayloadListener listener(storage);
+    {
+        Player player("BackupPlayer");
+        player.start(&listener, false, false);
+        player.enterPlayback(&storage);
+        PlaybackMessage begin;
+        begin.kind = PlaybackMessage::JumpToBegin;
+        begin.mask = BitMask32(1);
+        player.request(begin);
+        ASSERT_TRUE(listener.waitFor(1));
+        listener.played.clear();
+        PlaybackMessage play = begin;
+        play.kind = PlaybackMessage::Play;
+        play.direction = PlaybackMessage::Forward;
+        play.speed = 1;
+        player.request(play);
+        ASSERT_TRUE(listener.waitFor(2));
+        EXPECT_EQ(listener.reasons.back(), IPlayerListener::Finished);
+        player.stop();
+    }
+    std::vector<std::pair<uint64_t, std::vector<uint8_t>>> expected;
+    std::vector<uint8_t> stream;
+    for (const Fed& f : fed) {
+        if (f.type == 0) {
+            expected.emplace_back(f.mediaID, f.bytes);
+            stream.insert(stream.end(), f.bytes.begin(), f.bytes.end());
+        }
+    }
+    EXPECT_TRUE(listener.played == expected) << listener.played.size() << " of " << expected.size();
+    EXPECT_TRUE(file.bytes(0, static_cast<uint32_t>(file.size())) == written) << "the checked open wrote";
+
+    TempDir dir;
+    const std::string path = dir.file("played.h264");
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(stream.data()), static_cast<std::streamsize>(stream.size()));
     std::string output;

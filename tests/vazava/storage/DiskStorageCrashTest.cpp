@@ -3,6 +3,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <set>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,9 +14,13 @@
 #include "support/FaultDevice.h"
 #include "vazava/EventElement.h"
 #include "vazava/FreePageList.h"
+#include "vazava/MediaElement.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/pager/Page.h"
+#include "vazava/IFreePageAllocator.h"
+#include "vazava/transaction/ExtractFreePageTransactionLog.h"
 #include "vazava/transaction/OverwriteTransaction.h"
+#include "vazava/transaction/TransactionLogList.h"
 #include "vazava/transaction/TrackDeletionTransaction.h"
 #include "vazava/transaction/TruncateAfterTransaction.h"
 
@@ -117,6 +122,13 @@ protected:
             StorageFormatParameter parameter;
             parameter.pageSize = PageSize;
             storage.format(parameter);
+            // One frame makes it a recording, which the correction keeps.
+            const uint8_t payload[16] = {};
+            MediaElement frame;
+            frame.setMediaID(1);
+            frame.setPayloadLength(sizeof payload);
+            frame.setPayload(payload);
+            storage.mediaTrack().write(frame);
             uint64_t key = 0;
             writeEvents(storage.addTrack(PageType::Event, 64), key, 5 * EventsPerPage);
             EXPECT_TRUE(storage.close(true));
@@ -127,7 +139,7 @@ protected:
 
     std::unique_ptr<TestDiskStorage> open() {
         auto storage = std::make_unique<TestDiskStorage>(image->path());
-        EXPECT_TRUE(storage->open(image->path().c_str(), true));
+        EXPECT_TRUE(storage->open(image->path().c_str(), true, Storage::Correct));
         return storage;
     }
 
@@ -162,6 +174,14 @@ protected:
                           const std::string& where) {
         auto storage = open();
         const StoredLayout layout = checkConsistent(*storage);
+        // A rolled-back page flush leaves the old last page linking to a page that is free again: after
+        // the correction no track links on to a free page.
+        for (const auto& [type, pages] : layout.tracks) {
+            Page last(storage->superBlock(), storage->pageCache());
+            last.readHeader(pages.back());
+            EXPECT_FALSE(last.next() != 0 && layout.freePages.count(last.next()))
+                << where << ": last page " << pages.back() << " links to free page " << last.next();
+        }
         TrackListItem journal;
         ASSERT_TRUE(storage->superBlock()->findTrack(PageType::Journal, journal)) << where;
         EXPECT_EQ(storage->journalingHandler().journalPage().itemCount(), 0u) << where;
@@ -242,7 +262,7 @@ TEST_F(DiskStorageCrashTest, KilledWriterLeavesAStorageThatOpens) {
     if (child == 0) {
         ::close(ready[0]);
         TestDiskStorage storage(image->path());
-        if (!storage.open(image->path().c_str(), true)) {
+        if (!storage.open(image->path().c_str(), true, Storage::Correct)) {
             ::_exit(2);
         }
         Track& events = storage.addTrack(PageType::Event, 64);
@@ -281,5 +301,108 @@ TEST_F(DiskStorageCrashTest, KilledWriterLeavesAStorageThatOpens) {
     ASSERT_GE(keys.size(), 2 * EventsPerPage);
     for (size_t i = 1; i < keys.size(); ++i) {
         ASSERT_EQ(keys[i], keys[i - 1] + 1);
+    }
+}
+
+namespace {
+
+constexpr uint32_t LongListPages = 130;
+
+// A disk whose free list holds a run for every other page: more runs than the free-list page's first
+// block holds beside its header.
+std::unique_ptr<DiskImage> fragmentedDisk() {
+    auto image = std::make_unique<DiskImage>(LongListPages, PageSize);
+    TestDiskStorage storage(image->path());
+    storage.open(image->path().c_str(), true);
+    StorageFormatParameter parameter;
+    parameter.pageSize = PageSize;
+    storage.format(parameter);
+    IFreePageAllocator* allocator = storage.freePageAllocator();
+    for (uint32_t page = 5; page < LongListPages; page += 2) {
+        allocator->take(page);
+    }
+    allocator->flush();
+    EXPECT_TRUE(storage.close(true));
+    return image;
+}
+
+// Takes every page the allocator hands out; none twice, none a track holds.
+std::set<uint32_t> drain(TestDiskStorage& storage, const std::string& where) {
+    // The pages taken to cut the list into runs are in no track: only the tracks' chains count as used.
+    std::set<uint32_t> used;
+    SuperBlock* superBlock = storage.superBlock();
+    for (uint32_t i = 0; i < superBlock->trackCount(); ++i) {
+        TrackListItem item;
+        superBlock->readTrackAt(i, item);
+        Page page(superBlock, storage.pageCache());
+        for (uint32_t number = item.firstPage(), steps = 0; number != 0 && steps <= LongListPages; ++steps) {
+            used.insert(number);
+            if (number == item.lastPage()) {
+                break;
+            }
+            page.readHeader(number);
+            number = page.next();
+        }
+    }
+    std::set<uint32_t> handed;
+    IFreePageAllocator* allocator = storage.freePageAllocator();
+    for (uint32_t steps = 0; steps <= LongListPages; ++steps) {
+        const uint32_t page = allocator->allocate();
+        if (page == 0) {
+            break;
+        }
+        EXPECT_TRUE(handed.insert(page).second) << where << ": page " << page << " handed out twice";
+        EXPECT_FALSE(used.count(page)) << where << ": page " << page << " is in a track";
+        allocator->take(page);
+    }
+    return handed;
+}
+
+} // namespace
+
+TEST(LongFreeListCrashTest, RemovingARunFromALongFreeListHandsNoPageOutTwice) {
+    DebugCapture quiet;
+    auto image = fragmentedDisk();
+    const uint64_t size = image->areaOffset() + image->areaBytes();
+    const std::vector<uint8_t> pristine = image->bytes(0, static_cast<uint32_t>(size));
+    const uint32_t target = LongListPages - 10; // a one-page run late in the list
+    const auto take = [&](Fault fault, uint32_t k) {
+        TestDiskStorage storage(image->path());
+        EXPECT_TRUE(storage.open(image->path().c_str(), true, Storage::Correct));
+        EXPECT_TRUE(storage.freePageAllocator()->isFree(target));
+        FaultDevice device;
+        if (fault == Fault::FailFrom) {
+            device.failWritesAfter(k);
+        } else if (k != 0) {
+            device.tearWriteAtSector(k);
+        }
+        try {
+            TransactionLogList logs(&storage);
+            logs.add(new ExtractFreePageTransactionLog(&storage, target));
+            logs.execute();
+        } catch (const Exception&) {
+        }
+        return device.writeCalls();
+    };
+    const uint32_t writes = take(Fault::TearAt, 0);
+    ASSERT_GT(writes, 1u);
+    std::set<uint32_t> whole;
+    {
+        TestDiskStorage storage(image->path());
+        ASSERT_TRUE(storage.open(image->path().c_str(), true, Storage::Correct));
+        whole = drain(storage, "no fault");
+        EXPECT_FALSE(whole.count(target));
+    }
+    for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
+        for (uint32_t k = fault == Fault::FailFrom ? 0 : 1; k <= writes; ++k) {
+            const std::string where = (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k);
+            image->patch(0, pristine);
+            take(fault, k);
+            TestDiskStorage storage(image->path());
+            ASSERT_TRUE(storage.open(image->path().c_str(), true, Storage::Correct)) << where;
+            std::set<uint32_t> handed = drain(storage, where);
+            handed.erase(target);
+            EXPECT_EQ(handed, whole) << where;
+        }
     }
 }

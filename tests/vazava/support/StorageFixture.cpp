@@ -14,13 +14,14 @@ std::unique_ptr<TestStorage> StorageFixture::format(uint32_t pages, TestStorage:
     return made;
 }
 
-void StorageFixture::reopen(bool write, std::initializer_list<std::pair<PageType, uint32_t>> tracks) {
+void StorageFixture::reopen(bool write, std::initializer_list<std::pair<PageType, uint32_t>> tracks,
+                            Storage::StorageOpenParameter parameter) {
     storage->close(true);
     storage = std::make_unique<TestStorage>();
     for (const auto& [type, itemSize] : tracks) {
         storage->addTrack(type, itemSize);
     }
-    ASSERT_TRUE(storage->open(file.path().c_str(), write));
+    ASSERT_TRUE(storage->open(file.path().c_str(), write, parameter));
 }
 
 EventElement StorageFixture::event(uint64_t key) {

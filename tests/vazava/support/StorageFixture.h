@@ -19,8 +19,10 @@ protected:
     void SetUp() override { storage = format(); }
 
     std::unique_ptr<TestStorage> format(uint32_t pages = 64, TestStorage::Kind kind = TestStorage::GrowingFile);
-    // Closes the storage (flushing it) and opens it again, writable or read-only, with these tracks.
-    void reopen(bool write, std::initializer_list<std::pair<PageType, uint32_t>> tracks);
+    // Closes the storage (flushing it) and opens it again, writable or read-only, with these tracks. The
+    // tracks a test writes directly hold no recording that a correction would keep: they are only checked.
+    void reopen(bool write, std::initializer_list<std::pair<PageType, uint32_t>> tracks,
+                Storage::StorageOpenParameter parameter = Storage::CheckOnly);
 
     static EventElement event(uint64_t key);
     // A video (or audio) frame whose payload is bytes[0, length) of the pattern of its key.

@@ -35,6 +35,9 @@ public:
     ~TestStorage() override;
 
     int32_t openHandle(const char* path, bool readOnly) override;
+    using Storage::open;
+    // A growing file opens as storage files do: checked only, never corrected.
+    bool open(const char* path) override { return open(path, false, _kind == GrowingFile ? CheckOnly : CorrectAndRecover); }
     uint64_t baseOffset() override { return 0; }
     uint32_t ioBlockSize() override { return _ioBlockSize; }
     IFreePageAllocator* kindFreePageAllocator() override;

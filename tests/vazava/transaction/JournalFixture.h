@@ -35,10 +35,10 @@ protected:
     }
 
     // Closes (flushing) and opens the storage again, read-write, without tracks.
-    void reopen() {
+    void reopen(Storage::StorageOpenParameter parameter = Storage::CorrectAndRecover) {
         storage.reset();
         storage = std::make_unique<TestDiskStorage>(image.path());
-        ASSERT_TRUE(storage->open(image.path().c_str(), true));
+        ASSERT_TRUE(storage->open(image.path().c_str(), true, parameter));
     }
 
     std::vector<uint32_t> eventPages() { return checkConsistent(*storage).tracks[PageType::Event]; }

@@ -180,16 +180,9 @@ TEST_F(JournalingTransactionHandlerTest, JournalOfAnotherTypeFailsTheOpen) {
 }
 
 TEST_F(JournalingTransactionHandlerTest, UnreadableJournalFailsTheOpenAndIsKeptForTheNext) {
+    const uint32_t journal = journalTrack().firstPage();
     takePage(12);
     leaveJournal({new ExtractFreePageTransactionLog(storage.get(), 12)});
-    TestDiskStorage probe(image.path());
-    ASSERT_TRUE(probe.open(image.path().c_str(), false)); // read-only: no replay, nothing written
-    const uint32_t journal = [&] {
-        TrackListItem item;
-        probe.superBlock()->findTrack(PageType::Journal, item);
-        return item.firstPage();
-    }();
-    probe.close(false);
     const uint64_t start = image.areaOffset() + pageStart(journal);
     {
         DebugCapture quiet;
@@ -210,25 +203,25 @@ TEST_F(JournalingTransactionHandlerTest, ReadOnlyOpenLeavesTheJournalAlone) {
     const std::vector<uint8_t> before =
         image.bytes(0, static_cast<uint32_t>(image.areaOffset() + 4096 + 4 * PageSize));
     {
+        // Only checked: a journal with records refuses the storage.
         TestDiskStorage reader(image.path());
-        ASSERT_TRUE(reader.open(image.path().c_str()));
+        EXPECT_FALSE(reader.open(image.path().c_str()));
         EXPECT_TRUE(reader.isReadOnly());
+        EXPECT_TRUE(reader.isUnavailable());
     }
     EXPECT_EQ(image.bytes(0, static_cast<uint32_t>(before.size())), before);
 }
 
 TEST_F(JournalingTransactionHandlerTest, NoTransactionRunsOverAJournalNotReplayed) {
+    const uint32_t journal = journalTrack().firstPage();
     takePage(12);
     leaveJournal({new ExtractFreePageTransactionLog(storage.get(), 12)});
     storage = std::make_unique<TestDiskStorage>(image.path());
-    ASSERT_TRUE(storage->open(image.path().c_str(), true, Storage::CheckOnly));
-    storage->addTrack(PageType::Event, 64);
-    const uint32_t freeBefore = storage->freePageCount();
-    DebugCapture quiet;
-    EXPECT_ANY_THROW(writeEvents(3));
-    EXPECT_EQ(storedWord(journalTrack().firstPage(), 20), 1u);
-    EXPECT_EQ(storage->freePageAllocator()->freePageCount() + 1, freeBefore); // handed out, never taken
+    // An open that only checks does not replay: a journal with records refuses the storage.
+    EXPECT_FALSE(storage->open(image.path().c_str(), true, Storage::CheckOnly));
+    EXPECT_TRUE(storage->isUnavailable());
     storage->close(false);
+    EXPECT_EQ(storedWord(journal, 20), 1u);
 }
 
 TEST_F(JournalingTransactionHandlerTest, TransactionTooLargeForTheJournalIsRefusedWhole) {
@@ -274,7 +267,7 @@ TEST_F(JournalingTransactionHandlerTest, JournalIsMadeOnTheMediaTracksLastPageWh
     storage.reset();
 
     storage = std::make_unique<TestDiskStorage>(image.path());
-    ASSERT_TRUE(storage->open(image.path().c_str(), true));
+    ASSERT_TRUE(storage->open(image.path().c_str(), true, Storage::CheckOnly));
     EXPECT_EQ(journalTrack().firstPage(), 6u);
     TrackListItem media;
     ASSERT_TRUE(storage->superBlock()->findTrack(PageType::Media, media));

@@ -189,7 +189,7 @@ TEST_F(TransactionLogTest, FreePageRecordsApplyCheckAndRollBack) {
 
 TEST_F(TransactionLogTest, ChangePageLinkRollbackJoinsTheNeighboursAndBlanksThePage) {
     writeEvents(3 * EventsPerPage);
-    reopen();
+    reopen(Storage::CheckOnly);
     const std::vector<uint32_t> pages = eventPages();
     ASSERT_GE(pages.size(), 3u);
     Page previous(storage->superBlock(), storage->pageCache());
