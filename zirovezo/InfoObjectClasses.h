@@ -4,12 +4,21 @@
 
 #include "platform/com/ClassFactory.h"
 
-// The classes of the automation info objects, asked first for a class object; each with the
-// registration it adds and removes.
+// The identifiers of one class of info objects. Its ProgID is "Zirovezo.<coclass>.1", with the
+// version-independent "Zirovezo.<coclass>"; its description "<coclass> Class".
+struct InfoClassIdentity {
+    const char* coclass;
+    const char* interfaceName;
+    const CLSID& clsid;
+    const IID& iid;
+    bool withAppId;  // the class key names the control's AppID
+};
+
+// The classes of the automation info objects, asked first for a class object; each with what it
+// registers.
 struct InfoObjectClass {
-    CLSID clsid;
+    const InfoClassIdentity* identity;
     IClassFactory* factory;
-    bool (*registerClass)(bool install);
 };
 
 std::vector<InfoObjectClass>& infoObjectClasses();

@@ -3,8 +3,16 @@
 #include <dlfcn.h>
 
 #include "platform/com/ClassRegistry.h"
+#include "zirovezo/ComCameraInfo.h"
+#include "zirovezo/ComConnectionInfo.h"
+#include "zirovezo/ComDvrStatus.h"
+#include "zirovezo/ComEventInfo.h"
+#include "zirovezo/ComLocalStorageInfo.h"
+#include "zirovezo/ComRemoteStorageInfo.h"
+#include "zirovezo/ComRemoteSystemInfo.h"
+#include "zirovezo/ComTextInInfo.h"
+#include "zirovezo/ComTimeSlice.h"
 #include "zirovezo/Identifiers.h"
-#include "zirovezo/InfoObjectClasses.h"
 #include "zirovezo/ZirovezoCtrl.h"
 #include "zirovezo/ZirovezoPropPage.h"
 
@@ -22,7 +30,18 @@ ZirovezoModule& zirovezoModule() {
 }
 
 std::vector<InfoObjectClass>& infoObjectClasses() {
-    static std::vector<InfoObjectClass> classes;
+    platform::com::ModuleCount& count = zirovezoModule().count;
+    static std::vector<InfoObjectClass> classes = {
+        ComConnectionInfo::objectClass(count),
+        ComRemoteSystemInfo::objectClass(count),
+        ComCameraInfo::objectClass(count),
+        ComDvrStatus::objectClass(count),
+        ComTimeSlice::objectClass(count),
+        ComEventInfo::objectClass(count),
+        ComTextInInfo::objectClass(count),
+        ComLocalStorageInfo::objectClass(count),
+        ComRemoteStorageInfo::objectClass(count),
+    };
     return classes;
 }
 
@@ -41,7 +60,7 @@ HRESULT updateRegistry(bool install) {
     bool ok = install ? registry.registerAppId(zirovezo::kAppId, "Zirovezo") : registry.unregisterAppId(zirovezo::kAppId);
     if (!ok) return E_FAIL;
     for (const auto& info : infoObjectClasses()) {
-        if (!info.registerClass(install)) return E_FAIL;
+        if (!registerInfoClass(*info.identity, install, library, zirovezo::kAppId)) return E_FAIL;
     }
     ok = install ? registry.registerTypeLibrary(zirovezo::kTypeLibraryId, zirovezo::kTypeLibraryVersion,
                                                 zirovezo::kTypeLibraryName, library)
@@ -80,7 +99,7 @@ __attribute__((visibility("default"))) HRESULT DllGetClassObject(REFCLSID clsid,
     if (!object) return E_POINTER;
     *object = nullptr;
     for (const auto& info : infoObjectClasses()) {
-        if (info.clsid == clsid) return info.factory->QueryInterface(iid, object);
+        if (info.identity->clsid == clsid) return info.factory->QueryInterface(iid, object);
     }
     ZirovezoModule& module = zirovezoModule();
     if (clsid == zirovezo::kControlClsid) return module.controlFactory.QueryInterface(iid, object);

@@ -26,6 +26,16 @@ bool ClassRegistry::registerClass(const ClassRegistration& r) {
         ok = _store.setValue(key + "\\ProgID", "", r.progId) && _store.setValue(kClasses + "\\" + r.progId, "", r.typeName) &&
              _store.setValue(kClasses + "\\" + r.progId + "\\CLSID", "", guidText(r.clsid));
     }
+    if (ok && !r.versionIndependentProgId.empty()) {
+        const std::string& name = r.versionIndependentProgId;
+        ok = _store.setValue(key + "\\VersionIndependentProgID", "", name) &&
+             _store.setValue(kClasses + "\\" + name, "", r.typeName) &&
+             _store.setValue(kClasses + "\\" + name + "\\CLSID", "", guidText(r.clsid)) &&
+             _store.setValue(kClasses + "\\" + name + "\\CurVer", "", r.progId);
+    }
+    if (ok && r.programmable) {
+        ok = _store.setValue(key + "\\Programmable", "", "");
+    }
     if (ok && r.typeLibrary) {
         ok = _store.setValue(key + "\\TypeLib", "", guidText(*r.typeLibrary)) &&
              _store.setValue(key + "\\Version", "", r.typeLibraryVersion);
@@ -40,7 +50,11 @@ bool ClassRegistry::registerClass(const ClassRegistration& r) {
 }
 
 bool ClassRegistry::unregisterClass(const CLSID& clsid, const std::string& progId) {
+    auto independent = _store.value(classKey(clsid) + "\\VersionIndependentProgID", "");
     bool ok = _store.deleteTree(classKey(clsid));
+    if (independent && !independent->empty()) {
+        ok = _store.deleteTree(kClasses + "\\" + *independent) && ok;
+    }
     if (!progId.empty()) {
         ok = _store.deleteTree(kClasses + "\\" + progId) && ok;
     }

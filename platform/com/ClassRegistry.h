@@ -21,6 +21,9 @@ struct ClassRegistration {
     std::string typeLibraryVersion;  // "1.0"
     std::optional<GUID> appId;
     std::optional<uint32_t> miscStatus;
+    // The ProgID without its version, whose CurVer names progId; "" for none.
+    std::string versionIndependentProgId{};
+    bool programmable = false;    // scriptable: the "Programmable" key
 };
 
 // The class registry of the user, in the registry store under "Software\Classes": CLSID to library
@@ -31,7 +34,7 @@ public:
     explicit ClassRegistry(platform::sys::RegistryStore store) : _store(std::move(store)) {}
 
     bool registerClass(const ClassRegistration& registration);
-    // Removes the class key and the ProgID key that names it.
+    // Removes the class key, the ProgID key that names it and its version-independent ProgID.
     bool unregisterClass(const CLSID& clsid, const std::string& progId);
     bool registerTypeLibrary(const GUID& libid, const std::string& version, const std::string& name, const std::string& library);
     bool unregisterTypeLibrary(const GUID& libid, const std::string& version);

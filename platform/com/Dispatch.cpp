@@ -18,13 +18,13 @@ void DispatchArguments::outDispatch(size_t i, IDispatch* value) const {
     slot = value;
 }
 
-HRESULT DispatchObject::GetTypeInfoCount(uint32_t* count) {
+HRESULT DispatchMembers::typeInfoCount(uint32_t* count) {
     if (!count) return E_POINTER;
     *count = 1;
     return S_OK;
 }
 
-HRESULT DispatchObject::GetTypeInfo(uint32_t index, LCID, ITypeInfo** info) {
+HRESULT DispatchMembers::typeInfo(uint32_t index, ITypeInfo** info) {
     if (!info) return E_POINTER;
     *info = nullptr;
     if (index != 0) return DISP_E_BADINDEX;
@@ -32,7 +32,7 @@ HRESULT DispatchObject::GetTypeInfo(uint32_t index, LCID, ITypeInfo** info) {
     return S_OK;
 }
 
-HRESULT DispatchObject::GetIDsOfNames(REFIID, const char16_t* const* names, uint32_t count, LCID, DISPID* ids) {
+HRESULT DispatchMembers::idsOfNames(const char16_t* const* names, uint32_t count, DISPID* ids) {
     if (!names || !ids || count == 0) return E_INVALIDARG;
     HRESULT hr = S_OK;
     const MemberDescription* member = names[0] ? _description.find(std::u16string(names[0])) : nullptr;
@@ -85,8 +85,8 @@ HRESULT takeByRef(const VARIANT& arg, VARTYPE declared, Variant& out) {
 
 } // namespace
 
-HRESULT DispatchObject::Invoke(DISPID id, REFIID, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                               EXCEPINFO*, uint32_t* argumentError) {
+HRESULT DispatchMembers::invoke(DISPID id, uint16_t flags, DISPPARAMS* params, VARIANT* result,
+                                uint32_t* argumentError) {
     const MemberDescription* member = _description.find(id);
     if (!member) return DISP_E_MEMBERNOTFOUND;
     DISPPARAMS none{nullptr, nullptr, 0, 0};

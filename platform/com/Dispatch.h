@@ -71,21 +71,20 @@ private:
     std::vector<Variant> _values;
 };
 
-// IDispatch over one interface description: names, argument order, property puts, by-reference outs,
-// coercion and the DISP_E_* codes are handled here; a member call reaches invokeMember.
-class DispatchObject : public IDispatch {
+// The dispatch handling over one interface description: names, argument order, property puts,
+// by-reference outs, coercion and the DISP_E_* codes are handled here; a member call reaches invokeMember.
+class DispatchMembers {
 public:
-    DispatchObject(const InterfaceDescription& description, const std::vector<EnumDescription>& enums)
+    DispatchMembers(const InterfaceDescription& description, const std::vector<EnumDescription>& enums)
         : _description(description), _enums(enums) {}
+    virtual ~DispatchMembers() = default;
 
-    HRESULT GetTypeInfoCount(uint32_t* count) override;
-    HRESULT GetTypeInfo(uint32_t index, LCID lcid, ITypeInfo** info) override;
-    HRESULT GetIDsOfNames(REFIID iid, const char16_t* const* names, uint32_t count, LCID lcid, DISPID* ids) override;
-    HRESULT Invoke(DISPID id, REFIID iid, LCID lcid, uint16_t flags, DISPPARAMS* params, VARIANT* result,
-                   EXCEPINFO* exception, uint32_t* argumentError) override;
+    HRESULT typeInfoCount(uint32_t* count);
+    HRESULT typeInfo(uint32_t index, ITypeInfo** info);
+    HRESULT idsOfNames(const char16_t* const* names, uint32_t count, DISPID* ids);
+    HRESULT invoke(DISPID id, uint16_t flags, DISPPARAMS* params, VARIANT* result, uint32_t* argumentError);
 
 protected:
-    virtual ~DispatchObject() = default;
     // put: a property put with its value in args[0]. result is typed as the member declares.
     virtual HRESULT invokeMember(const MemberDescription& member, bool put, const DispatchArguments& args,
                                  Variant& result) = 0;
@@ -93,6 +92,34 @@ protected:
 private:
     const InterfaceDescription& _description;
     const std::vector<EnumDescription>& _enums;
+};
+
+// IDispatch, or a dual interface I deriving from it, answered by DispatchMembers.
+template <typename I> class BasicDispatchObject : public I, protected DispatchMembers {
+public:
+    BasicDispatchObject(const InterfaceDescription& description, const std::vector<EnumDescription>& enums)
+        : DispatchMembers(description, enums) {}
+
+    HRESULT GetTypeInfoCount(uint32_t* count) override { return typeInfoCount(count); }
+    HRESULT GetTypeInfo(uint32_t index, LCID, ITypeInfo** info) override { return typeInfo(index, info); }
+    HRESULT GetIDsOfNames(REFIID, const char16_t* const* names, uint32_t count, LCID, DISPID* ids) override {
+        return idsOfNames(names, count, ids);
+    }
+    HRESULT Invoke(DISPID id, REFIID, LCID, uint16_t flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
+                   uint32_t* argumentError) override {
+        return invoke(id, flags, params, result, argumentError);
+    }
+
+protected:
+    ~BasicDispatchObject() override = default;
+};
+
+class DispatchObject : public BasicDispatchObject<IDispatch> {
+public:
+    using BasicDispatchObject::BasicDispatchObject;
+
+protected:
+    ~DispatchObject() override = default;
 };
 
 // Calls a dispatch member with arguments in declared order (reversed into DISPPARAMS here).

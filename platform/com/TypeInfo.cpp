@@ -58,7 +58,7 @@ VARTYPE declaredVarType(const std::string& declared) {
     static const std::map<std::string, VARTYPE> kTypes = {
         {"short", VT_I2},         {"long", VT_I4},        {"unsigned long", VT_UI4}, {"BSTR", VT_BSTR},
         {"VARIANT_BOOL", VT_BOOL}, {"DATE", VT_DATE},     {"double", VT_R8},         {"IDispatch*", VT_DISPATCH},
-        {"VARIANT", VT_VARIANT},   {"unsigned 64-bit", VT_UI8}, {"IUnknown*", VT_UNKNOWN},
+        {"VARIANT", VT_VARIANT},   {"unsigned 64-bit", VT_UI8}, {"int64", VT_I8}, {"IUnknown*", VT_UNKNOWN},
     };
     std::string type = trim(declared);
     if (type.empty() || type == "-") return VT_EMPTY;
