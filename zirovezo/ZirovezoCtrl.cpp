@@ -5,6 +5,10 @@
 #include <mutex>
 
 
+#include "backup/AVIBackupAgent.h"
+#include "backup/EXEBackupAgent.h"
+#include "backup/MP4BackupAgent.h"
+#include "backup/VazavaBackupAgent.h"
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
 #include "codec/audio/AudioPlayer.h"
@@ -243,6 +247,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
 
     _frameStates = std::make_unique<std::array<FrameState, Screen::kLayerCount>>();
     _liveDecoder = std::make_unique<FrameDecoder>();
+    _playbackDecoder = std::make_unique<FrameDecoder>();
     _livePacingStop.reset();
 
     if (kNetworkClients) {
@@ -250,6 +255,10 @@ bool ZirovezoCtrl::init(int16_t mode) {
         startRemotePlaybackClient();
         startSetupClient();
     }
+    // One backup agent per backup type: storage, MP4, self-playing file, AVI.
+    _backupAgents = {std::make_unique<VazavaBackupAgent>(), std::make_unique<MP4BackupAgent>(),
+                     std::make_unique<EXEBackupAgent>(), std::make_unique<AVIBackupAgent>()};
+    _backupAgent = _backupAgents[0].get();
 
     ThemeMaps boardMaps;
     boardMaps.setColor(0, 0xFF000000u);
@@ -291,7 +300,7 @@ void ZirovezoCtrl::startLiveClient() {
 void ZirovezoCtrl::startRemotePlaybackClient() {
     _playbackDispatcher = std::make_unique<SelectDispatcher>(1, "Playback Dispatcher", 1, 2);
     _remotePlaybackClient = std::make_unique<RemotePlaybackClient>(*_playbackDispatcher);
-    _remotePlaybackClient->start(_window->getSafeHwnd(), nullptr);
+    _remotePlaybackClient->start(_window->getSafeHwnd(), this);
     _playbackClient = _remotePlaybackClient.get();
 }
 
@@ -334,9 +343,17 @@ void ZirovezoCtrl::cleanup() {
     // A media thread that paces a frame lets go at once.
     _livePacingStop.set();
     stopLiveClient();
+    // An agent's stop requests still under way use the playback client.
+    _backupAgent = nullptr;
+    for (auto& agent : _backupAgents) agent.reset();
     stopPlaybackClients();
     _frameStates.reset();
     _liveDecoder.reset();
+    _playbackDecoder.reset();
+    {
+        MutexLock guard(_playStartMutex);
+        _playStart.reset();
+    }
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
@@ -466,7 +483,10 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 }
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
-    if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result)) return;
+    if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result) ||
+        callPlaybackMethod(id, args, result) || callBackupMethod(id, args)) {
+        return;
+    }
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

@@ -80,7 +80,12 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         return true;
     case kFullScreenOpened: sendChannelMasks(); return true;
     case kReconnect: reconnectLiveSite(wParam); return true;
-    default: return onLiveMessage(message, wParam, lParam);
+    case WM_SETCURSOR:
+        if (!_digitalZoomEnabled || !_screen || !_screen->isZoomed()) return false;
+        setWindowCursor(*_window, IDC_SIZEALL);
+        result = 1;
+        return true;
+    default: return onLiveMessage(message, wParam, lParam) || onPlaybackMessage(message, wParam, lParam);
     }
 }
 

@@ -108,6 +108,7 @@ PlaybackRecorder::Session& PlaybackRecorder::sessionOf(RecorderConnection& conne
     std::unique_ptr<Session>& session = _sessions[&connection];
     if (!session) {
         session = std::make_unique<Session>(connection, _recording);
+        session->streamer.setInterruption(_interruption, _interruptAfter);
     }
     return *session;
 }

@@ -1,0 +1,457 @@
+// The control's playback and backup roads as a host drives them: the control hosted by ProgID against the
+// simulated playback recorder on loopback, its searches read through the info objects by dispid, play,
+// jumps and backups followed through the events and the rendered screen.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <thread>
+
+#include "basekit/thread/Thread.h"
+#include "platform/com/ControlSite.h"
+#include "platform/com/Date.h"
+#include "platform/com/SafeArray.h"
+#include "platform/com/Stream.h"
+#include "platform/sys/TickClock.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Wnd.h"
+#include "support/recorder/PlaybackRecorder.h"
+#include "support/recorder/TestStreams.h"
+#include "tests/support/TempDir.h"
+
+using namespace platform::com;
+
+namespace {
+
+enum : DISPID {
+    kLayout = 0x7, kBackgroundColor = 0x8, kInit = 0x100, kCleanup = 0x101,
+    kSetPlaybackCamera = 0x201, kConnectPlayback, kDisconnectPlayback, kDisconnectPlaybackAll,
+    kRequestRecordingCalendar, kRequestRecordingTimeSlice, kPlay, kPause, kRequestRecordingSectionList,
+    kRequestEventCalendar, kRequestEventList, kRequestEventListContinue, kJumpToEvent,
+    kStartBackup = 0x212, kCancelBackup = 0x213, kGetPlaybackSiteInfo = 0x220,
+    kRequestStorageList = 0x303, kRequestStorageChange = 0x304, kBackupSectionSelected = 0x30A,
+    kSetPlaybackCamera2 = 0x30D,
+};
+enum : DISPID {
+    evPlaybackConnected = 0x100, evPlaybackDisconnected, evSystemInfo, evProductInfo, evRecordingCalendar,
+    evTimeSlices, evSectionList, evTimeChanged, evPaused, evEventCalendar, evEventList,
+    evPlayStarted = 0x10D, evGps, evBackupProgress, evBackupCompleted, evCameraTitleChanged = 0x112,
+    evStorageList = 0x305, evStorageChanged = 0x306, evBackupSectionList = 0x316,
+};
+
+int regsvr(const std::string& library) {
+    int status = std::system((std::string(DVR_TEST_REGSVR) + " /s " + library).c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string pngPath(const std::string& name) {
+    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
+    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
+}
+
+DATE dateOf(int year, int month, int day, int hour, int minute, int second) {
+    return partsToDate({year, month, day, hour, minute, second});
+}
+
+std::wstring textOf(const VARIANT* value) {
+    return value && value->vt == VT_BSTR ? bstrText(value->bstrVal) : std::wstring();
+}
+
+Variant propertyOf(IDispatch* object, DISPID id) {
+    Variant value;
+    DISPPARAMS none{};
+    if (object) object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
+    return value;
+}
+
+// The elements of an event's array argument.
+template <class T> std::vector<T> elementsOf(const VARIANT* value) {
+    std::vector<T> items;
+    if (!value || !(value->vt & VT_ARRAY) || !value->parray) return items;
+    for (uint32_t i = 0; i < value->parray->count; ++i) {
+        const int32_t index = static_cast<int32_t>(i);
+        T item{};
+        SafeArrayGetElement(value->parray, &index, &item);
+        items.push_back(item);
+    }
+    return items;
+}
+
+// Every dispatch element read through the given property dispids; the references are dropped.
+std::vector<std::vector<Variant>> objectsOf(const VARIANT* value, std::initializer_list<DISPID> ids) {
+    std::vector<std::vector<Variant>> objects;
+    for (IDispatch* object : elementsOf<IDispatch*>(value)) {
+        std::vector<Variant> properties;
+        for (DISPID id : ids) properties.push_back(propertyOf(object, id));
+        objects.push_back(std::move(properties));
+        if (object) object->Release();
+    }
+    return objects;
+}
+
+class ControlPlayback : public testing::Test {
+protected:
+    void SetUp() override {
+        setenv("XDG_CONFIG_HOME", _folder.path().c_str(), 1);
+        ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO), 0);
+        ASSERT_TRUE(_host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
+                                 platform::gfx::CRect(0, 0, 320, 240), nullptr, 0));
+        ASSERT_EQ(site.create(std::wstring(L"ZIROVEZO.ZirovezoCtrl.1")), S_OK);
+        ASSERT_EQ(site.put(kBackgroundColor, Variant::ui4(0xFF202020u)), S_OK);
+        ASSERT_EQ(site.put(kLayout, Variant::i4(1)), S_OK);
+        ASSERT_EQ(site.createWindow(_host.getSafeHwnd(), 1, 0, 0, 320, 240), S_OK);
+        Variant result;
+        ASSERT_EQ(site.call(kInit, {Variant::i2(2)}, &result), S_OK);
+        ASSERT_EQ(result.boolVal, VARIANT_TRUE);
+        for (DISPID id : {evPlaybackConnected, evPlaybackDisconnected, evPaused, evStorageChanged, evBackupProgress,
+                          evEventList, evEventCalendar}) {
+            site.onEvent(id, [this, id](const ControlSite::EventArgs&) { ++counts[id]; });
+        }
+        site.onEvent(evTimeChanged, [this](const ControlSite::EventArgs& args) { times.push_back(args[3]->date); });
+        site.onEvent(evStorageList, [this](const ControlSite::EventArgs& args) {
+            for (const auto& storage : objectsOf(args[3], {1})) storages.push_back(bstrText(storage[0].bstrVal));
+        });
+        site.onEvent(evCameraTitleChanged, [this](const ControlSite::EventArgs& args) {
+            titles[args[0]->iVal] = textOf(args[1]);
+        });
+        site.onEvent(evGps, [this](const ControlSite::EventArgs& args) { gps.insert(textOf(args[4])); });
+        site.onEvent(evBackupCompleted, [this](const ControlSite::EventArgs& args) { backupResults.push_back(args[3]->lVal); });
+        site.onEvent(evBackupSectionList, [this](const ControlSite::EventArgs& args) {
+            backupSections = elementsOf<int32_t>(args[5]);
+        });
+        site.onEvent(evPlayStarted, [this](const ControlSite::EventArgs& args) {
+            ++counts[evPlayStarted];
+            playTypes.push_back(args[3]->lVal);
+            previews.push_back(previewOf(args[4]->pdispVal));
+        });
+        ASSERT_EQ(site.advise(), S_OK);
+    }
+
+    void TearDown() override {
+        site.call(kCleanup);
+        site.release();
+        pump(50);
+    }
+
+    static QImage previewOf(IDispatch* object) {
+        IStream* stream = nullptr;
+        if (!object || FAILED(object->QueryInterface(IID_IStream, reinterpret_cast<void**>(&stream)))) return QImage();
+        uint64_t size = 0;
+        stream->GetSize(&size);
+        std::vector<uint8_t> bytes(size);
+        uint32_t read = 0;
+        stream->Seek(0, 0, nullptr);
+        if (size) stream->Read(bytes.data(), static_cast<uint32_t>(size), &read);
+        stream->Release();
+        return QImage::fromData(bytes.data(), static_cast<int>(read));
+    }
+
+    void pump(uint32_t ms) {
+        const uint32_t start = platform::sys::getTickCount();
+        while (platform::sys::ticksSince(start, platform::sys::getTickCount()) < ms) {
+            platform::ui::pumpMessages();
+            Thread::sleep(2);
+        }
+    }
+
+    bool pumpUntil(const std::function<bool()>& done, uint32_t ms = 10000) {
+        const uint32_t start = platform::sys::getTickCount();
+        while (!done()) {
+            if (platform::sys::ticksSince(start, platform::sys::getTickCount()) > ms) return false;
+            platform::ui::pumpMessages();
+            Thread::sleep(2);
+        }
+        return true;
+    }
+
+    // Tiles 0 to 3 show the recorder's cameras 0 to 3; the session is ready to play.
+    void connect() {
+        for (int16_t tile = 0; tile < 4; ++tile) {
+            ASSERT_EQ(site.call(kSetPlaybackCamera, {Variant::i2(tile), Variant::text(L"SIM"), Variant::text(L"127.0.0.1"),
+                                                     Variant::i2(static_cast<int16_t>(recorder.port())), Variant::text(L"admin"),
+                                                     Variant::text(L"1234"), Variant::i2(tile), Variant::text(L"site-1"),
+                                                     Variant::ui4(7)}),
+                      S_OK);
+        }
+        ASSERT_EQ(site.call(kConnectPlayback), S_OK);
+        ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 1; }));
+        ASSERT_EQ(site.call(kRequestStorageList), S_OK);
+        ASSERT_TRUE(pumpUntil([&] { return !storages.empty(); }));
+        ASSERT_EQ(site.call(kRequestStorageChange, {Variant::text(storages.front())}), S_OK);
+        ASSERT_TRUE(pumpUntil([&] { return counts[evStorageChanged] == 1; }));
+    }
+
+    void play(int32_t type, DATE from, DATE to, int32_t direction, int32_t argument) {
+        ASSERT_EQ(site.call(kPlay, {Variant::i2(0), Variant::i4(type), Variant::dateValue(from), Variant::dateValue(to),
+                                    Variant::i4(direction), Variant::i4(argument)}),
+                  S_OK);
+    }
+
+    QImage shown() {
+        pump(100);
+        return _host.widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    TempDir _folder;
+    platform::ui::CWnd _host;
+    PlaybackRecorder recorder{playbackrecording::Recording::coloured()};
+    ControlSite site;
+    std::map<DISPID, int> counts;
+    std::vector<DATE> times;
+    std::vector<std::wstring> storages;
+    std::map<int16_t, std::wstring> titles;
+    std::set<std::wstring> gps;
+    std::vector<int32_t> backupResults;
+    std::vector<int32_t> backupSections;
+    std::vector<int32_t> playTypes;
+    std::vector<QImage> previews;
+};
+
+// The share of the quarter's pixels near the colour.
+double shareOf(const QImage& image, const QRect& area, uint32_t rgb) {
+    int near = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            near += std::abs(qRed(pixel) - int(rgb >> 16 & 0xFF)) < 60 && std::abs(qGreen(pixel) - int(rgb >> 8 & 0xFF)) < 60 &&
+                    std::abs(qBlue(pixel) - int(rgb & 0xFF)) < 60;
+        }
+    }
+    return double(near) / (area.width() * area.height());
+}
+
+TEST_F(ControlPlayback, SearchesReachTheHostAsDatesAndInfoObjects) {
+    connect();
+    std::vector<DATE> days;
+    site.onEvent(evRecordingCalendar, [&](const ControlSite::EventArgs& args) { days = elementsOf<DATE>(args[3]); });
+    ASSERT_EQ(site.call(kRequestRecordingCalendar, {Variant::i2(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !days.empty(); }));
+    EXPECT_EQ(days, (std::vector<DATE>{dateOf(2024, 3, 5, 0, 0, 0), dateOf(2024, 3, 7, 0, 0, 0)}));
+
+    std::vector<std::vector<Variant>> slices;
+    site.onEvent(evTimeSlices, [&](const ControlSite::EventArgs& args) { slices = objectsOf(args[3], {1, 2, 3, 4}); });
+    ASSERT_EQ(site.call(kRequestRecordingTimeSlice, {Variant::i2(0), Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
+                                                     Variant::dateValue(dateOf(2024, 3, 5, 23, 59, 59))}),
+              S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !slices.empty(); }));
+    ASSERT_EQ(slices.size(), 2u);
+    EXPECT_EQ(slices[0][0].lVal, 1);
+    EXPECT_EQ(slices[0][1].date, dateOf(2024, 3, 5, 10, 0, 0));
+    EXPECT_EQ(slices[1][0].lVal, 2);
+    EXPECT_EQ(slices[1][1].date, dateOf(2024, 3, 5, 14, 0, 0));
+
+    std::vector<int32_t> sections;
+    DATE sectionFrom = 0;
+    site.onEvent(evSectionList, [&](const ControlSite::EventArgs& args) {
+        sectionFrom = args[3]->date;
+        sections = elementsOf<int32_t>(args[5]);
+    });
+    ASSERT_EQ(site.call(kRequestRecordingSectionList, {Variant::i2(0), Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
+                                                       Variant::dateValue(dateOf(2024, 3, 8, 0, 0, 0))}),
+              S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !sections.empty(); }));
+    EXPECT_EQ(sections, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(sectionFrom, dateOf(2024, 3, 5, 0, 0, 0));
+
+    // A continuation asked before the first page arrived is not sent: one page comes.
+    std::vector<std::vector<Variant>> events;
+    bool hasNext = false;
+    site.onEvent(evEventList, [&](const ControlSite::EventArgs& args) {
+        ++counts[evEventList];
+        hasNext = args[4]->boolVal != 0;
+        events = objectsOf(args[5], {1, 2, 3, 4});
+    });
+    ASSERT_EQ(site.call(kRequestEventList, {Variant::i2(0), Variant::dateValue(dateOf(2024, 3, 1, 0, 0, 0)),
+                                            Variant::dateValue(dateOf(2024, 3, 31, 0, 0, 0)), Variant::i4(0xF),
+                                            Variant::i4(1), Variant::i4(2)}),
+              S_OK);
+    ASSERT_EQ(site.call(kRequestEventListContinue, {Variant::i2(0), Variant::i4(2), Variant::boolean(true)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evEventList] == 1; }));
+    pump(300);
+    EXPECT_EQ(counts[evEventList], 1);
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_TRUE(hasNext);
+    // Once the page is in, the next one is asked for.
+    ASSERT_EQ(site.call(kRequestEventListContinue, {Variant::i2(0), Variant::i4(2), Variant::boolean(true)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evEventList] == 2; }));
+}
+
+TEST_F(ControlPlayback, PlayShowsEachCameraWithTitlesTimesGpsAndOnePreview) {
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    pump(200);
+    ASSERT_EQ(counts[evPlayStarted], 1);
+    EXPECT_EQ(playTypes, std::vector<int32_t>{0});
+    ASSERT_FALSE(previews[0].isNull());
+    EXPECT_EQ(previews[0].size(), QSize(64, 48));
+
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+    EXPECT_LT(times.front(), times.back());
+    for (int16_t tile = 0; tile < 4; ++tile) EXPECT_EQ(titles[tile], L"Camera " + std::to_wstring(tile + 1));
+    EXPECT_TRUE(gps.count(L"$GPRMC,100000,A,3733.00,N,12658.00,E"));
+    EXPECT_TRUE(gps.count(L"$GPGGA,100000,3733.00,N,12658.00,E"));
+
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-four-cameras")));
+    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
+    }
+}
+
+TEST_F(ControlPlayback, BackwardPlayTellsFallingTimes) {
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    pump(200);
+    ASSERT_GE(times.size(), 2u);
+    EXPECT_GT(times.front(), times.back());
+}
+
+TEST_F(ControlPlayback, DisconnectClosesEverySessionAndResetsTheTiles) {
+    connect();
+    Variant result;
+    // The tile is ignored: every playback session closes.
+    ASSERT_EQ(site.call(kDisconnectPlayback, {Variant::i2(7), Variant::boolean(true), Variant::ui4(5000)}, &result), S_OK);
+    EXPECT_EQ(result.boolVal, VARIANT_TRUE);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackDisconnected] == 1; }));
+}
+
+TEST_F(ControlPlayback, AviBackupOfTwoSectionsWaitsForTheHostsChoice) {
+    connect();
+    const std::string target = _folder.path() + "/backup.avi";
+    ASSERT_EQ(site.call(kStartBackup, {Variant::i4(3), Variant::text(std::wstring(target.begin(), target.end())),
+                                       Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
+                                       Variant::dateValue(dateOf(2024, 3, 5, 23, 0, 0)), Variant::i4(0x1),
+                                       Variant::boolean(false)}),
+              S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !backupSections.empty(); }));
+    EXPECT_EQ(backupSections, (std::vector<int32_t>{1, 2}));
+    pump(200);
+    EXPECT_TRUE(backupResults.empty());
+    ASSERT_EQ(site.call(kBackupSectionSelected, {Variant::i4(1)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{0});
+    EXPECT_GE(counts[evBackupProgress], 2);
+    std::string probe;
+    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                  "stream=codec_name,nb_read_frames", "-of", "csv=p=0", target},
+                                 probe));
+    EXPECT_EQ(probe.substr(0, 5), "h264,");
+    EXPECT_GT(std::atoi(probe.c_str() + 5), 3);
+    // Cancel after the end does nothing.
+    ASSERT_EQ(site.call(kCancelBackup), S_OK);
+    pump(200);
+    EXPECT_EQ(backupResults.size(), 1u);
+}
+
+TEST_F(ControlPlayback, BackupSectionZeroCancelsAndUnknownTypeDoesNothing) {
+    connect();
+    const std::string target = _folder.path() + "/backup.mp4";
+    const auto start = [&](int32_t type) {
+        return site.call(kStartBackup, {Variant::i4(type), Variant::text(std::wstring(target.begin(), target.end())),
+                                        Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
+                                        Variant::dateValue(dateOf(2024, 3, 5, 23, 0, 0)), Variant::i4(0x1),
+                                        Variant::boolean(false)});
+    };
+    ASSERT_EQ(start(4), S_OK);
+    pump(200);
+    EXPECT_EQ(counts[evBackupProgress], 0);
+    ASSERT_EQ(start(1), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !backupSections.empty(); }));
+    ASSERT_EQ(site.call(kBackupSectionSelected, {Variant::i4(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{1});
+    EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(ControlPlayback, DigestPasswordsOfTheWrongLengthLeaveTheTileUnassigned) {
+    const std::wstring hex(64, L'a');
+    const struct {
+        std::wstring password;
+        bool assigned;
+    } cases[] = {{hex.substr(0, 63), false}, {hex + L"a", false}, {std::wstring(64, L'z'), true}, {hex, true}};
+    int16_t tile = 0;
+    for (const auto& each : cases) {
+        ASSERT_EQ(site.call(kSetPlaybackCamera2, {Variant::i2(tile), Variant::text(L"SIM"), Variant::text(L"10.0.0.1"),
+                                                  Variant::i2(9000), Variant::text(L"admin"), Variant::text(each.password),
+                                                  Variant::i2(2), Variant::i2(tile), Variant::text(L""), Variant::ui4(0)}),
+                  S_OK);
+        BSTR address = nullptr;
+        int16_t siteCamera = 0;
+        ASSERT_EQ(site.call(kGetPlaybackSiteInfo, {Variant::i2(tile), Variant::byRef(VT_BSTR, nullptr),
+                                                   Variant::byRef(VT_BSTR, &address), Variant::byRef(VT_I2, nullptr),
+                                                   Variant::byRef(VT_I2, &siteCamera), Variant::byRef(VT_BSTR, nullptr),
+                                                   Variant::byRef(VT_BSTR, nullptr)}),
+                  S_OK);
+        EXPECT_EQ(bstrText(address) == L"10.0.0.1", each.assigned) << tile;
+        EXPECT_EQ(siteCamera, each.assigned ? tile : -1) << tile;
+        SysFreeString(address);
+        ++tile;
+    }
+}
+
+} // namespace
+
+namespace {
+
+class ControlPlaybackInterrupted : public ControlPlayback {
+protected:
+    void startAviBackup(const std::string& target) {
+        ASSERT_EQ(site.call(kStartBackup, {Variant::i4(3), Variant::text(std::wstring(target.begin(), target.end())),
+                                           Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
+                                           Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0x1),
+                                           Variant::boolean(false)}),
+                  S_OK);
+    }
+
+    // Milliseconds the call took on the user-interface thread.
+    uint32_t timed(DISPID id, const std::vector<Variant>& args = {}) {
+        const uint32_t start = platform::sys::getTickCount();
+        EXPECT_EQ(site.call(id, args), S_OK);
+        return platform::sys::ticksSince(start, platform::sys::getTickCount());
+    }
+};
+
+TEST_F(ControlPlaybackInterrupted, ALinkDroppedMidBackupFailsItAsDisconnected) {
+    recorder.setPaceMs(20);
+    recorder.setInterruption(PlaybackStreamer::Interruption::LINK_DROP, 6);
+    connect();
+    startAviBackup(_folder.path() + "/dropped.avi");
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{8});
+    EXPECT_EQ(counts[evPlaybackDisconnected], 1);
+}
+
+TEST_F(ControlPlaybackInterrupted, AStalledPlayOrBackupNeverHoldsTheWindowsThread) {
+    recorder.setPaceMs(20);
+    recorder.setInterruption(PlaybackStreamer::Interruption::STALL, 4);
+    connect();
+    play(0, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 5), 0, 1);
+    pump(400);
+    EXPECT_LT(timed(kPause, {Variant::i2(0)}), 500u);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+
+    startAviBackup(_folder.path() + "/stalled.avi");
+    pump(400);
+    EXPECT_TRUE(backupResults.empty());
+    EXPECT_LT(timed(kCancelBackup), 500u);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{1});
+
+    // A disconnection whose time runs out first answers false at once; the sessions still close.
+    Variant result;
+    ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(1)}, &result), S_OK);
+    EXPECT_EQ(result.boolVal, VARIANT_FALSE);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackDisconnected] == 1; }));
+}
+
+} // namespace
