@@ -240,11 +240,13 @@ TEST_F(ControlPlayback, SearchesReachTheHostAsDatesAndInfoObjects) {
                                                      Variant::dateValue(dateOf(2024, 3, 5, 23, 59, 59))}),
               S_OK);
     ASSERT_TRUE(pumpUntil([&] { return !slices.empty(); }));
-    ASSERT_EQ(slices.size(), 2u);
+    // One slice per camera and section, by section.
+    ASSERT_EQ(slices.size(), 8u);
     EXPECT_EQ(slices[0][0].lVal, 1);
     EXPECT_EQ(slices[0][1].date, dateOf(2024, 3, 5, 10, 0, 0));
-    EXPECT_EQ(slices[1][0].lVal, 2);
-    EXPECT_EQ(slices[1][1].date, dateOf(2024, 3, 5, 14, 0, 0));
+    EXPECT_EQ(slices[0][2].date, dateOf(2024, 3, 5, 10, 0, 5));
+    EXPECT_EQ(slices[4][0].lVal, 2);
+    EXPECT_EQ(slices[4][1].date, dateOf(2024, 3, 5, 14, 0, 0));
 
     std::vector<int32_t> sections;
     DATE sectionFrom = 0;
@@ -283,6 +285,7 @@ TEST_F(ControlPlayback, SearchesReachTheHostAsDatesAndInfoObjects) {
 }
 
 TEST_F(ControlPlayback, PlayShowsEachCameraWithTitlesTimesGpsAndOnePreview) {
+    recorder.setDataInEveryPlay(true);
     connect();
     play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
@@ -345,8 +348,8 @@ TEST_F(ControlPlayback, AviBackupOfTwoSectionsWaitsForTheHostsChoice) {
     ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
                                   "stream=codec_name,nb_read_frames", "-of", "csv=p=0", target},
                                  probe));
-    EXPECT_EQ(probe.substr(0, 5), "h264,");
-    EXPECT_GT(std::atoi(probe.c_str() + 5), 3);
+    EXPECT_EQ(probe.substr(0, 5), "h264,") << probe;
+    EXPECT_GE(std::atoi(probe.c_str() + 5), 12) << probe;
     // Cancel after the end does nothing.
     ASSERT_EQ(site.call(kCancelBackup), S_OK);
     pump(200);
@@ -447,10 +450,8 @@ TEST_F(ControlPlaybackInterrupted, AStalledPlayOrBackupNeverHoldsTheWindowsThrea
     ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }));
     EXPECT_EQ(backupResults, std::vector<int32_t>{1});
 
-    // A disconnection whose time runs out first answers false at once; the sessions still close.
-    Variant result;
-    ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(1)}, &result), S_OK);
-    EXPECT_EQ(result.boolVal, VARIANT_FALSE);
+    // A waited disconnection with a short time answers within it; the sessions close all the same.
+    EXPECT_LT(timed(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(20)}), 500u);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackDisconnected] == 1; }));
 }
 

@@ -47,9 +47,7 @@ TEST(PlaybackRules, DatesOfTheHostPartByPart) {
     const DateTime time = automationDateTime(platform::com::partsToDate({2024, 3, 5, 10, 20, 30}));
     EXPECT_EQ(time, DateTime(2024, 3, 5, 10, 20, 30, 0));
     // A date outside the years the conversion knows gives -1 in every part.
-    const DateTime none = automationDateTime(-1e9);
-    EXPECT_EQ(none.getYear(), -1);
-    EXPECT_EQ(none.getSecond(), -1);
+    EXPECT_EQ(automationDateTime(-1e9), DateTime(-1, -1, -1, -1, -1, -1, 0));
     EXPECT_EQ(fullSearchRange().getBegin(), DateTime(1900, 1, 1, 0, 0, 0, 0));
     EXPECT_EQ(fullSearchRange().getEnd(), DateTime(2100, 12, 31, 23, 59, 59, 0));
 }

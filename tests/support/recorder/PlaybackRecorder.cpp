@@ -386,7 +386,8 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
         if (!inInterval(frame)) {
             break;
         }
-        if (!wanted(frame, channels, step ? kVideoStream : streams) || (keysOnly && !frame.isKey())) {
+        const uint32_t asked = step ? kVideoStream : streams | (_dataInEveryPlay ? kDataStream : 0);
+        if (!wanted(frame, channels, asked) || (keysOnly && !frame.isKey())) {
             continue;
         }
         items.push_back({&frame, nullptr});

@@ -135,7 +135,9 @@ void Recording::addSection(uint32_t id, const DateTime& begin, bool coloured) {
             video.time = time;
             video.timeStamp = stamp;
             video.payload = units[unit].bytes;
-            video.extension = liverecorder::codecExtension("Dizv", "3531", "H264");
+            // A coloured recording names the codes the viewer's decoders know.
+            video.extension = coloured ? liverecorder::codecExtension("HiSi", "3531", "h264")
+                                       : liverecorder::codecExtension("Dizv", "3531", "H264");
             if (coloured) {
                 appendRecord(video.extension, kTitleTag, "Camera " + std::to_string(camera + 1));
                 if (camera == 0 && video.isKey()) appendRecord(video.extension, kGpsTag, kGpsSentence);
@@ -153,7 +155,8 @@ void Recording::addSection(uint32_t id, const DateTime& begin, bool coloured) {
             const size_t offset = (static_cast<size_t>(step) % audioFrames) * teststreams::kAudioFrameBytes;
             sound.payload.assign(audio.begin() + static_cast<long>(offset),
                                  audio.begin() + static_cast<long>(offset + teststreams::kAudioFrameBytes));
-            sound.extension = liverecorder::codecExtension("Dizv", "3531", "G711");
+            sound.extension = coloured ? liverecorder::codecExtension("HiSi", "3511", "g711", "pcmu")
+                                       : liverecorder::codecExtension("Dizv", "3531", "G711");
             _frames.push_back(std::move(sound));
             if (step % 4 == 0) {
                 StoredFrame data;
