@@ -136,8 +136,8 @@ TEST_F(PlaybackClientBase, FramesReachTheListenerByChannelAndKind) {
     EXPECT_EQ(client.mediaId(), 14u);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(listener.count(ListenerCall::VIDEO), 1u);
-    // Data frames go through the misc queue in every mode.
-    EXPECT_EQ(listener.count(ListenerCall::DATA), 1u);
+    // Data frames go through the misc queue in every mode: the two above.
+    EXPECT_EQ(listener.count(ListenerCall::DATA), 2u);
     // Every frame of a camera told its time.
     EXPECT_EQ(listener.count(ListenerCall::TIME_CHANGED), 4u);
 }
