@@ -310,6 +310,66 @@ TEST_F(ControlPlayback, PlayShowsEachCameraWithTitlesTimesGpsAndOnePreview) {
     }
 }
 
+// The bytes of a stream from its start.
+std::vector<uint8_t> bytesOf(IStream* stream) {
+    uint64_t size = 0;
+    stream->GetSize(&size);
+    std::vector<uint8_t> bytes(size);
+    uint32_t read = 0;
+    stream->Seek(0, 0, nullptr);
+    if (size) stream->Read(bytes.data(), static_cast<uint32_t>(size), &read);
+    return bytes;
+}
+
+TEST_F(ControlPlayback, JumpToEventShowsItsCameraAndAHeldPreviewNeverChanges) {
+    connect();
+    ASSERT_EQ(site.put(kLayout, Variant::i4(0)), S_OK);
+    std::vector<int32_t> cameraChanges;
+    std::vector<int32_t> layoutChanges;
+    site.onEvent(0x5, [&](const ControlSite::EventArgs& args) { cameraChanges = {args[0]->iVal, args[1]->iVal}; });
+    site.onEvent(0x6, [&](const ControlSite::EventArgs& args) { layoutChanges = {args[0]->lVal, args[1]->lVal}; });
+    IDispatch* event = nullptr;
+    site.onEvent(evEventList, [&](const ControlSite::EventArgs& args) {
+        // Every kind is searched besides the host's: pick the event of camera 3.
+        for (IDispatch* item : elementsOf<IDispatch*>(args[5])) {
+            if (!event && propertyOf(item, 4).lVal == 1 << 3) {
+                event = item;
+            } else {
+                item->Release();
+            }
+        }
+    });
+    IStream* held = nullptr;
+    site.onEvent(evPlayStarted, [&](const ControlSite::EventArgs& args) {
+        ++counts[evPlayStarted];
+        playTypes.push_back(args[3]->lVal);
+        if (!held && args[4]->pdispVal) args[4]->pdispVal->QueryInterface(IID_IStream, reinterpret_cast<void**>(&held));
+    });
+    // Section 2's motion event on camera 3 is recorded with a key frame.
+    ASSERT_EQ(site.call(kRequestEventList, {Variant::i2(0), Variant::dateValue(dateOf(2024, 3, 5, 13, 0, 0)),
+                                            Variant::dateValue(dateOf(2024, 3, 5, 15, 0, 0)), Variant::i4(0xF),
+                                            Variant::i4(1), Variant::i4(10)}),
+              S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return event != nullptr; }));
+    ASSERT_EQ(site.call(kJumpToEvent, {Variant::i2(0), Variant::dispatch(event)}), S_OK);
+    event->Release();
+    EXPECT_EQ(cameraChanges, (std::vector<int32_t>{0, 3}));
+    EXPECT_EQ(layoutChanges, (std::vector<int32_t>{0, 0}));
+    ASSERT_TRUE(pumpUntil([&] { return held != nullptr; }));
+    EXPECT_EQ(playTypes, std::vector<int32_t>{2});
+    const std::vector<uint8_t> first = bytesOf(held);
+    ASSERT_FALSE(first.empty());
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-jump-to-event")));
+    EXPECT_GT(shareOf(image, QRect(0, 0, 320, 240), playbackrecording::Recording::kCameraColours[3]), 0.6);
+
+    // The next play's preview goes elsewhere: the stream the host holds keeps its picture.
+    play(0, dateOf(2024, 3, 5, 14, 0, 0), dateOf(2024, 3, 5, 14, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 2; }));
+    EXPECT_EQ(bytesOf(held), first);
+    held->Release();
+}
+
 TEST_F(ControlPlayback, BackwardPlayTellsFallingTimes) {
     connect();
     play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
@@ -354,6 +414,29 @@ TEST_F(ControlPlayback, AviBackupOfTwoSectionsWaitsForTheHostsChoice) {
     ASSERT_EQ(site.call(kCancelBackup), S_OK);
     pump(200);
     EXPECT_EQ(backupResults.size(), 1u);
+}
+
+TEST_F(ControlPlayback, Mp4BackupOfOneSectionStartsAtOnceWithItsPreview) {
+    connect();
+    const std::string target = _folder.path() + "/backup.mp4";
+    ASSERT_EQ(site.call(kStartBackup, {Variant::i4(1), Variant::text(std::wstring(target.begin(), target.end())),
+                                       Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
+                                       Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0x8),
+                                       Variant::boolean(true)}),
+              S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{0});
+    EXPECT_TRUE(backupSections.empty());
+    // The preview drew camera 3's pictures on tile 3.
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-backup-preview")));
+    EXPECT_GT(shareOf(image, QRect(160, 120, 160, 120), playbackrecording::Recording::kCameraColours[3]), 0.4);
+    std::string probe;
+    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
+                                  "stream=codec_name,nb_read_frames,width,height", "-of", "csv=p=0", target},
+                                 probe));
+    EXPECT_EQ(probe.substr(0, 11), "h264,64,48,") << probe;
+    EXPECT_GE(std::atoi(probe.c_str() + 11), 6) << probe;
 }
 
 TEST_F(ControlPlayback, BackupSectionZeroCancelsAndUnknownTypeDoesNothing) {
