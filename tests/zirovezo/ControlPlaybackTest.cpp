@@ -97,7 +97,10 @@ std::vector<std::vector<Variant>> objectsOf(const VARIANT* value, std::initializ
 
 class ControlPlayback : public testing::Test {
 protected:
+    virtual playbackrecording::Recording recording() { return playbackrecording::Recording::coloured(); }
+
     void SetUp() override {
+        recorder = std::make_unique<PlaybackRecorder>(recording());
         setenv("XDG_CONFIG_HOME", _folder.path().c_str(), 1);
         ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO), 0);
         ASSERT_TRUE(_host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
@@ -137,6 +140,7 @@ protected:
         site.call(kCleanup);
         site.release();
         pump(50);
+        recorder.reset();
     }
 
     static QImage previewOf(IDispatch* object) {
@@ -174,7 +178,7 @@ protected:
     void connect() {
         for (int16_t tile = 0; tile < 4; ++tile) {
             ASSERT_EQ(site.call(kSetPlaybackCamera, {Variant::i2(tile), Variant::text(L"SIM"), Variant::text(L"127.0.0.1"),
-                                                     Variant::i2(static_cast<int16_t>(recorder.port())), Variant::text(L"admin"),
+                                                     Variant::i2(static_cast<int16_t>(recorder->port())), Variant::text(L"admin"),
                                                      Variant::text(L"1234"), Variant::i2(tile), Variant::text(L"site-1"),
                                                      Variant::ui4(7)}),
                       S_OK);
@@ -200,7 +204,7 @@ protected:
 
     TempDir _folder;
     platform::ui::CWnd _host;
-    PlaybackRecorder recorder{playbackrecording::Recording::coloured()};
+    std::unique_ptr<PlaybackRecorder> recorder;
     ControlSite site;
     std::map<DISPID, int> counts;
     std::vector<DATE> times;
@@ -285,7 +289,7 @@ TEST_F(ControlPlayback, SearchesReachTheHostAsDatesAndInfoObjects) {
 }
 
 TEST_F(ControlPlayback, PlayShowsEachCameraWithTitlesTimesGpsAndOnePreview) {
-    recorder.setDataInEveryPlay(true);
+    recorder->setDataInEveryPlay(true);
     connect();
     play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
@@ -368,6 +372,65 @@ TEST_F(ControlPlayback, JumpToEventShowsItsCameraAndAHeldPreviewNeverChanges) {
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 2; }));
     EXPECT_EQ(bytesOf(held), first);
     held->Release();
+}
+
+// Camera 0 of section 1 sends a recorder's covert key frame marked with level 2; section 2 its ordinary
+// red pictures.
+playbackrecording::Recording covertRecording() {
+    using playbackrecording::StoredFrame;
+    const DateTime first(2024, 3, 5, 10, 0, 0, 0);
+    const DateTime second(2024, 3, 5, 11, 0, 0, 0);
+    std::vector<StoredFrame> frames;
+    StoredFrame covert;
+    covert.section = 1;
+    covert.time = first;
+    covert.width = 1280;
+    covert.height = 720;
+    covert.payload.assign(2802, 0);
+    const uint8_t start[] = {0x00, 0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x20, 0x95, 0xA8, 0x14, 0x01, 0x6E, 0x40};
+    std::copy(std::begin(start), std::end(start), covert.payload.begin());
+    const std::vector<uint8_t> codec = {0, 2, 0, 20, 'H', 'i', 'S', 'i', '3', '5', '3', '1', 'h', '2', '6', '4', 0, 0, 0, 0, 0, 0, 0, 0};
+    covert.extension = {0, 0, 0, 2};
+    covert.extension.insert(covert.extension.end(), codec.begin(), codec.end());
+    covert.extension.insert(covert.extension.end(), {0, 9, 0, 4, 2, 0, 0, 0});
+    frames.push_back(covert);
+    const auto& units = teststreams::colourH264(0xFF0000);
+    for (size_t n = 0; n < units.size(); ++n) {
+        StoredFrame picture;
+        picture.section = 2;
+        picture.sequence = static_cast<uint16_t>(n % teststreams::kKeyInterval);
+        picture.time = second.addSeconds(static_cast<int32_t>(n));
+        picture.timeStamp = n * 500;
+        picture.payload = units[n].bytes;
+        picture.extension = {0, 0, 0, 1};
+        picture.extension.insert(picture.extension.end(), codec.begin(), codec.end());
+        frames.push_back(picture);
+    }
+    return playbackrecording::Recording({{1, first, first}, {2, second, second.addSeconds(5)}}, std::move(frames));
+}
+
+class ControlPlaybackCovert : public ControlPlayback {
+protected:
+    playbackrecording::Recording recording() override { return covertRecording(); }
+};
+
+TEST_F(ControlPlaybackCovert, ACovertKeyFrameCoversTheTileUntilTheNextOrdinaryOne) {
+    connect();
+    const QRect tile0(0, 0, 160, 120);
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 1), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] == 1; }));
+    QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-covert")));
+    // The covert background (black by default) in place of the tile's background and title.
+    int covered = 0;
+    for (int y = tile0.top() + 2; y < tile0.bottom() - 2; ++y) {
+        for (int x = tile0.left() + 2; x < tile0.right() - 2; ++x) covered += (image.pixel(x, y) & 0xFFFFFF) == 0;
+    }
+    EXPECT_EQ(covered, (tile0.width() - 5) * (tile0.height() - 5));
+    play(0, dateOf(2024, 3, 5, 11, 0, 0), dateOf(2024, 3, 5, 11, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] == 2; }));
+    image = shown();
+    EXPECT_GT(shareOf(image, tile0, 0xFF0000), 0.4);
 }
 
 TEST_F(ControlPlayback, BackwardPlayTellsFallingTimes) {
@@ -508,8 +571,8 @@ protected:
 };
 
 TEST_F(ControlPlaybackInterrupted, ALinkDroppedMidBackupFailsItAsDisconnected) {
-    recorder.setPaceMs(20);
-    recorder.setInterruption(PlaybackStreamer::Interruption::LINK_DROP, 6);
+    recorder->setPaceMs(20);
+    recorder->setInterruption(PlaybackStreamer::Interruption::LINK_DROP, 6);
     connect();
     startAviBackup(_folder.path() + "/dropped.avi");
     ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
@@ -518,8 +581,8 @@ TEST_F(ControlPlaybackInterrupted, ALinkDroppedMidBackupFailsItAsDisconnected) {
 }
 
 TEST_F(ControlPlaybackInterrupted, AStalledPlayOrBackupNeverHoldsTheWindowsThread) {
-    recorder.setPaceMs(20);
-    recorder.setInterruption(PlaybackStreamer::Interruption::STALL, 4);
+    recorder->setPaceMs(20);
+    recorder->setInterruption(PlaybackStreamer::Interruption::STALL, 4);
     connect();
     play(0, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 5), 0, 1);
     pump(400);
