@@ -216,8 +216,8 @@ private:
     void onPlaybackDates(int32_t handle, DISPID event, platform::ui::LPARAM lParam);
     void onPlaybackTimeSlices(int32_t handle, platform::ui::LPARAM lParam);
     void onSectionList(int32_t handle, DISPID event, platform::ui::LPARAM lParam);
-    void onPlaybackEventList(int32_t handle, platform::ui::LPARAM lParam);
-    void onPlaybackTextInList(int32_t handle, platform::ui::LPARAM lParam);
+    // Fires the event with the session's site triple before the arguments.
+    void fireForSession(int32_t handle, DISPID event, std::vector<platform::com::Variant> args);
     void onPlaybackTextIn(int32_t handle, platform::ui::LPARAM lParam);
     void onPlaybackStorageList(int32_t handle, platform::ui::LPARAM lParam);
     void onPlaybackTime(int32_t handle);

@@ -2,6 +2,7 @@
 // events they fire: sessions opened and closed, the recorder's records, calendars, time slices, section,
 // event, text-in and storage lists, text-in frames, stops and the time of the frames received.
 #include <mutex>
+#include <optional>
 
 #include "basekit/DebugOutput.h"
 #include "codec/MediaSyncher.h"
@@ -71,6 +72,19 @@ SAFEARRAY* infoObjectArray(const std::vector<Item>& items, Fill fill) {
     return array;
 }
 
+// A page of an event or text-in list: has previous, has next and the items as info objects; none
+// without a page.
+template <class Object, class List> std::optional<std::vector<Variant>> listArguments(LPARAM lParam) {
+    const std::unique_ptr<List> list = takeCell<List>(lParam);
+    if (!list) return std::nullopt;
+    SAFEARRAY* array = infoObjectArray<Object>(list->entries, [](Object& object, const auto& entry) { object.set(entry); });
+    std::vector<Variant> args;
+    args.push_back(Variant::boolean(list->hasPrevious));
+    args.push_back(Variant::boolean(list->hasNext));
+    args.push_back(Variant::array(VT_DISPATCH, array));
+    return args;
+}
+
 // The posted record of a section list.
 struct SectionRecord {
     BitMask32 channels{0};
@@ -104,9 +118,15 @@ bool ZirovezoCtrl::onPlaybackMessage(uint32_t message, WPARAM wParam, LPARAM lPa
     case WM_PLAYBACK_TIME_TABLE: onPlaybackTimeSlices(handle, lParam); return true;
     case WM_PLAYBACK_SECTION_LIST: onSectionList(handle, kPlaybackRecordingSectionListReceived, lParam); return true;
     case WM_PLAYBACK_EVENT_CALENDAR: onPlaybackDates(handle, kPlaybackEventCalendarReceived, lParam); return true;
-    case WM_PLAYBACK_EVENT_LIST: onPlaybackEventList(handle, lParam); return true;
+    case WM_PLAYBACK_EVENT_LIST:
+        _eventListPending = false;
+        if (auto list = listArguments<ComEventInfo, EventList>(lParam)) fireForSession(handle, kPlaybackEventListReceived, *list);
+        return true;
     case WM_PLAYBACK_TEXT_IN_CALENDAR: onPlaybackDates(handle, kPlaybackTextInCalendarReceived, lParam); return true;
-    case WM_PLAYBACK_TEXT_IN_LIST: onPlaybackTextInList(handle, lParam); return true;
+    case WM_PLAYBACK_TEXT_IN_LIST:
+        _textInListPending = false;
+        if (auto list = listArguments<ComTextInInfo, TextInList>(lParam)) fireForSession(handle, kPlaybackTextInListReceived, *list);
+        return true;
     case WM_PLAYBACK_TEXT_IN: onPlaybackTextIn(handle, lParam); return true;
     case WM_PLAYBACK_STORAGE_LIST: onPlaybackStorageList(handle, lParam); return true;
     case WM_PLAYBACK_STORAGE_CHANGED:
@@ -256,30 +276,10 @@ void ZirovezoCtrl::onSectionList(int32_t handle, DISPID event, LPARAM lParam) {
     fire(event, args);
 }
 
-void ZirovezoCtrl::onPlaybackEventList(int32_t handle, LPARAM lParam) {
-    _eventListPending = false;
-    const std::unique_ptr<EventList> list = takeCell<EventList>(lParam);
-    if (!list) return;
-    SAFEARRAY* array = infoObjectArray<ComEventInfo>(list->entries,
-                                                     [](ComEventInfo& object, const EventEntry& entry) { object.set(entry); });
-    std::vector<Variant> args = playbackSiteTriple(handle);
-    args.push_back(Variant::boolean(list->hasPrevious));
-    args.push_back(Variant::boolean(list->hasNext));
-    args.push_back(Variant::array(VT_DISPATCH, array));
-    fire(kPlaybackEventListReceived, args);
-}
-
-void ZirovezoCtrl::onPlaybackTextInList(int32_t handle, LPARAM lParam) {
-    _textInListPending = false;
-    const std::unique_ptr<TextInList> list = takeCell<TextInList>(lParam);
-    if (!list) return;
-    SAFEARRAY* array = infoObjectArray<ComTextInInfo>(list->entries,
-                                                      [](ComTextInInfo& object, const TextInEntry& entry) { object.set(entry); });
-    std::vector<Variant> args = playbackSiteTriple(handle);
-    args.push_back(Variant::boolean(list->hasPrevious));
-    args.push_back(Variant::boolean(list->hasNext));
-    args.push_back(Variant::array(VT_DISPATCH, array));
-    fire(kPlaybackTextInListReceived, args);
+void ZirovezoCtrl::fireForSession(int32_t handle, DISPID event, std::vector<Variant> args) {
+    std::vector<Variant> all = playbackSiteTriple(handle);
+    for (Variant& each : args) all.push_back(std::move(each));
+    fire(event, all);
 }
 
 void ZirovezoCtrl::onPlaybackTextIn(int32_t handle, LPARAM lParam) {

@@ -34,6 +34,7 @@ enum : DISPID {
     kSetPlaybackCamera = 0x201, kConnectPlayback, kDisconnectPlayback, kDisconnectPlaybackAll,
     kRequestRecordingCalendar, kRequestRecordingTimeSlice, kPlay, kPause, kRequestRecordingSectionList,
     kRequestEventCalendar, kRequestEventList, kRequestEventListContinue, kJumpToEvent,
+    kRequestTextInCalendar = 0x20E, kRequestTextInList, kRequestTextInListContinue, kJumpToTextIn,
     kStartBackup = 0x212, kCancelBackup = 0x213, kGetPlaybackSiteInfo = 0x220,
     kRequestStorageList = 0x303, kRequestStorageChange = 0x304, kBackupSectionSelected = 0x30A,
     kSetPlaybackCamera2 = 0x30D,
@@ -195,6 +196,24 @@ protected:
         ASSERT_EQ(site.call(kPlay, {Variant::i2(0), Variant::i4(type), Variant::dateValue(from), Variant::dateValue(to),
                                     Variant::i4(direction), Variant::i4(argument)}),
                   S_OK);
+    }
+
+    // A backup of the day's recordings (from 00:00 to 23:00) of the cameras into the target.
+    void startBackup(int32_t type, const std::string& target, int day, int32_t channels, bool preview) {
+        ASSERT_EQ(site.call(kStartBackup, {Variant::i4(type), Variant::text(std::wstring(target.begin(), target.end())),
+                                           Variant::dateValue(dateOf(2024, 3, day, 0, 0, 0)),
+                                           Variant::dateValue(dateOf(2024, 3, day, 23, 0, 0)), Variant::i4(channels),
+                                           Variant::boolean(preview)}),
+                  S_OK);
+    }
+
+    // What ffprobe tells of the file's first video stream.
+    static std::string probeVideo(const std::string& path, const std::string& entries) {
+        std::string probe;
+        EXPECT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames",
+                                      "-show_entries", "stream=" + entries, "-of", "csv=p=0", path},
+                                     probe));
+        return probe;
     }
 
     QImage shown() {
@@ -433,6 +452,79 @@ TEST_F(ControlPlaybackCovert, ACovertKeyFrameCoversTheTileUntilTheNextOrdinaryOn
     EXPECT_GT(shareOf(image, tile0, 0xFF0000), 0.4);
 }
 
+// A variant holding a one-dimensional array of the texts.
+Variant textArray(const std::vector<std::wstring>& texts) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<uint32_t>(texts.size()));
+    for (size_t i = 0; i < texts.size(); ++i) {
+        const int32_t index = static_cast<int32_t>(i);
+        BSTR text = allocBstr(texts[i]);
+        SafeArrayPutElement(array, &index, text);
+        SysFreeString(text);
+    }
+    return Variant::array(VT_BSTR, array);
+}
+
+TEST_F(ControlPlayback, TextInSearchesAndTheJumpToAnItem) {
+    connect();
+    int pages = 0;
+    std::vector<std::vector<Variant>> items;
+    IDispatch* cake = nullptr;
+    site.onEvent(0x10C, [&](const ControlSite::EventArgs& args) {
+        ++pages;
+        items = objectsOf(args[5], {1, 2, 3});
+        for (IDispatch* item : elementsOf<IDispatch*>(args[5])) {
+            if (!cake) cake = item; else item->Release();
+        }
+    });
+    const auto search = [&](bool caseSensitive, const Variant& strings) {
+        ASSERT_EQ(site.call(kRequestTextInList, {Variant::i2(0), Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
+                                                 Variant::dateValue(dateOf(2024, 3, 5, 23, 0, 0)),
+                                                 Variant::boolean(caseSensitive), strings, Variant::i4(10)}),
+                  S_OK);
+    };
+    // Not an array of texts: nothing is asked.
+    search(false, Variant::text(L"cake"));
+    pump(300);
+    EXPECT_EQ(pages, 0);
+    search(true, textArray({L"cake"}));
+    ASSERT_TRUE(pumpUntil([&] { return pages == 1; }));
+    EXPECT_TRUE(items.empty());
+    if (cake) cake->Release();
+    cake = nullptr;
+    search(false, textArray({L"cake"}));
+    ASSERT_TRUE(pumpUntil([&] { return pages == 2; }));
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0][0].lVal, 1 << 1);
+    EXPECT_EQ(bstrText(items[0][2].bstrVal), L"SALE 0003 Cake 3.20");
+    ASSERT_NE(cake, nullptr);
+
+    std::vector<int32_t> cameraChanges;
+    site.onEvent(0x5, [&](const ControlSite::EventArgs& args) { cameraChanges = {args[0]->iVal, args[1]->iVal}; });
+    ASSERT_EQ(site.call(kJumpToTextIn, {Variant::i2(0), Variant::dispatch(cake)}), S_OK);
+    cake->Release();
+    EXPECT_EQ(cameraChanges, (std::vector<int32_t>{0, 1}));
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 1; }));
+    EXPECT_EQ(playTypes, std::vector<int32_t>{2});
+    EXPECT_GT(shareOf(shown(), QRect(160, 0, 160, 120), playbackrecording::Recording::kCameraColours[1]), 0.4);
+}
+
+TEST_F(ControlPlayback, AnIdenticalStepWithinHalfASecondIsSentOnce) {
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] == 1; }));
+    std::vector<int32_t> reasons;
+    site.onEvent(evPaused, [&](const ControlSite::EventArgs& args) { reasons.push_back(args[3]->lVal); });
+    play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
+    play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
+    ASSERT_TRUE(pumpUntil([&] { return reasons.size() == 1; }));
+    pump(700);
+    EXPECT_EQ(reasons.size(), 1u);
+    // Another argument is another request.
+    play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 2);
+    ASSERT_TRUE(pumpUntil([&] { return reasons.size() == 2; }));
+    EXPECT_EQ(playTypes.back(), 1);
+}
+
 TEST_F(ControlPlayback, BackwardPlayTellsFallingTimes) {
     connect();
     play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
@@ -454,11 +546,7 @@ TEST_F(ControlPlayback, DisconnectClosesEverySessionAndResetsTheTiles) {
 TEST_F(ControlPlayback, AviBackupOfTwoSectionsWaitsForTheHostsChoice) {
     connect();
     const std::string target = _folder.path() + "/backup.avi";
-    ASSERT_EQ(site.call(kStartBackup, {Variant::i4(3), Variant::text(std::wstring(target.begin(), target.end())),
-                                       Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
-                                       Variant::dateValue(dateOf(2024, 3, 5, 23, 0, 0)), Variant::i4(0x1),
-                                       Variant::boolean(false)}),
-              S_OK);
+    startBackup(3, target, 5, 0x1, false);
     ASSERT_TRUE(pumpUntil([&] { return !backupSections.empty(); }));
     EXPECT_EQ(backupSections, (std::vector<int32_t>{1, 2}));
     pump(200);
@@ -467,10 +555,7 @@ TEST_F(ControlPlayback, AviBackupOfTwoSectionsWaitsForTheHostsChoice) {
     ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
     EXPECT_EQ(backupResults, std::vector<int32_t>{0});
     EXPECT_GE(counts[evBackupProgress], 2);
-    std::string probe;
-    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                  "stream=codec_name,nb_read_frames", "-of", "csv=p=0", target},
-                                 probe));
+    const std::string probe = probeVideo(target, "codec_name,nb_read_frames");
     EXPECT_EQ(probe.substr(0, 5), "h264,") << probe;
     EXPECT_GE(std::atoi(probe.c_str() + 5), 12) << probe;
     // Cancel after the end does nothing.
@@ -482,11 +567,7 @@ TEST_F(ControlPlayback, AviBackupOfTwoSectionsWaitsForTheHostsChoice) {
 TEST_F(ControlPlayback, Mp4BackupOfOneSectionStartsAtOnceWithItsPreview) {
     connect();
     const std::string target = _folder.path() + "/backup.mp4";
-    ASSERT_EQ(site.call(kStartBackup, {Variant::i4(1), Variant::text(std::wstring(target.begin(), target.end())),
-                                       Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
-                                       Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0x8),
-                                       Variant::boolean(true)}),
-              S_OK);
+    startBackup(1, target, 7, 0x8, true);
     ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
     EXPECT_EQ(backupResults, std::vector<int32_t>{0});
     EXPECT_TRUE(backupSections.empty());
@@ -494,10 +575,7 @@ TEST_F(ControlPlayback, Mp4BackupOfOneSectionStartsAtOnceWithItsPreview) {
     const QImage image = shown();
     image.save(QString::fromStdString(pngPath("control-backup-preview")));
     EXPECT_GT(shareOf(image, QRect(160, 120, 160, 120), playbackrecording::Recording::kCameraColours[3]), 0.4);
-    std::string probe;
-    ASSERT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-select_streams", "v:0", "-count_frames", "-show_entries",
-                                  "stream=codec_name,nb_read_frames,width,height", "-of", "csv=p=0", target},
-                                 probe));
+    const std::string probe = probeVideo(target, "codec_name,nb_read_frames,width,height");
     EXPECT_EQ(probe.substr(0, 11), "h264,64,48,") << probe;
     EXPECT_GE(std::atoi(probe.c_str() + 11), 6) << probe;
 }
@@ -505,16 +583,10 @@ TEST_F(ControlPlayback, Mp4BackupOfOneSectionStartsAtOnceWithItsPreview) {
 TEST_F(ControlPlayback, BackupSectionZeroCancelsAndUnknownTypeDoesNothing) {
     connect();
     const std::string target = _folder.path() + "/backup.mp4";
-    const auto start = [&](int32_t type) {
-        return site.call(kStartBackup, {Variant::i4(type), Variant::text(std::wstring(target.begin(), target.end())),
-                                        Variant::dateValue(dateOf(2024, 3, 5, 0, 0, 0)),
-                                        Variant::dateValue(dateOf(2024, 3, 5, 23, 0, 0)), Variant::i4(0x1),
-                                        Variant::boolean(false)});
-    };
-    ASSERT_EQ(start(4), S_OK);
+    startBackup(4, target, 5, 0x1, false);
     pump(200);
     EXPECT_EQ(counts[evBackupProgress], 0);
-    ASSERT_EQ(start(1), S_OK);
+    startBackup(1, target, 5, 0x1, false);
     ASSERT_TRUE(pumpUntil([&] { return !backupSections.empty(); }));
     ASSERT_EQ(site.call(kBackupSectionSelected, {Variant::i4(0)}), S_OK);
     ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }));
@@ -554,13 +626,7 @@ namespace {
 
 class ControlPlaybackInterrupted : public ControlPlayback {
 protected:
-    void startAviBackup(const std::string& target) {
-        ASSERT_EQ(site.call(kStartBackup, {Variant::i4(3), Variant::text(std::wstring(target.begin(), target.end())),
-                                           Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
-                                           Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0x1),
-                                           Variant::boolean(false)}),
-                  S_OK);
-    }
+    void startAviBackup(const std::string& target) { startBackup(3, target, 7, 0x1, false); }
 
     // Milliseconds the call took on the user-interface thread.
     uint32_t timed(DISPID id, const std::vector<Variant>& args = {}) {
