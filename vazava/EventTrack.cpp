@@ -21,7 +21,8 @@ bool overlaps(const Interval& a, const Interval& b) {
 
 uint32_t millisecondsSince(std::chrono::steady_clock::time_point since) {
     return static_cast<uint32_t>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count());
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since)
+            .count());
 }
 
 bool matchesQuery(const EventElement& element, const EventQuery& query) {
@@ -260,8 +261,9 @@ void EventTrack::elements(const EventQuery& query, uint32_t sectionID, std::list
     debugPrintln(" ===> Total  [%u] msec. for search recording Dates\n", millisecondsSince(start));
 }
 
-void EventTrack::elementsBeforeOrEqual(uint64_t start, uint64_t stop, bool continuous, const EventQuery& query,
-                                       std::list<EventElement>& results, bool& limitReached) {
+void EventTrack::elementsBeforeOrEqual(uint64_t start, uint64_t stop, bool continuous,
+                                       const EventQuery& query, std::list<EventElement>& results,
+                                       bool& limitReached) {
     limitReached = false;
     Page scratch;
     scratch.setContext(_storage->superBlock());
@@ -287,9 +289,11 @@ void EventTrack::elementsBeforeOrEqual(uint64_t start, uint64_t stop, bool conti
                                                      element.eventID() == results.front().eventID();
             it.previous();
             if (found) {
-                if (it.isValid()) {
-                    position = it.position();
+                // The last result was the track's first event: nothing lies behind it.
+                if (!it.isValid()) {
+                    return;
                 }
+                position = it.position();
                 break;
             }
         }
@@ -349,9 +353,11 @@ void EventTrack::elementsAfterOrEqual(uint64_t start, uint64_t stop, bool contin
                                                      element.eventID() == results.back().eventID();
             it.next();
             if (found) {
-                if (it.isValid()) {
-                    position = it.position();
+                // The last result was the track's last event: nothing lies behind it.
+                if (!it.isValid()) {
+                    return;
                 }
+                position = it.position();
                 break;
             }
         }

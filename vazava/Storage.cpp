@@ -56,6 +56,8 @@ template <typename Call> void Storage::notifyListeners(Call call) {
     }
 }
 
+void Storage::forEachListener(const std::function<void(IStorageListener&)>& call) { notifyListeners(call); }
+
 void Storage::notifySpaceChanged() {
     const uint32_t freePages = freePageCount();
     notifyListeners(
@@ -413,7 +415,9 @@ void Storage::recordingSectionChanged(uint32_t sectionID) {
 }
 
 void Storage::advanceTimelinePage() {
-    if (Track* timeline = track(PageType::Timeline)) {
+    // A timeline without a page starts on a new one with its first write anyway.
+    Track* timeline = track(PageType::Timeline);
+    if (timeline && timeline->currentPage()) {
         timeline->advanceWritePage();
     }
 }

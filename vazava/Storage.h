@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -207,6 +208,9 @@ public:
     void setRetentionLimit(int32_t seconds) { _retentionLimit = seconds; }
     int32_t retentionLimit() const { return _retentionLimit; }
     void setRotationLimit(uint32_t limit) { _rotationLimit = limit; }
+    uint32_t rotationLimit() const { return _rotationLimit; }
+    // The timeline's oldest page spans more than one page of the track list.
+    bool timelineSpansPages();
     void setLogEnabled(bool enabled) { _logEnabled = enabled; }
     void writeLog(const char* text, uint32_t level, bool flush);
     void logError(const char* text, bool flush) { writeLog(text, LogError, flush); }
@@ -242,8 +246,8 @@ public:
 protected:
     // The track this storage keeps for a type; none for the kinds it does not hold.
     virtual Track* track(const PageType& type);
-    // The timeline's oldest page spans more than one page of the track list.
-    bool timelineSpansPages();
+    // Calls every listener of this storage (a copy of the list, walked without the lock).
+    void forEachListener(const std::function<void(IStorageListener&)>& call);
     void initTrack(const PageType& type, Track& track);
     bool openHandles(bool write);
     bool closeHandles();

@@ -269,6 +269,14 @@ bool StorageGroup::hasStorage(Storage* storage) {
     return false;
 }
 
+std::vector<Storage*> StorageGroup::members() const {
+    std::lock_guard<std::recursive_mutex> lock(_mutex);
+    std::vector<Storage*> list = _storages;
+    list.insert(list.end(), _auxiliaryStorages.begin(), _auxiliaryStorages.end());
+    list.insert(list.end(), _emptyStorages.begin(), _emptyStorages.end());
+    return list;
+}
+
 std::vector<Storage*> StorageGroup::summed() const {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
     if (_storages.empty() && _emptyStorages.empty()) {
@@ -360,37 +368,37 @@ bool StorageGroup::recordingInterval(Interval& out) {
             out = Interval(begin, end);
         }
     };
+    const auto print = [&out](const char* title) {
+        FormatableBuffer<128> text;
+        out.toString(text);
+        debugPrintln("%s%s", title, text.getString());
+    };
     merge(_storages);
+    print("Recording Interval Only Recording Storage : ");
     merge(_auxiliaryStorages);
+    print("Recording Interval With Auxiliary + Recording Storage : ");
     return !out.getBegin().equals(DateTime());
 }
 
-bool StorageGroup::recordingDays(std::set<Date>& days) {
+void StorageGroup::printOpenState() {
     std::lock_guard<std::recursive_mutex> lock(_mutex);
-    for (Storage* storage : scanned(Playback)) {
-        storage->recordingDays(days);
+    debugPrintln("--------------- open ----------------");
+    const std::pair<const std::vector<Storage*>*, const char*> lists[] = {
+        {&_storages, "Storage"}, {&_emptyStorages, "Empty Storage"}, {&_auxiliaryStorages, "Playback Storage"}};
+    for (const auto& [list, role] : lists) {
+        for (Storage* storage : *list) {
+            debugPrintln(" [%s] %s, First Section : %d, Last Section : %d", pathOf(storage), role,
+                         static_cast<int>(storage->firstSectionID()), static_cast<int>(storage->lastSectionID()));
+            std::vector<Interval> intervals;
+            storage->recordingIntervals(intervals);
+            for (const Interval& interval : intervals) {
+                FormatableBuffer<128> text;
+                interval.toString(text);
+                debugPrintln("%s", text.getString());
+            }
+        }
     }
-    return true;
-}
-
-std::vector<Storage*> StorageGroup::sortedStorages() {
-    std::vector<Storage*> list;
-    {
-        std::lock_guard<std::recursive_mutex> lock(_mutex);
-        list = scanned(Playback);
-    }
-    std::stable_sort(list.begin(), list.end(),
-                     [](Storage* a, Storage* b) { return a->lastSectionID() < b->lastSectionID(); });
-    return list;
-}
-
-bool StorageGroup::sectionsWithRecording(const BitMask32& mask, const Interval& interval,
-                                         std::vector<uint32_t>& list) {
-    for (Storage* storage : sortedStorages()) {
-        storage->sectionsWithRecording(mask, interval, list);
-    }
-    std::sort(list.begin(), list.end());
-    return true;
+    debugPrintln("%s", std::string(37, '-').c_str());
 }
 
 std::unique_ptr<ResultSet> StorageGroup::createResultSet() { return std::make_unique<MultiResultSet>(); }

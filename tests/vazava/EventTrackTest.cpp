@@ -133,6 +133,23 @@ TEST_F(EventTrackTest, PagedSearchContinuesBehindTheLastResult) {
     EXPECT_EQ(next.front().mediaID(), written[4].mediaID());
 }
 
+TEST_F(EventTrackTest, AContinuationBehindTheTracksFirstOrLastEventFindsNothing) {
+    struct Case {
+        uint8_t direction;
+        const EventElement& last;
+    };
+    for (const Case& c : {Case{1, written.front()}, Case{0, written.back()}}) {
+        SCOPED_TRACE(static_cast<int>(c.direction));
+        EventQuery query = wholeQuery(c.direction, 4);
+        query.from = c.last.mediaID();
+        query.lastElement = c.last;
+        std::list<EventElement> results;
+        bool limit = false;
+        storage->eventElements(query, 1, results, true, limit);
+        EXPECT_TRUE(results.empty());
+    }
+}
+
 TEST_F(EventTrackTest, NothingForSectionZeroOrAnEmptyTrack) {
     std::list<EventElement> results;
     bool limit = false;

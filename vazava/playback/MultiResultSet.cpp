@@ -131,18 +131,20 @@ bool MultiResultSet::moveToPreviousSection(uint32_t sectionID) {
         return false;
     }
     const char* name = storage()->path().c_str();
-    if (table.hasSection(previous)) {
+    // The storage's last section is played from the storage's end; an earlier one ends where the
+    // storage's next section begins.
+    const uint32_t after = table.nextSectionID(previous, section);
+    if (table.hasSection(previous) && after == 0) {
         debugPrintln("[PREV SECTION] %s SECTION ID = %u POSITION END", name, previous);
         _currentSectionID = previous;
         return ResultSet::initToEnd(storage(), _keyOnly);
     }
-    const uint32_t after = table.nextSectionID(previous, section);
     RecordingTableElement first;
     if (after == 0 || !table.firstElementOfSection(after, first)) {
         return false;
     }
-    _currentSectionID = after;
-    debugPrintln("[PREV SECTION] %s SECTION ID = %u POSITION (%u, %u), MEDIA ID = %u", name, after,
+    _currentSectionID = table.hasSection(previous) ? previous : after;
+    debugPrintln("[PREV SECTION] %s SECTION ID = %u POSITION (%u, %u), MEDIA ID = %u", name, _currentSectionID,
                  first.position().number(), first.position().offset(), static_cast<uint32_t>(first.mediaID()));
     clearKeyStreams();
     TimelineElement element;

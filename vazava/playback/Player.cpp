@@ -1,5 +1,6 @@
 #include "vazava/playback/Player.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstring>
@@ -237,12 +238,18 @@ void Player::carryOut(PlaybackMessage& message) {
                                                                                 : IPlayerListener::StorageError);
     } catch (const IOException& e) {
         DefaultLogHandler::instance()->log(ILogHandler::Error, e.getMessage(), nullptr);
-        logDebug(FormatableBuffer<512>("FILE: %s", _storage ? _storage->path().c_str() : "unknown").getString());
+        logDebug(FormatableBuffer<512>("at %s", e.getFunction()).getString());
+        logDebug(FormatableBuffer<512>("%s:%d", e.getFile(), static_cast<int>(e.getLine())).getString());
+        logDebug(FormatableBuffer<512>("FILE: %s", _resultSet && _storage ? _storage->path().c_str() : "unknown")
+                     .getString());
         logDebug(FormatableBuffer<64>("OFFSET: %" PRIu64, e.offset()).getString());
         logDebug(FormatableBuffer<64>("LENGTH: %u", e.length()).getString());
         notifyPaused(message, IPlayerListener::ReadError);
-    } catch (const std::exception&) {
+    } catch (const Exception& e) {
         // Any other failure ends the request; the thread goes on with the next one.
+        debugPrintExceptionln(e);
+        notifyPaused(message, IPlayerListener::StorageError);
+    } catch (...) {
         notifyPaused(message, IPlayerListener::StorageError);
     }
 }
@@ -440,13 +447,54 @@ void Player::implStep(const PlaybackMessage& message, bool forward) {
         }
         Thread::yield();
     }
-    if (!found) {
+    if (!found && !forward) {
         notifyPaused(message, IPlayerListener::Finished);
         return;
     }
-    const bool accepted = deliver(message, list, position);
+    bool accepted = true;
+    if (found) {
+        if (!forward && _lookahead && isVideo(list.back())) {
+            lookBehind(list);
+        }
+        accepted = deliver(message, list, position);
+    }
     Thread::sleep(100);
     notifyPaused(message, accepted ? IPlayerListener::Finished : IPlayerListener::Stopped);
+}
+
+void Player::lookBehind(ElementList& list) {
+    const TimelineElement target = list.back();
+    FormatableBuffer<64> mask;
+    target.mask().toString(mask);
+    debugPrintln("LOOKAHEAD!!: %s", mask.getString());
+    const PagePosition before = _resultSet->currentPosition();
+    ElementList earlier;
+    PagePosition position;
+    int32_t stopReason = 0;
+    for (;;) {
+        earlier.clear();
+        if (!_resultSet->previous(_mask, earlier, position, stopReason)) {
+            break;
+        }
+        const TimelineElement& found = earlier.back();
+        if (isVideo(found) && found.mask().equals(target.mask()) && found.mediaId() != target.mediaId()) {
+            // The earlier frame and its group go in front, in decoding order; frames the list holds
+            // already are not repeated.
+            ElementList merged;
+            for (const TimelineElement& element : earlier) {
+                const bool held = std::any_of(list.begin(), list.end(), [&](const TimelineElement& other) {
+                    return other.mediaId() == element.mediaId();
+                });
+                if (!held) {
+                    merged.push_back(element);
+                }
+            }
+            list.insert(list.begin(), merged.begin(), merged.end());
+            break;
+        }
+        Thread::yield();
+    }
+    _resultSet->seek(before);
 }
 
 void Player::implJumpToBegin(const PlaybackMessage& message) {

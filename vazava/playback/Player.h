@@ -71,6 +71,9 @@ private:
     void implReversePlay(const PlaybackMessage& message);
     void implFast(const PlaybackMessage& message, bool forward);
     void implStep(const PlaybackMessage& message, bool forward);
+    // Puts the previous video frame of the list's last frame's channels (with its group) in front of the
+    // list; the result set stays where it was.
+    void lookBehind(ElementList& list);
     void implJumpToBegin(const PlaybackMessage& message);
     void implJumpToEnd(const PlaybackMessage& message);
     void implJumpToTime(const PlaybackMessage& message);

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/FaultDevice.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
 #include "vazava/EventElement.h"
@@ -73,6 +74,32 @@ public:
 private:
     std::mutex _mutex;
     std::condition_variable _changed;
+};
+
+// Reads every delivered frame's payload through the batch's result set, as the playback client does.
+class ReadingListener : public RecordingListener {
+public:
+    bool onElements(const PlaybackMessage& m, ElementBatch& batch) override {
+        for (const TimelineElement& element : *batch.elements) {
+            MediaElement media;
+            const uint8_t* pieces[2] = {nullptr, nullptr};
+            uint32_t lengths[2] = {0, 0};
+            std::vector<uint8_t> bytes;
+            if (batch.resultSet->readMedia(element, media, pieces, lengths)) {
+                for (int i = 0; i < 2; ++i) {
+                    if (pieces[i] != nullptr) {
+                        bytes.insert(bytes.end(), pieces[i], pieces[i] + lengths[i]);
+                    }
+                }
+            }
+            std::lock_guard<std::mutex> lock(payloadMutex);
+            payloads[element.mediaId()] = bytes;
+        }
+        return RecordingListener::onElements(m, batch);
+    }
+
+    std::mutex payloadMutex;
+    std::map<uint64_t, std::vector<uint8_t>> payloads;
 };
 
 PlaybackMessage message(uint32_t kind, uint32_t direction = PlaybackMessage::Forward, int32_t speed = 1,
@@ -174,6 +201,11 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
         {"event with time", eventWithTime, {ids({12, 13})}, IPlayerListener::Finished},
         {"end", message(PlaybackMessage::JumpToEnd), {ids({36, 37, 38, 39})}, IPlayerListener::Finished},
         {"play at the end", message(PlaybackMessage::Play), {}, IPlayerListener::Finished},
+        // A step back gives the whole group up to the frame.
+        {"step back", message(PlaybackMessage::Step, PlaybackMessage::Backward), {ids({36, 37, 38, 39})},
+         IPlayerListener::Finished},
+        {"step back again", message(PlaybackMessage::Step, PlaybackMessage::Backward), {ids({36, 37, 38})},
+         IPlayerListener::Finished},
         {"empty mask", message(PlaybackMessage::Play, PlaybackMessage::Forward, 1, 0), {}, IPlayerListener::NothingToDo},
     };
     for (const Case& c : cases) {
@@ -268,6 +300,7 @@ TEST_F(PlayerTest, FailuresWhileARequestRunsGiveTheirReasonAndThePlayerGoesOn) {
             case 0: throw VazavaException("Page", __FILE__, __LINE__, __func__, VazavaException::PageOverwritten);
             case 1: throw IOException("AIOContext", __FILE__, __LINE__, __func__, 3, 4096, 512);
             case 2: throw VazavaException("Page", __FILE__, __LINE__, __func__, 1);
+            case 3: throw SystemException("File", __FILE__, __LINE__, __func__, 13);
             default: throw std::runtime_error("listener");
             }
         }
@@ -276,12 +309,157 @@ TEST_F(PlayerTest, FailuresWhileARequestRunsGiveTheirReasonAndThePlayerGoesOn) {
     player.start(&throwing, false, false);
     player.enterPlayback(storage.get());
     const std::vector<int32_t> expected = {IPlayerListener::Overwritten, IPlayerListener::ReadError,
-                                           IPlayerListener::StorageError, IPlayerListener::StorageError};
-    for (int failure = 0; failure < 4; ++failure) {
+                                           IPlayerListener::StorageError, IPlayerListener::StorageError,
+                                           IPlayerListener::StorageError};
+    for (int failure = 0; failure < 5; ++failure) {
         throwing.failure = failure;
         player.request(message(PlaybackMessage::JumpToBegin));
         ASSERT_TRUE(throwing.waitFor(static_cast<size_t>(failure) + 1));
     }
     EXPECT_EQ(throwing.reasons, expected);
     player.stop();
+}
+
+TEST_F(PlayerTest, StepBackWithLookAheadPutsThePreviousGroupInFront) {
+    player.start(&listener, true, false);
+    player.enterPlayback(storage.get());
+    PlaybackMessage toMedia = message(PlaybackMessage::JumpToMediaID);
+    toMedia.mediaID = video[9] + 1;
+    toMedia.sectionID = section;
+    run(toMedia);
+    ASSERT_EQ(listener.batches, (std::vector<std::vector<uint64_t>>{{video[8], video[9]}}));
+    const auto step = [&] {
+        listener.reset();
+        run(message(PlaybackMessage::Step, PlaybackMessage::Backward));
+        EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Finished});
+        return listener.batches;
+    };
+    // Back onto a key frame: the group before it comes first, in decoding order.
+    EXPECT_EQ(step(), (std::vector<std::vector<uint64_t>>{{video[4], video[5], video[6], video[7], video[8]}}));
+    // The set stayed on the key frame: the next step gives that previous group's last frame.
+    EXPECT_EQ(step(), (std::vector<std::vector<uint64_t>>{{video[4], video[5], video[6], video[7]}}));
+    // Inside a group the earlier frames are in the list already.
+    EXPECT_EQ(step(), (std::vector<std::vector<uint64_t>>{{video[4], video[5], video[6]}}));
+}
+
+// Recordings of many small frames over several timeline and media pages.
+class LongPlayerTest : public PlayerTest {
+protected:
+    void record(RecordingWriter& writer, uint32_t seconds, uint32_t from = 0) {
+        for (uint32_t s = from; s < from + seconds; ++s) {
+            Frame frame;
+            frame.time = Base.addSeconds(1000 + s);
+            frame.stream = 5000 + s;
+            frame.length = 300;
+            for (uint16_t i = 0; i < 10; ++i) {
+                frame.sequence = i;
+                ASSERT_NE(writer.write(frame).number(), 0u);
+            }
+        }
+    }
+
+    std::vector<uint64_t> playedIDs(RecordingListener& from) {
+        std::vector<uint64_t> played;
+        for (const auto& batch : from.batches) {
+            played.insert(played.end(), batch.begin(), batch.end());
+        }
+        return played;
+    }
+};
+
+TEST_F(LongPlayerTest, ARecordingOverwrittenUnderThePlayerEndsWithReasonFour) {
+    storage = format(12, TestStorage::FixedSize);
+    RecordingWriter writer(*storage);
+    record(writer, 100);
+    storage->flushAll();
+    player.start(&listener, false, false);
+    player.enterPlayback(storage.get());
+    run(message(PlaybackMessage::JumpToBegin));
+    listener.reset();
+    listener.holdFirst = true;
+    player.request(message(PlaybackMessage::Play));
+    ASSERT_TRUE(listener.waitForBatch());
+    // While the player holds its first batch, the recorder goes round the whole storage twice.
+    const uint64_t rounds = storage->overwriteRound();
+    record(writer, 600, 100);
+    ASSERT_GT(storage->overwriteRound(), rounds + 2);
+    storage->flushAll();
+    listener.release();
+    ASSERT_TRUE(listener.waitFor(1));
+    EXPECT_EQ(listener.reasons, std::vector<int32_t>{IPlayerListener::Overwritten});
+}
+
+TEST_F(LongPlayerTest, AReadErrorEndsTheRequestWithReasonFiveAndTheNextOneRuns) {
+    storage = format();
+    RecordingWriter writer(*storage);
+    record(writer, 120);
+    storage->flushAll();
+    reopen(false, {});
+    std::vector<uint64_t> all;
+    for (const TimelineElement& element : storedTimeline(*storage)) {
+        all.push_back(element.mediaId());
+    }
+    // The media page of a frame in the middle cannot be read.
+    const uint64_t broken = all[600];
+    const uint32_t page = writer.stored().at(broken).media.number();
+    ASSERT_NE(page, writer.stored().at(all.front()).media.number());
+    const uint64_t start = storage->superBlock()->pageOffset(page);
+    ReadingListener reading;
+    player.start(&reading, false, false);
+    player.enterPlayback(storage.get());
+    {
+        FaultDevice device;
+        device.failReadsIn(start, start + PageSize);
+        player.request(message(PlaybackMessage::JumpToBegin));
+        ASSERT_TRUE(reading.waitFor(1));
+        player.request(message(PlaybackMessage::Play));
+        ASSERT_TRUE(reading.waitFor(2));
+    }
+    EXPECT_EQ(reading.reasons, (std::vector<int32_t>{IPlayerListener::Finished, IPlayerListener::ReadError}));
+    // Every payload before the broken page came whole.
+    const std::vector<uint64_t> played = playedIDs(reading);
+    ASSERT_FALSE(played.empty());
+    EXPECT_LT(played.back(), all.back());
+    for (uint64_t id : played) {
+        if (writer.stored().at(id).media.number() != page) {
+            EXPECT_EQ(reading.payloads.at(id), writer.stored().at(id).payload) << id;
+        }
+    }
+    // The thread goes on: playing on after the device healed reaches the end.
+    reading.reset();
+    player.request(message(PlaybackMessage::Play));
+    ASSERT_TRUE(reading.waitFor(1));
+    EXPECT_EQ(reading.reasons, std::vector<int32_t>{IPlayerListener::Finished});
+    EXPECT_EQ(playedIDs(reading).back(), all.back());
+}
+
+TEST_F(LongPlayerTest, FramesTheRecorderAppendsWhileThePlayerPlaysAreDeliveredInOrder) {
+    storage = format();
+    RecordingWriter writer(*storage);
+    record(writer, 20);
+    ReadingListener reading;
+    reading.holdFirst = true;
+    player.start(&reading, false, false);
+    player.enterPlayback(storage.get());
+    player.request(message(PlaybackMessage::JumpToBegin));
+    ASSERT_TRUE(reading.waitForBatch());
+    reading.release();
+    ASSERT_TRUE(reading.waitFor(1));
+    reading.reset();
+    reading.holdFirst = true;
+    player.request(message(PlaybackMessage::Play));
+    ASSERT_TRUE(reading.waitForBatch());
+    // The live pages grow and the timeline moves on to new pages while the player holds a batch.
+    record(writer, 130, 20);
+    reading.release();
+    ASSERT_TRUE(reading.waitFor(1));
+    EXPECT_EQ(reading.reasons, std::vector<int32_t>{IPlayerListener::Finished});
+    std::vector<uint64_t> expected;
+    for (const auto& [id, stored] : writer.stored()) {
+        expected.push_back(id);
+    }
+    EXPECT_EQ(playedIDs(reading), expected);
+    for (uint64_t id : playedIDs(reading)) {
+        EXPECT_EQ(reading.payloads.at(id), writer.stored().at(id).payload) << id;
+    }
 }

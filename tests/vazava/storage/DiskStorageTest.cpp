@@ -1,8 +1,6 @@
 #include "vazava/storage/DiskStorage.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdio>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -14,6 +12,7 @@
 #include "basekit/Exception.h"
 #include "support/DebugCapture.h"
 #include "support/DiskImage.h"
+#include "support/LoopDevice.h"
 #include "support/TempDir.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/VazavaException.h"
@@ -31,22 +30,6 @@ std::unique_ptr<TestDiskStorage> formatted(const DiskImage& image) {
     parameter.pageSize = PageSize;
     storage->format(parameter);
     return storage;
-}
-
-// Runs a command; its first output line, empty when it failed.
-std::string run(const std::string& command) {
-    std::array<char, 256> line{};
-    FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-    if (!pipe) {
-        return "";
-    }
-    std::string out = std::fgets(line.data(), line.size(), pipe) ? line.data() : "";
-    const int status = ::pclose(pipe);
-    if (status != 0) {
-        return "";
-    }
-    out.erase(out.find_last_not_of("\r\n") + 1);
-    return out;
 }
 
 // The whole file.
@@ -173,14 +156,11 @@ TEST(DiskStorageTest, SystemDiskIsNeverARecorderDisk) {
 TEST(DiskStorageTest, LoopDeviceIsFoundAndOpened) {
     DiskImage image(8, PageSize);
     formatted(image).reset();
-    const std::string device = run("losetup --find --show " + image.path());
+    const LoopDevice loop(image.path());
+    const std::string& device = loop.path();
     if (device.empty()) {
         GTEST_SKIP() << "loop devices are refused here";
     }
-    struct Detach {
-        std::string device;
-        ~Detach() { run("losetup -d " + device); }
-    } detach{device};
     EXPECT_FALSE(DiskDevice::isSystemDisk(device));
     EXPECT_TRUE(DiskStorage::isVazavaDisk(device));
     std::vector<std::string> disks;
