@@ -22,6 +22,7 @@
 #include "platform/ui/Wnd.h"
 #include "protocol/live/LiveClient.h"
 #include "protocol/playback/RemotePlaybackClient.h"
+#include "vazava/playback/LocalPlaybackClient.h"
 #include "protocol/session/SelectDispatcher.h"
 #include "protocol/setup/SetupClient.h"
 #include "protocol/util/BlockingQueue.h"
@@ -255,6 +256,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
         startRemotePlaybackClient();
         startSetupClient();
     }
+    startLocalPlaybackClient();
     // One backup agent per backup type: storage, MP4, self-playing file, AVI.
     _backupAgents = {std::make_unique<VazavaBackupAgent>(), std::make_unique<MP4BackupAgent>(),
                      std::make_unique<EXEBackupAgent>(), std::make_unique<AVIBackupAgent>()};
@@ -304,6 +306,12 @@ void ZirovezoCtrl::startRemotePlaybackClient() {
     _playbackClient = _remotePlaybackClient.get();
 }
 
+void ZirovezoCtrl::startLocalPlaybackClient() {
+    _localPlaybackClient = std::make_unique<LocalPlaybackClient>();
+    _localPlaybackClient->start(_window->getSafeHwnd(), this);
+    if (!_playbackClient) _playbackClient = _localPlaybackClient.get();
+}
+
 void ZirovezoCtrl::startSetupClient() {
     _setupDispatcher = std::make_unique<SelectDispatcher>(kSetupConnections, "Setup Dispatcher", 1, 2);
     _setupClient = std::make_unique<SetupClient>(*_setupDispatcher, _window->getSafeHwnd());
@@ -321,6 +329,7 @@ void ZirovezoCtrl::stopLiveClient() {
 
 void ZirovezoCtrl::stopPlaybackClients() {
     _playbackClient = nullptr;
+    _localPlaybackClient.reset();
     _remotePlaybackClient.reset();
     _playbackDispatcher.reset();
 }
@@ -484,7 +493,8 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
     if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result) ||
-        callPlaybackMethod(id, args, result) || callBackupMethod(id, args)) {
+        callPlaybackMethod(id, args, result) || callBackupMethod(id, args) ||
+        callLocalPlaybackMethod(id, args, result)) {
         return;
     }
     switch (id) {

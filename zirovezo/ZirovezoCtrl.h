@@ -48,6 +48,7 @@ class AudioPlayer;
 class ConnectionInfo;
 class RemoteAudioInfo;
 class BackupAgent;
+class LocalPlaybackClient;
 struct PlaybackRequest;
 
 // The viewer control: its properties, methods and events, its window as a child of the host's, and what
@@ -228,6 +229,13 @@ private:
     void drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture, bool aspectCode);
     void takePlayStart(const MediaFrame& frame, const FrameDecoder::Picture& picture);
     std::wstring frameTitle(const MediaFrame& frame) const;
+    // Local playback of storages on this computer.
+    bool callLocalPlaybackMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    void getLocalStorageInfo(const std::wstring& pattern, platform::com::Variant& result);
+    void connectBackupPlayback(uint64_t offset);
+    // The local client's question for a protected storage's password: 1 accept, 2 refuse.
+    platform::ui::LRESULT onStoragePasswordCheck(const char* stored, size_t length);
+    void startLocalPlaybackClient();
     // The backup road.
     bool callBackupMethod(DISPID id, const platform::com::DispatchArguments& args);
     void startBackup(const platform::com::DispatchArguments& args, bool withPassword);
@@ -309,6 +317,8 @@ private:
     std::unique_ptr<LiveClient> _liveClient;
     std::unique_ptr<SelectDispatcher> _playbackDispatcher;
     std::unique_ptr<RemotePlaybackClient> _remotePlaybackClient;
+    // Plays storages on this computer; both builds have it.
+    std::unique_ptr<LocalPlaybackClient> _localPlaybackClient;
     // The client that playback requests go to.
     PlaybackClient* _playbackClient = nullptr;
     // The live road: tiles and sites of live and playback, the frame state of every layer, the live road's

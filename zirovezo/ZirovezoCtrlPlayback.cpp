@@ -9,6 +9,7 @@
 #include "platform/sys/CodePage.h"
 #include "protocol/playback/EventListRequest.h"
 #include "protocol/playback/RemotePlaybackClient.h"
+#include "vazava/playback/LocalPlaybackClient.h"
 #include "zirovezo/ComEventInfo.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/ComTextInInfo.h"
@@ -143,7 +144,8 @@ void ZirovezoCtrl::connectPlayback() {
         const ConnectionInfo connection = _playbackSites.connectionInfo(i);
         const bool remote = connection.port() != 0;
         // A site without a port is a storage on this computer, which the local client plays.
-        PlaybackClient* client = remote ? static_cast<PlaybackClient*>(_remotePlaybackClient.get()) : nullptr;
+        PlaybackClient* client = remote ? static_cast<PlaybackClient*>(_remotePlaybackClient.get())
+                                        : static_cast<PlaybackClient*>(_localPlaybackClient.get());
         if (client) _playbackClient = client;
         if (remote) setTilesState(tiles, CameraLayer::Connecting);
         int32_t reason = remote ? kChannelFull : kMediaReadFailed;

@@ -18,6 +18,7 @@
 #include "platform/com/Date.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Stream.h"
+#include "platform/sys/CodePage.h"
 #include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
@@ -186,10 +187,17 @@ protected:
         }
         ASSERT_EQ(site.call(kConnectPlayback), S_OK);
         ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 1; }));
+        chooseStorage();
+    }
+
+    // Picks the first storage the client lists: its machine is then ready to play.
+    void chooseStorage() {
+        storages.clear();
+        const int changes = counts[evStorageChanged];
         ASSERT_EQ(site.call(kRequestStorageList), S_OK);
         ASSERT_TRUE(pumpUntil([&] { return !storages.empty(); }));
         ASSERT_EQ(site.call(kRequestStorageChange, {Variant::text(storages.front())}), S_OK);
-        ASSERT_TRUE(pumpUntil([&] { return counts[evStorageChanged] == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return counts[evStorageChanged] == changes + 1; }));
     }
 
     void play(int32_t type, DATE from, DATE to, int32_t direction, int32_t argument) {
@@ -665,6 +673,144 @@ TEST_F(ControlPlaybackInterrupted, AStalledPlayOrBackupNeverHoldsTheWindowsThrea
     // A waited disconnection with a short time answers within it; the sessions close all the same.
     EXPECT_LT(timed(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(20)}), 500u);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackDisconnected] == 1; }));
+}
+
+} // namespace
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <fstream>
+
+namespace {
+
+enum : DISPID { kInitPlaybackCamera = 0x200, kGetLocalStorageInfo = 0x214, kStartBackupAuth = 0x221, kConnectBackupPlayback = 0x222 };
+
+// The shown password edit and the dialog's button of the text, when the dialog is up.
+QLineEdit* shownPasswordEdit() {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible()) continue;
+        for (QLineEdit* edit : top->findChildren<QLineEdit*>()) {
+            if (edit->echoMode() == QLineEdit::Password) return edit;
+        }
+    }
+    return nullptr;
+}
+
+void clickButton(QWidget* dialog, const QString& text) {
+    for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    ADD_FAILURE() << "no button " << text.toStdString();
+}
+
+class ControlLocalPlayback : public ControlPlayback {
+protected:
+    // Tiles 0 to 3 show cameras 0 to 3 of the storage at the path.
+    void assignStorage(const std::string& path) {
+        ASSERT_EQ(site.call(kInitPlaybackCamera), S_OK);
+        for (int16_t tile = 0; tile < 4; ++tile) {
+            ASSERT_EQ(site.call(kSetPlaybackCamera, {Variant::i2(tile), Variant::text(L"LOCAL"),
+                                                     Variant::text(std::wstring(path.begin(), path.end())), Variant::i2(0),
+                                                     Variant::text(L""), Variant::text(L""), Variant::i2(tile),
+                                                     Variant::text(L"local-1"), Variant::ui4(0)}),
+                      S_OK);
+        }
+    }
+
+    // Answers the password dialog, when it shows, with the text (Cancel when none), and the message box
+    // that may follow with its first button; what the box said lands in boxText.
+    void answerPassword(std::optional<QString> password) {
+        QTimer::singleShot(50, [this, password] {
+            QLineEdit* edit = shownPasswordEdit();
+            ASSERT_NE(edit, nullptr);
+            ++dialogs;
+            QTimer::singleShot(100, [this] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    boxText = box->text().toStdWString();
+                    box->buttons().front()->click();
+                }
+            });
+            if (password) {
+                edit->setText(*password);
+                clickButton(edit->window(), "OK");
+            } else {
+                clickButton(edit->window(), "Cancel");
+            }
+        });
+    }
+
+    int dialogs = 0;
+    std::wstring boxText;
+};
+
+TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsksItsPassword) {
+    connect();
+    const std::string plain = _folder.path() + "/b1.strg";
+    const std::string locked = _folder.path() + "/b2.strg";
+    startBackup(0, plain, 7, 0xF, false);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 1; }, 20000));
+    // The client goes back where it was before the next job starts.
+    pump(500);
+    ASSERT_EQ(site.call(kStartBackupAuth, {Variant::i4(0), Variant::text(std::wstring(locked.begin(), locked.end())),
+                                           Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
+                                           Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0xF),
+                                           Variant::boolean(false), Variant::text(L"secret")}),
+              S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 2; }, 20000));
+    EXPECT_EQ(backupResults, (std::vector<int32_t>{0, 0}));
+    std::ofstream(_folder.path() + "/damaged.strg") << std::string(100000, 'x');
+
+    Variant found;
+    ASSERT_EQ(site.call(kGetLocalStorageInfo, {Variant::text(platform::sys::utf8ToWide(_folder.path() + "/*.STRG"))}, &found),
+              S_OK);
+    const auto storages = objectsOf(&found, {1, 2, 3, 4, 5, 6, 7});
+    ASSERT_EQ(storages.size(), 2u);
+    EXPECT_EQ(bstrText(storages[0][0].bstrVal), platform::sys::utf8ToWide(plain));
+    EXPECT_EQ(bstrText(storages[1][0].bstrVal), platform::sys::utf8ToWide(locked));
+    ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(5000)}), S_OK);
+
+    // The plain backup plays as the recorder did.
+    assignStorage(plain);
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L"ignored"), Variant::ui4(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 2; }));
+    chooseStorage();
+    // An opened storage stands at its end: jump to the start of its section 1, then play.
+    play(2, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 0), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 1; }));
+    play(0, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 2; }));
+    pump(1500);
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-local-playback")));
+    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
+    }
+
+    // The protected one: cancelled, wrong and right.
+    assignStorage(locked);
+    const int disconnected = counts[evPlaybackDisconnected];
+    answerPassword(std::nullopt);
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    EXPECT_EQ(dialogs, 1);
+    pump(300);
+    EXPECT_TRUE(boxText.empty());
+    EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 1);
+    answerPassword(QString("wrong"));
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(boxText, L"Invalid Password.");
+    EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 2);
+    answerPassword(QString("secret"));
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    EXPECT_EQ(dialogs, 3);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 3; }));
 }
 
 } // namespace
