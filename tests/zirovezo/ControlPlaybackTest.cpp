@@ -814,3 +814,59 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
 }
 
 } // namespace
+
+#include "platform/sys/Folders.h"
+#include "platform/sys/ProcessStart.h"
+
+namespace {
+
+// Stand-ins of the self-playing backup's three sibling programs beside the test program while it lives.
+class SiblingStandIns {
+public:
+    SiblingStandIns() {
+        size_t size = 1000;
+        for (const char* name : {"Kestrun.exe", "tar.exe", "Kestview.tar"}) {
+            _paths.push_back(platform::sys::programFolder() + "/" + platform::sys::linuxFileName(name));
+            std::ofstream(_paths.back(), std::ios::binary) << std::string(size, 'S');
+            size += 1000;
+        }
+    }
+    ~SiblingStandIns() {
+        for (const std::string& path : _paths) std::filesystem::remove(path);
+    }
+
+private:
+    std::vector<std::string> _paths;
+};
+
+TEST_F(ControlLocalPlayback, ASelfPlayingBackupPlaysFromItsStorageOffset) {
+    const SiblingStandIns siblings;
+    connect();
+    const std::string target = _folder.path() + "/self.exe";
+    startBackup(2, target, 7, 0xF, false);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 1; }, 20000));
+    ASSERT_EQ(backupResults, std::vector<int32_t>{0});
+    // The file keeps the name given, or its Linux form without ".exe".
+    std::string written;
+    for (const auto& entry : std::filesystem::directory_iterator(_folder.path())) {
+        if (entry.is_regular_file() && entry.path().filename().string().rfind("self", 0) == 0) written = entry.path().string();
+    }
+    ASSERT_FALSE(written.empty());
+    ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(5000)}), S_OK);
+
+    // The three pieces take 6000 bytes: the storage starts at the next 4 KiB boundary, 8192.
+    assignStorage(written);
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(8192)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 2; }));
+    chooseStorage();
+    play(2, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 0), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 1; }));
+    EXPECT_EQ(previews.back().size(), QSize(64, 48));
+    // At another offset nothing opens.
+    assignStorage(written);
+    const int disconnected = counts[evPlaybackDisconnected];
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(4096)}), S_OK);
+    EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 1);
+}
+
+} // namespace
