@@ -137,7 +137,8 @@ TEST_F(ControlLifecycle, ProcessServicesLiveUntilTheLastControlGoes) {
 
 // The full build runs the live client (its dispatcher and 34 media threads), the remote playback client (its
 // dispatcher and 33 media threads) and the setup client's dispatcher from Init to Cleanup; the second build
-// none of them. Without sessions both rates are 0.
+// none of them. Both run the local playback client (33 media threads and its player). Without sessions both
+// rates are 0.
 TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO2), 0);
     std::map<std::wstring, int32_t> added;
@@ -158,7 +159,7 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
         EXPECT_LE(threadCount(), before) << "a client thread outlives Cleanup";
     }
     EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 1 + 34 + 1 + 33 + 1);
-    EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
+    EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 33 + 1 + 5);
 }
 
 // Left presses over tiles fire CameraClicked; a drag of more than 5 pixels onto another tile swaps them.
