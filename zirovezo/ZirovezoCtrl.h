@@ -319,8 +319,8 @@ private:
     std::unique_ptr<RemotePlaybackClient> _remotePlaybackClient;
     // Plays storages on this computer; both builds have it.
     std::unique_ptr<LocalPlaybackClient> _localPlaybackClient;
-    // The client that playback requests go to.
-    PlaybackClient* _playbackClient = nullptr;
+    // The client that playback requests go to; the media threads read it too.
+    std::atomic<PlaybackClient*> _playbackClient{nullptr};
     // The live road: tiles and sites of live and playback, the frame state of every layer, the live road's
     // decoders (by tile), the sound player and the live video statistics.
     SiteTable _liveSites;

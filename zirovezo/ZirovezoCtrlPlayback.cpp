@@ -180,7 +180,11 @@ bool ZirovezoCtrl::disconnectPlaybackAll(bool waitable, uint32_t timeout) {
     if (&machine.current() != &machine.stoppedState()) client->stop();
     client->disconnect();
     if (!waitable) return true;
-    return waitUntil([&] { return !_playbackClient || !_playbackClient->isConnected(); }, timeout);
+    // A host may clean up from an event handled while waiting.
+    return waitUntil([&] {
+        PlaybackClient* current = _playbackClient;
+        return !current || !current->isConnected();
+    }, timeout);
 }
 
 uint32_t ZirovezoCtrl::onScreenChannels(uint64_t tiles) {
@@ -213,9 +217,10 @@ void ZirovezoCtrl::jumpPlayback(const PlaybackRequest& request) {
 
 void ZirovezoCtrl::jumpToEvent(IDispatch* event) {
     const ComEventInfo* info = ComEventInfo::own(event);
-    if (!info || !_playbackClient) return;
+    PlaybackClient* client = _playbackClient;
+    if (!info || !client) return;
     const EventEntry& entry = info->entry();
-    const int32_t handle = _playbackClient->sessionHandle();
+    const int32_t handle = client->sessionHandle();
     showCamerasOf(handle, entry.channels.getFlags());
     PlaybackRequest request;
     request.kind = PlaybackRequest::JUMP_TO_EVENT;
@@ -226,9 +231,10 @@ void ZirovezoCtrl::jumpToEvent(IDispatch* event) {
 
 void ZirovezoCtrl::jumpToTextIn(IDispatch* textIn) {
     const ComTextInInfo* info = ComTextInInfo::own(textIn);
-    if (!info || !_playbackClient) return;
+    PlaybackClient* client = _playbackClient;
+    if (!info || !client) return;
     const TextInEntry& entry = info->entry();
-    showCamerasOf(_playbackClient->sessionHandle(), entry.channels.getFlags());
+    showCamerasOf(client->sessionHandle(), entry.channels.getFlags());
     PlaybackRequest request;
     request.kind = PlaybackRequest::JUMP_TO_MEDIA_ID;
     request.value = entry.jumpValue;

@@ -109,7 +109,8 @@ void ZirovezoCtrl::drawPlaybackFrame(int32_t handle, int32_t tile, int32_t camer
         _shownPictures |= uint64_t{1} << tile;
         MediaSyncher::instance()->setVideoClock(platform::sys::getTickCount(), frameMicroseconds(frame));
     }
-    const bool jumping = _playbackClient && _playbackClient->currentRequest().playType == PlayRequest::JUMP;
+    PlaybackClient* client = _playbackClient;
+    const bool jumping = client && client->currentRequest().playType == PlayRequest::JUMP;
     if ((show || jumping) && frame.hasExtension(GpsSentenceTag)) {
         postEvent(kPlaybackGPSSentenceReceived, {Variant::text(L""), Variant::text(L""), Variant::text(L""),
                                                  Variant::i2(static_cast<int16_t>(camera)),

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <map>
 #include <sys/wait.h>
+#include <thread>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ControlSite.h"
@@ -156,6 +157,8 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
             EXPECT_EQ(bps.dblVal, 0.0);
         }
         EXPECT_EQ(site.call(kCleanup), S_OK);
+        // A joined thread may stay listed for a moment after its exit.
+        for (int i = 0; i < 100 && threadCount() > before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_LE(threadCount(), before) << "a client thread outlives Cleanup";
     }
     EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 1 + 34 + 1 + 33 + 1);
