@@ -194,6 +194,8 @@ private:
     bool onPlaybackMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
     void setPlaybackCamera(const platform::com::DispatchArguments& args, bool withEncType);
     void connectPlayback();
+    // The entry's tiles back to not connected and PlaybackDisconnected with the reason.
+    void siteNotOpened(int32_t entry, int32_t reason);
     bool disconnectPlaybackAll(bool waitable, uint32_t timeout);
     void play(const platform::com::DispatchArguments& args);
     // The bits of the site cameras of the visible tiles among the tiles given.

@@ -28,7 +28,6 @@ using platform::com::Variant;
 namespace {
 
 enum LocalMethod : DISPID { kGetLocalStorageInfo = 0x214, kConnectBackupPlayback = 0x222 };
-enum LocalEvent : DISPID { kPlaybackDisconnected = 0x101 };
 
 constexpr int32_t kNetworkUnreachable = 4;
 constexpr int32_t kChannelFull = 29;
@@ -181,7 +180,6 @@ void ZirovezoCtrl::getLocalStorageInfo(const std::wstring& pattern, Variant& res
 void ZirovezoCtrl::connectBackupPlayback(uint64_t offset) {
     if (!_localPlaybackClient) return;
     for (int32_t i = 0; i < _playbackSites.entryCount(); ++i) {
-        const uint64_t tiles = _playbackSites.slotsOfSite(i);
         const ConnectionInfo connection = _playbackSites.connectionInfo(i);
         _playbackClient = _localPlaybackClient.get();
         int32_t reason = connection.port() == 0 ? kMediaReadFailed : kChannelFull;
@@ -196,12 +194,7 @@ void ZirovezoCtrl::connectBackupPlayback(uint64_t offset) {
         } catch (const SocketAddressException&) {
             reason = kNetworkUnreachable;
         }
-        setTilesState(tiles, CameraLayer::NotConnected);
-        fire(kPlaybackDisconnected,
-             {Variant::text(platform::sys::ansiToWide(_playbackSites.siteName(i))),
-              Variant::text(platform::sys::ansiToWide(connection.address())),
-              Variant::text(platform::sys::ansiToWide(_playbackSites.siteIdText(i))),
-              Variant::ui4(_playbackSites.siteData(i)), Variant::i4(reason), Variant::i4(0)});
+        siteNotOpened(i, reason);
     }
     if (_screen) _screen->repaintAll();
 }

@@ -164,12 +164,7 @@ void ZirovezoCtrl::connectPlayback() {
             }
         }
         if (reason == 0) continue;
-        setTilesState(tiles, CameraLayer::NotConnected);
-        fire(kPlaybackDisconnected,
-             {Variant::text(platform::sys::ansiToWide(_playbackSites.siteName(i))),
-              Variant::text(platform::sys::ansiToWide(connection.address())),
-              Variant::text(platform::sys::ansiToWide(_playbackSites.siteIdText(i))),
-              Variant::ui4(_playbackSites.siteData(i)), Variant::i4(reason), Variant::i4(0)});
+        siteNotOpened(i, reason);
     }
 }
 

@@ -745,6 +745,17 @@ protected:
         });
     }
 
+    // Opens the storage of the tiles at the offset, makes it ready and jumps to the start of section 1
+    // of day 7 (an opened storage stands at its end), whose pictures start the play.
+    void openAndJump(uint32_t offset, int connections) {
+        ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L"ignored"), Variant::ui4(offset)}), S_OK);
+        ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == connections; }));
+        chooseStorage();
+        const int started = counts[evPlayStarted];
+        play(2, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 0), 0, 1);
+        ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == started + 1; }));
+    }
+
     int dialogs = 0;
     std::wstring boxText;
 };
@@ -777,12 +788,7 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
 
     // The plain backup plays as the recorder did.
     assignStorage(plain);
-    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L"ignored"), Variant::ui4(0)}), S_OK);
-    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 2; }));
-    chooseStorage();
-    // An opened storage stands at its end: jump to the start of its section 1, then play.
-    play(2, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 0), 0, 1);
-    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 1; }));
+    openAndJump(0, 2);
     play(0, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 5), 0, 1);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 2; }));
     pump(1500);
@@ -856,11 +862,7 @@ TEST_F(ControlLocalPlayback, ASelfPlayingBackupPlaysFromItsStorageOffset) {
 
     // The three pieces take 6000 bytes: the storage starts at the next 4 KiB boundary, 8192.
     assignStorage(written);
-    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(8192)}), S_OK);
-    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 2; }));
-    chooseStorage();
-    play(2, dateOf(2024, 3, 7, 9, 30, 0), dateOf(2024, 3, 7, 9, 30, 0), 0, 1);
-    ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 1; }));
+    openAndJump(8192, 2);
     EXPECT_EQ(previews.back().size(), QSize(64, 48));
     // At another offset nothing opens.
     assignStorage(written);
