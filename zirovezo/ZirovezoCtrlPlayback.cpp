@@ -168,6 +168,15 @@ void ZirovezoCtrl::connectPlayback() {
     }
 }
 
+void ZirovezoCtrl::siteNotOpened(int32_t entry, int32_t reason) {
+    setTilesState(_playbackSites.slotsOfSite(entry), CameraLayer::NotConnected);
+    fire(kPlaybackDisconnected,
+         {Variant::text(platform::sys::ansiToWide(_playbackSites.siteName(entry))),
+          Variant::text(platform::sys::ansiToWide(_playbackSites.connectionInfo(entry).address())),
+          Variant::text(platform::sys::ansiToWide(_playbackSites.siteIdText(entry))),
+          Variant::ui4(_playbackSites.siteData(entry)), Variant::i4(reason), Variant::i4(0)});
+}
+
 bool ZirovezoCtrl::disconnectPlaybackAll(bool waitable, uint32_t timeout) {
     PlaybackClient* client = _playbackClient;
     if (!client) return false;
