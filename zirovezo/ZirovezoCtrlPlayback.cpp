@@ -15,6 +15,7 @@
 #include "zirovezo/ComTextInInfo.h"
 #include "zirovezo/HostConnection.h"
 #include "zirovezo/PlaybackRules.h"
+#include "zirovezo/screen/IconAnimator.h"
 #include "zirovezo/screen/Screen.h"
 
 using platform::com::DispatchArguments;
@@ -259,9 +260,12 @@ void ZirovezoCtrl::showCamerasOf(int32_t handle, uint32_t channels) {
     if (selected >= 0) _camera = static_cast<int16_t>(selected);
     if (_screen) {
         std::lock_guard<Mutex> guard(_screen->mutex());
+        // The icons' animator draws on the tiles that move: it rests while they do.
+        IconAnimator::instance().halt();
         _screen->setMarkedCamera(_camera);
         _screen->setLayout(_layout);
         _screen->repaintAll();
+        IconAnimator::instance().start();
     }
     fire(kCameraChanged, {Variant::i2(oldCamera), Variant::i2(_camera)});
     fire(kLayoutChanged, {Variant::i4(oldLayout), Variant::i4(_layout)});
