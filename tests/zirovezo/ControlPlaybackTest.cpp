@@ -1,12 +1,19 @@
 // The control's playback and backup roads as a host drives them: the control hosted by ProgID against the
 // simulated playback recorder on loopback, its searches read through the info objects by dispid, play,
 // jumps and backups followed through the events and the rendered screen.
+
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -19,12 +26,16 @@
 #include "platform/com/SafeArray.h"
 #include "platform/com/Stream.h"
 #include "platform/sys/CodePage.h"
+#include "platform/sys/Folders.h"
+#include "platform/sys/ProcessStart.h"
 #include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/support/TempDir.h"
+#include "vazava/storage/FileStorage.h"
+#include "zirovezo/SiteTable.h"
 
 using namespace platform::com;
 
@@ -677,13 +688,6 @@ TEST_F(ControlPlaybackInterrupted, AStalledPlayOrBackupNeverHoldsTheWindowsThrea
 
 } // namespace
 
-#include <QApplication>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
-#include <fstream>
-
 namespace {
 
 enum : DISPID { kInitPlaybackCamera = 0x200, kGetLocalStorageInfo = 0x214, kStartBackupAuth = 0x221, kConnectBackupPlayback = 0x222 };
@@ -776,14 +780,28 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 2; }, 20000));
     EXPECT_EQ(backupResults, (std::vector<int32_t>{0, 0}));
     std::ofstream(_folder.path() + "/damaged.strg") << std::string(100000, 'x');
+    // A group of the plain backup, named by its repository.
+    std::string repository;
+    {
+        FileStorage storage;
+        ASSERT_TRUE(storage.open(plain.c_str()));
+        repository = siteIdToText(storage.repositoryID());
+        storage.close(false);
+    }
+    std::ofstream(_folder.path() + "/group.strgx")
+        << "{\"Magic\":\"StorageGroupFile\",\"Version\":1,\"RepositoryID\":\"" << repository
+        << "\",\"LastRecordingSectionID\":1,\"StorageFiles\":[\"b1.strg\"]}";
 
     Variant found;
     ASSERT_EQ(site.call(kGetLocalStorageInfo, {Variant::text(platform::sys::utf8ToWide(_folder.path() + "/*.STRG"))}, &found),
               S_OK);
-    const auto storages = objectsOf(&found, {1, 2, 3, 4, 5, 6, 7});
-    ASSERT_EQ(storages.size(), 2u);
+    // The storage files first, then the groups; the damaged file is left out.
+    const auto storages = objectsOf(&found, {1, 2});
+    ASSERT_EQ(storages.size(), 3u);
     EXPECT_EQ(bstrText(storages[0][0].bstrVal), platform::sys::utf8ToWide(plain));
     EXPECT_EQ(bstrText(storages[1][0].bstrVal), platform::sys::utf8ToWide(locked));
+    EXPECT_EQ(bstrText(storages[2][0].bstrVal), platform::sys::utf8ToWide(_folder.path() + "/group.strgx"));
+    for (const auto& storage : storages) EXPECT_EQ(storage[1].lVal, 1);
     ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(5000)}), S_OK);
 
     // The plain backup plays as the recorder did.
@@ -820,9 +838,6 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
 }
 
 } // namespace
-
-#include "platform/sys/Folders.h"
-#include "platform/sys/ProcessStart.h"
 
 namespace {
 
