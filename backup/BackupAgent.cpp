@@ -110,6 +110,13 @@ void BackupAgent::selectSection(uint32_t section) {
     requestPlayback(PlayRequest::JUMP, section, kJumpSelector);
 }
 
+void BackupAgent::sessionLost() {
+    MutexLock guard(_mutex);
+    if (_state != Idle) {
+        fail(NetworkDisconnected);
+    }
+}
+
 void BackupAgent::playbackSectionList(int32_t handle, const BitMask32& channels, const Interval& interval,
                                       const SectionIds& sections) {
     MutexLock guard(_mutex);

@@ -61,6 +61,8 @@ public:
     void cancel();
     // The host's pick among several sections; 0 cancels.
     void selectSection(uint32_t section);
+    // Ends a running backup as network-disconnected: its playback session closed.
+    void sessionLost();
 
     State state() const { return _state; }
     // Where the playback client stood when the backup started: its position's three words and the two

@@ -20,6 +20,13 @@ bool FrameState::waitsForKeyFrame() {
     return _resynchronise != 0;
 }
 
+bool FrameState::passes(bool keyFrame) {
+    MutexLock guard(_mutex);
+    if (_resynchronise && !keyFrame) return false;
+    _resynchronise = 0;
+    return true;
+}
+
 FrameState::Check FrameState::check(uint16_t sequence) {
     MutexLock guard(_mutex);
     if (_resynchronise) {

@@ -18,6 +18,8 @@ public:
     void reset();
     void resynchronise();
     bool waitsForKeyFrame();
+    // While waiting only a key frame passes, and ends the wait; any frame passes otherwise.
+    bool passes(bool keyFrame);
     // The sequence check: while waiting only frame 0 passes (and ends the wait); after that a frame other
     // than 0 must follow the last one directly (65535 only by 0), else the state waits again.
     Check check(uint16_t sequence);

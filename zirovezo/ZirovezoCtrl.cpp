@@ -4,6 +4,11 @@
 #include <memory>
 #include <mutex>
 
+
+#include "backup/AVIBackupAgent.h"
+#include "backup/EXEBackupAgent.h"
+#include "backup/MP4BackupAgent.h"
+#include "backup/VazavaBackupAgent.h"
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
 #include "codec/audio/AudioPlayer.h"
@@ -19,6 +24,7 @@
 #include "platform/ui/Wnd.h"
 #include "protocol/live/LiveClient.h"
 #include "protocol/playback/RemotePlaybackClient.h"
+#include "vazava/playback/LocalPlaybackClient.h"
 #include "protocol/session/SelectDispatcher.h"
 #include "protocol/setup/SetupClient.h"
 #include "protocol/util/BlockingQueue.h"
@@ -250,6 +256,7 @@ bool ZirovezoCtrl::init(int16_t mode) {
 
     _frameStates = std::make_unique<std::array<FrameState, Screen::kLayerCount>>();
     _liveDecoder = std::make_unique<FrameDecoder>();
+    _playbackDecoder = std::make_unique<FrameDecoder>();
     _livePacingStop.reset();
     _dewarpingModes.assign(Screen::kLayerCount, 0);
 
@@ -258,6 +265,11 @@ bool ZirovezoCtrl::init(int16_t mode) {
         startRemotePlaybackClient();
         startSetupClient();
     }
+    startLocalPlaybackClient();
+    // One backup agent per backup type: storage, MP4, self-playing file, AVI.
+    _backupAgents = {std::make_unique<VazavaBackupAgent>(), std::make_unique<MP4BackupAgent>(),
+                     std::make_unique<EXEBackupAgent>(), std::make_unique<AVIBackupAgent>()};
+    _backupAgent = _backupAgents[0].get();
 
     ThemeMaps boardMaps;
     boardMaps.setColor(0, 0xFF000000u);
@@ -297,8 +309,14 @@ void ZirovezoCtrl::startLiveClient() {
 void ZirovezoCtrl::startRemotePlaybackClient() {
     _playbackDispatcher = std::make_unique<SelectDispatcher>(1, "Playback Dispatcher", 1, 2);
     _remotePlaybackClient = std::make_unique<RemotePlaybackClient>(*_playbackDispatcher);
-    _remotePlaybackClient->start(_window->getSafeHwnd(), nullptr);
+    _remotePlaybackClient->start(_window->getSafeHwnd(), this);
     _playbackClient = _remotePlaybackClient.get();
+}
+
+void ZirovezoCtrl::startLocalPlaybackClient() {
+    _localPlaybackClient = std::make_unique<LocalPlaybackClient>();
+    _localPlaybackClient->start(_window->getSafeHwnd(), this);
+    if (!_playbackClient) _playbackClient = _localPlaybackClient.get();
 }
 
 void ZirovezoCtrl::startSetupClient() {
@@ -319,6 +337,7 @@ void ZirovezoCtrl::stopLiveClient() {
 
 void ZirovezoCtrl::stopPlaybackClients() {
     _playbackClient = nullptr;
+    _localPlaybackClient.reset();
     _remotePlaybackClient.reset();
     _playbackDispatcher.reset();
 }
@@ -347,10 +366,18 @@ void ZirovezoCtrl::cleanup() {
     stopLiveClient();
     _loggedInSessions.clear();
     _pendingReconnects.clear();
+    // An agent's stop requests still under way use the playback client.
+    _backupAgent = nullptr;
+    for (auto& agent : _backupAgents) agent.reset();
     stopPlaybackClients();
     _frameStates.reset();
     _liveDecoder.reset();
+    _playbackDecoder.reset();
     _dewarpingModes.clear();
+    {
+        MutexLock guard(_playStartMutex);
+        _playStart.reset();
+    }
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
@@ -493,8 +520,12 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 }
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
-    if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result)) return;
-    if (callCommandMethod(id, args, result) || callSetupMethod(id, args, result)) return;
+    if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result) ||
+        callPlaybackMethod(id, args, result) || callBackupMethod(id, args) ||
+        callLocalPlaybackMethod(id, args, result) || callCommandMethod(id, args, result) ||
+        callSetupMethod(id, args, result)) {
+        return;
+    }
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

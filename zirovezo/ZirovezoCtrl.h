@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,7 +18,9 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/Messages.h"
+#include "backup/IBackupListener.h"
 #include "protocol/live/ILiveListener.h"
+#include "protocol/playback/IPlaybackListener.h"
 #include "protocol/util/Profiler.h"
 #include "zirovezo/FrameDecoder.h"
 #include "zirovezo/FrameState.h"
@@ -52,6 +55,9 @@ struct FileTransferData;
 struct ScreenImage;
 struct ScreenInfo;
 struct TitleInfo;
+class BackupAgent;
+class LocalPlaybackClient;
+struct PlaybackRequest;
 
 // The viewer control: its properties, methods and events, its window as a child of the host's, and what
 // `Init` builds and `Cleanup` tears down. Methods of roads not built yet answer their zero values.
@@ -60,6 +66,8 @@ class ZirovezoCtrl : public platform::com::DispatchObject,
                      public IProvideClassInfo,
                      public IControlHosting,
                      public ILiveListener,
+                     public IPlaybackListener,
+                     public IBackupListener,
                      public platform::com::RefCounted {
 public:
     explicit ZirovezoCtrl(platform::com::ModuleCount& module);
@@ -84,6 +92,27 @@ public:
     void liveTextIn(int32_t handle, const MediaFrame& frame) override;
     void liveData(int32_t handle, const MediaFrame& frame) override;
     void liveAudioStopped(int32_t handle, const BitMask32& mask) override;
+
+    // The playback client's calls, on its network and media dispatcher threads.
+    void playbackSectionList(int32_t handle, const BitMask32& channels, const Interval& interval,
+                             const SectionIds& sections) override;
+    void playbackAudioFrame(int32_t handle, const MediaFrame& frame) override;
+    void playbackVideoFrame(int32_t handle, bool show, int32_t speed, const MediaFrame& frame) override;
+    void playbackTextIn(int32_t handle, const TextInFrame& frame) override;
+    void playbackData(int32_t handle, bool show, int32_t speed, const MediaFrame& frame) override;
+    void playbackStopped(int32_t handle, uint32_t reason) override;
+    void playbackStateChanged(int32_t handle, uint32_t playType) override;
+    void playbackAudioStopped(int32_t handle, const BitMask32& channels) override;
+    void playbackTimeChanged(int32_t handle, const DateTime& time) override;
+
+    // The backup agents' calls, on the playback client's threads (backupStarted inside the start).
+    void backupStarted() override;
+    void backupSectionList(int32_t handle, const BitMask32& channels, const Interval& interval,
+                           const SectionIds& sections) override;
+    void backupSucceeded() override;
+    void backupFailed(int32_t reason) override;
+    void backupProgress(int32_t percent) override;
+    void backupVideoFrame(const MediaFrame& frame) override;
 
 protected:
     HRESULT invokeMember(const platform::com::MemberDescription& member, bool put,
@@ -135,7 +164,8 @@ private:
     bool dropPendingReconnect(int32_t handle);
     bool disconnectLiveAll(bool waitable, uint32_t timeout);
     bool waitUntil(const std::function<bool()>& done, uint32_t timeout);
-    void getLiveSiteInfo(const platform::com::DispatchArguments& args);
+    // GetLiveSiteInfo and GetPlaybackSiteInfo: what the tile of the table shows.
+    void getSiteInfo(SiteTable& sites, const platform::com::DispatchArguments& args);
     void getLivePtzPresetLabels(const platform::com::DispatchArguments& args);
     void getLiveDvrStatus(const platform::com::DispatchArguments& args);
     void onReconnectTimer();
@@ -167,10 +197,70 @@ private:
     void reconnectLiveSite(uintptr_t session);
     // The live media path.
     void drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_t tile, int32_t camera);
-    void countLiveFrame(const MediaFrame& frame);
-    int32_t liveSoundRate(int32_t handle, const RemoteAudioInfo* option, const MediaFrame& frame);
+    // The sampling rate of a sound frame: the session's remote audio option's, else by the frame's chip
+    // and the recorder's camera count.
+    static int32_t soundRate(const RemoteAudioInfo* option, const MediaFrame& frame, int32_t cameraCount);
+    int32_t liveCameraCount(int32_t handle);
     // Sleeps the pacing time; a stop of the live road ends it at once.
     void pace(uint32_t milliseconds);
+    // The playback road: its methods, the playback clients' messages and the frames they deliver.
+    bool callPlaybackMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    bool onPlaybackMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
+    void setPlaybackCamera(const platform::com::DispatchArguments& args, bool withEncType);
+    void connectPlayback();
+    // The entry's tiles back to not connected and PlaybackDisconnected with the reason.
+    void siteNotOpened(int32_t entry, int32_t reason);
+    bool disconnectPlaybackAll(bool waitable, uint32_t timeout);
+    void play(const platform::com::DispatchArguments& args);
+    // The bits of the site cameras of the visible tiles among the tiles given.
+    uint32_t onScreenChannels(uint64_t tiles);
+    // Hands a request to the current client's playback state machine, with the full search range.
+    void jumpPlayback(const PlaybackRequest& request);
+    void jumpToEvent(IDispatch* event);
+    void jumpToTextIn(IDispatch* textIn);
+    void showCamerasOf(int32_t handle, uint32_t channels);
+    void requestTextInList(const platform::com::DispatchArguments& args);
+    // The playback channels after the tiles on screen changed.
+    void sendPlaybackChannels();
+    std::vector<platform::com::Variant> playbackSiteTriple(int32_t handle);
+    // An event raised off the user-interface thread reaches the host through the control's window.
+    void postEvent(DISPID id, std::vector<platform::com::Variant> args);
+    void postSectionList(uint32_t message, int32_t handle, const BitMask32& channels, const Interval& interval,
+                         const SectionIds& sections);
+    void onPlaybackConnected(int32_t handle);
+    void onPlaybackDisconnected(int32_t handle, int32_t closeCode);
+    void onPlaybackSystemInfo(int32_t handle, platform::ui::LPARAM lParam);
+    void onPlaybackDates(int32_t handle, DISPID event, platform::ui::LPARAM lParam);
+    void onPlaybackTimeSlices(int32_t handle, platform::ui::LPARAM lParam);
+    void onSectionList(int32_t handle, DISPID event, platform::ui::LPARAM lParam);
+    // Fires the event with the session's site triple before the arguments.
+    void fireForSession(int32_t handle, DISPID event, std::vector<platform::com::Variant> args);
+    void onPlaybackTextIn(int32_t handle, platform::ui::LPARAM lParam);
+    void onPlaybackStorageList(int32_t handle, platform::ui::LPARAM lParam);
+    void onPlaybackTime(int32_t handle);
+    // The playback media path.
+    void drawPlaybackFrame(int32_t handle, int32_t tile, int32_t camera, bool show, int32_t speed,
+                           const MediaFrame& frame);
+    // Draws the decoded picture on the tile, under the screen lock; aspectCode: tag 12 sets the aspect.
+    void drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture, bool aspectCode);
+    void takePlayStart(const MediaFrame& frame, const FrameDecoder::Picture& picture);
+    std::wstring frameTitle(const MediaFrame& frame) const;
+    // Local playback of storages on this computer.
+    bool callLocalPlaybackMethod(DISPID id, const platform::com::DispatchArguments& args, platform::com::Variant& result);
+    void getLocalStorageInfo(const std::wstring& pattern, platform::com::Variant& result);
+    void connectBackupPlayback(uint64_t offset);
+    // The local client's question for a protected storage's password: 1 accept, 2 refuse.
+    platform::ui::LRESULT onStoragePasswordCheck(const char* stored, size_t length);
+    void startLocalPlaybackClient();
+    // The backup road.
+    bool callBackupMethod(DISPID id, const platform::com::DispatchArguments& args);
+    void startBackup(const platform::com::DispatchArguments& args, bool withPassword);
+    void cancelBackup();
+    void backupSectionSelected(uint32_t section);
+    void onBackupCompleted(int32_t result);
+    // Ends a running backup because its playback session closed.
+    void abortBackupOnClose();
+    void countFrame(Mutex& mutex, Profiler& statistics, const MediaFrame& frame);
     bool init(int16_t mode);
     // The live, remote playback and setup clients on their dispatchers (the full build only).
     void startLiveClient();
@@ -290,8 +380,10 @@ private:
     std::unique_ptr<LiveClient> _liveClient;
     std::unique_ptr<SelectDispatcher> _playbackDispatcher;
     std::unique_ptr<RemotePlaybackClient> _remotePlaybackClient;
-    // The client that playback requests go to.
-    PlaybackClient* _playbackClient = nullptr;
+    // Plays storages on this computer; both builds have it.
+    std::unique_ptr<LocalPlaybackClient> _localPlaybackClient;
+    // The client that playback requests go to; the media threads read it too.
+    std::atomic<PlaybackClient*> _playbackClient{nullptr};
     // The live road: tiles and sites of live and playback, the frame state of every layer, the live road's
     // decoders (by tile), the sound player and the live video statistics.
     SiteTable _liveSites;
@@ -309,6 +401,30 @@ private:
     std::vector<int32_t> _pendingReconnects;
     // Set while the live road stops: pacing waits end at once.
     Event _livePacingStop;
+    // The playback road: the list requests waiting for their page, the covert mark last taken per tile, the
+    // tiles that showed a picture since the last jump, the play start waiting for its first picture, and
+    // the road's own decoders (by camera) and statistics.
+    bool _eventListPending = false;
+    bool _textInListPending = false;
+    std::array<std::atomic<uint32_t>, 64> _covertMarks{};
+    std::atomic<uint64_t> _shownPictures{0};
+    struct PlayStart {
+        std::wstring siteName;
+        std::wstring siteId;
+        std::wstring address;
+        uint32_t kind = 0;
+    };
+    Mutex _playStartMutex;
+    std::unique_ptr<PlayStart> _playStart;
+    std::unique_ptr<FrameDecoder> _playbackDecoder;
+    Mutex _playbackStatisticsMutex;
+    Profiler _playbackStatistics;
+    // The newest frame time per session whose PlaybackTimeChanged waits on the window.
+    Mutex _playbackTimeMutex;
+    std::map<int32_t, DateTime> _playbackTimes;
+    // The four backup agents by backup type, and the one of the last backup started.
+    std::array<std::unique_ptr<BackupAgent>, 4> _backupAgents;
+    BackupAgent* _backupAgent = nullptr;
     std::unique_ptr<SelectDispatcher> _setupDispatcher;
     std::unique_ptr<SetupClient> _setupClient;
     std::unique_ptr<SetupRoad> _setupRoad;

@@ -5,6 +5,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Wnd.h"
+#include "protocol/playback/PlaybackMessages.h"
 #include "zirovezo/ControlWindow.h"
 #include "zirovezo/screen/Screen.h"
 
@@ -93,7 +94,15 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         return true;
     case kFullScreenOpened: sendChannelMasks(); return true;
     case kReconnect: reconnectLiveSite(wParam); return true;
-    default: return onLiveMessage(message, wParam, lParam);
+    case WM_BACKUP_PASSWORD:
+        result = onStoragePasswordCheck(reinterpret_cast<const char*>(wParam), static_cast<size_t>(lParam));
+        return true;
+    case WM_SETCURSOR:
+        if (!_digitalZoomEnabled || !_screen || !_screen->isZoomed()) return false;
+        setWindowCursor(*_window, IDC_SIZEALL);
+        result = 1;
+        return true;
+    default: return onLiveMessage(message, wParam, lParam) || onPlaybackMessage(message, wParam, lParam);
     }
 }
 

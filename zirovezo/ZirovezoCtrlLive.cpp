@@ -14,6 +14,7 @@
 #include "protocol/live/LiveClient.h"
 #include "protocol/live/LiveMessages.h"
 #include "zirovezo/ControlWindow.h"
+#include "zirovezo/HostConnection.h"
 #include "zirovezo/LiveInfoObjects.h"
 #include "zirovezo/PictureStream.h"
 #include "zirovezo/screen/Screen.h"
@@ -32,46 +33,8 @@ enum LiveMethod : DISPID {
 constexpr int32_t kNetworkUnreachable = 4;
 constexpr int32_t kChannelFull = 29;
 constexpr int32_t kUserRequest = 14;
-constexpr int32_t kDigestPasswordType = 2;
-constexpr size_t kDigestLength = 32;
 
 Variant boolean(bool on) { return Variant::boolean(on); }
-
-int hexValue(wchar_t c) {
-    if (c >= L'0' && c <= L'9') return c - L'0';
-    if (c >= L'a' && c <= L'f') return c - L'a' + 10;
-    if (c >= L'A' && c <= L'F') return c - L'A' + 10;
-    return -1;
-}
-
-// The password bytes of a site: a digest type takes exactly 64 hexadecimal digits as 32 bytes (anything
-// else gives none); any other type takes the text's bytes, at most 32.
-bool passwordBytes(const std::wstring& password, int32_t encType, std::string& bytes) {
-    bytes.clear();
-    if (encType == kDigestPasswordType) {
-        if (password.size() != kDigestLength * 2) return false;
-        for (size_t i = 0; i < kDigestLength; ++i) {
-            const int high = hexValue(password[2 * i]);
-            const int low = hexValue(password[2 * i + 1]);
-            if (high < 0 || low < 0) return false;
-            bytes.push_back(static_cast<char>(high * 16 + low));
-        }
-        return true;
-    }
-    bytes = platform::sys::wideToAnsi(password);
-    if (bytes.size() > static_cast<size_t>(ConnectionInfo::kPasswordSize)) bytes.resize(ConnectionInfo::kPasswordSize);
-    return true;
-}
-
-// The site's connection data as the host gives it; none for a password its type refuses.
-std::unique_ptr<ConnectionInfo> hostConnection(const std::wstring& address, int16_t port, const std::wstring& user,
-                                               const std::wstring& password, int16_t encType) {
-    std::string bytes;
-    if (!passwordBytes(password, encType, bytes)) return nullptr;
-    return std::make_unique<ConnectionInfo>(platform::sys::wideToAnsi(address).c_str(), static_cast<uint16_t>(port),
-                                            platform::sys::wideToAnsi(user).c_str(), bytes.data(),
-                                            static_cast<int32_t>(bytes.size()), encType);
-}
 
 // A property of an automation object, read through its dispatch interface.
 Variant propertyOf(IDispatch* object, DISPID id) {
@@ -112,7 +75,7 @@ bool ZirovezoCtrl::callLiveMethod(DISPID id, const DispatchArguments& args, Vari
                                  _liveClient->isAbleToPtzControl(handle)).boolVal;
         return true;
     }
-    case kGetLiveSiteInfo: getLiveSiteInfo(args); return true;
+    case kGetLiveSiteInfo: getSiteInfo(_liveSites, args); return true;
     case kGetLivePtzPresetLabels: getLivePtzPresetLabels(args); return true;
     case kGetLiveDvrStatus: getLiveDvrStatus(args); return true;
     case kGetScreenshotEx: result.boolVal = boolean(getScreenshotEx(args)).boolVal; return true;
@@ -299,19 +262,19 @@ bool ZirovezoCtrl::disconnectLiveAll(bool waitable, uint32_t timeout) {
     return waitUntil([&] { return !_liveClient || !_liveClient->anySession(); }, timeout);
 }
 
-void ZirovezoCtrl::getLiveSiteInfo(const DispatchArguments& args) {
+void ZirovezoCtrl::getSiteInfo(SiteTable& sites, const DispatchArguments& args) {
     const int16_t camera = args.i2(0);
-    const ConnectionInfo connection = _liveSites.slotConnectionInfo(camera);
-    if (args[1].pbstrVal) args.outText(1, platform::sys::ansiToWide(_liveSites.slotSiteName(camera)));
+    const ConnectionInfo connection = sites.slotConnectionInfo(camera);
+    if (args[1].pbstrVal) args.outText(1, platform::sys::ansiToWide(sites.slotSiteName(camera)));
     if (args[2].pbstrVal) args.outText(2, platform::sys::ansiToWide(connection.address()));
     if (args[3].piVal) args.outI2(3, static_cast<int16_t>(connection.port()));
-    if (args[4].piVal) args.outI2(4, static_cast<int16_t>(_liveSites.slotCamera(camera)));
+    if (args[4].piVal) args.outI2(4, static_cast<int16_t>(sites.slotCamera(camera)));
     if (args[5].pbstrVal) {
         std::wstring title;
         if (_screen && camera >= 0 && camera < _screen->getCameraCount()) title = _screen->getTitle(camera);
         args.outText(5, title);
     }
-    if (args[6].pbstrVal) args.outText(6, platform::sys::ansiToWide(_liveSites.slotSiteIdText(camera)));
+    if (args[6].pbstrVal) args.outText(6, platform::sys::ansiToWide(sites.slotSiteIdText(camera)));
 }
 
 void ZirovezoCtrl::getLivePtzPresetLabels(const DispatchArguments& args) {
@@ -384,6 +347,7 @@ void ZirovezoCtrl::sendVideoChannelMasks() {
 
 void ZirovezoCtrl::sendChannelMasks() {
     sendVideoChannelMasks();
+    sendPlaybackChannels();
 }
 
 void ZirovezoCtrl::reconnectLiveSite(uintptr_t session) {

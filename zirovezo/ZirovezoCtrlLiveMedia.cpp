@@ -30,6 +30,9 @@ constexpr uint32_t kStatisticsWindow = 4999;
 constexpr uint32_t kDataRecordSize = 96;
 constexpr int32_t kRemoteAudioInfo = 17;
 constexpr int32_t kLittleEndian = 2;
+// Aspect codes of tag 12.
+constexpr uint8_t kAspect4x3 = 7;
+constexpr uint8_t kAspect16x9 = 27;
 
 bool isOneOf(uint32_t code, std::initializer_list<uint32_t> codes) {
     for (uint32_t each : codes) {
@@ -83,63 +86,76 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
         if (hold > 0) pace(hold);
     }
     if ((_liveSites.slotsOfCamera(handle, camera) & (uint64_t{1} << tile)) == 0) return;
+    {
+        std::lock_guard<Mutex> guard(_screen->mutex());
+        _screen->setDateTime(tile, frame.dateTime());
+        drawPicture(tile, frame, picture, false);
+    }
+    countFrame(_liveStatisticsMutex, _liveStatistics, frame);
+}
+
+void ZirovezoCtrl::drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture,
+                               bool aspectCode) {
     int32_t aspectX = 0;
     int32_t aspectY = 0;
     if (_aspectRatio) {
         aspectX = frame.aspectX() ? frame.aspectX() : 4;
         aspectY = frame.aspectY() ? frame.aspectY() : 3;
+        uint16_t length = 0;
+        const uint8_t* code = nullptr;
+        if (aspectCode && frame.findExtension(AspectCodeTag, length, code) && code) {
+            if (code[0] == kAspect4x3) aspectX = 4, aspectY = 3;
+            if (code[0] == kAspect16x9) aspectX = 16, aspectY = 9;
+        }
     }
     uint32_t format = CodecCodes::FormatYV12;
     frame.getFormatCode(format);
-    {
-        std::lock_guard<Mutex> guard(_screen->mutex());
-        _screen->setDateTime(tile, frame.dateTime());
-        if (picture.hardware && picture.surface) {
-            _screen->drawHardwareFrame(tile, reinterpret_cast<uintptr_t>(picture.surface), frame.width(),
-                                       frame.height(), aspectX, aspectY);
-        } else if (format == CodecCodes::FormatYV12) {
-            _screen->drawYV12(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(),
-                              frame.height(), aspectX, aspectY);
-        } else if (format == CodecCodes::FormatYV16) {
-            _screen->drawYV16(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(),
-                              frame.height(), aspectX, aspectY);
-        }
+    if (picture.hardware && picture.surface) {
+        _screen->drawHardwareFrame(tile, reinterpret_cast<uintptr_t>(picture.surface), frame.width(), frame.height(),
+                                   aspectX, aspectY);
+    } else if (format == CodecCodes::FormatYV12) {
+        _screen->drawYV12(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
+                          aspectX, aspectY);
+    } else if (format == CodecCodes::FormatYV16) {
+        _screen->drawYV16(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
+                          aspectX, aspectY);
     }
-    countLiveFrame(frame);
 }
 
 void ZirovezoCtrl::pace(uint32_t milliseconds) {
     _livePacingStop.waitFor(milliseconds);
 }
 
-void ZirovezoCtrl::countLiveFrame(const MediaFrame& frame) {
-    MutexLock guard(_liveStatisticsMutex);
-    if (_liveStatistics.count() == 0) _liveStatistics.reset();
-    _liveStatistics.add(frame.dataSize());
-    const uint32_t window = _liveStatistics.elapsed();
+void ZirovezoCtrl::countFrame(Mutex& mutex, Profiler& statistics, const MediaFrame& frame) {
+    MutexLock guard(mutex);
+    if (statistics.count() == 0) statistics.reset();
+    statistics.add(frame.dataSize());
+    const uint32_t window = statistics.elapsed();
     if (window <= kStatisticsWindow) return;
     if (_trace) {
-        debugPrint("%.1fKB (%.1fkB~%.1fKB), %.1ffps, %.1fMbps\r\n", _liveStatistics.averageAmount() / 1000.0,
-                   _liveStatistics.minAmount() / 1000.0, _liveStatistics.maxAmount() / 1000.0,
-                   _liveStatistics.count() * 1000.0 / window, _liveStatistics.total() * 8.0 / window / 1000.0);
+        debugPrint("%.1fKB (%.1fkB~%.1fKB), %.1ffps, %.1fMbps\r\n", statistics.averageAmount() / 1000.0,
+                   statistics.minAmount() / 1000.0, statistics.maxAmount() / 1000.0,
+                   statistics.count() * 1000.0 / window, statistics.total() * 8.0 / window / 1000.0);
     }
-    _liveStatistics.reset();
+    statistics.reset();
 }
 
-int32_t ZirovezoCtrl::liveSoundRate(int32_t handle, const RemoteAudioInfo* option, const MediaFrame& frame) {
+int32_t ZirovezoCtrl::soundRate(const RemoteAudioInfo* option, const MediaFrame& frame, int32_t cameraCount) {
     if (option && option->codec() != 0) return static_cast<int32_t>(option->sampleRate());
     CodecInfo info;
     frame.codecInfo(info);
     using C = CodecCodes;
     const uint32_t chip = info.model();
     if (chip == C::Model816x) return 16000;
-    if (isOneOf(chip, {C::Model3531, C::Model353a, C::Model353d})) {
-        // The live recorder's own camera count decides, not the playback recorder's.
-        MutexLock guard(_liveSystemMutex);
-        const auto found = _liveCameraCounts.find(handle);
-        return found != _liveCameraCounts.end() && found->second == 2 ? 32000 : 16000;
-    }
+    if (isOneOf(chip, {C::Model3531, C::Model353a, C::Model353d})) return cameraCount == 2 ? 32000 : 16000;
     return 8000;
+}
+
+int32_t ZirovezoCtrl::liveCameraCount(int32_t handle) {
+    // The live recorder's own camera count decides, not the playback recorder's.
+    MutexLock guard(_liveSystemMutex);
+    const auto found = _liveCameraCounts.find(handle);
+    return found != _liveCameraCounts.end() ? found->second : 0;
 }
 
 void ZirovezoCtrl::liveAudioFrame(int32_t handle, const MediaFrame& frame) {
@@ -148,7 +164,7 @@ void ZirovezoCtrl::liveAudioFrame(int32_t handle, const MediaFrame& frame) {
     const uint8_t* samples = nullptr;
     int32_t length = 0;
     if (!_liveDecoder->decodeSound(option, frame.channel(), frame, samples, length)) return;
-    _audioPlayer->play(samples, length, liveSoundRate(handle, option, frame));
+    _audioPlayer->play(samples, length, soundRate(option, frame, liveCameraCount(handle)));
 }
 
 void ZirovezoCtrl::liveTextIn(int32_t handle, const MediaFrame& frame) {

@@ -148,12 +148,6 @@ bool ZirovezoCtrl::callSetupMethod(DISPID id, const DispatchArguments& args, Var
         result.boolVal = disconnectSetup(args.boolean(0), args.ui4(1)) ? VARIANT_TRUE : VARIANT_FALSE;
         return true;
     case kUpgrade: upgrade(args.text(0), args.text(1), args.i4(2), args.boolean(3)); return true;
-    case kRequestStorageList:
-        if (_playbackClient) _playbackClient->requestStorageList();
-        return true;
-    case kRequestStorageChange:
-        if (_playbackClient) _playbackClient->requestStorageChange(platform::sys::wideToAnsi(args.text(0)).c_str());
-        return true;
     case kSetupExport: setupExport(args.i2(0), args.i4(1), args.boolean(2), args.text(3)); return true;
     case kSetupImport: setupImport(args.i2(0), args.i4(1), args.boolean(2), textsOf(args[3])); return true;
     case kCancelSetupImport: cancelSetupImport(); return true;

@@ -27,7 +27,7 @@ public:
     virtual void playbackVideoFrame(int32_t handle, bool flag, int32_t speed, const MediaFrame& frame) = 0;
     // On the misc dispatcher.
     virtual void playbackTextIn(int32_t handle, const TextInFrame& frame) = 0;
-    // On the misc dispatcher, in backup mode only.
+    // On the misc dispatcher.
     virtual void playbackData(int32_t handle, bool flag, int32_t speed, const MediaFrame& frame) = 0;
     // On the misc dispatcher, after the frames of the request that stopped.
     virtual void playbackStopped(int32_t handle, uint32_t reason) = 0;

@@ -198,7 +198,8 @@ void PlaybackClient::deliverFrame(const MediaFrame& frame, bool flag, const Medi
     delivery.dataLength = frame.dataSize();
 
     const int32_t ch = frame.channel();
-    if (_backupMode) {
+    // Data frames (GPS sentences among them) take the misc queue in every mode.
+    if (_backupMode || frame.mediaType() == DataMedia) {
         delivery.queue = _miscQueue.get();
     } else if (ch >= 0 && ch < kChannelCount) {
         if (frame.mediaType() == VideoMedia) {

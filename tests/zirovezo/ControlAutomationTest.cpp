@@ -11,6 +11,7 @@
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassFactory.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/com/SafeArray.h"
 #include "platform/com/ControlSite.h"
 #include "tests/support/TempDir.h"
 
@@ -66,6 +67,7 @@ bool sameValue(const VARIANT& a, const VARIANT& b) {
     case VT_EMPTY: return true;
     case VT_BSTR: return bstrText(a.bstrVal) == bstrText(b.bstrVal);
     case VT_R8: return a.dblVal == b.dblVal;
+    case VT_ARRAY | VT_DISPATCH: return a.parray && b.parray && a.parray->count == b.parray->count;
     case VT_I2: case VT_BOOL: return a.iVal == b.iVal;
     default: return a.lVal == b.lVal;
     }
@@ -178,7 +180,9 @@ TEST_P(ControlAutomation, DrivenByNamesFromItsTypeInfo) {
         {"ShowMessage", CALL, {Variant::text(L"hello"), Variant::i4(-1)}, DISP_E_OVERFLOW, {}, {}, 0},
         {"ShowMessage", CALL, {Variant::text(L"hello"), Variant::i4(1000)}, S_OK, {}, {}},
         {"ValidateDigitalSignageFile", CALL, {Variant::text(L"a.zip")}, S_OK, Variant::i4(0), {}},
-        {"GetLocalStorageInfo", CALL, {Variant::text(L"/tmp/*.strg")}, S_OK, Variant(), {}},
+        // No folder of the name: an empty array of storages.
+        {"GetLocalStorageInfo", CALL, {Variant::text(L"/no-such-folder/*.strg")}, S_OK,
+         Variant::array(VT_DISPATCH, SafeArrayCreateVector(VT_DISPATCH, 0, 0)), {}},
         {"Cleanup", CALL, {}, S_OK, {}, {}},
         {"Cleanup", PUT, {Variant::i4(1)}, DISP_E_MEMBERNOTFOUND, {}, {}},
     };

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <map>
 #include <sys/wait.h>
+#include <thread>
 
 #include "platform/com/Bstr.h"
 #include "platform/com/ControlSite.h"
@@ -159,7 +160,8 @@ TEST_F(ControlLifecycle, ProcessServicesLiveUntilTheLastControlGoes) {
 
 // The full build runs the live client (its dispatcher and 34 media threads), the remote playback client (its
 // dispatcher and 33 media threads) and the setup client's dispatcher from Init to Cleanup; the second build
-// none of them. Without sessions both rates are 0.
+// none of them. Both run the local playback client (33 media threads and its player). Without sessions both
+// rates are 0.
 TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO2), 0);
     std::map<std::wstring, int32_t> added;
@@ -177,10 +179,12 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
             EXPECT_EQ(bps.dblVal, 0.0);
         }
         EXPECT_EQ(site.call(kCleanup), S_OK);
+        // A joined thread may stay listed for a moment after its exit.
+        for (int i = 0; i < 100 && threadCount() > before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_LE(threadCount(), before) << "a client thread outlives Cleanup";
     }
     EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 1 + 34 + 1 + 33 + 1);
-    EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
+    EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 33 + 1 + 5);
 }
 
 // Init clamps the volume to 0 ... 100 and sets the listener's gain to volume / 50; later volumes too.

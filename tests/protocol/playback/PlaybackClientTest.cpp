@@ -136,7 +136,8 @@ TEST_F(PlaybackClientBase, FramesReachTheListenerByChannelAndKind) {
     EXPECT_EQ(client.mediaId(), 14u);
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(listener.count(ListenerCall::VIDEO), 1u);
-    EXPECT_EQ(listener.count(ListenerCall::DATA), 0u);
+    // Data frames go through the misc queue in every mode: the two above.
+    EXPECT_EQ(listener.count(ListenerCall::DATA), 2u);
     // Every frame of a camera told its time.
     EXPECT_EQ(listener.count(ListenerCall::TIME_CHANGED), 4u);
 }
@@ -318,7 +319,7 @@ TEST_F(PlaybackClientBase, BackupModeKeepsOneOrderedQueueUntilTheListenerIsHande
     client.frameReceived(frameOf(DataMedia, 1, 40, data), true, MediaPosition(1, 40, 1));
     client.frameReceived(frameOf(VideoMedia, 1, 41, data), true, MediaPosition(1, 41, 1));
     ASSERT_TRUE(listener.waitFor(ListenerCall::VIDEO, 1));
-    EXPECT_EQ(listener.count(ListenerCall::DATA), 0u);
+    ASSERT_TRUE(listener.waitFor(ListenerCall::DATA, 1));
     EXPECT_EQ(agent.count(ListenerCall::VIDEO), 10u);
 }
 

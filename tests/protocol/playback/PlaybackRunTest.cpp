@@ -279,14 +279,14 @@ TEST_F(PlaybackRun, BackupTakesEveryFrameInOrderAndGivesTheListenerBack) {
     EXPECT_EQ(agent.callsOf(ListenerCall::STOPPED).back().value, 10u);
     EXPECT_EQ(listener.count(ListenerCall::VIDEO), 0u);
 
-    // The listener handed back: frames go to the control again, by channel, without data.
+    // The listener handed back: frames go to the control again, by channel, data frames included.
     client->setListener(&listener);
     client->requestPlay(playOf(PlayRequest::JUMP, 0x1, PlayRequest::FORWARD, 1, 0));
     waitForStop(1);
     client->requestPlay(playOf(PlayRequest::PLAY, 0x1, PlayRequest::FORWARD, 1, 7));
     waitForStop(2);
     EXPECT_EQ(mediaIds(videoOf(0)), storedIds(playbackrecording::kVideo, 0));
-    EXPECT_EQ(listener.count(ListenerCall::DATA), 0u);
+    EXPECT_EQ(listener.count(ListenerCall::DATA), storedIds(playbackrecording::kData, 0).size());
     EXPECT_EQ(agent.count(ListenerCall::VIDEO), 48u);
 }
 

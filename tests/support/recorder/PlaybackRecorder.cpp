@@ -108,6 +108,7 @@ PlaybackRecorder::Session& PlaybackRecorder::sessionOf(RecorderConnection& conne
     std::unique_ptr<Session>& session = _sessions[&connection];
     if (!session) {
         session = std::make_unique<Session>(connection, _recording);
+        session->streamer.setInterruption(_interruption, _interruptAfter);
     }
     return *session;
 }
@@ -385,7 +386,8 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
         if (!inInterval(frame)) {
             break;
         }
-        if (!wanted(frame, channels, step ? kVideoStream : streams) || (keysOnly && !frame.isKey())) {
+        const uint32_t asked = step ? kVideoStream : streams | (_dataInEveryPlay ? kDataStream : 0);
+        if (!wanted(frame, channels, asked) || (keysOnly && !frame.isKey())) {
             continue;
         }
         items.push_back({&frame, nullptr});

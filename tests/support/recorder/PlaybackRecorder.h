@@ -33,6 +33,13 @@ public:
     RecorderSimulator& simulator() { return _simulator; }
     const playbackrecording::Recording& recording() const { return _recording; }
     void setPaceMs(uint32_t paceMs) { _paceMs = paceMs; }
+    // Data frames (GPS sentences) go out with every play, whichever streams it names.
+    void setDataInEveryPlay(bool on) { _dataInEveryPlay = on; }
+    // What befalls the plays of the sessions opened from now on after the frames given.
+    void setInterruption(PlaybackStreamer::Interruption interruption, uint32_t afterFrames) {
+        _interruption = interruption;
+        _interruptAfter = afterFrames;
+    }
     // The storage id of the last storage change asked on any connection.
     std::string lastStorageChange();
 
@@ -63,6 +70,9 @@ private:
 
     playbackrecording::Recording _recording;
     std::atomic<uint32_t> _paceMs{kDefaultPaceMs};
+    std::atomic<PlaybackStreamer::Interruption> _interruption{PlaybackStreamer::Interruption::NONE};
+    std::atomic<uint32_t> _interruptAfter{0};
+    std::atomic<bool> _dataInEveryPlay{false};
     std::mutex _mutex;
     bool _closing = false;
     std::string _lastStorageChange;

@@ -11,6 +11,26 @@ namespace {
 constexpr uint64_t kMediaIdBase = 5000;
 constexpr uint64_t kEventIdBase = 900;
 constexpr size_t kDataBytes = 128;
+constexpr uint16_t kTitleTag = 1;
+constexpr uint16_t kGpsTag = 6;
+// A data record's text follows two words, a byte and three codes.
+constexpr size_t kDataTextOffset = 12;
+constexpr char kGpsSentence[] = "$GPRMC,100000,A,3733.00,N,12658.00,E";
+constexpr char kDataSentence[] = "$GPGGA,100000,3733.00,N,12658.00,E";
+
+// Appends a record of the text (with its terminating zero) to a big-endian extension area.
+void appendRecord(std::vector<uint8_t>& extension, uint16_t tag, const std::string& text) {
+    const uint16_t count = static_cast<uint16_t>((extension[2] << 8 | extension[3]) + 1);
+    extension[2] = static_cast<uint8_t>(count >> 8);
+    extension[3] = static_cast<uint8_t>(count);
+    const size_t length = text.size() + 1;
+    for (uint16_t value : {tag, static_cast<uint16_t>(length)}) {
+        extension.push_back(static_cast<uint8_t>(value >> 8));
+        extension.push_back(static_cast<uint8_t>(value));
+    }
+    extension.insert(extension.end(), text.begin(), text.end());
+    extension.push_back(0);
+}
 
 std::string lowered(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -32,10 +52,16 @@ void addDay(std::vector<Date>& days, const Date& day, const Date& from, const Da
 }
 } // namespace
 
-Recording::Recording() {
-    addSection(1, DateTime(2024, 3, 5, 10, 0, 0, 0));
-    addSection(2, DateTime(2024, 3, 5, 14, 0, 0, 0));
-    addSection(3, DateTime(2024, 3, 7, 9, 30, 0, 0));
+Recording::Recording() : Recording(false) {}
+
+Recording Recording::coloured() {
+    return Recording(true);
+}
+
+Recording::Recording(bool coloured) {
+    addSection(1, DateTime(2024, 3, 5, 10, 0, 0, 0), coloured);
+    addSection(2, DateTime(2024, 3, 5, 14, 0, 0, 0), coloured);
+    addSection(3, DateTime(2024, 3, 7, 9, 30, 0, 0), coloured);
     numberFrames();
     // Text-in lines on camera 1 (sections 1 and 2 only) and events at frame times of sections 1 to 3.
     const auto videoFrame = [this](uint32_t section, int32_t camera, int32_t step) -> const StoredFrame& {
@@ -90,17 +116,17 @@ void Recording::numberFrames() {
     }
 }
 
-void Recording::addSection(uint32_t id, const DateTime& begin) {
-    const auto& units = teststreams::h264();
+void Recording::addSection(uint32_t id, const DateTime& begin, bool coloured) {
     const auto& audio = teststreams::g711();
     const size_t audioFrames = audio.size() / teststreams::kAudioFrameBytes;
     const DateTime end = begin.addSeconds((kFramesPerSection - 1) / kFramesPerSecond);
     _sections.push_back({id, begin, end});
     for (int32_t step = 0; step < kFramesPerSection; ++step) {
         const DateTime time = begin.addSeconds(step / kFramesPerSecond);
-        const size_t unit = static_cast<size_t>(step) % units.size();
         const uint64_t stamp = static_cast<uint64_t>(step) * 1000 / kFramesPerSecond;
         for (int32_t camera = 0; camera < kCameras; ++camera) {
+            const auto& units = coloured ? teststreams::colourH264(kCameraColours[camera]) : teststreams::h264();
+            const size_t unit = static_cast<size_t>(step) % units.size();
             StoredFrame video;
             video.type = kVideo;
             video.sequence = static_cast<uint16_t>(unit % teststreams::kKeyInterval);
@@ -109,7 +135,13 @@ void Recording::addSection(uint32_t id, const DateTime& begin) {
             video.time = time;
             video.timeStamp = stamp;
             video.payload = units[unit].bytes;
-            video.extension = liverecorder::codecExtension("Dizv", "3531", "H264");
+            // A coloured recording names the codes the viewer's decoders know.
+            video.extension = coloured ? liverecorder::codecExtension("HiSi", "3531", "h264")
+                                       : liverecorder::codecExtension("Dizv", "3531", "H264");
+            if (coloured) {
+                appendRecord(video.extension, kTitleTag, "Camera " + std::to_string(camera + 1));
+                if (camera == 0 && video.isKey()) appendRecord(video.extension, kGpsTag, kGpsSentence);
+            }
             _frames.push_back(std::move(video));
             if (camera != 0) {
                 continue;
@@ -123,7 +155,8 @@ void Recording::addSection(uint32_t id, const DateTime& begin) {
             const size_t offset = (static_cast<size_t>(step) % audioFrames) * teststreams::kAudioFrameBytes;
             sound.payload.assign(audio.begin() + static_cast<long>(offset),
                                  audio.begin() + static_cast<long>(offset + teststreams::kAudioFrameBytes));
-            sound.extension = liverecorder::codecExtension("Dizv", "3531", "G711");
+            sound.extension = coloured ? liverecorder::codecExtension("HiSi", "3511", "g711", "pcmu")
+                                       : liverecorder::codecExtension("Dizv", "3531", "G711");
             _frames.push_back(std::move(sound));
             if (step % 4 == 0) {
                 StoredFrame data;
@@ -133,6 +166,11 @@ void Recording::addSection(uint32_t id, const DateTime& begin) {
                 data.time = time;
                 data.timeStamp = stamp;
                 data.payload.assign(kDataBytes, static_cast<uint8_t>(step));
+                if (coloured) {
+                    std::fill(data.payload.begin(), data.payload.end(), 0);
+                    std::copy(std::begin(kDataSentence), std::end(kDataSentence) - 1,
+                              data.payload.begin() + kDataTextOffset);
+                }
                 _frames.push_back(std::move(data));
             }
         }

@@ -65,8 +65,15 @@ public:
     // Two frames a second.
     static constexpr int32_t kFramesPerSecond = 2;
 
+    // The flat colour (0xRRGGBB) of each camera's pictures in a coloured recording.
+    static constexpr uint32_t kCameraColours[kCameras] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+
     // Sections 1 (2024-03-05 10:00:00), 2 (2024-03-05 14:00:00) and 3 (2024-03-07 09:30:00).
     Recording();
+    // The same sections, text-in lines and events with a flat colour per camera: every picture carries
+    // its camera's title ("Camera 1" to "Camera 4", tag 1), camera 0's key frames a GPS sentence (tag 6),
+    // and camera 0's data frames a GPS sentence as their text.
+    static Recording coloured();
     // A recording of the test's own: the sections and their frames in recorded order (places and media ids
     // are given here), without text-in lines or events.
     Recording(std::vector<Section> sections, std::vector<StoredFrame> frames);
@@ -92,7 +99,8 @@ public:
                                                const std::vector<std::string>& texts, bool ignoreCase) const;
 
 private:
-    void addSection(uint32_t id, const DateTime& begin);
+    explicit Recording(bool coloured);
+    void addSection(uint32_t id, const DateTime& begin, bool coloured);
     void numberFrames();
 
     std::vector<Section> _sections;

@@ -68,6 +68,12 @@ bool PlaybackStreamer::pause(uint32_t cursor) {
     return true;
 }
 
+void PlaybackStreamer::setInterruption(Interruption interruption, uint32_t afterFrames) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _interruption = interruption;
+    _interruptAfter = afterFrames;
+}
+
 void PlaybackStreamer::run() {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
@@ -79,6 +85,8 @@ void PlaybackStreamer::run() {
         const std::vector<Item> items = _items;
         const uint32_t pace = _paceMs;
         const uint32_t endReason = _endReason;
+        const Interruption interruption = pace > 0 ? _interruption : Interruption::NONE;
+        uint32_t sent = 0;
         size_t next = 0;
         while (!_quit && _job == job && !_paused && next < items.size()) {
             const Item item = items[next++];
@@ -93,6 +101,16 @@ void PlaybackStreamer::run() {
             if (item.frame && _job == job && !_paused) {
                 _lastIndex = item.frame->index;
             }
+            if (item.frame && interruption != Interruption::NONE && ++sent == _interruptAfter) {
+                if (interruption == Interruption::LINK_DROP) {
+                    lock.unlock();
+                    _connection.close();
+                    lock.lock();
+                    _busy = false;
+                    break;
+                }
+                _changed.wait(lock, [&] { return _quit || _job != job || _paused; });
+            }
             if (pace > 0) {
                 _changed.wait_for(lock, std::chrono::milliseconds(pace),
                                   [&] { return _quit || _job != job || _paused; });
@@ -101,8 +119,8 @@ void PlaybackStreamer::run() {
         if (_quit) {
             return;
         }
-        if (_job != job) {
-            continue; // replaced by a newer job: no notice
+        if (_job != job || !_busy) {
+            continue; // replaced by a newer job, or the link dropped: no notice
         }
         const uint32_t reason = _paused ? kPaused : endReason;
         _busy = false;

@@ -20,6 +20,10 @@ public:
     static constexpr uint32_t kPaused = 1;
     static constexpr uint32_t kJumped = 4;
 
+    // What befalls a play after a number of frames: nothing, the link drops, or the recorder stalls
+    // (sends nothing more until the job is paused or replaced).
+    enum class Interruption { NONE, LINK_DROP, STALL };
+
     struct Item {
         const playbackrecording::StoredFrame* frame = nullptr;
         const playbackrecording::TextInLine* textIn = nullptr;
@@ -39,6 +43,8 @@ public:
     // The place of the last frame sent (0 before any): where a play goes on from.
     uint32_t lastIndex() const { return _lastIndex; }
     void setLastIndex(uint32_t index) { _lastIndex = index; }
+    // For the plays started from now on (not for jumps, which start with no pace).
+    void setInterruption(Interruption interruption, uint32_t afterFrames);
 
     static void sendFrame(RecorderConnection& connection, const playbackrecording::StoredFrame& frame);
     static void sendTextIn(RecorderConnection& connection, const playbackrecording::TextInLine& line,
@@ -60,5 +66,7 @@ private:
     bool _paused = false; // the job under way was paused
     bool _quit = false;
     std::atomic<uint32_t> _lastIndex{0};
+    Interruption _interruption = Interruption::NONE;
+    uint32_t _interruptAfter = 0;
     std::thread _thread;
 };
