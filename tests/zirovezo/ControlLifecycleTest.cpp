@@ -23,6 +23,7 @@
 #include "platform/com/Stream.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
+#include "tests/support/DebugCapture.h"
 #include "tests/support/TempDir.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Messages.h"
@@ -216,13 +217,28 @@ TEST_F(ControlLifecycle, InitSetsTheGainOfTheClampedVolume) {
 
 // A layout change restarts the icon animator: its thread is there again, and only once.
 TEST_F(ControlLifecycle, LayoutChangesKeepOneIconAnimator) {
+    // Counted by the threads' own start and finish lines: the network clients' threads come and go apart.
+    DebugCapture capture;
+    const auto animators = [&] {
+        int32_t running = 0;
+        for (const std::string& line : capture.writes()) {
+            if (line.find("\"AnimatedIconOSD::Animator\"") == std::string::npos) continue;
+            if (line.rfind("Starting thread", 0) == 0) ++running;
+            if (line.rfind("Finishing thread", 0) == 0) --running;
+        }
+        return running;
+    };
+    const auto settlesAtOne = [&] {
+        for (int i = 0; i < 200 && animators() != 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return animators() == 1;
+    };
     ControlSite site;
     host(site);
     ASSERT_TRUE(init(site, 2));
-    const int32_t threads = threadCount();
+    EXPECT_TRUE(settlesAtOne());
     for (int32_t layout : {0, 5, 1, 3}) {
         ASSERT_EQ(site.put(kLayout, Variant::i4(layout)), S_OK);
-        EXPECT_EQ(threadCount(), threads) << layout;
+        EXPECT_TRUE(settlesAtOne()) << layout << ": " << animators();
     }
     shown();
 }
