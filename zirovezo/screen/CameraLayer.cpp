@@ -462,7 +462,8 @@ void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t*
             ctx.fillRect(band, kBlack);
         }
     }
-    ctx.drawImageData(p, y, u, v, width, height, width, width / 2, format);
+    // Only the marked tile's picture is kept for drawing again: the zoom works on it.
+    ctx.drawImageData(p, y, u, v, width, height, width, width / 2, format, _marked);
     if (ctx.getImageSize() != platform::gfx::CSize(width, height) || ctx.getImageDestRect() != p.toCRect()) {
         ctx.fillRect(p, kBlack);
     }

@@ -78,8 +78,11 @@ public:
     virtual void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, const Rect& source,
                             uint8_t alpha) = 0;
     virtual void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, uint8_t alpha);
+    // A kept picture is the one redrawImage draws again; a back-end may draw the others straight from their
+    // planes without keeping them.
     virtual void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                               int32_t height, int32_t yStride, int32_t chromaStride, int32_t format) = 0;
+                               int32_t height, int32_t yStride, int32_t chromaStride, int32_t format,
+                               bool keep = true) = 0;
     // A hardware-decoded surface; these back-ends have none and draw nothing.
     virtual void drawHardwareFrame(const Rect&, uintptr_t, uintptr_t, uintptr_t) {}
     // The screen as an image file of the given format ("PNG") appended to the stream.
