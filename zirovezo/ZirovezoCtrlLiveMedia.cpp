@@ -91,6 +91,14 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
     }
     uint32_t format = CodecCodes::FormatYV12;
     frame.getFormatCode(format);
+    if (!(picture.hardware && picture.surface) &&
+        (format == CodecCodes::FormatYV12 || format == CodecCodes::FormatYV16)) {
+        // Scaled before the screen's lock is taken, so that tiles scale at once and the lock only sees copies.
+        _screen->scalePicture(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(),
+                              frame.height(), aspectX, aspectY,
+                              format == CodecCodes::FormatYV12 ? DrawingContext::ImagePixelFormatYV12
+                                                               : DrawingContext::ImagePixelFormatYV16);
+    }
     {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->setDateTime(tile, frame.dateTime());

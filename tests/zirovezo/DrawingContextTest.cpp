@@ -132,6 +132,35 @@ TEST(DirectDrawContextTest, RedrawBringsBackTheMarkedTilesPictureNotTheLastOneDr
     EXPECT_EQ(shown.pixel(ox, oy), qRgb(0, 0, 0)) << "the other tile's picture is not kept";
 }
 
+TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnOnlyForItsOwnPlanesAndTile) {
+    const Picture red(64, 48, 82, 90, 240);
+    const auto scaleAhead = [](ScreenFixture& f, const Picture& p) {
+        f.screen->scalePicture(0, p.y.data(), p.u.data(), p.v.data(), p.width, p.height, 0, 0,
+                               DrawingContext::ImagePixelFormatYV12);
+    };
+    ScreenFixture plain(400, 300, 4, 1, kDirectDraw);
+    plain.activate(0);
+    plain.draw(0, red);
+    ScreenFixture ahead(400, 300, 4, 1, kDirectDraw);
+    ahead.activate(0);
+    scaleAhead(ahead, red);
+    ahead.draw(0, red);
+    EXPECT_EQ(ahead.shown(), plain.shown());
+
+    // Other planes than those scaled ahead, or a tile laid out anew in between, are scaled as they are drawn.
+    const Rect r = ahead.screen->getLayer(0)->getPictureRect();
+    scaleAhead(ahead, red);
+    ahead.draw(0, kGrey);
+    EXPECT_TRUE(near(ahead.shown().pixel(r.x + r.width / 2, r.y + r.height / 2), rgbOf(126, 128, 128)));
+    scaleAhead(ahead, red);
+    ahead.screen->setLayout(0);
+    ahead.draw(0, red);
+    const Rect whole = ahead.screen->getLayer(0)->getPictureRect();
+    ASSERT_GT(whole.width, r.width);
+    const QImage shown = ahead.shown();
+    EXPECT_TRUE(near(shown.pixel(whole.right() - 8, whole.bottom() - 8), rgbOf(82, 90, 240)));
+}
+
 // Draws a picture straight through a context into the whole client area and answers the shown pixels.
 template <class Context>
 QImage drawThrough(const Picture& p, int32_t format, int32_t width = 128, int32_t height = 96) {

@@ -279,9 +279,51 @@ CRect DirectDrawDrawingContext::imageSourceRect(CSize size) const {
     return source.intersect(CRect(0, 0, width, height));
 }
 
+void DirectDrawDrawingContext::scaleImageData(ScaledPicture& ahead, const Rect& rect, const uint8_t* y,
+                                              const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
+                                              int32_t yStride, int32_t chromaStride, int32_t format) {
+    ahead.ready = false;
+    const CRect dest = rect.toCRect();
+    if ((format != ImagePixelFormatYV12 && format != ImagePixelFormatYV16) || width <= 0 || height <= 0 ||
+        width > kMaxImageWidth || height > kMaxImageHeight || dest.isEmpty()) {
+        return;
+    }
+    const CSize size(width, height);
+    const CRect source = imageSourceRect(size);
+    if (source.isEmpty()) {
+        return;
+    }
+    if (!ahead.pixels || ahead.pixels->width() != dest.width() || ahead.pixels->height() != dest.height()) {
+        ahead.pixels = std::make_unique<Surface>(Surface::Format::Rgb32, dest.width(), dest.height());
+    }
+    const Planes planes(y, u, v, yStride, chromaStride, format);
+    if (ahead.pixels->scalePlanes(ahead.pixels->bounds(), planes.planes, planes.strides, size, source) != DD_OK) {
+        return;
+    }
+    ahead.planes[0] = y;
+    ahead.planes[1] = u;
+    ahead.planes[2] = v;
+    ahead.size = size;
+    ahead.source = source;
+    ahead.dest = dest;
+    ahead.ready = true;
+}
+
+DirectDrawDrawingContext::Planes::Planes(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t yStride,
+                                         int32_t chromaStride, int32_t format) {
+    // 4:2:2 chroma becomes 4:2:0 by dropping its odd rows.
+    const int32_t chromaStep = format == ImagePixelFormatYV12 ? chromaStride : 2 * chromaStride;
+    planes[0] = y;
+    planes[1] = u;
+    planes[2] = v;
+    strides[0] = yStride;
+    strides[1] = chromaStep;
+    strides[2] = chromaStep;
+}
+
 void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                              int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
-                                             int32_t format, bool keep) {
+                                             int32_t format, bool keep, const ScaledPicture* ahead) {
     MutexLock guard(_surfaceMutex);
     try {
         if (format != ImagePixelFormatYV12 && format != ImagePixelFormatYV16) {
@@ -290,14 +332,11 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
         if (!fitsImageStore(width, height)) {
             return;
         }
-        // 4:2:2 chroma becomes 4:2:0 by dropping its odd rows.
-        const int32_t chromaStep = format == ImagePixelFormatYV12 ? chromaStride : 2 * chromaStride;
-        const uint8_t* const planes[3] = {y, u, v};
-        const int32_t strides[3] = {yStride, chromaStep, chromaStep};
+        const Planes planes(y, u, v, yStride, chromaStride, format);
         const CSize size(width, height);
         if (keep) {
             const int32_t chromaRows = format == ImagePixelFormatYV12 ? height / 2 : (height + 1) / 2;
-            if (!keepImage(planes, strides, size, chromaRows)) {
+            if (!keepImage(planes.planes, planes.strides, size, chromaRows)) {
                 return;
             }
             _keptSize = size;
@@ -307,10 +346,20 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
         _imageDestRect = rect.toCRect();
         const CRect source = imageSourceRect(size);
         if (!source.isEmpty()) {
-            // The picture goes from its own planes to the tile in one scaling step.
+            // Scaled ahead from these planes for this rect and part, inside the back surface, the picture is
+            // only copied; else it goes from its own planes to the tile in one scaling step.
             Surface* back = getSurface(BackSurface);
-            withRestore(back, nullptr,
-                        [&] { return back->scalePlanes(_imageDestRect, planes, strides, size, source); });
+            const bool scaled = back && ahead && ahead->ready && ahead->planes[0] == y && ahead->planes[1] == u &&
+                                ahead->planes[2] == v && ahead->size == size && ahead->source == source &&
+                                ahead->dest == _imageDestRect &&
+                                _imageDestRect.intersect(back->bounds()) == _imageDestRect;
+            if (scaled) {
+                blt(back, _imageDestRect, ahead->pixels.get(), ahead->pixels->bounds());
+            } else {
+                withRestore(back, nullptr, [&] {
+                    return back->scalePlanes(_imageDestRect, planes.planes, planes.strides, size, source);
+                });
+            }
         }
         if (_osdRepaintState == 0) {
             _osdRepaintState = 1;
