@@ -241,6 +241,10 @@ private:
     // The playback media path.
     void drawPlaybackFrame(int32_t handle, int32_t tile, int32_t camera, bool show, int32_t speed,
                            const MediaFrame& frame);
+    // The aspect a picture is drawn with (0 and 0: the tile's own); aspectCode: tag 12 sets it.
+    void pictureAspect(const MediaFrame& frame, bool aspectCode, int32_t& aspectX, int32_t& aspectY) const;
+    // Scales the picture onto its tile ahead of the screen's lock; the draw under the lock then copies it.
+    void scalePicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture, bool aspectCode);
     // Draws the decoded picture on the tile, under the screen lock; aspectCode: tag 12 sets the aspect.
     void drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture, bool aspectCode);
     void takePlayStart(const MediaFrame& frame, const FrameDecoder::Picture& picture);

@@ -86,6 +86,8 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
         if (hold > 0) pace(hold);
     }
     if ((_liveSites.slotsOfCamera(handle, camera) & (uint64_t{1} << tile)) == 0) return;
+    // Scaled before the screen's lock is taken, so that tiles scale at once and the lock only sees copies.
+    scalePicture(tile, frame, picture, false);
     {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->setDateTime(tile, frame.dateTime());
@@ -94,20 +96,40 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
     countFrame(_liveStatisticsMutex, _liveStatistics, frame);
 }
 
+void ZirovezoCtrl::pictureAspect(const MediaFrame& frame, bool aspectCode, int32_t& aspectX, int32_t& aspectY) const {
+    aspectX = 0;
+    aspectY = 0;
+    if (!_aspectRatio) return;
+    aspectX = frame.aspectX() ? frame.aspectX() : 4;
+    aspectY = frame.aspectY() ? frame.aspectY() : 3;
+    uint16_t length = 0;
+    const uint8_t* code = nullptr;
+    if (aspectCode && frame.findExtension(AspectCodeTag, length, code) && code) {
+        if (code[0] == kAspect4x3) aspectX = 4, aspectY = 3;
+        if (code[0] == kAspect16x9) aspectX = 16, aspectY = 9;
+    }
+}
+
+void ZirovezoCtrl::scalePicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture,
+                                bool aspectCode) {
+    if (picture.hardware && picture.surface) return;
+    uint32_t format = CodecCodes::FormatYV12;
+    frame.getFormatCode(format);
+    if (format != CodecCodes::FormatYV12 && format != CodecCodes::FormatYV16) return;
+    int32_t aspectX = 0;
+    int32_t aspectY = 0;
+    pictureAspect(frame, aspectCode, aspectX, aspectY);
+    _screen->scalePicture(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
+                          aspectX, aspectY,
+                          format == CodecCodes::FormatYV12 ? DrawingContext::ImagePixelFormatYV12
+                                                           : DrawingContext::ImagePixelFormatYV16);
+}
+
 void ZirovezoCtrl::drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture,
                                bool aspectCode) {
     int32_t aspectX = 0;
     int32_t aspectY = 0;
-    if (_aspectRatio) {
-        aspectX = frame.aspectX() ? frame.aspectX() : 4;
-        aspectY = frame.aspectY() ? frame.aspectY() : 3;
-        uint16_t length = 0;
-        const uint8_t* code = nullptr;
-        if (aspectCode && frame.findExtension(AspectCodeTag, length, code) && code) {
-            if (code[0] == kAspect4x3) aspectX = 4, aspectY = 3;
-            if (code[0] == kAspect16x9) aspectX = 16, aspectY = 9;
-        }
-    }
+    pictureAspect(frame, aspectCode, aspectX, aspectY);
     uint32_t format = CodecCodes::FormatYV12;
     frame.getFormatCode(format);
     if (picture.hardware && picture.surface) {

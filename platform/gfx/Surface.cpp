@@ -172,7 +172,12 @@ int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect
         return DDERR_INVALIDPIXELFORMAT;
     }
     if (source._format == Format::Yv12) {
-        return scaleFrom(dest, source, sourceRect);
+        const int32_t pitch = source._width;
+        const size_t lumaSize = static_cast<size_t>(pitch) * source._height;
+        const uint8_t* vPlane = source._planes.data() + lumaSize;
+        const uint8_t* const planes[3] = {source._planes.data(), vPlane + lumaSize / 4, vPlane};
+        const int32_t strides[3] = {pitch, pitch / 2, pitch / 2};
+        return scalePlanes(dest, planes, strides, source.bounds().size(), sourceRect);
     }
     CRect d = dest;
     CRect s = sourceRect.intersect(source.bounds());
@@ -215,9 +220,16 @@ void Surface::copyFrom(const CRect& dest, const Surface& source, const CRect& so
     }
 }
 
-int32_t Surface::scaleFrom(const CRect& dest, Surface& source, const CRect& sourceRect) {
+int32_t Surface::scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
+                             const CRect& sourceRect) {
+    if (_lost) {
+        return DDERR_SURFACELOST;
+    }
+    if (_format != Format::Rgb32) {
+        return DDERR_INVALIDPIXELFORMAT;
+    }
     CRect d = dest;
-    CRect s = sourceRect.intersect(source.bounds());
+    CRect s = sourceRect.intersect(CRect(0, 0, size.cx, size.cy));
     if (!clipScaled(d, s, bounds())) {
         return DD_OK;
     }
@@ -225,16 +237,11 @@ int32_t Surface::scaleFrom(const CRect& dest, Surface& source, const CRect& sour
     if (!context) {
         return DDERR_GENERIC;
     }
-    const int32_t pitch = source._width;
-    const int32_t chromaPitch = pitch / 2;
-    uint8_t* base = source._planes.data();
-    const size_t lumaSize = static_cast<size_t>(pitch) * source._height;
-    uint8_t* vPlane = base + lumaSize;
-    uint8_t* uPlane = vPlane + lumaSize / 4;
-    const size_t chromaOffset = static_cast<size_t>(s.top / 2) * chromaPitch + s.left / 2;
-    const uint8_t* const sourcePlanes[3] = {base + static_cast<size_t>(s.top) * pitch + s.left, uPlane + chromaOffset,
-                                            vPlane + chromaOffset};
-    const int sourceStrides[3] = {pitch, chromaPitch, chromaPitch};
+    const size_t lumaOffset = static_cast<size_t>(s.top) * strides[0] + s.left;
+    const size_t chromaRow = static_cast<size_t>(s.top / 2);
+    const uint8_t* const sourcePlanes[3] = {planes[0] + lumaOffset, planes[1] + chromaRow * strides[1] + s.left / 2,
+                                            planes[2] + chromaRow * strides[2] + s.left / 2};
+    const int sourceStrides[3] = {strides[0], strides[1], strides[2]};
     uint8_t* const destPlanes[1] = {_image.scanLine(d.top) + static_cast<size_t>(d.left) * 4};
     const int destStrides[1] = {static_cast<int>(_image.bytesPerLine())};
     sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), destPlanes, destStrides);

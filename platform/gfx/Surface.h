@@ -78,9 +78,12 @@ public:
     // (bilinear, which also shrinks without aliasing). Keyed, the source's pixels of its colour key are
     // left out.
     int32_t blt(const CRect& dest, Surface& source, const CRect& sourceRect, bool keyed = false);
+    // Scales and converts a 4:2:0 picture of the given size straight from its planes (Y, U, V with their
+    // strides), as a blit from a YV12 surface holding it would.
+    int32_t scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
+                        const CRect& sourceRect);
 
 private:
-    int32_t scaleFrom(const CRect& dest, Surface& source, const CRect& sourceRect);
     void copyFrom(const CRect& dest, const Surface& source, const CRect& sourceRect, bool keyed, uint32_t key);
     SwsContext* scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight);
 

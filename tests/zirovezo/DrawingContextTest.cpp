@@ -108,6 +108,59 @@ TEST(DirectDrawContextTest, ResizeForgetsThePicture) {
     EXPECT_EQ(f.shown().pixel(100, 100), qRgb(0, 0, 0));
 }
 
+TEST(DirectDrawContextTest, RedrawBringsBackTheMarkedTilesPictureNotTheLastOneDrawn) {
+    ScreenFixture f(400, 300, 4, 1, kDirectDraw);
+    DrawingContext& context = *f.screen->getDrawingContext();
+    f.activate(0);
+    f.activate(1);
+    const Picture red(64, 48, 82, 90, 240);
+    f.draw(0, kGrey);
+    f.draw(1, red);
+    const Rect marked = f.screen->getLayer(0)->getPictureRect();
+    const Rect other = f.screen->getLayer(1)->getPictureRect();
+    const auto centre = [](const Rect& r) { return std::pair(r.x + r.width / 2, r.y + r.height / 2); };
+    const auto [mx, my] = centre(marked);
+    const auto [ox, oy] = centre(other);
+    ASSERT_TRUE(near(f.shown().pixel(ox, oy), rgbOf(82, 90, 240)));
+
+    context.clear(marked);
+    context.clear(other);
+    context.redrawImage();
+    context.update();
+    const QImage shown = f.shown();
+    EXPECT_TRUE(near(shown.pixel(mx, my), rgbOf(126, 128, 128)));
+    EXPECT_EQ(shown.pixel(ox, oy), qRgb(0, 0, 0)) << "the other tile's picture is not kept";
+}
+
+TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnOnlyForItsOwnPlanesAndTile) {
+    const Picture red(64, 48, 82, 90, 240);
+    const auto scaleAhead = [](ScreenFixture& f, const Picture& p) {
+        f.screen->scalePicture(0, p.y.data(), p.u.data(), p.v.data(), p.width, p.height, 0, 0,
+                               DrawingContext::ImagePixelFormatYV12);
+    };
+    ScreenFixture plain(400, 300, 4, 1, kDirectDraw);
+    plain.activate(0);
+    plain.draw(0, red);
+    ScreenFixture ahead(400, 300, 4, 1, kDirectDraw);
+    ahead.activate(0);
+    scaleAhead(ahead, red);
+    ahead.draw(0, red);
+    EXPECT_EQ(ahead.shown(), plain.shown());
+
+    // Other planes than those scaled ahead, or a tile laid out anew in between, are scaled as they are drawn.
+    const Rect r = ahead.screen->getLayer(0)->getPictureRect();
+    scaleAhead(ahead, red);
+    ahead.draw(0, kGrey);
+    EXPECT_TRUE(near(ahead.shown().pixel(r.x + r.width / 2, r.y + r.height / 2), rgbOf(126, 128, 128)));
+    scaleAhead(ahead, red);
+    ahead.screen->setLayout(0);
+    ahead.draw(0, red);
+    const Rect whole = ahead.screen->getLayer(0)->getPictureRect();
+    ASSERT_GT(whole.width, r.width);
+    const QImage shown = ahead.shown();
+    EXPECT_TRUE(near(shown.pixel(whole.right() - 8, whole.bottom() - 8), rgbOf(82, 90, 240)));
+}
+
 // Draws a picture straight through a context into the whole client area and answers the shown pixels.
 template <class Context>
 QImage drawThrough(const Picture& p, int32_t format, int32_t width = 128, int32_t height = 96) {

@@ -433,13 +433,31 @@ void CameraLayer::clear() {
     }
 }
 
+bool CameraLayer::showsPictures() const {
+    return _visible && _videoStatus == VideoActive && _connectionState == Receiving && _covertLevel == 0;
+}
+
 bool CameraLayer::beginPicture(int32_t aspectWidth, int32_t aspectHeight) {
-    if (!_visible || _videoStatus != VideoActive || _connectionState != Receiving || _covertLevel != 0) {
+    if (!showsPictures()) {
         return false;
     }
     _pictureDrawn = 2;
     fitPictureRect(aspectWidth, aspectHeight);
     return true;
+}
+
+void CameraLayer::scalePicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
+                               int32_t aspectWidth, int32_t aspectHeight, int32_t format) {
+    Rect rect;
+    {
+        MutexLock guard(_mutex);
+        if (!showsPictures()) {
+            return;
+        }
+        rect = fitted(_rect, aspectWidth, aspectHeight);
+    }
+    MutexLock ahead(_aheadMutex);
+    context().scaleImageData(_ahead, rect, y, u, v, width, height, width, width / 2, format);
 }
 
 void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
@@ -462,7 +480,12 @@ void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t*
             ctx.fillRect(band, kBlack);
         }
     }
-    ctx.drawImageData(p, y, u, v, width, height, width, width / 2, format);
+    {
+        // Only the marked tile's picture is kept for drawing again: the zoom works on it.
+        MutexLock ahead(_aheadMutex);
+        ctx.drawImageData(p, y, u, v, width, height, width, width / 2, format, _marked, &_ahead);
+        _ahead.ready = false;
+    }
     if (ctx.getImageSize() != platform::gfx::CSize(width, height) || ctx.getImageDestRect() != p.toCRect()) {
         ctx.fillRect(p, kBlack);
     }

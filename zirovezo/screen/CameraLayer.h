@@ -9,6 +9,7 @@
 #include "zirovezo/screen/AnimatedIconOSD.h"
 #include "zirovezo/screen/IconOSD.h"
 #include "zirovezo/screen/Layer.h"
+#include "zirovezo/screen/DrawingContext.h"
 #include "zirovezo/screen/TextOSD.h"
 #include "zirovezo/screen/ThemeMaps.h"
 
@@ -82,6 +83,10 @@ public:
     void paint(DrawingContext& context) override;
     void draw() override;
     void clear() override;
+    // Scales a picture for the next drawPicture of the same planes ahead of it, outside the frame lock;
+    // drawPicture takes it while the tile and the part shown stay the same.
+    void scalePicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
+                      int32_t aspectWidth, int32_t aspectHeight, int32_t format);
     void drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
                      int32_t aspectWidth, int32_t aspectHeight, int32_t format);
     void drawHardwareFrame(uintptr_t a, uintptr_t b, uintptr_t c, int32_t aspectWidth, int32_t aspectHeight);
@@ -102,6 +107,7 @@ private:
     // The title's text: the tile number while nothing of the camera may show, else the title.
     void chooseTitleText();
     // The checks and drawing steps shared by pictures and hardware frames; false when nothing is drawn.
+    bool showsPictures() const;
     bool beginPicture(int32_t aspectWidth, int32_t aspectHeight);
     void drawLocked(DrawingContext& context);
     DrawingContext& context() const;
@@ -131,4 +137,7 @@ private:
     platform::gfx::Rect _pictureRect;
     uint16_t _pictureWidth = 0;
     uint16_t _pictureHeight = 0;
+    // The picture scaled ahead, under a lock of its own.
+    Mutex _aheadMutex;
+    DrawingContext::ScaledPicture _ahead;
 };

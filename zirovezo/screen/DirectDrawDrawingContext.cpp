@@ -132,6 +132,7 @@ void DirectDrawDrawingContext::resize(CSize size, HWND window) {
     _size = size;
     restoreDirectDraw(false);
     _imageSize = CSize();
+    _keptSize = CSize();
 }
 
 template <class Blit>
@@ -268,9 +269,9 @@ void DirectDrawDrawingContext::update(const Rect& rect) {
     });
 }
 
-CRect DirectDrawDrawingContext::imageSourceRect() const {
-    const int32_t width = _imageSize.cx;
-    const int32_t height = _imageSize.cy;
+CRect DirectDrawDrawingContext::imageSourceRect(CSize size) const {
+    const int32_t width = size.cx;
+    const int32_t height = size.cy;
     CRect source(2, 2, width - 2, height - 2);
     if (_zoomed) {
         source = CRect(std::max(_zoomRect.left, 2), std::max(_zoomRect.top, 2), _zoomRect.right - 2, _zoomRect.bottom);
@@ -278,14 +279,52 @@ CRect DirectDrawDrawingContext::imageSourceRect() const {
     return source.intersect(CRect(0, 0, width, height));
 }
 
-void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                                             int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
-                                             int32_t format) {
-    MutexLock guard(_surfaceMutex);
-    Surface* image = getSurface(ImageSurface);
-    if (!image) {
+void DirectDrawDrawingContext::scaleImageData(ScaledPicture& ahead, const Rect& rect, const uint8_t* y,
+                                              const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
+                                              int32_t yStride, int32_t chromaStride, int32_t format) {
+    ahead.ready = false;
+    const CRect dest = rect.toCRect();
+    if ((format != ImagePixelFormatYV12 && format != ImagePixelFormatYV16) || width <= 0 || height <= 0 ||
+        width > kMaxImageWidth || height > kMaxImageHeight || dest.isEmpty()) {
         return;
     }
+    const CSize size(width, height);
+    const CRect source = imageSourceRect(size);
+    if (source.isEmpty()) {
+        return;
+    }
+    if (!ahead.pixels || ahead.pixels->width() != dest.width() || ahead.pixels->height() != dest.height()) {
+        ahead.pixels = std::make_unique<Surface>(Surface::Format::Rgb32, dest.width(), dest.height());
+    }
+    const Planes planes(y, u, v, yStride, chromaStride, format);
+    if (ahead.pixels->scalePlanes(ahead.pixels->bounds(), planes.planes, planes.strides, size, source) != DD_OK) {
+        return;
+    }
+    ahead.planes[0] = y;
+    ahead.planes[1] = u;
+    ahead.planes[2] = v;
+    ahead.size = size;
+    ahead.source = source;
+    ahead.dest = dest;
+    ahead.ready = true;
+}
+
+DirectDrawDrawingContext::Planes::Planes(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t yStride,
+                                         int32_t chromaStride, int32_t format) {
+    // 4:2:2 chroma becomes 4:2:0 by dropping its odd rows.
+    const int32_t chromaStep = format == ImagePixelFormatYV12 ? chromaStride : 2 * chromaStride;
+    planes[0] = y;
+    planes[1] = u;
+    planes[2] = v;
+    strides[0] = yStride;
+    strides[1] = chromaStep;
+    strides[2] = chromaStep;
+}
+
+void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                             int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
+                                             int32_t format, bool keep, const ScaledPicture* ahead) {
+    MutexLock guard(_surfaceMutex);
     try {
         if (format != ImagePixelFormatYV12 && format != ImagePixelFormatYV16) {
             THROW_DIRECTDRAW(DDERR_INVALIDPIXELFORMAT);
@@ -293,57 +332,34 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
         if (!fitsImageStore(width, height)) {
             return;
         }
-        Surface::Locked locked;
-        int32_t result = image->lock(locked);
-        if (result == DDERR_SURFACELOST) {
-            result = image->restore();
-            if (result == DDERR_WRONGMODE) {
-                restoreDirectDraw(true);
+        const Planes planes(y, u, v, yStride, chromaStride, format);
+        const CSize size(width, height);
+        if (keep) {
+            const int32_t chromaRows = format == ImagePixelFormatYV12 ? height / 2 : (height + 1) / 2;
+            if (!keepImage(planes.planes, planes.strides, size, chromaRows)) {
                 return;
             }
-            if (result != DD_OK) {
-                THROW_DIRECTDRAW(result);
-            }
-            clear();
-            result = image->lock(locked);
-            if (result == DDERR_SURFACELOST) {
-                restoreDirectDraw(true);
-                return;
-            }
+            _keptSize = size;
+            _keptDestRect = rect.toCRect();
         }
-        if (result != DD_OK) {
-            THROW_DIRECTDRAW(result);
-        }
-        if (!locked.data || locked.pitch == 0) {
-            if ((result = image->unlock()) != DD_OK) {
-                THROW_DIRECTDRAW(result);
-            }
-            return;
-        }
-        const size_t pitch = static_cast<size_t>(locked.pitch);
-        const size_t planeSize = pitch * static_cast<size_t>(image->height());
-        uint8_t* vPlane = locked.data + planeSize;
-        uint8_t* uPlane = vPlane + planeSize / 4;
-        const size_t chromaWidth = static_cast<size_t>(width / 2);
-        for (int32_t row = 0; row < height; ++row) {
-            std::memcpy(locked.data + row * pitch, y + static_cast<ptrdiff_t>(row) * yStride, static_cast<size_t>(width));
-        }
-        // 4:2:2 chroma becomes 4:2:0 by dropping its odd rows.
-        const int32_t chromaRows = format == ImagePixelFormatYV12 ? height / 2 : (height + 1) / 2;
-        const int32_t sourceStep = format == ImagePixelFormatYV12 ? 1 : 2;
-        for (int32_t row = 0; row < chromaRows; ++row) {
-            const ptrdiff_t from = static_cast<ptrdiff_t>(row) * sourceStep * chromaStride;
-            std::memcpy(vPlane + row * (pitch / 2), v + from, chromaWidth);
-            std::memcpy(uPlane + row * (pitch / 2), u + from, chromaWidth);
-        }
-        if ((result = image->unlock()) != DD_OK) {
-            THROW_DIRECTDRAW(result);
-        }
-        _imageSize = CSize(width, height);
+        _imageSize = size;
         _imageDestRect = rect.toCRect();
-        const CRect source = imageSourceRect();
+        const CRect source = imageSourceRect(size);
         if (!source.isEmpty()) {
-            blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source);
+            // Scaled ahead from these planes for this rect and part, inside the back surface, the picture is
+            // only copied; else it goes from its own planes to the tile in one scaling step.
+            Surface* back = getSurface(BackSurface);
+            const bool scaled = back && ahead && ahead->ready && ahead->planes[0] == y && ahead->planes[1] == u &&
+                                ahead->planes[2] == v && ahead->size == size && ahead->source == source &&
+                                ahead->dest == _imageDestRect &&
+                                _imageDestRect.intersect(back->bounds()) == _imageDestRect;
+            if (scaled) {
+                blt(back, _imageDestRect, ahead->pixels.get(), ahead->pixels->bounds());
+            } else {
+                withRestore(back, nullptr, [&] {
+                    return back->scalePlanes(_imageDestRect, planes.planes, planes.strides, size, source);
+                });
+            }
         }
         if (_osdRepaintState == 0) {
             _osdRepaintState = 1;
@@ -354,14 +370,66 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
     }
 }
 
+bool DirectDrawDrawingContext::keepImage(const uint8_t* const planes[3], const int32_t strides[3], CSize size,
+                                         int32_t chromaRows) {
+    Surface* image = getSurface(ImageSurface);
+    if (!image) {
+        return false;
+    }
+    Surface::Locked locked;
+    int32_t result = image->lock(locked);
+    if (result == DDERR_SURFACELOST) {
+        result = image->restore();
+        if (result == DDERR_WRONGMODE) {
+            restoreDirectDraw(true);
+            return false;
+        }
+        if (result != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+        clear();
+        result = image->lock(locked);
+        if (result == DDERR_SURFACELOST) {
+            restoreDirectDraw(true);
+            return false;
+        }
+    }
+    if (result != DD_OK) {
+        THROW_DIRECTDRAW(result);
+    }
+    if (!locked.data || locked.pitch == 0) {
+        if ((result = image->unlock()) != DD_OK) {
+            THROW_DIRECTDRAW(result);
+        }
+        return false;
+    }
+    const size_t pitch = static_cast<size_t>(locked.pitch);
+    const size_t planeSize = pitch * static_cast<size_t>(image->height());
+    uint8_t* vPlane = locked.data + planeSize;
+    uint8_t* uPlane = vPlane + planeSize / 4;
+    const size_t chromaWidth = static_cast<size_t>(size.cx / 2);
+    for (int32_t row = 0; row < size.cy; ++row) {
+        std::memcpy(locked.data + row * pitch, planes[0] + static_cast<ptrdiff_t>(row) * strides[0],
+                    static_cast<size_t>(size.cx));
+    }
+    for (int32_t row = 0; row < chromaRows; ++row) {
+        std::memcpy(uPlane + row * (pitch / 2), planes[1] + static_cast<ptrdiff_t>(row) * strides[1], chromaWidth);
+        std::memcpy(vPlane + row * (pitch / 2), planes[2] + static_cast<ptrdiff_t>(row) * strides[2], chromaWidth);
+    }
+    if ((result = image->unlock()) != DD_OK) {
+        THROW_DIRECTDRAW(result);
+    }
+    return true;
+}
+
 void DirectDrawDrawingContext::redrawImage() {
-    if (_imageSize.cx == 0 || _imageSize.cy == 0) {
+    if (_keptSize.cx == 0 || _keptSize.cy == 0) {
         return;
     }
     MutexLock guard(_surfaceMutex);
-    const CRect source = imageSourceRect();
+    const CRect source = imageSourceRect(_keptSize);
     if (!source.isEmpty()) {
-        blt(getSurface(BackSurface), _imageDestRect, getSurface(ImageSurface), source);
+        blt(getSurface(BackSurface), _keptDestRect, getSurface(ImageSurface), source);
     }
 }
 

@@ -7,8 +7,9 @@
 #include "zirovezo/screen/DrawingContext.h"
 
 // The back-end of separate surfaces: pictures on the back surface, the on-screen display on a surface of
-// its own keyed by magenta, composed over the pictures at each present. Decoded pictures go through a
-// YV12 image surface of the largest picture size, scaled and converted onto the back surface in one blit.
+// its own keyed by magenta, composed over the pictures at each present. Decoded pictures are scaled and
+// converted straight from their planes onto the back surface in one step; the kept one is also copied into
+// a YV12 image surface of the largest picture size, from which redrawImage draws it again.
 class DirectDrawDrawingContext : public DrawingContext {
 public:
     using Surface = platform::gfx::Surface;
@@ -36,8 +37,12 @@ public:
                    uint8_t alpha) override;
     using DrawingContext::drawBitmap;
     void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, const Rect& source, uint8_t alpha) override;
+    void scaleImageData(ScaledPicture& ahead, const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                        int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
+                        int32_t format) override;
     void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                       int32_t height, int32_t yStride, int32_t chromaStride, int32_t format) override;
+                       int32_t height, int32_t yStride, int32_t chromaStride, int32_t format, bool keep = true,
+                       const ScaledPicture* ahead = nullptr) override;
     bool makeImageStream(std::vector<uint8_t>& stream, const char* format) override;
 
     // A surface by key; null when missing (after a failed restore, or the primary, which is the window's
@@ -66,11 +71,24 @@ private:
     // A drawing context over a surface, with the lost-surface handling of getDC; null when none.
     std::unique_ptr<platform::gfx::CDC> surfaceDC(int32_t key);
     bool testColorKey();
-    CRect imageSourceRect() const;
+    // The part of a picture of the size that is shown: its 2-pixel edges cut off, or the zoom rect.
+    CRect imageSourceRect(CSize size) const;
+    // A picture's planes and strides as a 4:2:0 picture: 4:2:2 chroma without its odd rows.
+    struct Planes {
+        Planes(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t yStride, int32_t chromaStride,
+               int32_t format);
+        const uint8_t* planes[3];
+        int32_t strides[3];
+    };
+    // Copies a picture into the image surface for redrawImage; false when it cannot be had.
+    bool keepImage(const uint8_t* const planes[3], const int32_t strides[3], CSize size, int32_t chromaRows);
 
     Mutex _surfaceMutex;
     bool _directDraw = false;
     std::map<int32_t, std::unique_ptr<Surface>> _surfaces;
     bool _colorKeyBlt = false;
     std::unique_ptr<platform::gfx::CDC> _osdDC;
+    // The kept picture's size and where it was drawn.
+    CSize _keptSize;
+    CRect _keptDestRect;
 };

@@ -30,6 +30,11 @@ void DrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, uint8_t 
     drawBitmap(rect, bitmap, whole, alpha);
 }
 
+void DrawingContext::scaleImageData(ScaledPicture& ahead, const Rect&, const uint8_t*, const uint8_t*, const uint8_t*,
+                                    int32_t, int32_t, int32_t, int32_t, int32_t) {
+    ahead.ready = false;
+}
+
 bool DrawingContext::adoptWindow(HWND window) {
     if (!window || !platform::ui::isWindow(window)) {
         return false;

@@ -12,6 +12,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/Surface.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPicture.h"
 
@@ -78,8 +79,27 @@ public:
     virtual void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, const Rect& source,
                             uint8_t alpha) = 0;
     virtual void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, uint8_t alpha);
+    // A picture scaled ahead of drawImageData, outside the frame lock: its pixels at the size of the rect it
+    // was scaled for, and the planes, size and part it was scaled from.
+    struct ScaledPicture {
+        const uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+        CSize size;
+        CRect source;
+        CRect dest;
+        bool ready = false;
+        std::unique_ptr<platform::gfx::Surface> pixels;
+    };
+    // Scales a picture for a drawImageData of the same planes into the rect; a back-end that scales as it
+    // draws leaves it not ready.
+    virtual void scaleImageData(ScaledPicture& ahead, const Rect& rect, const uint8_t* y, const uint8_t* u,
+                                const uint8_t* v, int32_t width, int32_t height, int32_t yStride,
+                                int32_t chromaStride, int32_t format);
+    // A kept picture is the one redrawImage draws again; a back-end may draw the others straight from their
+    // planes without keeping them. A ready picture scaled ahead from the same planes for the same rect and
+    // part is taken as it is.
     virtual void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                               int32_t height, int32_t yStride, int32_t chromaStride, int32_t format) = 0;
+                               int32_t height, int32_t yStride, int32_t chromaStride, int32_t format,
+                               bool keep = true, const ScaledPicture* ahead = nullptr) = 0;
     // A hardware-decoded surface; these back-ends have none and draw nothing.
     virtual void drawHardwareFrame(const Rect&, uintptr_t, uintptr_t, uintptr_t) {}
     // The screen as an image file of the given format ("PNG") appended to the stream.

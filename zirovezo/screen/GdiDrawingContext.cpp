@@ -124,7 +124,8 @@ void GdiDrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, const
 }
 
 void GdiDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                                      int32_t width, int32_t height, int32_t, int32_t, int32_t format) {
+                                      int32_t width, int32_t height, int32_t, int32_t, int32_t format, bool,
+                                      const ScaledPicture*) {
     if (format != ImagePixelFormatYV12 || !fitsImageStore(width, height)) {
         return;
     }

@@ -332,6 +332,14 @@ void Screen::drawPicture(int32_t index, const uint8_t* y, const uint8_t* u, cons
     _layers[index]->drawPicture(y, u, v, width, height, aspectWidth, aspectHeight, format);
 }
 
+void Screen::scalePicture(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                          int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format) {
+    if (index < 0 || index >= kPerCameraLayers) {
+        return;
+    }
+    _layers[index]->scalePicture(y, u, v, width, height, aspectWidth, aspectHeight, format);
+}
+
 void Screen::drawYV12(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
                       int32_t height, int32_t aspectWidth, int32_t aspectHeight) {
     drawPicture(index, y, u, v, width, height, aspectWidth, aspectHeight, DrawingContext::ImagePixelFormatYV12);

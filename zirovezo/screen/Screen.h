@@ -75,6 +75,10 @@ public:
     void setPtzMark(int32_t index, bool on);
     void setTitle(const std::wstring& text, int32_t index);
     void setDateTime(int32_t index, const DateTime& value);
+    // Scales a picture onto its tile ahead of a drawYV12 or drawYV16 of the same planes (format: the drawing
+    // context's image pixel format); called without the screen's lock, pictures of many tiles scale at once.
+    void scalePicture(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
+                      int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format);
     void drawYV12(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
                   int32_t aspectWidth, int32_t aspectHeight);
     void drawYV16(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
