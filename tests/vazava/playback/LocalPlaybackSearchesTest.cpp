@@ -4,6 +4,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LocalPlaybackFixture.h"
@@ -267,5 +268,10 @@ TEST_F(LocalPlaybackSearchesTest, JumpsLandOnTheKeyFrameTheyName) {
         EXPECT_EQ(shown.mediaId, target.eventId);
         EXPECT_EQ(shown.time, target.time);
         EXPECT_EQ(shown.sequence, 0u);
+        // The stop can overtake the request's last frames on their way: let them land before the next one.
+        for (size_t seen = 0; seen != listener.count(ListenerCall::VIDEO);) {
+            seen = listener.count(ListenerCall::VIDEO);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
     }
 }
