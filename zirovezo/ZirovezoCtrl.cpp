@@ -4,10 +4,10 @@
 #include <memory>
 #include <mutex>
 
-#include <AL/al.h>
 
 #include "codec/CodecModule.h"
 #include "codec/audio/AudioDevice.h"
+#include "codec/audio/AudioPlayer.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zirovezo/AutomationDescription.h"
 #include "zirovezo/Identifiers.h"
@@ -16,6 +16,11 @@
 #include "platform/sys/Folders.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Wnd.h"
+#include "protocol/live/LiveClient.h"
+#include "protocol/playback/RemotePlaybackClient.h"
+#include "protocol/session/SelectDispatcher.h"
+#include "protocol/setup/SetupClient.h"
+#include "protocol/util/BlockingQueue.h"
 #include "zirovezo/AbstractMessageWindow.h"
 #include "zirovezo/ControlProfile.h"
 #include "zirovezo/LoadingSignBoard.h"
@@ -50,14 +55,22 @@ enum Event : DISPID { kCameraChanged = 0x5, kLayoutChanged = 0x6 };
 
 constexpr int32_t kLayoutCount = 8;
 
+#ifdef ZIROVEZO_SECOND_BUILD
+// The second build plays back local storages and backups only: it has no network client.
+constexpr bool kNetworkClients = false;
+#else
+constexpr bool kNetworkClients = true;
+#endif
+constexpr int32_t kLiveConnections = 64;
+constexpr int32_t kSetupConnections = 64;
+constexpr int32_t kMediaQueueSize = 0x100000;
+
 // The process-wide services (codec module, audio output device) live from the first instance made until
 // the last one goes.
 std::mutex servicesMutex;
 int32_t instanceCount = 0;
 // Whether the default capture device exists, as the first instance found it.
 bool captureDevicePresent = false;
-// Whether the frame paths write their statistics; read from "app.ini" at window creation.
-bool traceSwitch = false;
 
 constexpr const wchar_t* kWindowClass = L"ZirovezoCtrl";
 constexpr const wchar_t* kScreenCaption = L"Zirovezo Screen";
@@ -156,7 +169,7 @@ platform::ui::LRESULT ZirovezoCtrl::windowProc(uint32_t message, platform::ui::W
 }
 
 void ZirovezoCtrl::onCreate() {
-    traceSwitch = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
+    _trace = zirovezo::readTraceSwitch(zirovezo::controlIniPath(controlFolder()));
     setDateFormat(_dateFormat);
     setTimeFormat(_timeFormat);
 }
@@ -223,9 +236,20 @@ bool ZirovezoCtrl::init(int16_t mode) {
         std::lock_guard<Mutex> guard(_screen->mutex());
         _screen->resetAll(0);
     }
-    if (_audioVolume < 0) _audioVolume = 0;
-    if (_audioVolume > 100) _audioVolume = 100;
-    alListenerf(AL_GAIN, static_cast<float>(_audioVolume) / 50.0f);
+    _audioPlayer = std::make_unique<AudioPlayer>();
+    _audioVolume = static_cast<int16_t>(AudioPlayer::setVolume(_audioVolume));
+    _audioPlayer->setMuted(_audioMuted);
+    if (_audioMuted) _audioPlayer->stop();
+
+    _frameStates = std::make_unique<std::array<FrameState, Screen::kLayerCount>>();
+    _liveDecoder = std::make_unique<FrameDecoder>();
+    _livePacingStop.reset();
+
+    if (kNetworkClients) {
+        startLiveClient();
+        startRemotePlaybackClient();
+        startSetupClient();
+    }
 
     ThemeMaps boardMaps;
     boardMaps.setColor(0, 0xFF000000u);
@@ -250,16 +274,82 @@ bool ZirovezoCtrl::init(int16_t mode) {
     return true;
 }
 
+void ZirovezoCtrl::startLiveClient() {
+    _liveDispatcher = std::make_unique<SelectDispatcher>(kLiveConnections, "Live Dispatcher", 1, 2);
+    std::array<BlockingQueue*, 32> videoQueues{};
+    for (size_t i = 0; i < _videoQueues.size(); ++i) {
+        _videoQueues[i] = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
+        videoQueues[i] = _videoQueues[i].get();
+    }
+    _audioQueue = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
+    _dataQueue = std::make_unique<BlockingQueue>(kMediaQueueSize, nullptr, BlockingQueue::kNoRecordLimit);
+    _liveClient = std::make_unique<LiveClient>(*_liveDispatcher);
+    _liveClient->start(_window->getSafeHwnd(), videoQueues.data(), kMediaQueueSize, _audioQueue.get(),
+                       kMediaQueueSize, _dataQueue.get(), kMediaQueueSize, &_liveSites, this);
+}
+
+void ZirovezoCtrl::startRemotePlaybackClient() {
+    _playbackDispatcher = std::make_unique<SelectDispatcher>(1, "Playback Dispatcher", 1, 2);
+    _remotePlaybackClient = std::make_unique<RemotePlaybackClient>(*_playbackDispatcher);
+    _remotePlaybackClient->start(_window->getSafeHwnd(), nullptr);
+    _playbackClient = _remotePlaybackClient.get();
+}
+
+void ZirovezoCtrl::startSetupClient() {
+    _setupDispatcher = std::make_unique<SelectDispatcher>(kSetupConnections, "Setup Dispatcher", 1, 2);
+    _setupClient = std::make_unique<SetupClient>(*_setupDispatcher, _window->getSafeHwnd());
+    _setupClient->open();
+}
+
+void ZirovezoCtrl::stopLiveClient() {
+    if (_liveClient) _liveClient->stop();
+    _liveClient.reset();
+    _liveDispatcher.reset();
+    _audioQueue.reset();
+    _dataQueue.reset();
+    for (auto& queue : _videoQueues) queue.reset();
+}
+
+void ZirovezoCtrl::stopPlaybackClients() {
+    _playbackClient = nullptr;
+    _remotePlaybackClient.reset();
+    _playbackDispatcher.reset();
+}
+
+void ZirovezoCtrl::stopSetupClient() {
+    _setupClient.reset();
+    _setupDispatcher.reset();
+}
+
+double ZirovezoCtrl::clientRate(bool upload) const {
+    double total = 0.0;
+    if (_liveClient) total += upload ? _liveClient->totalUploadBps() : _liveClient->totalDownloadBps();
+    if (_remotePlaybackClient) {
+        total += upload ? _remotePlaybackClient->totalUploadBps() : _remotePlaybackClient->totalDownloadBps();
+    }
+    return total;
+}
+
 void ZirovezoCtrl::cleanup() {
+    // A media thread that paces a frame lets go at once.
+    _livePacingStop.set();
+    stopLiveClient();
+    _loggedInSessions.clear();
+    _pendingReconnects.clear();
+    stopPlaybackClients();
+    _frameStates.reset();
+    _liveDecoder.reset();
     _messageBar.reset();
     _loadingSignBoard.reset();
     _signBoard.reset();
     _playbackSignBoard.reset();
     _screen.reset();
+    _audioPlayer.reset();
     for (auto& font : _fonts) font.reset();
     _dateTimeFont.reset();
     _titleFont.reset();
     _noSignalPicture.reset();
+    stopSetupClient();
 }
 
 HRESULT ZirovezoCtrl::invokeMember(const MemberDescription& member, bool put, const DispatchArguments& args,
@@ -330,11 +420,15 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         if (value.iVal < 0 || value.iVal >= _maxCameraCount || value.iVal == previous) return;
         _camera = value.iVal;
         if (_screen) {
+            const CameraLayer* layer = _screen->getLayer(_camera);
+            const bool wasVisible = layer && layer->isVisible();
             {
                 std::lock_guard<Mutex> guard(_screen->mutex());
                 _screen->setMarkedCamera(_camera);
             }
-            sendChannelMasks();
+            // Only the selected tile's camera is heard; a new layout page shows other cameras.
+            sendAudioChannelMasks();
+            if (!wasVisible) sendChannelMasks();
             _screen->repaint();
         }
         fire(kCameraChanged, {Variant::i2(previous), Variant::i2(_camera)});
@@ -355,8 +449,16 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
         fire(kLayoutChanged, {Variant::i4(previous), Variant::i4(_layout)});
         break;
     }
-    case kAudioVolume: _audioVolume = value.iVal; break;
-    case kAudioMuted: _audioMuted = on; break;
+    case kAudioVolume:
+        _audioVolume = _audioPlayer ? static_cast<int16_t>(AudioPlayer::setVolume(value.iVal)) : value.iVal;
+        break;
+    case kAudioMuted:
+        _audioMuted = on;
+        if (_audioPlayer) {
+            _audioPlayer->setMuted(on);
+            if (on) _audioPlayer->stop();
+        }
+        break;
     case kVoiceTransmission: return;  // needs a live session, which does not exist yet
     case kAspectRatio: _aspectRatio = on; break;
     case kMessageVisible: _messageVisible = on; break;
@@ -370,7 +472,7 @@ void ZirovezoCtrl::setProperty(DISPID id, const Variant& value) {
 }
 
 void ZirovezoCtrl::callMethod(DISPID id, const DispatchArguments& args, Variant& result) {
-    if (callGeneralMethod(id, args, result)) return;
+    if (callGeneralMethod(id, args, result) || callLiveMethod(id, args, result)) return;
     switch (id) {
     case kInit: result.boolVal = init(args.i2(0)) ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kCleanup: cleanup(); break;

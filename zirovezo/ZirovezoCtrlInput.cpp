@@ -64,6 +64,10 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
     case WM_RBUTTONDOWN: onRightButtonDown(x, y); return true;
     case WM_MOUSEWHEEL: onMouseWheel(static_cast<int16_t>(hiWord(wParam)), x, y); return false;
     case WM_TIMER:
+        if (wParam == kReconnect) {
+            onReconnectTimer();
+            return true;
+        }
         if (wParam != kRepaintTimer) return false;
         _window->killTimer(kRepaintTimer);
         if (_screen) _screen->repaintAll();
@@ -78,7 +82,7 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
         return true;
     case kFullScreenOpened: sendChannelMasks(); return true;
     case kReconnect: reconnectLiveSite(wParam); return true;
-    default: return false;
+    default: return onLiveMessage(message, wParam, lParam);
     }
 }
 
@@ -179,8 +183,3 @@ void ZirovezoCtrl::onSurfacesRestored(void* control, int32_t code) {
     auto* self = static_cast<ZirovezoCtrl*>(control);
     if (self->_window) self->_window->setTimer(kRepaintTimer, kRepaintDelay);
 }
-
-// The site tables join with the live and playback roads; until then a drop exchanges only the layers.
-void ZirovezoCtrl::exchangeSiteSlots(int32_t, int32_t) {}
-void ZirovezoCtrl::sendChannelMasks() {}
-void ZirovezoCtrl::reconnectLiveSite(uintptr_t) {}

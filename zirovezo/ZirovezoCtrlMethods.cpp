@@ -156,8 +156,8 @@ bool ZirovezoCtrl::callGeneralMethod(DISPID id, const DispatchArguments& args, V
     case 0x112: result.iVal = dragOver(args.i4(0), args.i4(1), false); return true;
     case 0x113: result.iVal = dragOver(args.i4(1), args.i4(2), true); return true;
     case 0x114: getScreenshot(args); return true;
-    // The sum of the live and remote playback clients' rates; neither exists yet.
-    case 0x115: case 0x116: result.dblVal = 0.0; return true;
+    case 0x115: result.dblVal = clientRate(true); return true;
+    case 0x116: result.dblVal = clientRate(false); return true;
     case 0x117:
         if (_playbackSignBoard && _messageVisible) {
             if (_window) _playbackSignBoard->placeOver(_window->getWindowRect());

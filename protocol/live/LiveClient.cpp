@@ -307,6 +307,15 @@ bool LiveClient::anyConnected() {
     });
 }
 
+bool LiveClient::anySession() {
+    for (int32_t slot = 0; slot < kSlotCount; ++slot) {
+        if (handleOfSlot(slot) != -1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void LiveClient::connected(int32_t handle, void*) {
     {
         MutexLock guard(_mutex);
@@ -447,7 +456,19 @@ void LiveClient::queueFrame(int32_t handle, const MediaFrame& frame, BlockingQue
     }
     const void* pieces[] = {&handle, header, frame.payload(), kPadding};
     const int32_t lengths[] = {kHandleSize, MediaFrame::HeaderSize, dataSize, padded - dataSize};
-    queue.put(pieces, lengths, 4);
+    if (frame.mediaType() != VideoMedia) {
+        queue.put(pieces, lengths, 4);
+        return;
+    }
+    // One slow tile must not hold up the dispatcher's worker and with it every session: a picture that
+    // finds its queue full is dropped, and its camera waits for the next key frame.
+    if (!queue.put(pieces, lengths, 4, 0) && !queue.isClosed()) {
+        MutexLock guard(_mutex);
+        const auto found = _keyFrameMasks.find(handle);
+        if (found != _keyFrameMasks.end()) {
+            found->second |= 1u << frame.channel();
+        }
+    }
 }
 
 void LiveClient::cameraInfoReceived(int32_t handle, const ICameraInfo& info) {

@@ -77,6 +77,9 @@ public:
     bool isAbleToPtzControl(int32_t handle);
     bool isConnected(int32_t handle);
     bool anyConnected();
+    // Whether the handle's session, or any session, still holds a slot: connecting, connected or closing.
+    bool hasSession(int32_t handle) { return handle != -1 && indexOfHandle(handle) != -1; }
+    bool anySession();
     // The state of a media dispatcher (kind 0 video with its queue index, 1 audio, 4 data); Idle when
     // there is none.
     int32_t mediaDispatcherState(int32_t kind, int32_t index = 0);

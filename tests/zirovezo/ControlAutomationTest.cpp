@@ -224,8 +224,8 @@ TEST_P(ControlAutomation, CallErrorsByReferenceArgumentsAndSinks) {
     outs = {Variant::i4(0), Variant::byRef(VT_BSTR, &name), Variant::byRef(VT_VARIANT, &a), Variant::byRef(VT_I2, &port),
             Variant::byRef(VT_VARIANT, &b), Variant::byRef(VT_VARIANT, &c), Variant::byRef(VT_VARIANT, &d)};
     EXPECT_EQ(invokeByDispid(control, 0x12C, CALL, outs), S_OK);
-    EXPECT_EQ(bstrText(name), L"kept");  // no live site: the outs are left as they are
-    EXPECT_EQ(port, 7);
+    EXPECT_EQ(bstrText(name), L"");  // a tile without a live site: empty texts and 0
+    EXPECT_EQ(port, 0);
     uint32_t argumentError = 0;
     outs[1] = Variant::text(L"not a reference");
     EXPECT_EQ(invokeByDispid(control, 0x12C, CALL, outs, nullptr, &argumentError), DISP_E_TYPEMISMATCH);

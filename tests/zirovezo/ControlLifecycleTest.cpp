@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sys/wait.h>
 
 #include "platform/com/Bstr.h"
@@ -20,6 +21,7 @@
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "tests/support/TempDir.h"
+#include "tests/zirovezo/HostedControl.h"
 #include "zirovezo/ControlProfile.h"
 
 using namespace platform::com;
@@ -34,14 +36,10 @@ constexpr DISPID kCameraClicked = 0x1;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
 
-int regsvr(const std::string& library) {
-    int status = std::system((std::string(DVR_TEST_REGSVR) + " /s " + library).c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string pngPath(const std::string& name) {
-    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
-    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
+int32_t threadCount() {
+    int32_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
 }
 
 class ControlLifecycle : public testing::Test {
@@ -126,6 +124,32 @@ TEST_F(ControlLifecycle, ProcessServicesLiveUntilTheLastControlGoes) {
     EXPECT_TRUE(platform::ui::isWindow(second.window()));
     second.release();
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
+}
+
+// The full build runs the live client (its dispatcher and 34 media threads), the remote playback client (its
+// dispatcher and 33 media threads) and the setup client's dispatcher from Init to Cleanup; the second build
+// none of them. Without sessions both rates are 0.
+TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
+    ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO2), 0);
+    std::map<std::wstring, int32_t> added;
+    for (const wchar_t* progId : {L"ZIROVEZO.ZirovezoCtrl.1", L"ZIROVEZO.ZirovezoCtrl2.1"}) {
+        ControlSite site;
+        ASSERT_EQ(site.create(std::wstring(progId)), S_OK);
+        ASSERT_EQ(site.createWindow(_host.getSafeHwnd(), 1, 0, 0, 320, 240), S_OK);
+        const int32_t before = threadCount();
+        ASSERT_TRUE(init(site, 2));
+        added[progId] = threadCount() - before;
+        for (DISPID rate : {0x115, 0x116}) {
+            Variant bps;
+            ASSERT_EQ(site.call(rate, {}, &bps), S_OK);
+            EXPECT_EQ(bps.vt, VT_R8);
+            EXPECT_EQ(bps.dblVal, 0.0);
+        }
+        EXPECT_EQ(site.call(kCleanup), S_OK);
+        EXPECT_LE(threadCount(), before) << "a client thread outlives Cleanup";
+    }
+    EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 1 + 34 + 1 + 33 + 1);
+    EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 5);
 }
 
 // Left presses over tiles fire CameraClicked; a drag of more than 5 pixels onto another tile swaps them.

@@ -136,7 +136,7 @@ TEST_F(LiveClientTest, VideoWaitsForItsKeyFrameAudioDoesNot) {
         EXPECT_FALSE(frame.flag);
         EXPECT_EQ(handle, frame.handle);
         ASSERT_TRUE(frame.hasCodec);
-        EXPECT_EQ(fourCC("H264"), frame.codec.codec());
+        EXPECT_EQ(fourCC("h264"), frame.codec.codec());
     }
     ASSERT_EQ(3u, camera1.size());
     ASSERT_EQ(2u, camera2.size());
@@ -484,4 +484,45 @@ TEST_F(LiveClientTest, QueueRecordIsHandleHeaderAndPaddedData) {
     for (int32_t i = 68 + static_cast<int32_t>(dataSize); i < length; ++i) {
         EXPECT_EQ(0, record[static_cast<size_t>(i)]);
     }
+}
+
+// A tile that falls behind must not stall the session's worker: a picture meeting a full queue is dropped
+// and its camera starts again at a key frame.
+TEST_F(LiveClientTest, PictureMeetingAFullQueueIsDroppedUntilTheNextKeyFrame) {
+    startRecorder();
+    startClient(4096);
+    const int32_t handle = connect();
+    sites.show(handle, 1, 2);
+    sites.show(handle, 3, 5);
+    RecorderConnection& connection = *recorder->connection(0);
+    listener.hold();
+    liverecorder::Media picture;
+    picture.channelMask = 1u << 1;
+    picture.payload.assign(1000, 0x42);
+    auto send = [&](uint16_t sequence) {
+        picture.sequence = sequence;
+        liverecorder::sendMedia(connection, picture);
+    };
+    send(0);
+    ASSERT_TRUE(listener.waitForFrames(1)); // its dispatcher waits in the listener
+    send(1);
+    send(2);
+    send(3);
+    ASSERT_TRUE(pumpUntil([&] { return recordsIn(*videoQueues[2]) == 3; }));
+    send(4); // no room: dropped
+    liverecorder::Media other = picture;
+    other.channelMask = 1u << 3;
+    other.sequence = 0;
+    liverecorder::sendMedia(connection, other); // proof that the worker went on
+    ASSERT_TRUE(listener.waitForFrames(2));
+    listener.release();
+    ASSERT_TRUE(listener.waitForFrames(5));
+    send(5); // after the drop only a key frame passes
+    send(0);
+    ASSERT_TRUE(listener.waitForFrames(6));
+    std::vector<uint16_t> sequences;
+    for (const auto& frame : listener.framesOf(VideoMedia)) {
+        if (frame.channel == 1) sequences.push_back(frame.sequence);
+    }
+    EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3, 0}), sequences);
 }

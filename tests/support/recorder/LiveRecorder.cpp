@@ -53,9 +53,15 @@ void sendPacket(RecorderConnection& connection, uint16_t type, const WireBytes& 
     sendBody(connection, type, body);
 }
 
-std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], const char codec[4]) {
+std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], const char codec[4],
+                                    const char* subType) {
     WireBytes extension;
-    extension.u16(0).u16(1).u16(2).u16(20).bytes(vendor, 4).bytes(chip, 4).bytes(codec, 4).zeros(8);
+    extension.u16(0).u16(1).u16(2).u16(20).bytes(vendor, 4).bytes(chip, 4).bytes(codec, 4);
+    if (subType) {
+        extension.bytes(subType, 4).zeros(4);
+    } else {
+        extension.zeros(8);
+    }
     return extension.get();
 }
 
@@ -65,38 +71,47 @@ void sendMedia(RecorderConnection& connection, const Media& media) {
     sendBody(connection, kMediaPacket, body);
 }
 
+Media videoMedia(int32_t camera, const std::vector<VideoAccessUnit>& units, uint64_t frame, uint32_t stampStep) {
+    const size_t index = static_cast<size_t>(frame % units.size());
+    size_t key = index;
+    while (key > 0 && !units[key].key) --key;
+    Media media;
+    media.type = kVideo;
+    media.sequence = static_cast<uint16_t>(index - key);
+    media.channelMask = maskOf(camera);
+    media.mediaId = frame + 1;
+    media.timeStamp = frame * stampStep;
+    media.payload = units[index].bytes;
+    media.extension = codecExtension("HiSi", "3531", "h264");
+    return media;
+}
+
+Media audioMedia(int32_t camera, uint64_t frame) {
+    const auto& audio = teststreams::g711();
+    const size_t frames = audio.size() / teststreams::kAudioFrameBytes;
+    const size_t offset = static_cast<size_t>(frame % frames) * teststreams::kAudioFrameBytes;
+    Media media;
+    media.type = kAudio;
+    media.channelMask = maskOf(camera);
+    media.mediaId = frame + 1;
+    media.width = teststreams::kAudioRate;
+    media.height = 0;
+    media.timeStamp = frame * 20;
+    media.payload.assign(audio.begin() + static_cast<long>(offset),
+                         audio.begin() + static_cast<long>(offset + teststreams::kAudioFrameBytes));
+    media.extension = codecExtension("HiSi", "3511", "g711", "pcmu");
+    return media;
+}
+
 void sendVideo(RecorderConnection& connection, int32_t camera, size_t first, size_t count) {
-    const auto& units = teststreams::h264();
     for (size_t n = 0; n < count; ++n) {
-        const size_t index = (first + n) % units.size();
-        Media media;
-        media.type = kVideo;
-        media.sequence = static_cast<uint16_t>(index % teststreams::kKeyInterval);
-        media.channelMask = maskOf(camera);
-        media.mediaId = index + 1;
-        media.timeStamp = index * 40;
-        media.payload = units[index].bytes;
-        media.extension = codecExtension("Dizv", "3531", "H264");
-        sendMedia(connection, media);
+        sendMedia(connection, videoMedia(camera, teststreams::h264(), first + n, 40));
     }
 }
 
 void sendAudio(RecorderConnection& connection, int32_t camera, size_t count) {
-    const auto& audio = teststreams::g711();
-    const size_t frames = audio.size() / teststreams::kAudioFrameBytes;
     for (size_t n = 0; n < count; ++n) {
-        const size_t offset = (n % frames) * teststreams::kAudioFrameBytes;
-        Media media;
-        media.type = kAudio;
-        media.channelMask = maskOf(camera);
-        media.mediaId = n + 1;
-        media.width = teststreams::kAudioRate;
-        media.height = 0;
-        media.timeStamp = n * 20;
-        media.payload.assign(audio.begin() + static_cast<long>(offset),
-                             audio.begin() + static_cast<long>(offset + teststreams::kAudioFrameBytes));
-        media.extension = codecExtension("Dizv", "3531", "G711");
-        sendMedia(connection, media);
+        sendMedia(connection, audioMedia(camera, n));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "support/recorder/RecorderConnection.h"
 #include "support/recorder/SendBody.h"
+#include "support/recorder/TestStreams.h"
 #include "support/recorder/WireBytes.h"
 
 // The live side of the simulated recorder, written from the protocol's layouts: media packets from the
@@ -38,8 +39,16 @@ struct Media {
     std::optional<uint32_t> extensionLength;
 };
 
-// The extension that names the codec: one codec-description record (tag 2) of vendor, chip and codec.
-std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], const char codec[4]);
+// The extension that names the codec: one codec-description record (tag 2) of vendor, chip, codec and
+// sub-type (none when null).
+std::vector<uint8_t> codecExtension(const char vendor[4], const char chip[4], const char codec[4],
+                                    const char* subType = nullptr);
+
+// Picture frame of camera's stream of units (wrapping round), its place after the last key frame as the
+// frame index, stamped frame x stampStep on a 1000 Hz scale, with the decoders' H.264 codes.
+Media videoMedia(int32_t camera, const std::vector<VideoAccessUnit>& units, uint64_t frame, uint32_t stampStep);
+// Sound frame of camera: 20 ms of the G.711 test tone, with its mu-law codes.
+Media audioMedia(int32_t camera, uint64_t frame);
 
 void sendMedia(RecorderConnection& connection, const Media& media);
 // Access units first to first + count - 1 of the H.264 test stream (wrapping round) as camera's video,

@@ -52,6 +52,7 @@ public:
     size_t receivedCount(uint16_t type);
     bool loggedIn() const { return _loggedIn; }
     bool peerClosed() const { return _peerClosed; }
+    bool isClosed() const { return _closed; }
     LoginCheck lastLogin();
 
 private:

@@ -11,11 +11,11 @@
 #include "support/recorder/RecorderConfig.h"
 #include "support/recorder/RecorderConnection.h"
 
-// A simulated recorder listening on 127.0.0.1 at a port the system picks. Every accepted connection gets
-// a RecorderConnection with the configuration in force when it was accepted.
+// A simulated recorder listening on 127.0.0.1 at a port the system picks (or the one given). Every accepted
+// connection gets a RecorderConnection with the configuration in force when it was accepted.
 class RecorderSimulator {
 public:
-    explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig());
+    explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig(), uint16_t port = 0);
     RecorderSimulator(const RecorderSimulator&) = delete;
     RecorderSimulator& operator=(const RecorderSimulator&) = delete;
     ~RecorderSimulator();

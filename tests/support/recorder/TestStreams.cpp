@@ -1,5 +1,6 @@
 #include "support/recorder/TestStreams.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
@@ -119,31 +120,50 @@ const std::vector<VideoAccessUnit>& h264(int width, int height) {
     return found->second;
 }
 
+namespace {
+// An H.264 stream of the lavfi source at 25 frames per second: frames pictures, a key frame every
+// keyInterval, no B-frames, an access unit delimiter before each picture; the further encoder options
+// after the others.
+std::vector<VideoAccessUnit> encodeH264(const std::string& source, int frames, int keyInterval,
+                                        const std::vector<std::string>& options = {}) {
+    std::vector<std::string> arguments = {"-f", "lavfi", "-i", source + ":rate=25", "-frames:v", std::to_string(frames),
+                                          "-c:v", "libx264", "-bf", "0", "-g", std::to_string(keyInterval), "-keyint_min",
+                                          std::to_string(keyInterval), "-sc_threshold", "0", "-pix_fmt", "yuv420p",
+                                          "-x264-params", "aud=1"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"-f", "h264"});
+    return splitAccessUnits(encode(arguments, "test.h264"));
+}
+
+std::string sizeText(int width, int height) {
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+} // namespace
+
 std::vector<VideoAccessUnit> h264(int width, int height, int frames, int keyInterval) {
-    return splitAccessUnits(
-        encode({"-f",
-                "lavfi",
-                "-i",
-                "testsrc=size=" + std::to_string(width) + "x" + std::to_string(height) + ":rate=25",
-                "-frames:v",
-                std::to_string(frames),
-                "-c:v",
-                "libx264",
-                "-bf",
-                "0",
-                "-g",
-                std::to_string(keyInterval),
-                "-keyint_min",
-                std::to_string(keyInterval),
-                "-sc_threshold",
-                "0",
-                "-pix_fmt",
-                "yuv420p",
-                "-x264-params",
-                "aud=1",
-                "-f",
-                "h264"},
-               "test.h264"));
+    return encodeH264("testsrc=size=" + sizeText(width, height), frames, keyInterval);
+}
+
+std::vector<VideoAccessUnit> movingH264(int width, int height, int frames, int keyInterval, int bitRate) {
+    const std::string rate = std::to_string(bitRate);
+    return encodeH264("testsrc2=size=" + sizeText(width, height), frames, keyInterval,
+                      {"-b:v", rate, "-maxrate", rate, "-bufsize", std::to_string(bitRate * 2)});
+}
+
+const std::vector<VideoAccessUnit>& colourH264(uint32_t rgb) {
+    static std::mutex mutex;
+    static std::map<uint32_t, std::vector<VideoAccessUnit>> streams;
+    std::lock_guard<std::mutex> guard(mutex);
+    auto found = streams.find(rgb);
+    if (found == streams.end()) {
+        char colour[16];
+        std::snprintf(colour, sizeof colour, "0x%06X", rgb & 0xFFFFFFu);
+        found = streams
+                    .emplace(rgb, encodeH264(std::string("color=c=") + colour + ":size=" + sizeText(kWidth, kHeight),
+                                             kVideoFrames, kKeyInterval))
+                    .first;
+    }
+    return found->second;
 }
 
 const std::vector<uint8_t>& g711() {

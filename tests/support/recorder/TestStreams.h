@@ -25,6 +25,10 @@ const std::vector<VideoAccessUnit>& h264();
 const std::vector<VideoAccessUnit>& h264(int width, int height);
 // The same at another size, length and key-frame interval, made anew at each call.
 std::vector<VideoAccessUnit> h264(int width, int height, int frames, int keyInterval);
+// A moving test picture of the size at a constant bit rate (bits per second), made anew at each call.
+std::vector<VideoAccessUnit> movingH264(int width, int height, int frames, int keyInterval, int bitRate);
+// 64 x 48 H.264 of one flat colour (0xRRGGBB), made like h264() and kept per colour.
+const std::vector<VideoAccessUnit>& colourH264(uint32_t rgb);
 // 0.2 s of a 440 Hz tone at 8 kHz as G.711 mu-law.
 const std::vector<uint8_t>& g711();
 // A 64 x 48 JPEG picture.

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "basekit/thread/Mutex.h"
+#include "codec/CodecAdapter.h"
+
+class MediaFrame;
+class RemoteAudioInfo;
+
+// One road's decoding of media frames: 64 codec adapters and 64 picture buffers by camera index (a tile in
+// live viewing, a camera in playback), and one sound buffer. Each index is served by one thread at a time.
+// Recreating the adapters swaps in new ones; a decode that holds an old adapter keeps it until its picture
+// has been drawn, so the caller never waits for a decoder.
+class FrameDecoder {
+public:
+    static constexpr int32_t kIndexCount = 64;
+    static constexpr int32_t kSoundBufferSize = 32000;
+
+    // A decoded picture: the planes, or a hardware surface when hardware is set and surface is not null.
+    // It holds the adapter whose decoder owns the planes.
+    struct Picture {
+        uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+        bool hardware = true;
+        void* surface = nullptr;
+        std::shared_ptr<CodecAdapter> adapter;
+    };
+
+    FrameDecoder();
+    FrameDecoder(const FrameDecoder&) = delete;
+    FrameDecoder& operator=(const FrameDecoder&) = delete;
+
+    void recreateAdapters();
+    std::shared_ptr<CodecAdapter> adapter(int32_t index);
+
+    // The picture of a video frame; false when it cannot be decoded (the reason goes to the debug output).
+    bool decodePicture(int32_t index, const MediaFrame& frame, Picture& picture);
+    // The sound of an audio frame, by its codec codes or else by the session's remote audio option (may be
+    // null); false when it has neither or decoding fails. The samples stay valid until the next call.
+    bool decodeSound(const RemoteAudioInfo* option, int32_t index, const MediaFrame& frame, const uint8_t*& samples,
+                     int32_t& length);
+
+    // The frame's codec codes; those of the oldest chip when it names none.
+    static CodecInfo videoCodecInfo(const MediaFrame& frame);
+
+private:
+    bool decodeInto(IVideoDecoder& decoder, int32_t index, const MediaFrame& frame, Picture& picture);
+
+    Mutex _mutex;
+    std::array<std::shared_ptr<CodecAdapter>, kIndexCount> _adapters;
+    std::array<std::vector<uint8_t>, kIndexCount> _pictures;
+    std::vector<uint8_t> _sound;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "basekit/thread/Mutex.h"
+
+class MediaFrame;
+
+// What the control keeps per tile about the frames it drew: whether it waits for a frame numbered 0, the
+// tick and presentation time of the last drawn frame and the last accepted sequence number.
+class FrameState {
+public:
+    enum class Check { Accepted, Waiting, Gap };
+
+    Mutex& mutex() { return _mutex; }
+    // Waits for a frame numbered 0 again and forgets the last frame.
+    void reset();
+    void resynchronise();
+    bool waitsForKeyFrame();
+    // The sequence check: while waiting only frame 0 passes (and ends the wait); after that a frame other
+    // than 0 must follow the last one directly (65535 only by 0), else the state waits again.
+    Check check(uint16_t sequence);
+    // Milliseconds to hold a frame shown at the presentation time (microseconds) that finished decoding at
+    // the tick, with the tolerance in ms; then the frame becomes the last one. Nothing to hold when there is
+    // no earlier frame or the gap exceeds a second; at most 1000 ms.
+    uint32_t holdFor(uint64_t presentation, uint32_t tick, int32_t tolerance);
+
+private:
+    Mutex _mutex;
+    uint8_t _resynchronise = 1;
+    uint32_t _tick = 0;
+    uint64_t _time = 0;
+    uint16_t _last = 0;
+};
+
+// The frame's presentation time in microseconds, computed exactly; none for a time scale of 0.
+std::optional<uint64_t> presentationTime(const MediaFrame& frame);
