@@ -284,4 +284,34 @@ TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsG
     EXPECT_EQ(_driver.texts(), std::vector<std::wstring>{close});
 }
 
+TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkShowsItsReason) {
+    std::string secret = passwordArgument("1234");
+    secret.replace(0, std::string("/passwdfd:").size(), "/sitepasswdfd:");
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::wstring reason;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
+        EXPECT_TRUE(tilesShow({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, "MainWindowHandedOver"));
+        // The control reports a lost link instead of connecting again.
+        window.control().setProperty(0x15, Variant::boolean(false));
+        _recorder.connection(0)->close();
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kIdle; }));
+        reason = Zezoz2Dlg::disconnectReasonText(2);
+        shown("MainWindowLinkLost");
+        EXPECT_TRUE(window.button(4106)->isWindowVisible());
+        EXPECT_FALSE(window.button(4144)->isWindowEnabled());
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({"/run:slave", "/service:live", "/sitename:Front", "/siteaddr:127.0.0.1",
+                          "/siteport:" + std::to_string(_recorder.port()), "/siteuser:admin", secret}),
+              Zezoz2App::kExitClosed);
+    EXPECT_EQ(_recorder.connectionCount(), 1u);
+    EXPECT_EQ(reason, L"Disconnected.");
+}
+
 } // namespace
