@@ -288,12 +288,17 @@ TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkSh
     std::string secret = passwordArgument("1234");
     secret.replace(0, std::string("/passwdfd:").size(), "/sitepasswdfd:");
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
-    std::wstring reason;
+    std::wstring reason, disconnect;
     const auto watch = [&] {
         Zezoz2Dlg& window = mainWindow();
         ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
         ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
         EXPECT_TRUE(tilesShow({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, "MainWindowHandedOver"));
+        // Disconnect asks; No keeps the connection.
+        disconnect = languageText("IDS_CONFIRM_DISCONNECT");
+        _boxes.answer(QMessageBox::No);
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4107, 0);
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
         // The control reports a lost link instead of connecting again.
         window.control().setProperty(0x15, Variant::boolean(false));
         _recorder.connection(0)->close();
@@ -312,6 +317,7 @@ TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkSh
               Zezoz2App::kExitClosed);
     EXPECT_EQ(_recorder.connectionCount(), 1u);
     EXPECT_EQ(reason, L"Disconnected.");
+    EXPECT_EQ(_boxes.texts(), std::vector<std::wstring>{disconnect});
 }
 
 } // namespace

@@ -2,7 +2,11 @@
 // start it in, and the toolbar's state in each mode and connection state.
 #include <gtest/gtest.h>
 
+#include <QWidget>
+
 #include "ProgramFixture.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
 #include "appdata/Authorizer.h"
 #include "support/SqliteShell.h"
 #include "uikit/DialogSupport.h"
@@ -132,6 +136,25 @@ TEST_F(MainWindowModesTest, EveryButtonFollowsTheModeAndTheConnectionState) {
         EXPECT_TRUE(window.isButtonChecked(4149));
         EXPECT_EQ(window.rightPage(), 0);
     });
+}
+
+TEST_F(MainWindowModesTest, ADoubleClickInTheTitleBandMaximisesAndRestores) {
+    std::vector<bool> maximised;
+    runLoggedIn({}, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        for (int i = 0; i < 2; ++i) {
+            platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_LBUTTONDBLCLK, 0,
+                                      platform::ui::makePointLParam(500, 10));
+            platform::ui::pumpMessages();
+            maximised.push_back(window.widget()->isMaximized());
+        }
+        // Below the band a double click does nothing.
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_LBUTTONDBLCLK, 0,
+                                  platform::ui::makePointLParam(500, 300));
+        platform::ui::pumpMessages();
+        maximised.push_back(window.widget()->isMaximized());
+    });
+    EXPECT_EQ(maximised, (std::vector<bool>{true, false, false}));
 }
 
 } // namespace
