@@ -188,6 +188,9 @@ void Zezoz2Dlg::initialize() {
 
     readConfiguration();
     openDatabases();
+    // The volume the audio panel starts from and the close writes back.
+    _volume = Setup::getInstance()->getInt(kSetupAudioVolume, 50);
+    _muted = Setup::getInstance()->getBool(kSetupAudioMuted, false);
     if (enumDisplayMonitors().size() < 2) {
         SetupBatch batch(*Setup::getInstance());
         batch.database().setInt(kSetupSecondaryMonitor, 0);

@@ -181,6 +181,8 @@ private:
 
     void onLogout();
     bool confirmNewConnection(int32_t what);
+    // The control's ConnectingAny or ConnectedAny.
+    bool connectingOrConnected();
     void onConnectSite(ConnectionItem* item, int32_t mode);
     void onConnectFavorite(ConnectionItem* item, intptr_t lParam);
     void onConnectAutoSite(ConnectionItem* item, int32_t mode);
@@ -232,6 +234,6 @@ private:
     double _bandwidth = 0.0;
     int32_t _playbackProductCode = 0;
     std::unique_ptr<Site> _rememberedSite;
-    int32_t _volume = 100;
+    int32_t _volume = 50;
     bool _muted = false;
 };

@@ -29,7 +29,6 @@ using platform::com::Variant;
 
 namespace {
 constexpr DISPID kCamera = 0x6;
-constexpr DISPID kConnectingAny = 0x106;
 constexpr DISPID kInitLiveCamera = 0x120;
 constexpr DISPID kSetLiveCamera = 0x121;
 constexpr DISPID kConnectLive = 0x122;
@@ -105,7 +104,7 @@ void Zezoz2Dlg::onLogout() {
 
 bool Zezoz2Dlg::confirmNewConnection(int32_t what) {
     // The live sequencer never runs until it is built, so only a running connection is asked about.
-    if (!_control.invoke(kConnectingAny).boolVal && !_control.ConnectedAny()) {
+    if (!connectingOrConnected()) {
         return true;
     }
     if (messageBox(this, languageText("IDS_CONFIRM_NEW_CONNECTION"), productName(), MB_YESNO | MB_ICONQUESTION) !=
@@ -312,7 +311,7 @@ void Zezoz2Dlg::onLiveDisconnected(const platform::com::ControlSite::EventArgs& 
         const std::wstring text = name + L": " + disconnectReasonText(reason);
         _control.ShowMessage(text, messageDelay(text));
     }
-    if (!_control.invoke(kConnectingAny).boolVal && !_control.ConnectedAny()) {
+    if (!connectingOrConnected()) {
         _control.invoke(kInitLiveCamera);
         setConnectionState(kIdle);
     }

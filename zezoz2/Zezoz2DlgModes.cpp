@@ -44,6 +44,10 @@ bool truth(const Variant& value) {
 }
 } // namespace
 
+bool Zezoz2Dlg::connectingOrConnected() {
+    return truth(_control.invoke(kConnectingAny)) || _control.ConnectedAny();
+}
+
 std::wstring Zezoz2Dlg::disconnectReasonText(int32_t code) {
     return languageText(zezoz2::disconnectReasonKey(code, OemIdentifier::getInstance()->getCode()));
 }
@@ -53,7 +57,7 @@ void Zezoz2Dlg::changeMode(int32_t mode) {
         return;
     }
     _mode = mode;
-    const bool busy = truth(_control.invoke(kConnectingAny)) || _control.ConnectedAny();
+    const bool busy = connectingOrConnected();
     const bool treeSearch = edition().hasAlternativeTreeBar();
     if (mode == kPlaybackMode) {
         if (busy) {
