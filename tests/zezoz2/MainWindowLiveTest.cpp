@@ -320,4 +320,37 @@ TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkSh
     EXPECT_EQ(_boxes.texts(), std::vector<std::wstring>{disconnect});
 }
 
+TEST_F(MainWindowLiveTest, ASiteWithoutItsOwnLoginAsksForTheAccount) {
+    struct Case {
+        const char* name;
+        ModalDriver::LoginStep account;
+        size_t connections;
+    };
+    const Case cases[] = {
+        {"cancelled", ModalDriver::cancel(), 0},
+        {"typed", ModalDriver::typeAndOk(L"admin", L"1234"), 1},
+    };
+    size_t connectionsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Authorizer::getInstance()->user() = User();
+        _driver.reset();
+        _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+        _driver.login(c.account);
+        int32_t state = -1;
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+            pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kConnected; }, c.connections ? 8000 : 500);
+            state = mainWindow().connectionState();
+            closeMainWindow();
+        });
+        EXPECT_EQ(runProgram({"/service:live", "/sitename:Front", "/siteaddr:127.0.0.1",
+                              "/siteport:" + std::to_string(_recorder.port())}),
+                  Zezoz2App::kExitClosed);
+        EXPECT_EQ(_driver.loginDialogs(), 2);
+        EXPECT_EQ(state, c.connections ? Zezoz2Dlg::kConnected : Zezoz2Dlg::kIdle);
+        EXPECT_EQ(_recorder.connectionCount() - connectionsBefore, c.connections);
+        connectionsBefore = _recorder.connectionCount();
+    }
+}
+
 } // namespace
