@@ -175,7 +175,12 @@ def main():
                      (layout, x, y, w, h, alignment))
     lines += ['  </layouts>', '  <images>', '    <image id="1" file="../callback.png"/>']
     lines += ['    <image id="%d" file="main_%d.png"/>' % (number, number) for number in sorted(images)]
-    lines += ['  </images>', '</lnf>', '']
+    lines += ['  </images>', '  <imageLists>',
+              '    <!-- The event types and the trees share the pictures of the default theme. -->',
+              '    <imageList id="1" file="../event_types.bmp" cx="16" cy="16" count="16"/>',
+              '    <imageList id="3" file="../tree_sites.bmp" cx="16" cy="16" count="10"/>',
+              '    <imageList id="4" file="../tree_favorites.bmp" cx="16" cy="16" count="6"/>',
+              '  </imageLists>', '</lnf>', '']
     with open(os.path.join(TARGET, "Lnf.xml"), "w") as out:
         out.write("\n".join(lines))
 
