@@ -188,10 +188,10 @@ void Zezoz2Dlg::updateMinimumSize() {
 }
 
 void Zezoz2Dlg::resizeBy(int32_t leftDelta, int32_t rightDelta) {
-    const bool maximized = widget()->isMaximized();
+    // The place is taken before the new minimum size can grow the window by itself.
+    const CRect now = getWindowRect();
     updateMinimumSize();
-    if (!maximized) {
-        const CRect now = getWindowRect();
+    if (!widget()->isMaximized()) {
         moveWindow(CRect(now.left - leftDelta, now.top, now.right + rightDelta, now.bottom), false);
     }
     relayout();
@@ -217,9 +217,9 @@ void Zezoz2Dlg::showLeftPanel(bool show) {
         const int32_t monitorLeft = monitorOf(getSafeHwnd()).monitor.left;
         if (now.left - width < monitorLeft && now.left - width >= monitorLeft - width) {
             delta = now.left - monitorLeft;
+            updateMinimumSize();
             moveWindow(CRect(now.left - delta, now.top, now.right - delta + width, now.bottom), false);
             delta = 0;
-            updateMinimumSize();
             relayout();
         }
     }

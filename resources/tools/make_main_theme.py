@@ -73,14 +73,14 @@ BUTTONS += [
     (4143, 145, 280, "Q", 716, 0, "center bottom"), (4147, 148, 296, "B", 716, 0, "center bottom"),
     (4144, 144, 284, "O", 744, 0, "center bottom"), (4145, 146, 288, "R", 744, 0, "center bottom"),
     # The left panel's tabs and buttons, moved with the panel.
-    (4136, 137, 264, "S", 12, 38, "left top"), (4137, 138, 268, "F", 40, 38, "left top"),
-    (4138, 139, 272, "A", 68, 38, "left top"), (4139, 140, 252, "+", 124, 38, "left top"),
-    (4140, 141, 260, "E", 152, 38, "left top"), (4141, 142, 256, "-", 180, 38, "left top"),
+    (4136, 137, 264, "S", 12, 78, "left top"), (4137, 138, 268, "F", 40, 78, "left top"),
+    (4138, 139, 272, "A", 68, 78, "left top"), (4139, 140, 252, "+", 124, 78, "left top"),
+    (4140, 141, 260, "E", 152, 78, "left top"), (4141, 142, 256, "-", 180, 78, "left top"),
     # The second set of the left panel's tabs and buttons, and the tree search button.
-    (4152, 137, 405, "S", 12, 38, "left top"), (4153, 138, 409, "F", 40, 38, "left top"),
-    (4154, 139, 413, "A", 68, 38, "left top"), (4155, 140, 393, "+", 124, 38, "left top"),
-    (4156, 141, 401, "E", 152, 38, "left top"), (4157, 142, 397, "-", 180, 38, "left top"),
-    (4158, 8, 417, "<", 186, 66, "left top"),
+    (4152, 137, 405, "S", 12, 78, "left top"), (4153, 138, 409, "F", 40, 78, "left top"),
+    (4154, 139, 413, "A", 68, 78, "left top"), (4155, 140, 393, "+", 124, 78, "left top"),
+    (4156, 141, 401, "E", 152, 78, "left top"), (4157, 142, 397, "-", 180, 78, "left top"),
+    (4158, 8, 417, "<", 184, 51, "left top"),
     # The right panel's page buttons, anchored right.
     (4148, 149, 300, "1", -228, 38, "right top"), (4149, 150, 304, "0", -200, 38, "right top"),
     (4150, 151, 308, "2", -172, 38, "right top"), (4151, 152, 312, "3", -144, 38, "right top"),
@@ -154,8 +154,8 @@ def main():
     for number, rows in images.items():
         write("main_%d.png" % number, rows)
     areas = [(1, 0, 0, WIDTH, HEIGHT), (2, 8, TOP + 4, WIDTH - 16, HEIGHT - TOP - BOTTOM - 8),
-             (3, 8, 68, LEFT_PANEL - 16, HEIGHT - 68 - BOTTOM - 4), (4, 4, 68, RIGHT_PANEL - 12, HEIGHT - 68 - BOTTOM - 4),
-             (7, 10, 68, 170, 20), (9, 8, 94, LEFT_PANEL - 16, HEIGHT - 94 - BOTTOM - 4),
+             (3, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4), (4, 4, 68, RIGHT_PANEL - 12, HEIGHT - 68 - BOTTOM - 4),
+             (7, 12, 55, 166, 16), (9, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4),
              (5, 780, BOTTOM_Y + 4, 16, 16), (6, 800, BOTTOM_Y, 200, BUTTON),
              (210, 8, HEIGHT - BOTTOM - 200, 0, 196), (211, 8, HEIGHT - BOTTOM - 200, 0, 196),
              (212, 8, HEIGHT - BOTTOM - 200, 0, 196)]

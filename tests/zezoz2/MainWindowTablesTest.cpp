@@ -62,7 +62,7 @@ TEST(MainWindowTablesTest, PanelTogglesViewerAndPanelsBySize) {
     // The viewer fills what the panels leave and grows with the height.
     EXPECT_EQ(Layout::viewerRect(theme(), CSize(1024, 620), none), CRect(8, 36, 1016, 568));
     EXPECT_EQ(Layout::viewerRect(theme(), client, both), CRect(228, 36, 1236, 648));
-    EXPECT_EQ(Layout::treeSize(theme(), 9, client), CSize(204, 554));
+    EXPECT_EQ(Layout::treeSize(theme(), 9, client), CSize(204, 540));
     EXPECT_EQ(Layout::rightPageRect(theme(), client), CRect(1248, 68, 1476, 648));
     EXPECT_EQ(Layout::searchPanelRect(theme(), 210, client, both), CRect(228, 452, 1236, 648));
     EXPECT_EQ(Layout::bandwidthIconPlace(theme(), client, both), CPoint(1000, 668));

@@ -94,7 +94,7 @@ TEST_F(ScreensTest, BothPanelsStayMaximisedOnlyOnAWorkAreaOf1280) {
     if (work.width() < 1024 || work.height() < 620) {
         GTEST_SKIP() << "the program does not start on this screen";
     }
-    closeWhenLoggedIn([work] {
+    closeWhenLoggedIn([this, work] {
         Zezoz2Dlg& window = *ProgramState::mainWindow();
         const auto command = [&window](uint32_t id) {
             platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, id, 0);
@@ -107,7 +107,9 @@ TEST_F(ScreensTest, BothPanelsStayMaximisedOnlyOnAWorkAreaOf1280) {
         EXPECT_EQ(window.widget()->minimumWidth(), 1244);
         command(4120);
         EXPECT_TRUE(window.isRightPanelShown());
+        EXPECT_EQ(window.widget()->width(), restored.width() + 460);
         EXPECT_EQ(window.widget()->minimumWidth(), 1484);
+        window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowPanels")));
         command(4097);
         EXPECT_TRUE(window.widget()->isMaximized());
         EXPECT_FALSE(window.button(4097)->isWindowVisible());
