@@ -35,7 +35,7 @@
 #include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/LogDlg.h"
 #include "quvelcallback2/SetupDlg.h"
-#include "quvelcallback2/WindowFrame.h"
+#include "platform/ui/WindowFrame.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
 #include "uikit/AppConstants.h"
 #include "uikit/MultiMonitor.h"
@@ -683,15 +683,10 @@ void QuvelCallback2Dlg::onMouseDown(CPoint point, bool doubleClick) {
     const CRect window = getClientRect();
     const int32_t hit = WindowFrame::hitTest(point, CSize(window.width(), window.height()), imageSize(10).cy,
                                              imageSize(17), isMaximized());
-    QWindow* system = widget()->windowHandle();
-    if (hit == WindowFrame::kHitCaption || hit == WindowFrame::kHitBorder) {
-        if (doubleClick) {
-            onCommand(isMaximized() ? kRestore : kMaximize);
-        } else if (hit == WindowFrame::kHitCaption && system) {
-            system->startSystemMove();
-        }
-    } else if (hit == WindowFrame::kHitBottomRight && system && !doubleClick) {
-        system->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+    if ((hit == WindowFrame::kHitCaption || hit == WindowFrame::kHitBorder) && doubleClick) {
+        onCommand(isMaximized() ? kRestore : kMaximize);
+    } else if (!doubleClick) {
+        WindowFrame::startSystemFrameDrag(widget(), hit);
     }
 }
 

@@ -37,6 +37,9 @@
 #include "protocol/ddns/ProviderTable.h"
 #include "uikit/AppConstants.h"
 #include "uikit/ControlClasses.h"
+#include "uikit/ImageButton.h"
+#include "uikit/PopupMenu.h"
+#include "appdata/Site.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/MultiMonitor.h"
 #include "zezoz2/ProgramState.h"
@@ -60,6 +63,7 @@ constexpr int32_t kColorCount = 7;
 constexpr DISPID kDragDroppable = 0x16;
 constexpr DISPID kHwaccel = 0x17;
 constexpr DISPID kInit = 0x100;
+constexpr DISPID kWindowPosChanged = 0x109;
 constexpr DISPID kCleanup = 0x101;
 constexpr DISPID kSetDewarpingEnable = 0x30B;
 constexpr DISPID kSetDigitalZoomEnable = 0x30E;
@@ -184,6 +188,9 @@ void Zezoz2Dlg::initialize() {
 
     readConfiguration();
     openDatabases();
+    // The volume the audio panel starts from and the close writes back.
+    _volume = Setup::getInstance()->getInt(kSetupAudioVolume, 50);
+    _muted = Setup::getInstance()->getBool(kSetupAudioMuted, false);
     if (enumDisplayMonitors().size() < 2) {
         SetupBatch batch(*Setup::getInstance());
         batch.database().setInt(kSetupSecondaryMonitor, 0);
@@ -219,11 +226,17 @@ void Zezoz2Dlg::initialize() {
         return;
     }
     registerControlClasses();
+    createToolbar();
     initializeControl();
+    createMenus();
     Setup::getInstance()->notifyListeners(kSetupGroupAll);
     _initialized = true;
     placeWindow();
-    _control.setProperty(kLayout, Variant::i4(layoutIndexOf(_commandLineInfo.layout)));
+    changeMode(kLiveMode);
+    setScreenLayout(layoutIndexOf(_commandLineInfo.layout));
+    enableButton(4117, false);
+    setConnectionState(kIdle);
+    enableVoiceButton(false);
     resetPanelSettings();
     showByWindowMode();
     postMessage(getSafeHwnd(), _commandLineInfo.service == zezoz2::CommandLineInfo::kServiceBackupFile
@@ -348,6 +361,8 @@ void Zezoz2Dlg::placeWindow() {
         monitor = MultiMonitor::getInstance()->getPrimaryMonitor();
     }
     MultiMonitor::getInstance()->centerWindow(*this, monitor);
+    updateMinimumSize();
+    relayout();
 }
 
 void Zezoz2Dlg::resetPanelSettings() {
@@ -357,12 +372,21 @@ void Zezoz2Dlg::resetPanelSettings() {
     batch.database().setBool(kSetupSitePanelVisible, sitePanel);
     batch.database().setBool(kSetupToolPanelVisible, false);
     batch.commit(0);
+    if (_commandLineInfo.secondaryMonitor) {
+        return;
+    }
+    if (Setup::getInstance()->getBool(kSetupSitePanelVisible, false)) {
+        showLeftPanel(true);
+    }
+    if (Setup::getInstance()->getBool(kSetupToolPanelVisible, false)) {
+        showRightPanel(true);
+    }
 }
 
 void Zezoz2Dlg::showByWindowMode() {
     using zezoz2::CommandLineInfo;
     switch (_commandLineInfo.windowMode) {
-    case CommandLineInfo::kWindowMax: showWindow(SW_SHOWMAXIMIZED); break;
+    case CommandLineInfo::kWindowMax: setShowState(SW_SHOWMAXIMIZED); break;
     case CommandLineInfo::kWindowMin: showWindow(SW_SHOWMINIMIZED); break;
     case CommandLineInfo::kWindowFull:
         _control.FullScreen();
@@ -388,15 +412,25 @@ bool Zezoz2Dlg::preTranslateKey(uint32_t virtualKey) {
     return false;
 }
 
-void Zezoz2Dlg::onControlEvent(DISPID, const platform::com::ControlSite::EventArgs&) {}
-
 LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT: {
-        const LRESULT result = CDialog::windowProc(message, wParam, lParam);
-        _paintedOnce = true;
-        return result;
-    }
+    case WM_PAINT: onPaint(); return 0;
+    case WM_ERASEBKGND: return 0;
+    case WM_SIZE:
+        if (_initialized) {
+            relayout();
+        }
+        break;
+    case WM_MOVE:
+        if (_initialized) {
+            _control.invoke(kWindowPosChanged);
+        }
+        break;
+    case WM_TIMER: onTimer(static_cast<uint32_t>(wParam)); break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        onMouseDown(CPoint(pointX(lParam), pointY(lParam)), message == WM_LBUTTONDBLCLK);
+        return 0;
     case WM_KEYDOWN:
         // Escape and Enter never close the main window.
         if (wParam == VK_ESCAPE || wParam == VK_RETURN) {
@@ -406,8 +440,7 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_CLOSE:
         return windowProc(WM_COMMAND, kCloseCommand, 0);
     case WM_COMMAND:
-        if ((wParam & 0xFFFF) == kCloseCommand) {
-            endDialog(IDOK);
+        if (onCommand(static_cast<uint32_t>(wParam & 0xFFFF))) {
             return 0;
         }
         break;
@@ -416,6 +449,18 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         break;
     case WM_LOGIN: onLogin(); return 0;
     case WM_BACKUP_FILE_START: onBackupFileStart(); return 0;
+    case WM_LOGOUT: onLogout(); return 0;
+    case WM_CONNECT_SITE: onConnectSite(reinterpret_cast<ConnectionItem*>(wParam), static_cast<int32_t>(lParam)); return 0;
+    case WM_CONNECT_FAVORITE: onConnectFavorite(reinterpret_cast<ConnectionItem*>(wParam), lParam); return 0;
+    case WM_CONNECT_AUTO_SITE:
+        onConnectAutoSite(reinterpret_cast<ConnectionItem*>(wParam), static_cast<int32_t>(lParam));
+        return 0;
+    case WM_CONNECT_CALLBACK: onConnectCallback(reinterpret_cast<ConnectionItem*>(wParam), lParam); return 0;
+    case WM_DROP_SITE_CAMERA: onDropCamera(reinterpret_cast<ConnectionItem*>(wParam), 4); return 0;
+    case WM_DROP_AUTO_SITE_CAMERA: onDropCamera(reinterpret_cast<ConnectionItem*>(wParam), 5); return 0;
+    case WM_SEQUENCE_SITE: onSequenceEntry(reinterpret_cast<const UniqueID*>(wParam), false, lParam); return 0;
+    case WM_SEQUENCE_FAVORITE: onSequenceEntry(reinterpret_cast<const UniqueID*>(wParam), true, lParam); return 0;
+    case WM_SEQUENCE_NEXT: return 0;
     case WM_IMS_LOGIN: return onImsLogin();
     case WM_IMS_NOTICE: onImsNotice(static_cast<int32_t>(wParam), static_cast<intptr_t>(lParam)); return 0;
     default: break;

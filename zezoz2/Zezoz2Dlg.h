@@ -1,19 +1,28 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "Ruzovure.h"
+#include "appdata/ConnectionItem.h"
+#include "basekit/DateTime.h"
 #include "appdata/ISetupListener.h"
 #include "platform/ui/Dialog.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
 #include "zezoz2/Zirovezo.h"
 
+class Favorite;
+class ImageButton;
+class PaintableWnd;
+class PopupMenu;
 class ProviderTable;
 class QObject;
+class Site;
+class UniqueID;
 
 // The main window: a modal dialog that hosts the viewer control and owns the application data while the
 // program runs. Its start-up opens the configuration, the edition, the data folder and its databases, the
@@ -31,7 +40,27 @@ public:
     // Ours: a message of the integration-server client, handed over from the client's thread
     // (wParam the message type, lParam its value).
     static constexpr uint32_t WM_IMS_NOTICE = 0x530;
+    static constexpr uint32_t WM_CONNECT_SITE = 0x509;
+    static constexpr uint32_t WM_CONNECT_FAVORITE = 0x50A;
+    static constexpr uint32_t WM_CONNECT_AUTO_SITE = 0x50B;
+    static constexpr uint32_t WM_CONNECT_CALLBACK = 0x50C;
+    static constexpr uint32_t WM_DROP_SITE_CAMERA = 0x50D;
+    static constexpr uint32_t WM_DROP_AUTO_SITE_CAMERA = 0x50F;
+    static constexpr uint32_t WM_SEQUENCE_SITE = 0x511;
+    static constexpr uint32_t WM_SEQUENCE_FAVORITE = 0x512;
+    static constexpr uint32_t WM_SEQUENCE_NEXT = 0x515;
+    static constexpr uint32_t WM_HIDE_SEARCH_PANELS = 0x506;
     static constexpr uint32_t kCloseCommand = 4096;
+    static constexpr uint32_t kBandwidthTimer = 257;
+    static constexpr uint32_t kSequenceTimer = 256;
+    // Connection states.
+    static constexpr int32_t kIdle = 0;
+    static constexpr int32_t kConnected = 2;
+    static constexpr int32_t kConnecting = 3;
+    // What disconnectAndWait ends.
+    static constexpr int32_t kDisconnectLive = 1;
+    static constexpr int32_t kDisconnectPlayback = 2;
+    static constexpr int32_t kDisconnectSetup = 4;
     static constexpr int32_t kMinimumWidth = 1024;
     static constexpr int32_t kMinimumHeight = 620;
     static constexpr int32_t kLiveMode = 0;
@@ -40,6 +69,10 @@ public:
     static constexpr uint32_t kPlaybackRight = 0x10000;
     static constexpr uint32_t kLocalPlaybackRight = 0x100000;
     static constexpr uint32_t kBackupPlaybackRight = 0x200000;
+    static constexpr uint32_t kSetupRight = 0x1;
+    static constexpr uint32_t kPtzRight = 0x200;
+    static constexpr uint32_t kVoiceRight = 0x800;
+    static constexpr uint32_t kBackupRight = 0x20000;
 
     explicit Zezoz2Dlg(zezoz2::CommandLineInfo& commandLineInfo, platform::ui::CWnd* parent = nullptr);
     ~Zezoz2Dlg() override;
@@ -55,6 +88,41 @@ public:
     bool hasImsClient() const { return _ims != nullptr; }
     const std::vector<std::wstring>& imsAddresses() const { return _imsAddresses; }
     const std::string& dataFolder() const { return _dataFolder; }
+    int32_t connectionState() const { return _connectionState; }
+    int32_t screenLayout() const { return _layout; }
+    bool isLeftPanelShown() const { return _leftPanel; }
+    bool isRightPanelShown() const { return _rightPanel; }
+    int32_t rightPage() const { return _rightPage; }
+    int32_t treeTab() const { return _treeTab; }
+    double bandwidth() const { return _bandwidth; }
+    // The toolbar button of a command; null when it was not made.
+    ImageButton* button(uint32_t command) const;
+    bool isButtonChecked(uint32_t command) const;
+
+    void changeMode(int32_t mode);
+    void startAfterLogin();
+    void connectFromCommandLine();
+    void setConnectionState(int32_t state);
+    // Ends the connections (kDisconnect* bits) and waits, serving the window's messages, until the state is
+    // idle or the time-out (ms; 0 waits without limit) has passed. True when the state reached idle.
+    bool disconnectAndWait(int32_t what, uint32_t timeout);
+    static std::wstring disconnectReasonText(int32_t code);
+    void enableVoiceButton(bool enable);
+    void enableSequenceButton(bool enable);
+    void enableBackupButton(bool enable);
+    void setScreenLayout(int32_t layout);
+    void showLeftPanel(bool show);
+    void showRightPanel(bool show);
+    void showRightPage(int32_t page);
+    void showTreeTab(int32_t tab);
+    // Minimise, maximise or restore (SW_*).
+    void setShowState(int32_t state);
+    // Places the toolbar, the panels and the viewer for the client size.
+    void relayout();
+
+    bool findSite(const UniqueID& id, Site& site) const;
+    bool findFavorite(const UniqueID& id, Favorite& favorite) const;
+    void connectSiteLive(Site site, int32_t origin);
 
     // The integration-server client's message handler, on the client's thread: hands the message to the
     // window (the user argument) for its own thread.
@@ -93,6 +161,43 @@ private:
     bool preTranslateKey(uint32_t virtualKey);
     void onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
 
+    void createToolbar();
+    void createMenus();
+    void showButton(uint32_t command, bool show);
+    void enableButton(uint32_t command, bool enable);
+    void checkButton(uint32_t command, bool checked = true);
+    void sendCommand(uint32_t command);
+    void onPaint();
+    void onMouseDown(platform::gfx::CPoint point, bool doubleClick);
+    void updateMinimumSize();
+    void resizeBy(int32_t leftDelta, int32_t rightDelta);
+
+    bool onCommand(uint32_t command);
+    void onTimer(uint32_t id);
+    void closeProgram();
+    void disconnectCommand();
+    void changePage(bool next);
+    void setupMenu();
+
+    void onLogout();
+    bool confirmNewConnection(int32_t what);
+    // The control's ConnectingAny or ConnectedAny.
+    bool connectingOrConnected();
+    void onConnectSite(ConnectionItem* item, int32_t mode);
+    void onConnectFavorite(ConnectionItem* item, intptr_t lParam);
+    void onConnectAutoSite(ConnectionItem* item, int32_t mode);
+    void onConnectCallback(ConnectionItem* item, intptr_t lParam);
+    void onDropCamera(ConnectionItem* item, int32_t origin);
+    void onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lParam);
+    bool resolveSiteAddress(Site& site);
+    // The flows that come with the panels and dialogs.
+    void connectFavoriteLive(const Favorite&) {}
+    void dropSiteCamera(const Site&, int32_t, int32_t, int32_t) {}
+    void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
+    void connectSiteSetup(const Site&, int32_t) {}
+    void onLiveConnected(const platform::com::ControlSite::EventArgs& args);
+    void onLiveDisconnected(const platform::com::ControlSite::EventArgs& args);
+
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;
     bool _paintedOnce = false;
@@ -112,4 +217,23 @@ private:
     std::string _dataFolder;
     std::string _lnfFolder;
     bool _hwaccel = false;
+
+    std::map<uint32_t, std::unique_ptr<ImageButton>> _buttons;
+    // The controls the window paints itself, in creation order.
+    std::vector<PaintableWnd*> _controls;
+    std::unique_ptr<PopupMenu> _setupMenu;
+    std::unique_ptr<PopupMenu> _backupMenu;
+    bool _leftPanel = false;
+    bool _rightPanel = false;
+    int32_t _treeTab = 0;
+    int32_t _rightPage = 0;
+    int32_t _layout = 3;
+    int32_t _previousLayout = 3;
+    int32_t _connectionState = kIdle;
+    bool _bandwidthTimer = false;
+    double _bandwidth = 0.0;
+    int32_t _playbackProductCode = 0;
+    std::unique_ptr<Site> _rememberedSite;
+    int32_t _volume = 50;
+    bool _muted = false;
 };

@@ -21,6 +21,8 @@ using namespace platform::ui;
 
 namespace {
 constexpr int32_t kAddressLength = 50;
+// The settings that follow the user: the sequences and the setup and backup menus.
+constexpr int32_t kUserSettingsGroups = 12;
 
 const Oem& edition() {
     return *OemIdentifier::getInstance()->getOem();
@@ -88,12 +90,15 @@ void Zezoz2Dlg::onLogin() {
                              ? platform::sys::ansiToWide(passwordDigest(platform::sys::wideToAnsi(password)))
                              : password;
         password.assign(password.size(), L'\0');
+        showButton(4118, false);
         const LRESULT imsResult = sendMessage(getSafeHwnd(), WM_IMS_LOGIN, 0, 0);
         if (imsResult < 0) {
             postMessage(getSafeHwnd(), WM_LOGIN, 0, 0);
             return;
         }
     }
+    startAfterLogin();
+    onSetupChanged(kUserSettingsGroups);
 }
 
 void Zezoz2Dlg::onBackupFileStart() {
@@ -101,6 +106,8 @@ void Zezoz2Dlg::onBackupFileStart() {
     User& user = Authorizer::getInstance()->user();
     user = User();
     user.setAuthority(kLocalPlaybackRight | kBackupPlaybackRight);
+    startAfterLogin();
+    onSetupChanged(kUserSettingsGroups);
 }
 
 LRESULT Zezoz2Dlg::onImsLogin() {

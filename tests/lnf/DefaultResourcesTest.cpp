@@ -37,6 +37,21 @@ std::map<std::string, std::string> section(const std::string& path, const std::s
 }
 } // namespace
 
+TEST(DefaultResourcesTest, TheMainProgramsThemeFitsTheSmallestWorkAreaAndSharesTheLists) {
+    const Lnf lnf(wide(kResources + "/lnf/zezoz2"));
+    EXPECT_EQ(oemCodeOf(wide(lnf.getBrand())), kOemDIVEZ11);
+    const LnfLayout design = lnf.getLayout(1);
+    EXPECT_EQ(design.width, 1024);
+    EXPECT_EQ(design.height, 620);
+    for (int32_t id : {1, 3, 4}) {
+        EXPECT_NE(lnf.getImageList(id), nullptr) << id;
+    }
+    // Four pictures for every toolbar button, the frame and the bandwidth icons.
+    for (int32_t id : {10, 12, 13, 19, 21, 22, 24, 25, 100, 103, 148, 179, 236, 239, 312, 315}) {
+        EXPECT_NE(lnf.getImage(id), nullptr) << id;
+    }
+}
+
 TEST(DefaultResourcesTest, TheThemeNamesTheReferenceEditionAndHoldsItsImages) {
     const Lnf lnf(wide(kResources + "/lnf"));
     EXPECT_EQ(oemCodeOf(wide(lnf.getBrand())), kOemDIVEZ11);
@@ -85,7 +100,7 @@ TEST(DefaultResourcesTest, LanguageFilesAndAppIni) {
     }
     const auto main = section(kResources + "/app.ini", "ZEZOZ2");
     EXPECT_EQ(main.at("Language"), "lang");
-    EXPECT_EQ(main.at("Lnf"), "lnf");
+    EXPECT_EQ(main.at("Lnf"), "lnf/zezoz2");
     const auto notifier = section(kResources + "/app.ini", "QUVELCallback2");
     EXPECT_TRUE(std::ifstream(kResources + "/" + notifier.at("Language")).good());
     EXPECT_EQ(notifier.at("Lnf"), "lnf");

@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/WindowFrame.h"
 #include "quvelcallback2/CommandLineInfo.h"
-#include "quvelcallback2/WindowFrame.h"
 
 using platform::gfx::CPoint;
 using platform::gfx::CSize;
+using namespace platform::ui;
 
 namespace {
 

@@ -115,6 +115,6 @@ ModalDriver::LoginStep ModalDriver::cancel() {
 
 void closeMainWindow() {
     if (Zezoz2Dlg* main = ProgramState::mainWindow()) {
-        platform::ui::postMessage(main->getSafeHwnd(), platform::ui::WM_CLOSE, 0, 0);
+        main->endDialog(platform::ui::IDOK);
     }
 }

@@ -53,5 +53,5 @@ private:
     Timer* _timer;
 };
 
-// Closes the running main window as the operator's close does.
+// Ends the running main window's modal loop without the close question.
 void closeMainWindow();

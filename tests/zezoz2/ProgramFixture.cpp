@@ -36,7 +36,7 @@ void ProgramFixture::makeProgramFolder() {
 ProgramFixture::~ProgramFixture() = default;
 
 std::string ProgramFixture::defaultIni() {
-    return "[ZEZOZ2]\nLanguage=lang\nLnf=lnf\n\n[IMS]\nAddress1=\nPort1=\nAddress2=\nPort2=\n";
+    return "[ZEZOZ2]\nLanguage=lang\nLnf=lnf/zezoz2\n\n[IMS]\nAddress1=\nPort1=\nAddress2=\nPort2=\n";
 }
 
 void ProgramFixture::writeIni(const std::string& text) {

@@ -56,6 +56,13 @@ TEST_F(ProgramProcessTest, StartsRegistersAndLogsInWithThePasswordFromAPipe) {
     EXPECT_EQ(_process.state(), QProcess::Running);
     EXPECT_TRUE(Zezoz2App::isControlRegistered(bin()));
     EXPECT_NE(sqliteShell(dataFile("app.db"), "SELECT name FROM users;").find("Administrator"), std::string::npos);
+    // The login is in the system log once the window has started after it.
+    std::string logins;
+    for (int i = 0; i < 300 && logins.empty(); ++i) {
+        QThread::msleep(50);
+        logins = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log WHERE type=4;");
+    }
+    EXPECT_EQ(logins, "4|Administrator\n");
 }
 
 TEST_F(ProgramProcessTest, APasswordOnTheCommandLineIsRefused) {

@@ -7,12 +7,18 @@
 #include <QWidget>
 
 #include "ProgramFixture.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Wnd.h"
+#include "uikit/ImageButton.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
 #include "support/SqliteShell.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+
+using platform::ui::CWnd;
 
 namespace {
 
@@ -81,6 +87,49 @@ TEST_F(ScreensTest, EveryStartResetsTheSecondaryMonitorOnOneScreenAndClosesThePa
     EXPECT_EQ(value("system/SecondaryMonitor"), QGuiApplication::screens().size() > 1 ? "1\n" : "0\n");
     EXPECT_EQ(value("app/SitePanelVisible"), "0\n");
     EXPECT_EQ(value("app/ToolPanelVisible"), "0\n");
+}
+
+TEST_F(ScreensTest, BothPanelsStayMaximisedOnlyOnAWorkAreaOf1280) {
+    const QRect work = QGuiApplication::primaryScreen()->availableGeometry();
+    if (work.width() < 1024 || work.height() < 620) {
+        GTEST_SKIP() << "the program does not start on this screen";
+    }
+    closeWhenLoggedIn([this, work] {
+        Zezoz2Dlg& window = *ProgramState::mainWindow();
+        const auto command = [&window](uint32_t id) {
+            platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, id, 0);
+            platform::ui::pumpMessages();
+        };
+        const QSize restored = window.widget()->size();
+        command(4118);
+        EXPECT_TRUE(window.isLeftPanelShown());
+        EXPECT_EQ(window.widget()->width(), restored.width() + 220);
+        EXPECT_EQ(window.widget()->minimumWidth(), 1244);
+        command(4120);
+        EXPECT_TRUE(window.isRightPanelShown());
+        EXPECT_EQ(window.widget()->width(), restored.width() + 460);
+        EXPECT_EQ(window.widget()->minimumWidth(), 1484);
+        window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowPanels")));
+        command(4097);
+        EXPECT_TRUE(window.widget()->isMaximized());
+        EXPECT_FALSE(window.button(4097)->isWindowVisible());
+        EXPECT_TRUE(window.button(4099)->isWindowVisible());
+        EXPECT_EQ(window.isLeftPanelShown(), work.width() >= 1280);
+        EXPECT_TRUE(window.isRightPanelShown());
+        EXPECT_EQ(window.button(4118)->isWindowVisible(), work.width() < 1280);
+        command(4121);
+        command(4119);
+        command(4099);
+        EXPECT_FALSE(window.widget()->isMaximized());
+        EXPECT_FALSE(window.isLeftPanelShown());
+        EXPECT_FALSE(window.isRightPanelShown());
+        EXPECT_EQ(window.widget()->minimumWidth(), 1024);
+        // The viewer follows the window.
+        const QRect viewer = CWnd::fromHandle(window.control().window())->widget()->geometry();
+        EXPECT_EQ(viewer.left(), 8);
+        EXPECT_EQ(viewer.width(), window.widget()->width() - 16);
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
 }
 
 } // namespace

@@ -4,10 +4,12 @@
 
 #include "platform/gfx/Geometry.h"
 
+class QWidget;
+
 // The geometry of the main window's own frame: what a point of the window is, and where a control goes
 // when the window takes a new size. The smallest size is the window's minimum size, which the desktop
 // keeps while the user drags a side.
-namespace WindowFrame {
+namespace platform::ui::WindowFrame {
 enum Hit : int32_t { kHitClient = 1, kHitCaption = 2, kHitBorder = 18, kHitBottomRight = 17 };
 
 // A point in window coordinates: the caption band (a border while maximised), the bottom-right grip (not
@@ -18,4 +20,7 @@ int32_t hitTest(platform::gfx::CPoint point, platform::gfx::CSize window, int32_
 // centres it; anything else keeps the layout's place.
 platform::gfx::CPoint placeOf(platform::gfx::CPoint layout, platform::gfx::CSize control, int32_t horizontal,
                               int32_t vertical, platform::gfx::CSize size, platform::gfx::CSize design);
-} // namespace WindowFrame
+// Hands a press on the caption or the grip to the window system, which moves or resizes the window;
+// false for any other hit.
+bool startSystemFrameDrag(QWidget* window, int32_t hit);
+} // namespace platform::ui::WindowFrame

@@ -1,9 +1,12 @@
-#include "quvelcallback2/WindowFrame.h"
+#include "platform/ui/WindowFrame.h"
+
+#include <QWidget>
+#include <QWindow>
 
 using platform::gfx::CPoint;
 using platform::gfx::CSize;
 
-namespace WindowFrame {
+namespace platform::ui::WindowFrame {
 
 int32_t hitTest(CPoint point, CSize window, int32_t captionHeight, CSize grip, bool maximized) {
     if (point.x >= 0 && point.x < window.cx && point.y >= 0 && point.y < captionHeight) {
@@ -29,4 +32,18 @@ CPoint placeOf(CPoint layout, CSize control, int32_t horizontal, int32_t vertica
     return place;
 }
 
-} // namespace WindowFrame
+bool startSystemFrameDrag(QWidget* window, int32_t hit) {
+    QWindow* system = window ? window->windowHandle() : nullptr;
+    if (!system) {
+        return false;
+    }
+    if (hit == kHitCaption) {
+        return system->startSystemMove();
+    }
+    if (hit == kHitBottomRight) {
+        return system->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+    }
+    return false;
+}
+
+} // namespace platform::ui::WindowFrame

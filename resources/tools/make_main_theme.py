@@ -1,0 +1,189 @@
+#!/usr/bin/env python3
+"""Writes the main program's theme (resources/lnf/zezoz2): Lnf.xml and its images.
+
+The designed window is 1024 x 620 (layout 1): a 32-pixel title band with the mode, connection, setup and
+window buttons, the viewer below it and a 48-pixel band along the bottom with the layout, page, playback,
+search and tool buttons and the bandwidth read-out. The side panels are 220 (left) and 240 (right) pixels.
+"""
+import os
+
+import make_lnf_images as base
+
+TARGET = os.path.join(os.path.dirname(base.HERE), "lnf", "zezoz2")
+WIDTH, HEIGHT, TOP, BOTTOM = 1024, 620, 32, 48
+LEFT_PANEL, RIGHT_PANEL = 220, 240
+BUTTON = 24
+STEP = 28
+
+# A 3 x 5 font for the buttons' labels.
+FONT = {
+    "0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
+    "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001001001001",
+    "8": "111101111101111", "9": "111101111001111", "A": "010101111101101", "B": "110101110101110",
+    "C": "011100100100011", "D": "110101101101110", "E": "111100110100111", "F": "111100110100100",
+    "L": "100100100100111", "M": "101111111101101", "O": "010101101101010", "P": "110101110100100",
+    "Q": "010101101111011", "R": "110101110101101", "S": "011100010001110", "T": "111010010010010",
+    "V": "101101101101010", "X": "101101010101101", "<": "001010100010001", ">": "100010001010100",
+    "+": "000010111010000", "-": "000000111000000", "|": "010010010010010", "=": "000111000111000",
+}
+
+
+def label_glyph(text):
+    scale = 2 if len(text) <= 2 else 1
+    width = len(text) * 4 * scale - scale
+
+    def draw(x, y):
+        x += width // 2
+        y += 5 * scale // 2
+        if not (0 <= x < width and 0 <= y < 5 * scale):
+            return False
+        cell, column = divmod(x // scale, 4)
+        if column == 3 or cell >= len(text):
+            return False
+        return FONT[text[cell]][(y // scale) * 3 + column] == "1"
+    return draw
+
+
+def write(name, rows):
+    base.TARGET = TARGET
+    base.write_png(name, rows)
+
+
+# command, layout id, first image, label, x, y, alignment
+BUTTONS = [
+    (4096, 100, 100, None, -26, 6, "right top"), (4097, 101, 104, None, -50, 6, "right top"),
+    (4098, 102, 108, None, -74, 6, "right top"), (4099, 103, 112, None, -50, 6, "right top"),
+    (4100, 104, 116, "F", -106, 4, "right top"), (4101, 105, 120, "V", -134, 4, "right top"),
+    (4102, 106, 124, "V", -134, 4, "right top"), (4103, 107, 128, "S", 12, 4, "left top"),
+    (4104, 109, 132, "L", 48, 4, "left top"), (4105, 110, 136, "P", 76, 4, "left top"),
+    (4106, 111, 140, "C", 112, 4, "left top"), (4107, 112, 144, "D", 112, 4, "left top"),
+]
+for index, label in enumerate(["1", "4", "9", "16", "25", "36", "49", "64"]):
+    BUTTONS.append((4108 + index, 113 + index, 148 + 4 * index, label, 12 + STEP * index, 0, "center bottom"))
+BUTTONS += [(4116, 121, 180, ">", 284, 0, "center bottom"), (4117, 122, 184, "<", 256, 0, "center bottom")]
+TRANSPORT = [(4122, 125, 196, "|<"), (4123, 126, 200, "<<"), (4124, 127, 204, "<"), (4125, 127, 208, "<="),
+             (4126, 128, 212, "-<"), (4127, 129, 216, "||"), (4128, 130, 220, ">-"), (4129, 131, 224, ">"),
+             (4130, 132, 228, ">>"), (4131, 132, 232, "=>"), (4132, 133, 236, ">|")]
+for command, layout, image, label in TRANSPORT:
+    BUTTONS.append((command, layout, image, label, 328 + STEP * (layout - 125), 0, "center bottom"))
+for index, label in enumerate(["CA", "EV", "TX"]):
+    BUTTONS.append((4133 + index, 134 + index, 240 + 4 * index, label, 592 + STEP * index, 0, "center bottom"))
+BUTTONS += [
+    (4142, 143, 276, "M", 688, 0, "center bottom"), (4146, 147, 292, "ST", 688, 0, "center bottom"),
+    (4143, 145, 280, "Q", 716, 0, "center bottom"), (4147, 148, 296, "B", 716, 0, "center bottom"),
+    (4144, 144, 284, "O", 744, 0, "center bottom"), (4145, 146, 288, "R", 744, 0, "center bottom"),
+    # The left panel's tabs and buttons, moved with the panel.
+    (4136, 137, 264, "S", 12, 78, "left top"), (4137, 138, 268, "F", 40, 78, "left top"),
+    (4138, 139, 272, "A", 68, 78, "left top"), (4139, 140, 252, "+", 124, 78, "left top"),
+    (4140, 141, 260, "E", 152, 78, "left top"), (4141, 142, 256, "-", 180, 78, "left top"),
+    # The second set of the left panel's tabs and buttons, and the tree search button.
+    (4152, 137, 405, "S", 12, 78, "left top"), (4153, 138, 409, "F", 40, 78, "left top"),
+    (4154, 139, 413, "A", 68, 78, "left top"), (4155, 140, 393, "+", 124, 78, "left top"),
+    (4156, 141, 401, "E", 152, 78, "left top"), (4157, 142, 397, "-", 180, 78, "left top"),
+    (4158, 8, 417, "<", 184, 51, "left top"),
+    # The right panel's page buttons, anchored right.
+    (4148, 149, 300, "1", -228, 38, "right top"), (4149, 150, 304, "0", -200, 38, "right top"),
+    (4150, 151, 308, "2", -172, 38, "right top"), (4151, 152, 312, "3", -144, 38, "right top"),
+]
+BOTTOM_Y = HEIGHT - BOTTOM + (BOTTOM - BUTTON) // 2
+WINDOW_BUTTONS = {100: base.WINDOW_GLYPHS[400], 104: base.WINDOW_GLYPHS[404], 108: base.WINDOW_GLYPHS[408],
+                  112: base.WINDOW_GLYPHS[412]}
+
+
+def button_place(x, y, alignment):
+    if alignment.startswith("right"):
+        x += WIDTH
+    if alignment.endswith("bottom"):
+        y = BOTTOM_Y
+    return x, y
+
+
+def frame_images():
+    dark, light = base.FRAME_DARK, base.FRAME_LIGHT
+    line = (96, 112, 140, 255)
+
+    def band(width, height):
+        return [[tuple(int(light[i] + (dark[i] - light[i]) * y / (height - 1)) for i in range(3)) + (255,)] * width
+                for y in range(height)]
+
+    top, bottom = band(8, TOP), band(8, BOTTOM)[::-1]
+    border = base.filled(2, 8, line)
+    return {10: top, 11: top, 12: top, 13: top, 14: top, 15: base.filled(8, 8, dark), 16: border,
+            17: base.filled(8, 8, dark), 18: border, 19: bottom, 20: bottom, 21: bottom, 22: bottom, 23: bottom}
+
+
+def bandwidth_icon(flowing):
+    colour = base.CONNECTED + (255,) if flowing else (110, 116, 126, 255)
+    rows = base.filled(16, 16, (0, 0, 0, 0))
+    for bar, height in enumerate((5, 9, 13)):
+        for y in range(15 - height, 15):
+            for x in range(1 + bar * 5, 5 + bar * 5):
+                rows[y][x] = colour
+    return rows
+
+
+def toggle_images(first, pointing_right):
+    images = {}
+    for offset, state in ((0, 0), (1, 1), (2, 2), (3, 3)):
+        rows = base.filled(8, 48, base.STATE_FILLS[state])
+        for y in range(18, 30):
+            span = (y - 18) if y < 24 else (29 - y)
+            for x in range(1, 2 + span):
+                rows[y][x if pointing_right else 7 - x] = base.GLYPH
+        images[first + offset] = rows
+    return images
+
+
+def main():
+    os.makedirs(TARGET, exist_ok=True)
+    images = {}
+    layouts = []
+    for command, layout, first, label, x, y, alignment in BUTTONS:
+        size = (22, 20) if first in WINDOW_BUTTONS else (BUTTON, BUTTON)
+        draw = WINDOW_BUTTONS.get(first) or label_glyph(label)
+        for offset, state in enumerate((0, 1, 2, 3)):
+            images[first + offset] = base.glyph_button(size[0], size[1], state, draw)
+        px, py = button_place(x, y, alignment)
+        layouts.append((layout, px, py, size[0], size[1], alignment))
+    images.update(toggle_images(188, True))
+    images.update(toggle_images(192, False))
+    layouts += [(123, 0, 0, 8, 48, "left middle"), (124, 0, 0, 8, 48, "left middle")]
+    images.update(frame_images())
+    images[24], images[25] = bandwidth_icon(True), bandwidth_icon(False)
+    images[26] = base.filled(170, 20, (236, 240, 246, 255))
+    for number, rows in images.items():
+        write("main_%d.png" % number, rows)
+    areas = [(1, 0, 0, WIDTH, HEIGHT), (2, 8, TOP + 4, WIDTH - 16, HEIGHT - TOP - BOTTOM - 8),
+             (3, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4), (4, 4, 68, RIGHT_PANEL - 12, HEIGHT - 68 - BOTTOM - 4),
+             (7, 12, 55, 166, 16), (9, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4),
+             (5, 780, BOTTOM_Y + 4, 16, 16), (6, 800, BOTTOM_Y, 200, BUTTON),
+             (210, 8, HEIGHT - BOTTOM - 200, 0, 196), (211, 8, HEIGHT - BOTTOM - 200, 0, 196),
+             (212, 8, HEIGHT - BOTTOM - 200, 0, 196)]
+    lines = ['<?xml version="1.0" encoding="UTF-8"?>',
+             '<!-- The main program\'s theme, written by tools/make_main_theme.py. -->',
+             '<lnf oem="DIVEZ11" version="1.0">', '  <constants>',
+             '    <constant id="1" value="%d"/>' % LEFT_PANEL, '    <constant id="2" value="%d"/>' % RIGHT_PANEL,
+             '  </constants>', '  <colors>']
+    colours = {108: 0xFF101318, 109: 0xFF2A2F38, 110: 0xFF1B2B44, 111: 0xFFE4E7EC, 112: 0xFF3A4250,
+               113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC}
+    lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
+    lines += ['  </colors>', '  <layouts>']
+    for layout, x, y, w, h in areas:
+        lines.append('    <layout id="%d" x="%d" y="%d" width="%d" height="%d"/>' % (layout, x, y, w, h))
+    for layout, x, y, w, h, alignment in sorted(set(layouts)):
+        lines.append('    <layout id="%d" x="%d" y="%d" width="%d" height="%d" align="%s"/>' %
+                     (layout, x, y, w, h, alignment))
+    lines += ['  </layouts>', '  <images>', '    <image id="1" file="../callback.png"/>']
+    lines += ['    <image id="%d" file="main_%d.png"/>' % (number, number) for number in sorted(images)]
+    lines += ['  </images>', '  <imageLists>',
+              '    <!-- The event types and the trees share the pictures of the default theme. -->',
+              '    <imageList id="1" file="../event_types.bmp" cx="16" cy="16" count="16"/>',
+              '    <imageList id="3" file="../tree_sites.bmp" cx="16" cy="16" count="10"/>',
+              '    <imageList id="4" file="../tree_favorites.bmp" cx="16" cy="16" count="6"/>',
+              '  </imageLists>', '</lnf>', '']
+    with open(os.path.join(TARGET, "Lnf.xml"), "w") as out:
+        out.write("\n".join(lines))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,356 @@
+// The real application, logged in as the default operator, watching a simulated recorder live through the
+// main window: the live flow's calls, the pictures in every layout, pages, the bandwidth, the questions
+// asked while connected, log-out and close.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <thread>
+
+#include "ProgramFixture.h"
+#include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/SiteContainer.h"
+#include "lnf/Lnf.h"
+#include "oem/OemIdentifier.h"
+#include "platform/com/Variant.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
+#include "support/recorder/LiveStreamer.h"
+#include "support/recorder/RecorderSimulator.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "zezoz2/MainWindowLayout.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+using platform::com::Variant;
+using platform::gfx::CRect;
+using platform::gfx::CSize;
+namespace Layout = zezoz2::MainWindowLayout;
+
+namespace {
+
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
+
+uint32_t colourOf(int32_t camera) {
+    return (0x30u + 0x40u * static_cast<uint32_t>(camera % 4)) << 16 |
+           (0x30u + 0x90u * static_cast<uint32_t>((camera / 4) % 2)) << 8 | (0x30u + 0x30u * static_cast<uint32_t>(camera / 8));
+}
+
+bool near(uint32_t pixel, uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 28) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 8000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        platform::ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// Answers the next message box with the button and keeps its text. The driver's own timer does not run
+// while the driver's final step does, so a step that asks answers here.
+class BoxAnswerer {
+public:
+    BoxAnswerer() {
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                _handled = nullptr;
+            }
+            if (!box || box == _handled || _answers.empty()) {
+                return;
+            }
+            _handled = box;
+            _texts.push_back(box->text().toStdWString());
+            QAbstractButton* button = box->button(_answers.front());
+            _answers.erase(_answers.begin());
+            QTimer::singleShot(0, [target = QPointer<QAbstractButton>(button)] {
+                if (target) {
+                    target->click();
+                }
+            });
+        });
+        _timer.start(20);
+    }
+    void answer(QMessageBox::StandardButton button) { _answers.push_back(button); }
+    const std::vector<std::wstring>& texts() const { return _texts; }
+
+private:
+    QTimer _timer;
+    std::vector<QMessageBox::StandardButton> _answers;
+    std::vector<std::wstring> _texts;
+    QMessageBox* _handled = nullptr;
+};
+
+class MainWindowLiveTest : public ProgramFixture {
+protected:
+    MainWindowLiveTest() : _recorder(config()), _stream(_recorder, options()) {}
+
+    static RecorderConfig config() {
+        RecorderConfig config;
+        config.cameraCount = 16;
+        return config;
+    }
+
+    static LiveStreamer::Options options() {
+        LiveStreamer::Options options;
+        options.colour = colourOf;
+        return options;
+    }
+
+    // The stored site of the simulator, logging in by itself.
+    Site storeSite() {
+        auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a01"));
+        site->setName("Front");
+        site->setAddress("127.0.0.1");
+        site->setLivePort(_recorder.port());
+        site->setCameraCount(16);
+        site->setCredentials("admin", true, "1234");
+        Site copy = *site;
+        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
+        return copy;
+    }
+
+    void requestSite(const Site& site, platform::ui::LPARAM mode) {
+        ConnectionSiteItem item;
+        item.site() = site;
+        platform::ui::sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_CONNECT_SITE,
+                                  reinterpret_cast<platform::ui::WPARAM>(&item), mode);
+    }
+
+    QImage shown(const std::string& name) {
+        for (int i = 0; i < 3; ++i) {
+            platform::ui::pumpMessages();
+        }
+        const QImage picture = mainWindow().widget()->grab().toImage();
+        picture.save(QString::fromStdString(pngPath(name)));
+        return picture;
+    }
+
+    // The middle of tile t of a layout with n x n tiles, below its title.
+    static uint32_t tileColour(const QImage& image, int32_t tile, int32_t n) {
+        const Lnf& theme = *OemIdentifier::getInstance()->getLnf();
+        const CRect viewer = Layout::viewerRect(theme, CSize(image.width(), image.height()), {});
+        const int width = viewer.width() / n, height = viewer.height() / n;
+        return image.pixel(viewer.left + (tile % n) * width + width / 2,
+                           viewer.top + (tile / n) * height + height / 2 + 8) & 0xFFFFFF;
+    }
+
+    // Waits until each tile of the n x n layout shows the colour of its camera (none: -1).
+    bool tilesShow(const std::vector<int32_t>& cameras, int32_t n, const std::string& name) {
+        bool all = false;
+        pumpUntil([&] {
+            const QImage image = shown(name);
+            all = true;
+            for (size_t tile = 0; tile < cameras.size(); ++tile) {
+                if (cameras[tile] >= 0) {
+                    all = all && near(tileColour(image, static_cast<int32_t>(tile), n), colourOf(cameras[tile]));
+                }
+            }
+            return all;
+        });
+        if (!all) {
+            const QImage image = shown(name);
+            for (size_t tile = 0; tile < cameras.size(); ++tile) {
+                if (cameras[tile] >= 0) {
+                    ADD_FAILURE() << name << " tile " << tile << " shows " << std::hex
+                                  << tileColour(image, static_cast<int32_t>(tile), n);
+                }
+            }
+        }
+        return all;
+    }
+
+    RecorderSimulator _recorder;
+    LiveStreamer _stream;
+    BoxAnswerer _boxes;
+};
+
+TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsGuardItsConnection) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::wstring newConnection, close;
+    bool secondLoginClosed = false;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        newConnection = languageText("IDS_CONFIRM_NEW_CONNECTION");
+        close = languageText("IDS_CONFIRM_CLOSE");
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kIdle);
+        EXPECT_TRUE(window.button(4106)->isWindowVisible());
+        EXPECT_FALSE(window.button(4107)->isWindowVisible());
+        const Site site = storeSite();
+        requestSite(site, 0);
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnecting);
+        EXPECT_TRUE(window.button(4107)->isWindowVisible());
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1 && _stream.videoMask(0) == 0xFFFF; }));
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        std::vector<int32_t> all(16);
+        for (int32_t tile = 0; tile < 16; ++tile) {
+            all[tile] = tile;
+        }
+        ASSERT_TRUE(tilesShow(all, 4, "MainWindowLive"));
+
+        platform::ui::postMessage(window.getSafeHwnd(), platform::ui::WM_TIMER, Zezoz2Dlg::kBandwidthTimer, 0);
+        EXPECT_TRUE(pumpUntil([&] { return window.bandwidth() > 0; }));
+
+        for (int32_t layout = 0; layout < 8; ++layout) {
+            platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4108 + layout, 0);
+            EXPECT_EQ(window.screenLayout(), layout);
+            EXPECT_TRUE(window.isButtonChecked(4108 + layout));
+            const int32_t n = layout + 1;
+            std::vector<int32_t> cameras(std::min(n * n, 16));
+            for (size_t tile = 0; tile < cameras.size(); ++tile) {
+                cameras[tile] = static_cast<int32_t>(tile);
+            }
+            EXPECT_TRUE(tilesShow(cameras, n, "MainWindowLayout" + std::to_string(layout)));
+        }
+        // Pages of 3 x 3 from camera 10: cameras 9 to 17; the first page before it, none after the last.
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4110, 0);
+        window.control().setProperty(0x6, Variant::i2(10));
+        EXPECT_TRUE(tilesShow({9, 10, 11, 12, 13, 14, 15}, 3, "MainWindowPage"));
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4117, 0);
+        EXPECT_EQ(window.control().GetCamera(), 0);
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4117, 0);
+        EXPECT_EQ(window.control().GetCamera(), 0);
+        for (int step = 0; step < 10; ++step) {
+            platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4116, 0);
+        }
+        EXPECT_EQ(window.control().GetCamera(), 63);
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4111, 0);
+        window.control().setProperty(0x6, Variant::i2(0));
+
+        // A new connection asks: No keeps the pictures; Yes disconnects and connects again.
+        _boxes.answer(QMessageBox::No);
+        requestSite(site, 0);
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
+        EXPECT_EQ(_recorder.connectionCount(), 1u);
+        EXPECT_TRUE(tilesShow(all, 4, "MainWindowKept"));
+        _boxes.answer(QMessageBox::Yes);
+        requestSite(site, 0);
+        EXPECT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 2; }));
+        EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        // Setup asks nothing.
+        const size_t boxes = _boxes.texts().size();
+        requestSite(site, 2);
+        EXPECT_EQ(_boxes.texts().size(), boxes);
+        // Close: No leaves everything as it was.
+        _boxes.answer(QMessageBox::No);
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4096, 0);
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
+
+        // Log-out disconnects and asks for a login; then close with Yes.
+        _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+            EXPECT_EQ(mainWindow().connectionState(), Zezoz2Dlg::kIdle);
+            EXPECT_FALSE(mainWindow().control().ConnectedAny());
+            secondLoginClosed = true;
+            _driver.answer(QMessageBox::Yes);
+            platform::ui::postMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, 4096, 0);
+        });
+        Authorizer::getInstance()->user() = User();
+        platform::ui::postMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_LOGOUT, 0, 0);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        if (HasFatalFailure()) {
+            closeMainWindow();
+        }
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(secondLoginClosed);
+    EXPECT_EQ(_driver.loginDialogs(), 2);
+    EXPECT_EQ(_boxes.texts(), (std::vector<std::wstring>{newConnection, newConnection, close}));
+    EXPECT_EQ(_driver.texts(), std::vector<std::wstring>{close});
+}
+
+TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkShowsItsReason) {
+    std::string secret = passwordArgument("1234");
+    secret.replace(0, std::string("/passwdfd:").size(), "/sitepasswdfd:");
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::wstring reason, disconnect;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
+        EXPECT_TRUE(tilesShow({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, "MainWindowHandedOver"));
+        // Disconnect asks; No keeps the connection.
+        disconnect = languageText("IDS_CONFIRM_DISCONNECT");
+        _boxes.answer(QMessageBox::No);
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4107, 0);
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
+        // The control reports a lost link instead of connecting again.
+        window.control().setProperty(0x15, Variant::boolean(false));
+        _recorder.connection(0)->close();
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kIdle; }));
+        reason = Zezoz2Dlg::disconnectReasonText(2);
+        shown("MainWindowLinkLost");
+        EXPECT_TRUE(window.button(4106)->isWindowVisible());
+        EXPECT_FALSE(window.button(4144)->isWindowEnabled());
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({"/run:slave", "/service:live", "/sitename:Front", "/siteaddr:127.0.0.1",
+                          "/siteport:" + std::to_string(_recorder.port()), "/siteuser:admin", secret}),
+              Zezoz2App::kExitClosed);
+    EXPECT_EQ(_recorder.connectionCount(), 1u);
+    EXPECT_EQ(reason, L"Disconnected.");
+    EXPECT_EQ(_boxes.texts(), std::vector<std::wstring>{disconnect});
+}
+
+TEST_F(MainWindowLiveTest, ASiteWithoutItsOwnLoginAsksForTheAccount) {
+    struct Case {
+        const char* name;
+        ModalDriver::LoginStep account;
+        size_t connections;
+    };
+    const Case cases[] = {
+        {"cancelled", ModalDriver::cancel(), 0},
+        {"typed", ModalDriver::typeAndOk(L"admin", L"1234"), 1},
+    };
+    size_t connectionsBefore = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Authorizer::getInstance()->user() = User();
+        _driver.reset();
+        _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+        _driver.login(c.account);
+        int32_t state = -1;
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+            pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kConnected; }, c.connections ? 8000 : 500);
+            state = mainWindow().connectionState();
+            closeMainWindow();
+        });
+        EXPECT_EQ(runProgram({"/service:live", "/sitename:Front", "/siteaddr:127.0.0.1",
+                              "/siteport:" + std::to_string(_recorder.port())}),
+                  Zezoz2App::kExitClosed);
+        EXPECT_EQ(_driver.loginDialogs(), 2);
+        EXPECT_EQ(state, c.connections ? Zezoz2Dlg::kConnected : Zezoz2Dlg::kIdle);
+        EXPECT_EQ(_recorder.connectionCount() - connectionsBefore, c.connections);
+        connectionsBefore = _recorder.connectionCount();
+    }
+}
+
+} // namespace

@@ -1,0 +1,326 @@
+// The main window's connection requests (log-out, sites, favorites, auto-discovered recorders, events,
+// drops and sequence steps), the live connection of a site and what the live events do to the window's
+// connection state.
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <cstring>
+
+#include "appdata/ConnectionItems.h"
+#include "appdata/FavoriteContainer.h"
+#include "appdata/RecordText.h"
+#include "appdata/SiteContainer.h"
+#include "appdata/StoredSecrets.h"
+#include "basekit/DebugOutput.h"
+#include "oem/OemCode.h"
+#include "oem/OemIdentifier.h"
+#include "platform/com/Bstr.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/MessageBox.h"
+#include "protocol/ddns/DdnsException.h"
+#include "protocol/ddns/JuniperClient.h"
+#include "uikit/DialogSupport.h"
+#include "zezoz2/LoginDialog.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+using namespace platform::ui;
+using platform::com::Variant;
+
+namespace {
+constexpr DISPID kCamera = 0x6;
+constexpr DISPID kInitLiveCamera = 0x120;
+constexpr DISPID kSetLiveCamera = 0x121;
+constexpr DISPID kConnectLive = 0x122;
+constexpr DISPID kLiveConnected = 0x10;
+constexpr DISPID kLiveDisconnected = 0x11;
+constexpr int32_t kUserRequest = 14;
+// The directory service's host-name suffix of the edition that names recorders by MAC.
+constexpr const char* kDirectoryDomainSuffix = ".oakt.invalid";
+
+const Oem& edition() {
+    return *OemIdentifier::getInstance()->getOem();
+}
+
+std::wstring wide(const std::string& text) {
+    return platform::sys::ansiToWide(text);
+}
+
+std::wstring textArgument(const VARIANT* value) {
+    return value && value->vt == VT_BSTR ? platform::com::bstrText(value->bstrVal) : std::wstring();
+}
+
+int32_t intArgument(const VARIANT* value) {
+    if (!value) {
+        return 0;
+    }
+    Variant converted;
+    VariantChangeType(&converted, value, 0, VT_I4);
+    return converted.vt == VT_I4 ? converted.lVal : 0;
+}
+
+// The layout index of a site's or favorite's layout value; -1 keeps the current layout.
+int32_t layoutIndexOf(int32_t layout) {
+    return layout == 0 ? -1 : layout >= 1 && layout <= 7 ? layout - 1 : 7;
+}
+
+// The control's message stays 3.5 s for a short text, else 5 s.
+uint32_t messageDelay(const std::wstring& text) {
+    return text.size() < 50 ? 3500 : 5000;
+}
+} // namespace
+
+bool Zezoz2Dlg::findSite(const UniqueID& id, Site& site) const {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock lock(sites.mutex());
+    const Site* found = sites.find(id);
+    if (found) {
+        site = *found;
+    }
+    return found != nullptr;
+}
+
+bool Zezoz2Dlg::findFavorite(const UniqueID& id, Favorite& favorite) const {
+    FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+    MutexLock lock(favorites.mutex());
+    const Favorite* found = favorites.find(id);
+    if (found) {
+        favorite = *found;
+    }
+    return found != nullptr;
+}
+
+void Zezoz2Dlg::onLogout() {
+    // The secondary-monitor programs and the live sequencer come later.
+    if (_mode == kPlaybackMode) {
+        changeMode(kLiveMode);
+    } else {
+        disconnectAndWait(kDisconnectLive | kDisconnectPlayback | kDisconnectSetup, 5000);
+    }
+    showLeftPanel(false);
+    showRightPanel(false);
+    postMessage(getSafeHwnd(), WM_LOGIN, 0, 0);
+}
+
+bool Zezoz2Dlg::confirmNewConnection(int32_t what) {
+    // The live sequencer never runs until it is built, so only a running connection is asked about.
+    if (!connectingOrConnected()) {
+        return true;
+    }
+    if (messageBox(this, languageText("IDS_CONFIRM_NEW_CONNECTION"), productName(), MB_YESNO | MB_ICONQUESTION) !=
+        IDYES) {
+        return false;
+    }
+    disconnectAndWait(what, 0);
+    return true;
+}
+
+void Zezoz2Dlg::onConnectSite(ConnectionItem* item, int32_t mode) {
+    auto* request = dynamic_cast<ConnectionSiteItem*>(item);
+    if (!request) {
+        return;
+    }
+    const Site& site = request->site();
+    if (mode == 2 || mode == 5) {
+        connectSiteSetup(site, 0);
+        return;
+    }
+    if (!confirmNewConnection(kDisconnectLive | kDisconnectPlayback)) {
+        return;
+    }
+    if (mode == 3 || mode == 4) {
+        _rememberedSite = std::make_unique<Site>(site);
+    }
+    if (mode == 1 || mode == 4) {
+        connectSitePlayback(site, 0, request->time() == DateTime::invalid() ? nullptr : &request->time());
+    } else if (mode == 0 || mode == 3) {
+        connectSiteLive(site, 0);
+    }
+}
+
+void Zezoz2Dlg::onConnectFavorite(ConnectionItem* item, intptr_t lParam) {
+    auto* request = dynamic_cast<ConnectionFavoriteItem*>(item);
+    if (!request || !confirmNewConnection(kDisconnectLive)) {
+        return;
+    }
+    if (lParam == 0) {
+        connectFavoriteLive(request->favorite());
+    }
+}
+
+void Zezoz2Dlg::onConnectAutoSite(ConnectionItem* item, int32_t mode) {
+    auto* request = dynamic_cast<ConnectionAutoSiteItem*>(item);
+    if (!request) {
+        return;
+    }
+    if (mode == 2) {
+        connectSiteSetup(request->site(), 1);
+        return;
+    }
+    if (!confirmNewConnection(kDisconnectLive | kDisconnectPlayback)) {
+        return;
+    }
+    Site site = request->site();
+    site.setCredentials("", false, "");
+    if (mode == 0) {
+        connectSiteLive(site, 1);
+    } else if (_mode == kPlaybackMode) {
+        connectSitePlayback(site, 1, nullptr);
+    }
+}
+
+void Zezoz2Dlg::onConnectCallback(ConnectionItem* item, intptr_t lParam) {
+    auto* request = dynamic_cast<ConnectionCallbackItem*>(item);
+    if (!request || !confirmNewConnection(kDisconnectLive | kDisconnectPlayback)) {
+        return;
+    }
+    Site site = request->site();
+    if (!site.getMac().empty()) {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        for (const auto& [id, stored] : sites.records()) {
+            if (stored->getMac() == site.getMac()) {
+                site = *stored;
+                break;
+            }
+        }
+    }
+    if (lParam == 0) {
+        connectSiteLive(site, 3);
+    } else if (_mode == kPlaybackMode) {
+        connectSitePlayback(site, 3, &request->time());
+    }
+}
+
+void Zezoz2Dlg::onDropCamera(ConnectionItem* item, int32_t origin) {
+    auto* request = dynamic_cast<AbstractSiteCameraItem*>(item);
+    if (!request || request->getScreen() < 0 || request->getCamera() < 0) {
+        return;
+    }
+    if (_mode == kLiveMode) {
+        dropSiteCamera(request->site(), request->getScreen(), request->getCamera(), origin);
+    }
+}
+
+void Zezoz2Dlg::onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lParam) {
+    if (!id) {
+        return;
+    }
+    Site site;
+    Favorite entry;
+    const bool found = favorite ? findFavorite(*id, entry) : findSite(*id, site);
+    if (!found) {
+        debugPrintln("%s%s", favorite ? "NO CONNECTING FAVORITE(SEQ): " : "NO CONNECTING SITE(SEQ): ",
+                     idText(*id).c_str());
+        // The sequencer is not running until it is built, so the next step is not asked for.
+        return;
+    }
+    if (lParam != 0 || _mode != kLiveMode) {
+        return;
+    }
+    if (favorite) {
+        connectFavoriteLive(entry);
+    } else {
+        connectSiteLive(site, 0);
+    }
+}
+
+bool Zezoz2Dlg::resolveSiteAddress(Site& site) {
+    const int32_t code = OemIdentifier::getInstance()->getCode();
+    std::string address = site.getAddress();
+    if (address.find('.') != std::string::npos) {
+        return true;
+    }
+    if (code == kOemBIRCH) {
+        char result[64] = "";
+        try {
+            JuniperClient client(*_providers);
+            client.query(address.c_str(), result);
+        } catch (const DdnsException& exception) {
+            const std::wstring text = wide(site.getName()) + L": DDNS " +
+                                      wide(exception.getMessage() ? exception.getMessage() : "");
+            _control.ShowMessage(text, messageDelay(text));
+            return false;
+        }
+        site.setAddress(std::string(result, strnlen(result, sizeof result)));
+    } else if (code == kOemDIVEZ11_Oakt) {
+        std::erase(address, ':');
+        if (address.empty()) {
+            return false;
+        }
+        if (address.size() == 12) {
+            address.erase(0, 2);
+        }
+        if (address.size() == 10) {
+            address += kDirectoryDomainSuffix;
+        }
+        site.setAddress(address);
+    }
+    return true;
+}
+
+void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
+    if (!site.getAutoLogin()) {
+        LoginDialog prompt(wide(site.getName()), {wide(site.getUser())}, origin == 1, &site, false,
+                           wide(site.getUser()), this);
+        if (prompt.doModal() != IDOK) {
+            return;
+        }
+        std::string password = platform::sys::wideToAnsi(prompt.getPassword());
+        if (edition().usesEncryptedFolder()) {
+            password = passwordDigest(password);
+        }
+        site.setUser(platform::sys::wideToAnsi(prompt.getUserName()).c_str());
+        site.setPassword(password.c_str());
+        if (origin == 1) {
+            // The discovered tree keeps the account once it is built.
+            site.setCredentials(site.getUser().c_str(), true, site.getPassword().c_str());
+        }
+    }
+    if (const int32_t layout = layoutIndexOf(site.getLayout()); layout >= 0) {
+        _control.setProperty(kCamera, Variant::i2(0));
+        setScreenLayout(layout);
+    }
+    if (!resolveSiteAddress(site)) {
+        return;
+    }
+    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    const std::wstring name = wide(site.getName()), address = wide(site.getAddress());
+    const std::wstring user = wide(site.getUser()), password = wide(site.getPassword());
+    const std::wstring id = wide(idText(site.getId()));
+    _control.invoke(kInitLiveCamera);
+    for (int16_t tile = 0; tile < 16; ++tile) {
+        _control.invoke(kSetLiveCamera,
+                        {Variant::i2(tile), Variant::text(name), Variant::text(address),
+                         Variant::i2(static_cast<int16_t>(site.getLivePort())), Variant::text(user),
+                         Variant::text(password), Variant::i2(encType), Variant::i2(tile), Variant::text(id),
+                         Variant::ui4(static_cast<uint32_t>(origin))});
+    }
+    setConnectionState(kConnecting);
+    _control.invoke(kConnectLive);
+}
+
+void Zezoz2Dlg::onLiveConnected(const platform::com::ControlSite::EventArgs&) {
+    setConnectionState(kConnected);
+}
+
+void Zezoz2Dlg::onLiveDisconnected(const platform::com::ControlSite::EventArgs& args) {
+    const std::wstring name = args.size() > 0 ? textArgument(args[0]) : std::wstring();
+    const int32_t reason = args.size() > 4 ? intArgument(args[4]) : 0;
+    if (reason != kUserRequest) {
+        const std::wstring text = name + L": " + disconnectReasonText(reason);
+        _control.ShowMessage(text, messageDelay(text));
+    }
+    if (!connectingOrConnected()) {
+        _control.invoke(kInitLiveCamera);
+        setConnectionState(kIdle);
+    }
+}
+
+void Zezoz2Dlg::onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args) {
+    if (id == kLiveConnected) {
+        onLiveConnected(args);
+    } else if (id == kLiveDisconnected) {
+        onLiveDisconnected(args);
+    }
+}
