@@ -16,7 +16,7 @@ const std::string& themeFolder() {
         const std::string made = fuzz::scratchFolder() + "/lnf";
         std::filesystem::create_directories(made);
         for (const auto& entry : std::filesystem::directory_iterator(DVR_RESOURCES_DIR "/lnf")) {
-            if (entry.path().extension() != ".xml") {
+            if (entry.is_regular_file() && entry.path().extension() != ".xml") {
                 std::filesystem::copy_file(entry.path(), made + "/" + entry.path().filename().string(),
                                            std::filesystem::copy_options::overwrite_existing);
             }
