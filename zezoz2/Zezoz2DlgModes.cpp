@@ -29,7 +29,7 @@ constexpr DISPID kVoiceTransmission = 0x12;
 constexpr DISPID kConnectingAny = 0x106;
 constexpr DISPID kDisconnectLiveAll = 0x125;
 constexpr DISPID kDisconnectPlaybackAll = 0x204;
-constexpr DISPID kDisconnectSetup = 0x301;
+constexpr DISPID kDisconnectSetupMethod = 0x301;
 
 const Oem& edition() {
     return *OemIdentifier::getInstance()->getOem();
@@ -236,11 +236,11 @@ bool Zezoz2Dlg::disconnectAndWait(int32_t what, uint32_t timeout) {
         _control.invoke(kDisconnectLiveAll, {wait, Variant::ui4(timeout)});
     }
     if (what & kDisconnectPlayback) {
-        _control.invokeIfPresent(kDisconnectPlaybackAll, {wait, Variant::ui4(timeout)});
+        _control.invoke(kDisconnectPlaybackAll, {wait, Variant::ui4(timeout)});
         _playbackProductCode = 0;
     }
     if (what & kDisconnectSetup) {
-        _control.invokeIfPresent(kDisconnectSetup, {wait, Variant::ui4(timeout)});
+        _control.invoke(kDisconnectSetupMethod, {wait, Variant::ui4(timeout)});
     }
     // Sleeps in the event loop until a message comes or the deadline passes.
     const uint32_t start = platform::sys::getTickCount();

@@ -90,15 +90,6 @@ Variant Zirovezo::invoke(DISPID id, const std::vector<Variant>& args) {
     return result;
 }
 
-Variant Zirovezo::invokeIfPresent(DISPID id, const std::vector<Variant>& args) {
-    Variant result;
-    const HRESULT status = _site.call(id, args, &result);
-    if (status != DISP_E_MEMBERNOTFOUND) {
-        check(status);
-    }
-    return result;
-}
-
 Variant Zirovezo::getProperty(DISPID id) {
     Variant value;
     check(_site.get(id, value));

@@ -40,8 +40,6 @@ public:
 
     // Any method or property by dispatch id.
     platform::com::Variant invoke(DISPID id, const std::vector<platform::com::Variant>& args = {});
-    // The same, answering an empty value when the control has no such member.
-    platform::com::Variant invokeIfPresent(DISPID id, const std::vector<platform::com::Variant>& args = {});
     platform::com::Variant getProperty(DISPID id);
     void setProperty(DISPID id, const platform::com::Variant& value);
 
