@@ -613,6 +613,26 @@ TEST_F(ControlPlayback, BackupSectionZeroCancelsAndUnknownTypeDoesNothing) {
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
+TEST_F(ControlPlayback, AJobAskedForAsTheLastOneEndsWaitsForTheClientToBeBack) {
+    connect();
+    const std::string target = _folder.path() + "/backup.mp4";
+    startBackup(1, target, 5, 0x1, false);
+    ASSERT_TRUE(pumpUntil([&] { return !backupSections.empty(); }));
+    ASSERT_EQ(site.call(kCancelBackup), S_OK);
+    // Asked for before the end reached the window: it waits, and a cancel ends it at once.
+    startBackup(1, target, 7, 0x8, false);
+    ASSERT_EQ(site.call(kCancelBackup), S_OK);
+    EXPECT_EQ(backupResults, std::vector<int32_t>{1});
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 2; }));
+    // The next one starts once the client is back and writes its section whole.
+    startBackup(1, target, 7, 0x8, false);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 3; }, 20000));
+    EXPECT_EQ(backupResults, (std::vector<int32_t>{1, 1, 0}));
+    const std::string probe = probeVideo(target, "codec_name,nb_read_frames");
+    EXPECT_EQ(probe.substr(0, 5), "h264,") << probe;
+    EXPECT_GE(std::atoi(probe.c_str() + 5), 6) << probe;
+}
+
 TEST_F(ControlPlayback, DigestPasswordsOfTheWrongLengthLeaveTheTileUnassigned) {
     const std::wstring hex(64, L'a');
     const struct {
@@ -770,8 +790,7 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     const std::string locked = _folder.path() + "/b2.strg";
     startBackup(0, plain, 7, 0xF, false);
     ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 1; }, 20000));
-    // The client goes back where it was before the next job starts.
-    pump(500);
+    // Started at once: the next job waits for the client to be back where it was.
     ASSERT_EQ(site.call(kStartBackupAuth, {Variant::i4(0), Variant::text(std::wstring(locked.begin(), locked.end())),
                                            Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
                                            Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0xF),
