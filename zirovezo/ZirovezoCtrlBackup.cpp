@@ -24,7 +24,10 @@ enum BackupEvent : DISPID { kPlaybackBackupProgress = 0x10F, kPlaybackBackupComp
 
 constexpr int32_t kBackupSucceeded = 0;
 
-std::vector<Variant> emptyTriple() { return {Variant::text(L""), Variant::text(L""), Variant::text(L"")}; }
+// Three empty strings and the percent or result.
+std::vector<Variant> backupArguments(int32_t value) {
+    return {Variant::text(L""), Variant::text(L""), Variant::text(L""), Variant::i4(value)};
+}
 
 } // namespace
 
@@ -82,9 +85,7 @@ void ZirovezoCtrl::startWaitingBackup() {
 void ZirovezoCtrl::dropWaitingBackup(int32_t result) {
     _waitingBackup.reset();
     backupStarted();
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(result));
-    fire(kPlaybackBackupCompleted, args);
+    fire(kPlaybackBackupCompleted, backupArguments(result));
 }
 
 void ZirovezoCtrl::cancelBackup() {
@@ -120,17 +121,13 @@ void ZirovezoCtrl::onBackupCompleted(int32_t result) {
         jumpPlayback(request);
         _jumpingBack = true;
     }
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(result));
-    fire(kPlaybackBackupCompleted, args);
+    fire(kPlaybackBackupCompleted, backupArguments(result));
     // Without a client no jump back ends the wait.
     if (!_jumpingBack) startWaitingBackup();
 }
 
 void ZirovezoCtrl::backupStarted() {
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(0));
-    fire(kPlaybackBackupProgress, args);
+    fire(kPlaybackBackupProgress, backupArguments(0));
 }
 
 void ZirovezoCtrl::backupSectionList(int32_t handle, const BitMask32& channels, const Interval& interval,
@@ -154,9 +151,7 @@ void ZirovezoCtrl::postBackupDone(int32_t result) {
 }
 
 void ZirovezoCtrl::backupProgress(int32_t percent) {
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(percent));
-    postEvent(kPlaybackBackupProgress, args);
+    postEvent(kPlaybackBackupProgress, backupArguments(percent));
 }
 
 void ZirovezoCtrl::backupVideoFrame(const MediaFrame& frame) {
