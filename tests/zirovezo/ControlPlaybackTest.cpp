@@ -471,6 +471,37 @@ TEST_F(ControlPlaybackCovert, ACovertKeyFrameCoversTheTileUntilTheNextOrdinaryOn
     EXPECT_GT(shareOf(image, tile0, 0xFF0000), 0.4);
 }
 
+// The coloured recording with every frame flagged not to be shown.
+playbackrecording::Recording hiddenRecording() {
+    const playbackrecording::Recording coloured = playbackrecording::Recording::coloured();
+    std::vector<playbackrecording::StoredFrame> frames = coloured.frames();
+    for (playbackrecording::StoredFrame& frame : frames) frame.shown = false;
+    return playbackrecording::Recording(coloured.sections(), std::move(frames));
+}
+
+class ControlPlaybackHidden : public ControlPlayback {
+protected:
+    playbackrecording::Recording recording() override { return hiddenRecording(); }
+};
+
+TEST_F(ControlPlaybackHidden, FramesNotToBeShownDrawNothingButTellTheirTitles) {
+    recorder->setDataInEveryPlay(true);
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    pump(200);
+    for (int16_t tile = 0; tile < 4; ++tile) EXPECT_EQ(titles[tile], L"Camera " + std::to_wstring(tile + 1));
+    // No picture, no preview and no GPS sentence from a play.
+    EXPECT_EQ(counts[evPlayStarted], 0);
+    EXPECT_TRUE(gps.empty());
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-hidden")));
+    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_LT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.05) << c;
+    }
+}
+
 // A variant holding a one-dimensional array of the texts.
 Variant textArray(const std::vector<std::wstring>& texts) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<uint32_t>(texts.size()));

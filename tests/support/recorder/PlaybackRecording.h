@@ -39,6 +39,8 @@ struct StoredFrame {
     uint32_t timeScale = 1000;
     std::vector<uint8_t> payload;
     std::vector<uint8_t> extension;
+    // The media packet's flag: false asks the viewer not to show the frame.
+    bool shown = true;
     bool isKey() const { return type == kVideo && sequence == 0; }
 };
 
