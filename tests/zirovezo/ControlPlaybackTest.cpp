@@ -502,6 +502,41 @@ TEST_F(ControlPlaybackHidden, FramesNotToBeShownDrawNothingButTellTheirTitles) {
     }
 }
 
+// The coloured recording whose pictures name their format or aspect: camera 0's a 16:9 code (tag 12),
+// camera 1's a format no screen draws and camera 2's YV12 (tag 10).
+playbackrecording::Recording codedRecording() {
+    const playbackrecording::Recording coloured = playbackrecording::Recording::coloured();
+    std::vector<playbackrecording::StoredFrame> frames = coloured.frames();
+    for (playbackrecording::StoredFrame& frame : frames) {
+        if (frame.type != playbackrecording::kVideo) continue;
+        if (frame.camera == 0) playbackrecording::appendExtension(frame.extension, 12, {27, 0, 0, 0});
+        if (frame.camera == 1) playbackrecording::appendExtension(frame.extension, 10, {'A', 'B', 'C', 'D'});
+        if (frame.camera == 2) playbackrecording::appendExtension(frame.extension, 10, {'Y', 'V', '1', '2'});
+    }
+    return playbackrecording::Recording(coloured.sections(), std::move(frames));
+}
+
+class ControlPlaybackCoded : public ControlPlayback {
+protected:
+    playbackrecording::Recording recording() override { return codedRecording(); }
+};
+
+TEST_F(ControlPlaybackCoded, PicturesFollowTheirFormatAndAspectCodes) {
+    ASSERT_EQ(site.put(0x13, Variant::boolean(true)), S_OK);
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-coded")));
+    using playbackrecording::Recording;
+    // 16:9 in a 4:3 tile: bands above and below the picture.
+    EXPECT_LT(shareOf(image, QRect(2, 2, 156, 10), Recording::kCameraColours[0]), 0.05);
+    EXPECT_GT(shareOf(image, QRect(2, 30, 156, 60), Recording::kCameraColours[0]), 0.9);
+    EXPECT_LT(shareOf(image, QRect(2, 108, 156, 10), Recording::kCameraColours[0]), 0.05);
+    EXPECT_LT(shareOf(image, QRect(160, 0, 160, 120), Recording::kCameraColours[1]), 0.05);
+    EXPECT_GT(shareOf(image, QRect(0, 120, 160, 120), Recording::kCameraColours[2]), 0.4);
+}
+
 // A variant holding a one-dimensional array of the texts.
 Variant textArray(const std::vector<std::wstring>& texts) {
     SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<uint32_t>(texts.size()));

@@ -60,6 +60,9 @@ struct Event {
     uint32_t frameIndex = 0; // the video frame of its camera at its time
 };
 
+// Appends a record of the tag to a big-endian extension area and counts it in the area's head.
+void appendExtension(std::vector<uint8_t>& extension, uint16_t tag, const std::vector<uint8_t>& value);
+
 class Recording {
 public:
     // Video frames per camera and section: four groups of pictures of the test stream.
