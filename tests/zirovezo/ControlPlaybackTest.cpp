@@ -34,6 +34,11 @@
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/support/TempDir.h"
+#include "tests/vazava/support/DiskImage.h"
+#include "tests/vazava/support/LoopDevice.h"
+#include "tests/vazava/support/RecordingWriter.h"
+#include "vazava/RecordingTable.h"
+#include "vazava/storage/DiskStorage.h"
 #include "vazava/storage/FileStorage.h"
 #include "zirovezo/SiteTable.h"
 
@@ -969,6 +974,44 @@ TEST_F(ControlLocalPlayback, ASelfPlayingBackupPlaysFromItsStorageOffset) {
     const int disconnected = counts[evPlaybackDisconnected];
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(4096)}), S_OK);
     EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlLocalPlayback, ARecorderDiskOpensOnItsDriveAndIsSearched) {
+    DiskImage image(32, 65536);
+    {
+        DiskStorage storage(image.path().c_str());
+        // A blank disk holds no storage yet: the open gives the handles to format through.
+        storage.open(image.path().c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = 65536;
+        parameter.recorderType = RecorderType::Backup;
+        parameter.repositoryID = UniqueID("2B7C5E1A-90D4-4F3B-8E6A-1C2D3E4F5A6B");
+        storage.format(parameter);
+        RecordingWriter writer(storage);
+        storage.beginSection(1);
+        writer.writeGroups(DateTime(2024, 3, 9, 8, 0, 0, 0), 3, 3);
+        storage.recordingTable().closeSection();
+        ASSERT_TRUE(storage.close(true));
+    }
+    const LoopDevice device(image.path());
+    if (device.path().empty()) GTEST_SKIP() << "loop devices are refused here";
+    // The image file itself is no drive; its loop device is.
+    assignStorage(image.path());
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    EXPECT_EQ(counts[evPlaybackDisconnected], 1);
+    assignStorage(device.path());
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 1; }));
+    std::vector<DATE> days;
+    site.onEvent(evRecordingCalendar, [&](const ControlSite::EventArgs& args) { days = elementsOf<DATE>(args[3]); });
+    ASSERT_EQ(site.call(kRequestRecordingCalendar, {Variant::i2(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !days.empty(); }));
+    EXPECT_EQ(days, std::vector<DATE>{dateOf(2024, 3, 9, 0, 0, 0)});
+    ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(5000)}), S_OK);
 }
 
 } // namespace
