@@ -260,6 +260,9 @@ protected:
     std::vector<QImage> previews;
 };
 
+// The tiles of the four-camera layout in the 320 x 240 window.
+const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
+
 // The share of the quarter's pixels near the colour.
 double shareOf(const QImage& image, const QRect& area, uint32_t rgb) {
     int near = 0;
@@ -351,7 +354,6 @@ TEST_F(ControlPlayback, PlayShowsEachCameraWithTitlesTimesGpsAndOnePreview) {
 
     const QImage image = shown();
     image.save(QString::fromStdString(pngPath("control-playback-four-cameras")));
-    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
     for (int c = 0; c < 4; ++c) {
         EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
     }
@@ -501,7 +503,6 @@ TEST_F(ControlPlaybackHidden, FramesNotToBeShownDrawNothingButTellTheirTitles) {
     EXPECT_TRUE(gps.empty());
     const QImage image = shown();
     image.save(QString::fromStdString(pngPath("control-playback-hidden")));
-    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
     for (int c = 0; c < 4; ++c) {
         EXPECT_LT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.05) << c;
     }
@@ -902,7 +903,6 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     pump(1500);
     const QImage image = shown();
     image.save(QString::fromStdString(pngPath("control-local-playback")));
-    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
     for (int c = 0; c < 4; ++c) {
         EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
     }
