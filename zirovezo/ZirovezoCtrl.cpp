@@ -368,7 +368,10 @@ void ZirovezoCtrl::cleanup() {
     _pendingReconnects.clear();
     // An agent's stop requests still under way use the playback client.
     _backupAgent = nullptr;
+    _waitingBackup.reset();
+    _jumpingBack = false;
     for (auto& agent : _backupAgents) agent.reset();
+    _backupsEnding = 0;
     stopPlaybackClients();
     _frameStates.reset();
     _liveDecoder.reset();

@@ -6,9 +6,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
+#include <string>
 #include <vector>
 
+#include "basekit/Interval.h"
 #include "basekit/thread/Event.h"
 
 #include "basekit/UniqueID.h"
@@ -258,7 +261,27 @@ private:
     void startLocalPlaybackClient();
     // The backup road.
     bool callBackupMethod(DISPID id, const platform::com::DispatchArguments& args);
+    // A job the host asked for: its agent and the agent's start arguments.
+    struct BackupJob {
+        BackupAgent* agent = nullptr;
+        std::string target;
+        Interval interval{DateTime(), DateTime()};
+        uint32_t channels = 0;
+        bool preview = false;
+        bool withPassword = false;
+        std::string password;
+    };
     void startBackup(const platform::com::DispatchArguments& args, bool withPassword);
+    void runBackup(BackupJob job);
+    // The stop of the jump back after a job came: a job asked for meanwhile starts now.
+    void jumpBackEnded();
+    void startWaitingBackup();
+    // Posts a job's end to the window.
+    void postBackupDone(int32_t result);
+    // No job's end and no jump back is under way.
+    bool backupMayStart() const { return !_jumpingBack && _backupsEnding == 0; }
+    // Ends a job that waited for the jump back and never started, with the host result.
+    void dropWaitingBackup(int32_t result);
     void cancelBackup();
     void backupSectionSelected(uint32_t section);
     void onBackupCompleted(int32_t result);
@@ -429,6 +452,11 @@ private:
     // The four backup agents by backup type, and the one of the last backup started.
     std::array<std::unique_ptr<BackupAgent>, 4> _backupAgents;
     BackupAgent* _backupAgent = nullptr;
+    // A job's end is posted to the window and the jump back that follows is under way until its stop
+    // comes; a job started meanwhile waits for both, so that neither reaches the next job.
+    std::atomic<int32_t> _backupsEnding{0};
+    bool _jumpingBack = false;
+    std::optional<BackupJob> _waitingBackup;
     std::unique_ptr<SelectDispatcher> _setupDispatcher;
     std::unique_ptr<SetupClient> _setupClient;
     std::unique_ptr<SetupRoad> _setupRoad;

@@ -24,7 +24,10 @@ enum BackupEvent : DISPID { kPlaybackBackupProgress = 0x10F, kPlaybackBackupComp
 
 constexpr int32_t kBackupSucceeded = 0;
 
-std::vector<Variant> emptyTriple() { return {Variant::text(L""), Variant::text(L""), Variant::text(L"")}; }
+// Three empty strings and the percent or result.
+std::vector<Variant> backupArguments(int32_t value) {
+    return {Variant::text(L""), Variant::text(L""), Variant::text(L""), Variant::i4(value)};
+}
 
 } // namespace
 
@@ -39,17 +42,57 @@ bool ZirovezoCtrl::callBackupMethod(DISPID id, const DispatchArguments& args) {
 }
 
 void ZirovezoCtrl::startBackup(const DispatchArguments& args, bool withPassword) {
-    PlaybackClient* client = _playbackClient;
     const int32_t type = args.i4(0);
-    if (!client || type < 0 || type >= static_cast<int32_t>(_backupAgents.size()) || !_backupAgents[type]) return;
+    if (!_playbackClient || type < 0 || type >= static_cast<int32_t>(_backupAgents.size()) || !_backupAgents[type]) return;
     _backupAgent = _backupAgents[static_cast<size_t>(type)].get();
+    BackupJob job{_backupAgent,
+                  platform::sys::wideToAnsi(args.text(1)),
+                  automationInterval(args.date(2), args.date(3)),
+                  args.ui4(4),
+                  args.boolean(5),
+                  withPassword,
+                  withPassword ? platform::sys::wideToAnsi(args.text(6)) : std::string()};
+    if (!backupMayStart()) {
+        // The newest job waits; one that waited already ends as cancelled.
+        if (_waitingBackup) dropWaitingBackup(backupResult(BackupAgent::Cancelled));
+        _waitingBackup = std::move(job);
+        return;
+    }
+    runBackup(std::move(job));
+}
+
+void ZirovezoCtrl::runBackup(BackupJob job) {
+    PlaybackClient* client = _playbackClient;
+    if (!client) return;
     client->stop();
-    const std::string password = withPassword ? platform::sys::wideToAnsi(args.text(6)) : std::string();
-    _backupAgent->start(platform::sys::wideToAnsi(args.text(1)), automationInterval(args.date(2), args.date(3)), this,
-                        client, BitMask32(args.ui4(4)), args.boolean(5), withPassword, password);
+    job.agent->start(job.target, job.interval, this, client, BitMask32(job.channels), job.preview, job.withPassword,
+                     job.password);
+}
+
+void ZirovezoCtrl::jumpBackEnded() {
+    if (!_jumpingBack) return;
+    _jumpingBack = false;
+    startWaitingBackup();
+}
+
+void ZirovezoCtrl::startWaitingBackup() {
+    if (!_waitingBackup || !backupMayStart()) return;
+    std::optional<BackupJob> job;
+    job.swap(_waitingBackup);
+    runBackup(std::move(*job));
+}
+
+void ZirovezoCtrl::dropWaitingBackup(int32_t result) {
+    _waitingBackup.reset();
+    backupStarted();
+    fire(kPlaybackBackupCompleted, backupArguments(result));
 }
 
 void ZirovezoCtrl::cancelBackup() {
+    if (_waitingBackup) {
+        dropWaitingBackup(backupResult(BackupAgent::Cancelled));
+        return;
+    }
     if (!_backupAgent || _backupAgent->state() == BackupAgent::Idle) return;
     _backupAgent->cancel();
 }
@@ -59,10 +102,15 @@ void ZirovezoCtrl::backupSectionSelected(uint32_t section) {
 }
 
 void ZirovezoCtrl::abortBackupOnClose() {
+    // No stop of the jump back comes any more.
+    _jumpingBack = false;
+    if (_waitingBackup) dropWaitingBackup(backupResult(BackupAgent::NetworkDisconnected));
     if (_backupAgent && _backupAgent->state() != BackupAgent::Idle) _backupAgent->sessionLost();
 }
 
 void ZirovezoCtrl::onBackupCompleted(int32_t result) {
+    // Cleanup zeroes the ends still posted.
+    if (_backupsEnding > 0) --_backupsEnding;
     PlaybackClient* client = _playbackClient;
     if (client && _backupAgent) {
         const std::array<uint32_t, 5>& saved = _backupAgent->resumePosition();
@@ -71,16 +119,15 @@ void ZirovezoCtrl::onBackupCompleted(int32_t result) {
         request.position = MediaPosition(saved[0], saved[1], saved[2]);
         request.mediaId = uint64_t{saved[3]} | uint64_t{saved[4]} << 32;
         jumpPlayback(request);
+        _jumpingBack = true;
     }
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(result));
-    fire(kPlaybackBackupCompleted, args);
+    fire(kPlaybackBackupCompleted, backupArguments(result));
+    // Without a client no jump back ends the wait.
+    if (!_jumpingBack) startWaitingBackup();
 }
 
 void ZirovezoCtrl::backupStarted() {
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(0));
-    fire(kPlaybackBackupProgress, args);
+    fire(kPlaybackBackupProgress, backupArguments(0));
 }
 
 void ZirovezoCtrl::backupSectionList(int32_t handle, const BitMask32& channels, const Interval& interval,
@@ -89,18 +136,22 @@ void ZirovezoCtrl::backupSectionList(int32_t handle, const BitMask32& channels, 
 }
 
 void ZirovezoCtrl::backupSucceeded() {
-    if (_window) platform::ui::postMessage(_window->getSafeHwnd(), WM_BACKUP_DONE, 0, kBackupSucceeded);
+    postBackupDone(kBackupSucceeded);
     debugPrintln("BACKUP_SUCCEEDED");
 }
 
 void ZirovezoCtrl::backupFailed(int32_t reason) {
-    if (_window) platform::ui::postMessage(_window->getSafeHwnd(), WM_BACKUP_DONE, 0, backupResult(reason));
+    postBackupDone(backupResult(reason));
+}
+
+void ZirovezoCtrl::postBackupDone(int32_t result) {
+    if (!_window) return;
+    ++_backupsEnding;
+    platform::ui::postMessage(_window->getSafeHwnd(), WM_BACKUP_DONE, 0, result);
 }
 
 void ZirovezoCtrl::backupProgress(int32_t percent) {
-    std::vector<Variant> args = emptyTriple();
-    args.push_back(Variant::i4(percent));
-    postEvent(kPlaybackBackupProgress, args);
+    postEvent(kPlaybackBackupProgress, backupArguments(percent));
 }
 
 void ZirovezoCtrl::backupVideoFrame(const MediaFrame& frame) {

@@ -140,6 +140,7 @@ bool ZirovezoCtrl::onPlaybackMessage(uint32_t message, WPARAM wParam, LPARAM lPa
         std::vector<Variant> args = playbackSiteTriple(handle);
         args.push_back(Variant::i4(playStopReason(static_cast<uint32_t>(lParam))));
         fire(kPlaybackPaused, args);
+        jumpBackEnded();
         return true;
     }
     case WM_BACKUP_DONE: onBackupCompleted(static_cast<int32_t>(lParam)); return true;

@@ -34,6 +34,11 @@
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/support/TempDir.h"
+#include "tests/vazava/support/DiskImage.h"
+#include "tests/vazava/support/LoopDevice.h"
+#include "tests/vazava/support/RecordingWriter.h"
+#include "vazava/RecordingTable.h"
+#include "vazava/storage/DiskStorage.h"
 #include "vazava/storage/FileStorage.h"
 #include "zirovezo/SiteTable.h"
 
@@ -255,6 +260,9 @@ protected:
     std::vector<QImage> previews;
 };
 
+// The tiles of the four-camera layout in the 320 x 240 window.
+const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
+
 // The share of the quarter's pixels near the colour.
 double shareOf(const QImage& image, const QRect& area, uint32_t rgb) {
     int near = 0;
@@ -346,7 +354,6 @@ TEST_F(ControlPlayback, PlayShowsEachCameraWithTitlesTimesGpsAndOnePreview) {
 
     const QImage image = shown();
     image.save(QString::fromStdString(pngPath("control-playback-four-cameras")));
-    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
     for (int c = 0; c < 4; ++c) {
         EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
     }
@@ -469,6 +476,71 @@ TEST_F(ControlPlaybackCovert, ACovertKeyFrameCoversTheTileUntilTheNextOrdinaryOn
     ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] == 2; }));
     image = shown();
     EXPECT_GT(shareOf(image, tile0, 0xFF0000), 0.4);
+}
+
+// The coloured recording with every frame flagged not to be shown.
+playbackrecording::Recording hiddenRecording() {
+    const playbackrecording::Recording coloured = playbackrecording::Recording::coloured();
+    std::vector<playbackrecording::StoredFrame> frames = coloured.frames();
+    for (playbackrecording::StoredFrame& frame : frames) frame.shown = false;
+    return playbackrecording::Recording(coloured.sections(), std::move(frames));
+}
+
+class ControlPlaybackHidden : public ControlPlayback {
+protected:
+    playbackrecording::Recording recording() override { return hiddenRecording(); }
+};
+
+TEST_F(ControlPlaybackHidden, FramesNotToBeShownDrawNothingButTellTheirTitles) {
+    recorder->setDataInEveryPlay(true);
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    pump(200);
+    for (int16_t tile = 0; tile < 4; ++tile) EXPECT_EQ(titles[tile], L"Camera " + std::to_wstring(tile + 1));
+    // No picture, no preview and no GPS sentence from a play.
+    EXPECT_EQ(counts[evPlayStarted], 0);
+    EXPECT_TRUE(gps.empty());
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-hidden")));
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_LT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.05) << c;
+    }
+}
+
+// The coloured recording whose pictures name their format or aspect: camera 0's a 16:9 code (tag 12),
+// camera 1's a format no screen draws and camera 2's YV12 (tag 10).
+playbackrecording::Recording codedRecording() {
+    const playbackrecording::Recording coloured = playbackrecording::Recording::coloured();
+    std::vector<playbackrecording::StoredFrame> frames = coloured.frames();
+    for (playbackrecording::StoredFrame& frame : frames) {
+        if (frame.type != playbackrecording::kVideo) continue;
+        if (frame.camera == 0) playbackrecording::appendExtension(frame.extension, 12, {27, 0, 0, 0});
+        if (frame.camera == 1) playbackrecording::appendExtension(frame.extension, 10, {'A', 'B', 'C', 'D'});
+        if (frame.camera == 2) playbackrecording::appendExtension(frame.extension, 10, {'Y', 'V', '1', '2'});
+    }
+    return playbackrecording::Recording(coloured.sections(), std::move(frames));
+}
+
+class ControlPlaybackCoded : public ControlPlayback {
+protected:
+    playbackrecording::Recording recording() override { return codedRecording(); }
+};
+
+TEST_F(ControlPlaybackCoded, PicturesFollowTheirFormatAndAspectCodes) {
+    ASSERT_EQ(site.put(0x13, Variant::boolean(true)), S_OK);
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-playback-coded")));
+    using playbackrecording::Recording;
+    // 16:9 in a 4:3 tile: bands above and below the picture.
+    EXPECT_LT(shareOf(image, QRect(2, 2, 156, 10), Recording::kCameraColours[0]), 0.05);
+    EXPECT_GT(shareOf(image, QRect(2, 30, 156, 60), Recording::kCameraColours[0]), 0.9);
+    EXPECT_LT(shareOf(image, QRect(2, 108, 156, 10), Recording::kCameraColours[0]), 0.05);
+    EXPECT_LT(shareOf(image, QRect(160, 0, 160, 120), Recording::kCameraColours[1]), 0.05);
+    EXPECT_GT(shareOf(image, QRect(0, 120, 160, 120), Recording::kCameraColours[2]), 0.4);
 }
 
 // A variant holding a one-dimensional array of the texts.
@@ -611,6 +683,26 @@ TEST_F(ControlPlayback, BackupSectionZeroCancelsAndUnknownTypeDoesNothing) {
     ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }));
     EXPECT_EQ(backupResults, std::vector<int32_t>{1});
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST_F(ControlPlayback, AJobAskedForAsTheLastOneEndsWaitsForTheClientToBeBack) {
+    connect();
+    const std::string target = _folder.path() + "/backup.mp4";
+    startBackup(1, target, 5, 0x1, false);
+    ASSERT_TRUE(pumpUntil([&] { return !backupSections.empty(); }));
+    ASSERT_EQ(site.call(kCancelBackup), S_OK);
+    // Asked for before the end reached the window: it waits, and a cancel ends it at once.
+    startBackup(1, target, 7, 0x8, false);
+    ASSERT_EQ(site.call(kCancelBackup), S_OK);
+    EXPECT_EQ(backupResults, std::vector<int32_t>{1});
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 2; }));
+    // The next one starts once the client is back and writes its section whole.
+    startBackup(1, target, 7, 0x8, false);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 3; }, 20000));
+    EXPECT_EQ(backupResults, (std::vector<int32_t>{1, 1, 0}));
+    const std::string probe = probeVideo(target, "codec_name,nb_read_frames");
+    EXPECT_EQ(probe.substr(0, 5), "h264,") << probe;
+    EXPECT_GE(std::atoi(probe.c_str() + 5), 6) << probe;
 }
 
 TEST_F(ControlPlayback, DigestPasswordsOfTheWrongLengthLeaveTheTileUnassigned) {
@@ -770,8 +862,7 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     const std::string locked = _folder.path() + "/b2.strg";
     startBackup(0, plain, 7, 0xF, false);
     ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 1; }, 20000));
-    // The client goes back where it was before the next job starts.
-    pump(500);
+    // Started at once: the next job waits for the client to be back where it was.
     ASSERT_EQ(site.call(kStartBackupAuth, {Variant::i4(0), Variant::text(std::wstring(locked.begin(), locked.end())),
                                            Variant::dateValue(dateOf(2024, 3, 7, 0, 0, 0)),
                                            Variant::dateValue(dateOf(2024, 3, 7, 23, 0, 0)), Variant::i4(0xF),
@@ -812,7 +903,6 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     pump(1500);
     const QImage image = shown();
     image.save(QString::fromStdString(pngPath("control-local-playback")));
-    const QRect quarters[] = {{0, 0, 160, 120}, {160, 0, 160, 120}, {0, 120, 160, 120}, {160, 120, 160, 120}};
     for (int c = 0; c < 4; ++c) {
         EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
     }
@@ -884,6 +974,44 @@ TEST_F(ControlLocalPlayback, ASelfPlayingBackupPlaysFromItsStorageOffset) {
     const int disconnected = counts[evPlaybackDisconnected];
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(4096)}), S_OK);
     EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlLocalPlayback, ARecorderDiskOpensOnItsDriveAndIsSearched) {
+    DiskImage image(32, 65536);
+    {
+        DiskStorage storage(image.path().c_str());
+        // A blank disk holds no storage yet: the open gives the handles to format through.
+        storage.open(image.path().c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = 65536;
+        parameter.recorderType = RecorderType::Backup;
+        parameter.repositoryID = UniqueID("2B7C5E1A-90D4-4F3B-8E6A-1C2D3E4F5A6B");
+        storage.format(parameter);
+        RecordingWriter writer(storage);
+        storage.beginSection(1);
+        writer.writeGroups(DateTime(2024, 3, 9, 8, 0, 0, 0), 3, 3);
+        storage.recordingTable().closeSection();
+        ASSERT_TRUE(storage.close(true));
+    }
+    const LoopDevice device(image.path());
+    if (device.path().empty()) GTEST_SKIP() << "loop devices are refused here";
+    // The image file itself is no drive; its loop device is.
+    assignStorage(image.path());
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    EXPECT_EQ(counts[evPlaybackDisconnected], 1);
+    assignStorage(device.path());
+    ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 1; }));
+    std::vector<DATE> days;
+    site.onEvent(evRecordingCalendar, [&](const ControlSite::EventArgs& args) { days = elementsOf<DATE>(args[3]); });
+    ASSERT_EQ(site.call(kRequestRecordingCalendar, {Variant::i2(0)}), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return !days.empty(); }));
+    EXPECT_EQ(days, std::vector<DATE>{dateOf(2024, 3, 9, 0, 0, 0)});
+    ASSERT_EQ(site.call(kDisconnectPlaybackAll, {Variant::boolean(true), Variant::ui4(5000)}), S_OK);
 }
 
 } // namespace

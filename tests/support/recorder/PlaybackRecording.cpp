@@ -7,6 +7,18 @@
 #include "support/recorder/TestStreams.h"
 
 namespace playbackrecording {
+
+void appendExtension(std::vector<uint8_t>& extension, uint16_t tag, const std::vector<uint8_t>& value) {
+    const uint16_t count = static_cast<uint16_t>((extension[2] << 8 | extension[3]) + 1);
+    extension[2] = static_cast<uint8_t>(count >> 8);
+    extension[3] = static_cast<uint8_t>(count);
+    for (uint16_t word : {tag, static_cast<uint16_t>(value.size())}) {
+        extension.push_back(static_cast<uint8_t>(word >> 8));
+        extension.push_back(static_cast<uint8_t>(word));
+    }
+    extension.insert(extension.end(), value.begin(), value.end());
+}
+
 namespace {
 constexpr uint64_t kMediaIdBase = 5000;
 constexpr uint64_t kEventIdBase = 900;
@@ -20,16 +32,9 @@ constexpr char kDataSentence[] = "$GPGGA,100000,3733.00,N,12658.00,E";
 
 // Appends a record of the text (with its terminating zero) to a big-endian extension area.
 void appendRecord(std::vector<uint8_t>& extension, uint16_t tag, const std::string& text) {
-    const uint16_t count = static_cast<uint16_t>((extension[2] << 8 | extension[3]) + 1);
-    extension[2] = static_cast<uint8_t>(count >> 8);
-    extension[3] = static_cast<uint8_t>(count);
-    const size_t length = text.size() + 1;
-    for (uint16_t value : {tag, static_cast<uint16_t>(length)}) {
-        extension.push_back(static_cast<uint8_t>(value >> 8));
-        extension.push_back(static_cast<uint8_t>(value));
-    }
-    extension.insert(extension.end(), text.begin(), text.end());
-    extension.push_back(0);
+    std::vector<uint8_t> value(text.begin(), text.end());
+    value.push_back(0);
+    appendExtension(extension, tag, value);
 }
 
 std::string lowered(std::string text) {

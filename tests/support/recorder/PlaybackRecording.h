@@ -39,6 +39,8 @@ struct StoredFrame {
     uint32_t timeScale = 1000;
     std::vector<uint8_t> payload;
     std::vector<uint8_t> extension;
+    // The media packet's flag: false asks the viewer not to show the frame.
+    bool shown = true;
     bool isKey() const { return type == kVideo && sequence == 0; }
 };
 
@@ -57,6 +59,9 @@ struct Event {
     uint64_t eventId = 0;
     uint32_t frameIndex = 0; // the video frame of its camera at its time
 };
+
+// Appends a record of the tag to a big-endian extension area and counts it in the area's head.
+void appendExtension(std::vector<uint8_t>& extension, uint16_t tag, const std::vector<uint8_t>& value);
 
 class Recording {
 public:

@@ -134,7 +134,7 @@ void PlaybackStreamer::run() {
 void PlaybackStreamer::sendFrame(RecorderConnection& connection,
                                  const playbackrecording::StoredFrame& frame) {
     WireBytes body;
-    body.boolean(true);
+    body.boolean(frame.shown);
     position(body, frame);
     body.u16(frame.type).u16(frame.sequence).u32(0x51000000u + frame.section).u32(1u << frame.camera);
     body.u32(static_cast<uint32_t>(frame.payload.size()));
