@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -47,7 +48,8 @@ private:
     std::vector<Box> _boxes;
     std::function<bool()> _condition;
     std::function<void()> _final;
-    QWidget* _handled = nullptr;
+    // The dialog or box last handled; a guarded pointer, since the next one may take its address.
+    QPointer<QWidget> _handled;
     int _loginDialogs = 0;
     class Timer;
     Timer* _timer;
