@@ -10,6 +10,7 @@
 #include "vazava/transaction/ExtractFreePageTransactionLog.h"
 #include "vazava/transaction/FlushPageTransactionLog.h"
 #include "vazava/transaction/OverwriteTransaction.h"
+#include "vazava/transaction/TrackDeletionTransaction.h"
 #include "vazava/transaction/TransactionLogList.h"
 #include "vazava/transaction/UpdateTrackFirstTransactionLog.h"
 #include "vazava/transaction/UpdateTrackLastTransactionLog.h"
@@ -263,7 +264,8 @@ void PreEventTrack::commitBefore(uint64_t key) {
 }
 
 void PreEventTrack::overwrite(uint64_t before) {
-    if (isEmpty()) {
+    TrackListItem committed;
+    if (isEmpty() || !_storage->superBlock()->findTrack(PageType::PreEvent, committed)) {
         return;
     }
     Page page(_storage->superBlock(), _storage->pageCache());
@@ -271,14 +273,18 @@ void PreEventTrack::overwrite(uint64_t before) {
     if (!utility.readFirstPage(page, PageType::PreEvent)) {
         return;
     }
-    auto live = [&](Page& p) { return _pageEntries.count(p.pageNumber()) || _pageEntries.count(p.next()); };
+    // The committed pages in front of the first one still being written or settled go; that one stays.
     FreePageList freed;
     const uint32_t limit = _storage->chainLimit();
-    for (uint32_t crossed = 0; page.lastItemID() < before && page.next() != 0 && crossed < limit; ++crossed) {
-        if (live(page)) {
+    for (uint32_t crossed = 0; !_pageEntries.count(page.pageNumber()) && page.lastItemID() < before; ++crossed) {
+        freed.addRange(page.pageNumber(), page.pageNumber());
+        if (page.pageNumber() == committed.lastPage()) {
+            deleteCommitted(freed, page.pageNumber());
             return;
         }
-        freed.addRange(page.pageNumber(), page.pageNumber());
+        if (page.next() == 0 || crossed >= limit) {
+            return;
+        }
         try {
             utility.loadNextPage(page);
         } catch (const Exception& e) {
@@ -286,7 +292,7 @@ void PreEventTrack::overwrite(uint64_t before) {
             return;
         }
     }
-    if (freed.pageCount() == 0 || live(page)) {
+    if (freed.pageCount() == 0) {
         return;
     }
     Page* first = loadPageToOverwrite(page.pageNumber());
@@ -296,6 +302,28 @@ void PreEventTrack::overwrite(uint64_t before) {
     first->lock();
     utility.unlinkPrevious(*first);
     first->unlock();
-    OverwriteTransaction(_storage, freed, first, true, true).commit();
+    // Only commits write pre-event pages: the page being written goes to the disk whole, with its items.
+    OverwriteTransaction(_storage, freed, first, true, first != currentPage()).commit();
     _storage->updateTrackInfoFirst(PageType::PreEvent, first->pageNumber(), first->checksum());
+    forgetPrevious(first->pageNumber());
+}
+
+void PreEventTrack::deleteCommitted(const FreePageList& freed, uint32_t last) {
+    TrackDeletionTransaction(_storage, freed, PageType::PreEvent).commit();
+    _storage->removeTrackInfo(PageType::PreEvent);
+    // The pages still pending begin the track anew when they are committed.
+    for (auto& [number, entry] : _pageEntries) {
+        if (entry.previousPage == last) {
+            relink(number, true, 0, Page::InvalidPageChecksum);
+            break;
+        }
+    }
+}
+
+void PreEventTrack::forgetPrevious(uint32_t number) {
+    auto found = _pageEntries.find(number);
+    if (found != _pageEntries.end()) {
+        found->second.previousPage = 0;
+        found->second.previousChecksum = Page::InvalidPageChecksum;
+    }
 }

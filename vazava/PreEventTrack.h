@@ -54,6 +54,11 @@ public:
     const std::list<uint32_t>& recycledPages() const { return _recycledPages; }
 
 private:
+    // Every committed page freed and the track out of the track list; the pending page that followed the
+    // last one begins a chain of its own.
+    void deleteCommitted(const FreePageList& freed, uint32_t last);
+    // The pending page's record of its previous page, after the page became the first one.
+    void forgetPrevious(uint32_t number);
     // Sets a neighbour's link in its header: the current page in memory, another one on disk.
     void relink(uint32_t number, bool backward, uint32_t page, uint32_t checksum);
 

@@ -111,6 +111,8 @@ Track* Storage::track(const PageType& type) {
     return nullptr;
 }
 
+LogTrack* Storage::logTrackInUse() { return dynamic_cast<LogTrack*>(track(PageType::Log)); }
+
 bool Storage::closeTracks(bool flush) {
     bool closed = true;
     for (const PageType* type : CloseOrder) {
@@ -307,7 +309,9 @@ void Storage::format(const StorageFormatParameter& parameter) {
         _trackInfo.reload(_superBlock);
         _superBlock.save();
 
-        _logTrack.close(false);
+        if (LogTrack* log = logTrackInUse()) {
+            log->close(false);
+        }
         FormatableBuffer<128> type, id;
         _superBlock.recorderType().toString(type);
         _superBlock.repositoryID().toString(id);
@@ -554,17 +558,21 @@ void Storage::writeLog(const char* text, uint32_t level, bool flush) {
     if (!_logEnabled || isReadOnly() || !isAbleTo(VazavaAbility::Logging) || !_superBlock.isValid()) {
         return;
     }
+    LogTrack* log = logTrackInUse();
+    if (!log) {
+        return;
+    }
     try {
-        if (!_logTrack.currentPage()) {
-            initTrack(PageType::Log, _logTrack);
+        if (!log->currentPage()) {
+            initTrack(PageType::Log, *log);
         }
         if (!hasTrack(PageType::Log) && freePageCount() == 0) {
             debugPrintln("CAN'T LOG: there is no log page and no free page also.");
             return;
         }
-        _logTrack.log(static_cast<uint16_t>(level), text);
+        log->log(static_cast<uint16_t>(level), text);
         if (flush) {
-            _logTrack.flush();
+            log->flush();
         }
     } catch (const Exception& e) {
         // The log never stops the work it reports on.

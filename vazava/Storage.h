@@ -261,6 +261,9 @@ protected:
     void refreshSize() { _sizeBytes = size(); }
 
 private:
+    // The log's track as the lookup gives it (none when a storage kind keeps another kind of track for
+    // its type): the log writes only to a track that the open and close of the tracks reach.
+    LogTrack* logTrackInUse();
     void markUnavailable();
     void resetState();
     void initTimeStampBasis();
@@ -288,6 +291,8 @@ private:
     int32_t _writeHandle = -1;
     uint64_t _sizeBytes = 0;
     SuperBlock _superBlock;
+    // Before the tracks, so that it outlives them: a track destroyed with a page gives its image back.
+    PageCache _pageCache;
     Timeline _timeline;
     RecordingTable _recordingTable;
     MediaTrack _mediaTrack;
@@ -301,7 +306,6 @@ private:
     BadTrack _badTrack;
     Mutex _listenerMutex;
     uint64_t _nextMediaID = 1;
-    PageCache _pageCache;
     TrackInfoList _trackInfo;
     IFreePageAllocator* _allocator = nullptr;
     ITransactionHandler* _handler = nullptr;

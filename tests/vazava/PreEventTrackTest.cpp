@@ -8,6 +8,7 @@
 #include <set>
 #include <vector>
 
+#include "support/DiskImage.h"
 #include "support/StorageFixture.h"
 #include "vazava/IFreePageAllocator.h"
 #include "vazava/Storage.h"
@@ -38,6 +39,14 @@ protected:
             out.push_back(write());
         }
         return out;
+    }
+
+    // Closes the storage (flushing it when asked) and opens it again writable.
+    bool reopenFixed(bool flush, Storage::StorageOpenParameter parameter) {
+        storage->close(flush);
+        storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
+        storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
+        return storage->open(file.path().c_str(), true, parameter);
     }
 
     PreEventTrack& track() { return storage->preEventTrack(); }
@@ -111,10 +120,7 @@ TEST_F(PreEventTrackTest, CommitBeforeTakesTheWantedPagesInOneTransaction) {
     for (const Written& w : frames) {
         pages.insert(w.position.number());
     }
-    storage->close(true);
-    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
-    storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
-    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
+    ASSERT_TRUE(reopenFixed(true, Storage::CheckOnly));
     EXPECT_EQ(storage->freePageCount(), freeBefore - pages.size());
 }
 
@@ -135,10 +141,8 @@ TEST_F(PreEventTrackTest, PagesNotCommittedAreFreeAfterACrash) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
-    storage->close(false); // the crashed writer's object writes nothing more
-    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
-    storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
-    ASSERT_TRUE(storage->open(file.path().c_str(), true));
+    // The crashed writer's object writes nothing more.
+    ASSERT_TRUE(reopenFixed(false, Storage::CorrectAndRecover));
     EXPECT_EQ(storage->freePageCount(), freeBefore);
     EXPECT_FALSE(storage->superBlock()->hasTrack(PageType::PreEvent));
 }
@@ -149,10 +153,7 @@ TEST_F(PreEventTrackTest, OverwriteFreesCommittedPagesBeforeTheKey) {
         storage->keepPreEventPage(w.element, w.position);
     }
     track().commitBefore(frames.back().element.mediaID());
-    storage->close(true);
-    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
-    storage->setStorageSize(8192 + 64ull * PageSize, PageSize);
-    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CheckOnly));
+    ASSERT_TRUE(reopenFixed(true, Storage::CheckOnly));
     const uint32_t freeBefore = storage->freePageCount();
     // Frames 0 to 2 begin on the first page, frame 3 on the second: the first page goes.
     track().overwrite(frames[3].element.mediaID());
@@ -160,4 +161,66 @@ TEST_F(PreEventTrackTest, OverwriteFreesCommittedPagesBeforeTheKey) {
     ASSERT_TRUE(storage->superBlock()->findTrack(PageType::PreEvent, item));
     EXPECT_EQ(item.firstPage(), frames[3].position.number());
     EXPECT_EQ(storage->freePageCount(), freeBefore + 1);
+}
+
+TEST_F(PreEventTrackTest, OverwritingEverythingFreesTheCommittedPagesUpToThePageStillWritten) {
+    const std::vector<Written> frames = writeFrames(7);
+    for (const Written& w : frames) {
+        storage->keepPreEventPage(w.element, w.position);
+    }
+    track().commitBefore(frames.back().element.mediaID());
+    const uint32_t current = track().currentPage()->pageNumber();
+    ASSERT_TRUE(hasEntry(current));
+    std::set<uint32_t> full;
+    for (const Written& w : frames) {
+        full.insert(w.position.number());
+    }
+    full.erase(current);
+    const uint32_t freeBefore = storage->freePageCount();
+    track().overwrite(~0ULL);
+    // The full pages go; the page still written stays, first and last.
+    EXPECT_EQ(storage->freePageCount(), freeBefore + full.size());
+    TrackListItem item;
+    ASSERT_TRUE(storage->superBlock()->findTrack(PageType::PreEvent, item));
+    EXPECT_EQ(item.firstPage(), current);
+    EXPECT_EQ(item.lastPage(), current);
+    EXPECT_EQ(track().currentPage()->previous(), 0u);
+    EXPECT_EQ(track().pageEntries().at(current).previousPage, 0u);
+    ASSERT_TRUE(reopenFixed(true, Storage::CheckOnly));
+    EXPECT_EQ(checkConsistent(*storage).tracks.at(PageType::PreEvent), std::vector<uint32_t>{current});
+}
+
+TEST_F(PreEventTrackTest, OverwritingEveryCommittedPageLetsThePendingPageBeginTheTrackAgain) {
+    // Frames 0 and 1 wanted, frame 2 (spilling into the next page) not: only the first page is committed.
+    const std::vector<Written> frames = writeFrames(3);
+    const uint32_t first = frames[0].position.number();
+    storage->keepPreEventPage(frames[0].element, frames[0].position);
+    storage->keepPreEventPage(frames[1].element, frames[1].position);
+    storage->releasePreEventPage(frames[2].element, frames[2].position);
+    track().commitBefore(frames[1].element.mediaID());
+    track().commitBefore(frames[1].element.mediaID()); // the settled page leaves the pending ones
+    ASSERT_FALSE(hasEntry(first));
+    const uint32_t pending = track().currentPage()->pageNumber();
+    ASSERT_EQ(track().pageEntries().at(pending).previousPage, first);
+    const uint32_t freeBefore = storage->freePageCount();
+
+    track().overwrite(~0ULL);
+    EXPECT_EQ(storage->freePageCount(), freeBefore + 1);
+    EXPECT_FALSE(storage->superBlock()->hasTrack(PageType::PreEvent));
+    EXPECT_EQ(track().currentPage()->previous(), 0u);
+    EXPECT_EQ(track().pageEntries().at(pending).previousPage, 0u);
+
+    // Frames wanted later commit the pending page as the track's new first page.
+    const std::vector<Written> later = writeFrames(2);
+    for (const Written& w : later) {
+        storage->keepPreEventPage(w.element, w.position);
+    }
+    track().commitBefore(later.back().element.mediaID());
+    ASSERT_TRUE(reopenFixed(true, Storage::CheckOnly));
+    const std::vector<uint32_t> chain = checkConsistent(*storage).tracks.at(PageType::PreEvent);
+    ASSERT_FALSE(chain.empty());
+    EXPECT_EQ(chain.front(), pending);
+    // The pending page's frames read back from the file.
+    EXPECT_EQ(storedPayload(later.back().position, FrameLength),
+              std::vector<uint8_t>(later.back().element.payload(), later.back().element.payload() + FrameLength));
 }

@@ -9,6 +9,9 @@
 #include "support/FaultDevice.h"
 #include "support/StorageFile.h"
 #include "support/TestStorage.h"
+#include "vazava/AutoIncreasingFreePageAllocator.h"
+#include "vazava/aio/AIOContext.h"
+#include "vazava/transaction/NullTransactionHandler.h"
 #include "vazava/EventElement.h"
 #include "vazava/IStorageListener.h"
 #include "vazava/MediaElement.h"
@@ -31,10 +34,49 @@ public:
     uint32_t lastSection = 0;
 };
 
+// A storage kind that keeps a plain track of its own for the log's type.
+class OwnLogTrackStorage : public TestStorage {
+public:
+    OwnLogTrackStorage() { setLogEnabled(true); }
+    ~OwnLogTrackStorage() override { close(false); }
+
+protected:
+    Track* track(const PageType& type) override {
+        return type == PageType::Log ? &_log : TestStorage::track(type);
+    }
+
+private:
+    RecordTrack _log{PageType::Log, 64};
+};
+
+// A storage kind that leaves its tracks as they are when it is destroyed.
+class LeftOpenStorage : public Storage {
+public:
+    LeftOpenStorage() { _allocator.setLimit(20); }
+    int32_t openHandle(const char* path, bool readOnly) override {
+        return AIOContext::instance()->openHandle(path, readOnly);
+    }
+    uint64_t baseOffset() override { return 0; }
+    uint32_t ioBlockSize() override { return 512; }
+    IFreePageAllocator* kindFreePageAllocator() override { return &_allocator; }
+    uint64_t size() override { return 4096 + 20ull * PageSize; }
+    ITransactionHandler* transactionHandler() override { return NullTransactionHandler::instance(); }
+    std::unique_ptr<IOverwritePreparer> createOverwritePreparer() override {
+        return std::make_unique<NullOverwritePreparer>();
+    }
+    bool canOverwrite() override { return false; }
+
+private:
+    AutoIncreasingFreePageAllocator _allocator;
+};
+
 class StorageTest : public ::testing::Test {
 protected:
     void formatNew(TestStorage& storage, uint32_t pages = 20) {
         storage.setStorageSize(4096 + uint64_t{pages} * PageSize, PageSize);
+        formatNew(static_cast<Storage&>(storage));
+    }
+    void formatNew(Storage& storage) {
         EXPECT_FALSE(storage.open(file.path().c_str(), true)); // a new file holds no storage yet
         StorageFormatParameter parameter;
         parameter.pageSize = PageSize;
@@ -290,4 +332,27 @@ TEST_F(StorageTest, SectionChangeFlushesMediaAndTellsTheListeners) {
     storage.removeListener(&listener);
     storage.recordingSectionChanged(8);
     EXPECT_EQ(listener.lastSection, 7u);
+}
+
+// Under the sanitizers a page handed back to a cache that is already gone fails these tests.
+TEST_F(StorageTest, AStorageDestroyedWithPagesInItsTracksHandsThemBackToALiveCache) {
+    auto storage = std::make_unique<LeftOpenStorage>();
+    formatNew(*storage);
+    MediaElement frame;
+    frame.setMediaID(1);
+    storage->mediaTrack().write(frame);
+    storage->logInfo("a line", false);
+    ASSERT_NE(storage->mediaTrack().currentPage(), nullptr);
+    ASSERT_NE(storage->logTrack().currentPage(), nullptr);
+    storage.reset();
+}
+
+TEST_F(StorageTest, TheLogWritesOnlyToTheTrackTheStorageKindGivesForIt) {
+    OwnLogTrackStorage storage;
+    formatNew(storage);
+    storage.logInfo("a line", true);
+    // The storage's own log track stays unused: nothing of it outlives the close that empties the cache.
+    EXPECT_EQ(storage.logTrack().currentPage(), nullptr);
+    EXPECT_TRUE(storage.close(true));
+    EXPECT_EQ(storage.logTrack().currentPage(), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <future>
@@ -15,6 +16,8 @@
 #include "protocol/playback/PlaybackMessages.h"
 #include "support/DiskImage.h"
 #include "support/LoopDevice.h"
+#include "support/RecordedBackup.h"
+#include "support/recorder/TestStreams.h"
 #include "support/TempDir.h"
 #include "vazava/storage/DiskStorage.h"
 
@@ -79,6 +82,31 @@ TEST_F(LocalPlaybackClientTest, AFilePlaysByteExactWithItsSplitPayloadsJoined) {
     client->requestRecordingCalendar();
     platform::ui::pumpMessages();
     EXPECT_EQ(window.dateSets.size(), calendars);
+}
+
+TEST_F(LocalPlaybackClientTest, ABackupWrittenThroughTheRecorderPlaysEveryVideoFrameByteExactInOrder) {
+    const std::string path = dir.file("backup.strg");
+    const std::vector<BackupFrame> fed = writeRecordedBackup(path, {{"VideoInNum", "1"}});
+    std::vector<BackupFrame> video;
+    std::copy_if(fed.begin(), fed.end(), std::back_inserter(video),
+                 [](const BackupFrame& frame) { return frame.type == 0; });
+    const std::string stored = bytesOf(path);
+    ready(path);
+
+    // The jump's key frame first, then every frame from the head of its group on.
+    playAll(DateTime(2024, 9, 1, 23, 59, 50, 0), 1, video.size() + 1);
+    const std::vector<ListenerCall> calls = listener.callsOf(ListenerCall::VIDEO);
+    ASSERT_EQ(calls.size(), video.size() + 1);
+    EXPECT_EQ(calls[0].mediaId, video[0].mediaID);
+    std::vector<uint8_t> stream;
+    for (size_t i = 0; i < video.size(); ++i) {
+        EXPECT_EQ(calls[i + 1].mediaId, video[i].mediaID) << i;
+        EXPECT_TRUE(calls[i + 1].payload == video[i].bytes) << i;
+        stream.insert(stream.end(), calls[i + 1].payload.begin(), calls[i + 1].payload.end());
+    }
+    EXPECT_EQ(decodedVideoFrames(stream), BackupRepeats * teststreams::kVideoFrames);
+    client->disconnect();
+    EXPECT_TRUE(bytesOf(path) == stored) << "playing wrote to the backup";
 }
 
 TEST_F(LocalPlaybackClientTest, TheStorageOfABackupStartsAtTheGivenOffset) {

@@ -120,7 +120,7 @@ TEST(OverwritePlaybackTest, DiskOverwrittenWhilePlayingGivesExactFramesOrReports
         std::thread writer([&] {
             // Several rounds over the disk: each run fills more than the disk holds.
             for (int round = 0; round < 4; ++round) {
-                RecordingRun(24, 24 * round, false).record(*storage, true);
+                RecordingRun(24, 24 * round).record(*storage, true);
             }
             recording = false;
         });
