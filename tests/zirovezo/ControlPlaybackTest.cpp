@@ -31,6 +31,9 @@
 #include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
+#include "TestMicrophone.h"
+#include "support/audio/LoopbackAudio.h"
+#include "support/media/AvAudioCodec.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/support/TempDir.h"
@@ -47,7 +50,7 @@ using namespace platform::com;
 namespace {
 
 enum : DISPID {
-    kLayout = 0x7, kBackgroundColor = 0x8, kInit = 0x100, kCleanup = 0x101,
+    kCamera = 0x6, kLayout = 0x7, kBackgroundColor = 0x8, kAudioVolume = 0x10, kInit = 0x100, kCleanup = 0x101,
     kSetPlaybackCamera = 0x201, kConnectPlayback, kDisconnectPlayback, kDisconnectPlaybackAll,
     kRequestRecordingCalendar, kRequestRecordingTimeSlice, kPlay, kPause, kRequestRecordingSectionList,
     kRequestEventCalendar, kRequestEventList, kRequestEventListContinue, kJumpToEvent,
@@ -116,6 +119,8 @@ std::vector<std::vector<Variant>> objectsOf(const VARIANT* value, std::initializ
 class ControlPlayback : public testing::Test {
 protected:
     virtual playbackrecording::Recording recording() { return playbackrecording::Recording::coloured(); }
+    // What a test sets up once the control has its window, before Init.
+    virtual void beforeInit() {}
 
     void SetUp() override {
         recorder = std::make_unique<PlaybackRecorder>(recording());
@@ -127,6 +132,7 @@ protected:
         ASSERT_EQ(site.put(kBackgroundColor, Variant::ui4(0xFF202020u)), S_OK);
         ASSERT_EQ(site.put(kLayout, Variant::i4(1)), S_OK);
         ASSERT_EQ(site.createWindow(_host.getSafeHwnd(), 1, 0, 0, 320, 240), S_OK);
+        beforeInit();
         Variant result;
         ASSERT_EQ(site.call(kInit, {Variant::i2(2)}, &result), S_OK);
         ASSERT_EQ(result.boolVal, VARIANT_TRUE);
@@ -554,6 +560,54 @@ Variant textArray(const std::vector<std::wstring>& texts) {
     }
     return Variant::array(VT_BSTR, array);
 }
+
+// Whose sound a play holds, and whether the selected tile 1 (camera 1) hears it.
+struct SoundCase {
+    const char* name;
+    int32_t camera;                       // the sound frames' channel
+    std::optional<uint32_t> sharedMask;   // tag 4 and the cameras it names
+    bool heard;
+};
+
+class ControlPlaybackSound : public ControlPlayback, public testing::WithParamInterface<SoundCase> {
+protected:
+    playbackrecording::Recording recording() override {
+        // The test's loud tone as G.711 u-law, a frame for each of the recording's sound frames.
+        const std::vector<uint8_t> mulaw = avaudio::encode("pcm_mulaw", 0, testmicrophone::tone(160 * 36));
+        return playbackrecording::Recording::colouredSound(mulaw, GetParam().camera, GetParam().sharedMask);
+    }
+    // The loopback device is the current context the control's player takes at Init.
+    void beforeInit() override { speaker = std::make_unique<LoopbackAudio>(); }
+    void TearDown() override {
+        ControlPlayback::TearDown();
+        speaker.reset();
+    }
+
+    std::unique_ptr<LoopbackAudio> speaker;
+};
+
+TEST_P(ControlPlaybackSound, OnlyTheSelectedCamerasSoundPlays) {
+    ASSERT_TRUE(speaker->isOpen());
+    ASSERT_EQ(site.put(kAudioVolume, Variant::i2(50)), S_OK);
+    ASSERT_EQ(site.put(kCamera, Variant::i2(1)), S_OK);
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    // Heard while it plays: the play's end stops the sound.
+    int16_t loudest = 0;
+    const bool loud = pumpUntil([&] {
+        for (int16_t sample : speaker->render(800)) loudest = std::max<int16_t>(loudest, static_cast<int16_t>(std::abs(sample)));
+        return loudest > 4000;
+    }, GetParam().heard ? 10000 : 4000);
+    EXPECT_EQ(loud, GetParam().heard) << loudest;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlPlaybackSound,
+    testing::Values(SoundCase{"ItsOwnChannel", 1, std::nullopt, true},
+                    SoundCase{"SharedNamingIt", 0, 0x2u, true},
+                    SoundCase{"SharedNotNamingItOnItsChannel", 1, 0x5u, false},
+                    SoundCase{"AnotherCamerasChannel", 2, std::nullopt, false}),
+    [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
 
 TEST_F(ControlPlayback, TextInSearchesAndTheJumpToAnItem) {
     connect();

@@ -25,6 +25,7 @@ constexpr uint64_t kEventIdBase = 900;
 constexpr size_t kDataBytes = 128;
 constexpr uint16_t kTitleTag = 1;
 constexpr uint16_t kGpsTag = 6;
+constexpr uint16_t kSharedAudioTag = 4;
 // A data record's text follows two words, a byte and three codes.
 constexpr size_t kDataTextOffset = 12;
 constexpr char kGpsSentence[] = "$GPRMC,100000,A,3733.00,N,12658.00,E";
@@ -61,6 +62,25 @@ Recording::Recording() : Recording(false) {}
 
 Recording Recording::coloured() {
     return Recording(true);
+}
+
+Recording Recording::colouredSound(const std::vector<uint8_t>& mulaw, int32_t camera,
+                                   std::optional<uint32_t> sharedMask) {
+    Recording recording(true);
+    const size_t frames = mulaw.size() / teststreams::kAudioFrameBytes;
+    size_t n = 0;
+    for (StoredFrame& sound : recording._frames) {
+        if (sound.type != kAudio || frames == 0) continue;
+        const size_t offset = (n++ % frames) * teststreams::kAudioFrameBytes;
+        sound.camera = camera;
+        sound.payload.assign(mulaw.begin() + static_cast<long>(offset),
+                             mulaw.begin() + static_cast<long>(offset + teststreams::kAudioFrameBytes));
+        if (sharedMask) {
+            appendExtension(sound.extension, kSharedAudioTag, {0, 0, 0, 0});
+            sound.secondMask = *sharedMask;
+        }
+    }
+    return recording;
 }
 
 Recording::Recording(bool coloured) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct StoredFrame {
     uint32_t timeScale = 1000;
     std::vector<uint8_t> payload;
     std::vector<uint8_t> extension;
+    // The cameras a shared sound belongs to (the header's second mask).
+    uint32_t secondMask = 0;
     // The media packet's flag: false asks the viewer not to show the frame.
     bool shown = true;
     bool isKey() const { return type == kVideo && sequence == 0; }
@@ -79,6 +82,10 @@ public:
     // its camera's title ("Camera 1" to "Camera 4", tag 1), camera 0's key frames a GPS sentence (tag 6),
     // and camera 0's data frames a GPS sentence as their text.
     static Recording coloured();
+    // The coloured recording whose sound frames, 20 ms each in turn from the start of mulaw (G.711 mu-law),
+    // belong to the camera; with a shared mask they carry tag 4 and the mask as their second mask.
+    static Recording colouredSound(const std::vector<uint8_t>& mulaw, int32_t camera,
+                                   std::optional<uint32_t> sharedMask);
     // A recording of the test's own: the sections and their frames in recorded order (places and media ids
     // are given here), without text-in lines or events.
     Recording(std::vector<Section> sections, std::vector<StoredFrame> frames);

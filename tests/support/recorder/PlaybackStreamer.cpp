@@ -142,7 +142,7 @@ void PlaybackStreamer::sendFrame(RecorderConnection& connection,
     dateTimePadLast(body, frame.time);
     const bool audio = frame.type == playbackrecording::kAudio;
     body.u16(audio ? 8000 : frame.width).u16(audio ? 0 : frame.height).u32(frame.timeScale);
-    body.u64(frame.timeStamp).u32(0);
+    body.u64(frame.timeStamp).u32(frame.secondMask);
     body.u32(static_cast<uint32_t>(frame.extension.size()));
     body.u8(4).u8(3).u8(0).u8(0).u32(0);
     body.bytes(frame.payload).bytes(frame.extension);
