@@ -40,8 +40,9 @@ void* MemoryPool::allocate(uint32_t size) {
     MutexLock lock(state.mutex);
     auto list = state.freeLists.find(size);
     if (list != state.freeLists.end() && !list->second.empty()) {
-        void* block = list->second.front();
-        list->second.pop_front();
+        // The block freed last is the one still warm in the processor's caches.
+        void* block = list->second.back();
+        list->second.pop_back();
         return block;
     }
     void* block = create(size);
