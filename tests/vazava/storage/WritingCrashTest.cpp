@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <signal.h>
@@ -31,6 +32,22 @@ enum class Fault { None, FailFrom, TearAt };
 // then reopened as after a restart: the disk writable (corrected and recovered), the file read-only.
 class WritingCrashTest : public ::testing::Test {
 protected:
+    // Runs the step for a device failing from every write k and for one tearing every write k after the
+    // first; stops at the first fatal failure.
+    void cutAtEveryWrite(uint32_t writes, const std::function<void(Fault, uint32_t, const std::string&)>& step) {
+        for (uint32_t k = 0; k < writes && !HasFatalFailure(); ++k) {
+            for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
+                if (fault == Fault::TearAt && k == 0) {
+                    continue;
+                }
+                step(fault, k, (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k));
+                if (HasFatalFailure()) {
+                    return;
+                }
+            }
+        }
+    }
+
     void format(Storage& storage, const std::string& path) {
         storage.open(path.c_str(), true);
         StorageFormatParameter parameter;
@@ -175,19 +192,11 @@ TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
         EXPECT_GT(timeline.front().mediaId(), 1u) << "the run overwrites its oldest recording";
     }
     ASSERT_GT(writes, 20u);
-    for (uint32_t k = 0; k < writes; ++k) {
-        for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
-            if (fault == Fault::TearAt && k == 0) {
-                continue;
-            }
-            RecordingRun run(Seconds);
-            recordOnDisk(run, fault, k);
-            checkDisk(run, (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k));
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
-    }
+    cutAtEveryWrite(writes, [&](Fault fault, uint32_t k, const std::string& label) {
+        RecordingRun run(Seconds);
+        recordOnDisk(run, fault, k);
+        checkDisk(run, label);
+    });
 }
 
 TEST_F(WritingCrashTest, FileCutAtEveryWriteOpensReadOnlyAndPlays) {
@@ -196,19 +205,11 @@ TEST_F(WritingCrashTest, FileCutAtEveryWriteOpensReadOnlyAndPlays) {
     const uint32_t writes = recordInFile(whole, Fault::None, 0);
     checkFile(whole, "no fault");
     ASSERT_GT(writes, 20u);
-    for (uint32_t k = 0; k < writes; ++k) {
-        for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
-            if (fault == Fault::TearAt && k == 0) {
-                continue;
-            }
-            RecordingRun run(Seconds);
-            recordInFile(run, fault, k);
-            checkFile(run, (fault == Fault::FailFrom ? "writes fail from " : "write torn at ") + std::to_string(k));
-            if (HasFatalFailure()) {
-                return;
-            }
-        }
-    }
+    cutAtEveryWrite(writes, [&](Fault fault, uint32_t k, const std::string& label) {
+        RecordingRun run(Seconds);
+        recordInFile(run, fault, k);
+        checkFile(run, label);
+    });
 }
 
 TEST_F(WritingCrashTest, CorrectingOpenCutShortIsFinishedByTheNext) {
