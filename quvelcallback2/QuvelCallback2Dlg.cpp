@@ -648,14 +648,7 @@ void QuvelCallback2Dlg::onPaint() {
     draw(16, CRect(bottomLeft.cx, height - imageSize(16).cy, width - bottomRight.cx, height));
     draw(17, CRect(width - bottomRight.cx, height - bottomRight.cy, width, height));
     for (PaintableWnd* control : _controls) {
-        if (!control->widget() || !control->widget()->isVisibleTo(widget())) {
-            continue;
-        }
-        const CRect place = childRect(*control);
-        const CPoint origin = memory.getViewportOrg();
-        memory.setViewportOrg(CPoint(origin.x + place.left, origin.y + place.top));
-        control->paint(&memory);
-        memory.setViewportOrg(origin);
+        PaintableWnd::paintChildOf(*this, memory, control);
     }
     dc->bitBlt(client, memory.image(), CPoint(0, 0));
 }

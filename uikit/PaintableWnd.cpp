@@ -48,11 +48,11 @@ void PaintableWnd::onBufferedPaint(std::optional<ARGB> background) {
     dc->bitBlt(client, memory.image(), CPoint(0, 0));
 }
 
-void PaintableWnd::paintChild(CDC& dc, PaintableWnd* child) {
-    if (!child || !child->widget() || !widget() || !child->widget()->isVisibleTo(widget())) {
+void PaintableWnd::paintChildOf(CWnd& parent, CDC& dc, PaintableWnd* child) {
+    if (!child || !child->widget() || !parent.widget() || !child->widget()->isVisibleTo(parent.widget())) {
         return;
     }
-    const CRect place = childRect(*child);
+    const CRect place = parent.childRect(*child);
     const CPoint origin = dc.getViewportOrg();
     dc.setViewportOrg(CPoint(origin.x + place.left, origin.y + place.top));
     child->paint(&dc);

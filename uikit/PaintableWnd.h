@@ -30,6 +30,8 @@ public:
 
     // Draws the whole client area into the DC.
     virtual void paint(CDC* dc) = 0;
+    // A visible child of the parent, painted into the parent's DC at the child's place.
+    static void paintChildOf(CWnd& parent, CDC& dc, PaintableWnd* child);
 
     // WM_ERASEBKGND answers 0; WM_PAINT paints straight into the window.
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
@@ -45,7 +47,7 @@ protected:
     // is given), copied to the window at (0, 0).
     void onBufferedPaint(std::optional<ARGB> background = std::nullopt);
     // A visible child of the family, painted into this window's DC at the child's place.
-    void paintChild(CDC& dc, PaintableWnd* child);
+    void paintChild(CDC& dc, PaintableWnd* child) { paintChildOf(*this, dc, child); }
     // WM_ENABLE: a visible window is redrawn at once after the default handling, without flicker.
     LRESULT onEnable(WPARAM wParam, LPARAM lParam);
 

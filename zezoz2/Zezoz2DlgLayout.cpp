@@ -373,14 +373,7 @@ void Zezoz2Dlg::onPaint() {
                           platform::gfx::StringAlignmentNear, platform::gfx::StringAlignmentCenter);
     }
     for (PaintableWnd* control : _controls) {
-        if (!control->widget() || !control->widget()->isVisibleTo(widget())) {
-            continue;
-        }
-        const CRect place = childRect(*control);
-        const CPoint origin = memory.getViewportOrg();
-        memory.setViewportOrg(CPoint(origin.x + place.left, origin.y + place.top));
-        control->paint(&memory);
-        memory.setViewportOrg(origin);
+        PaintableWnd::paintChildOf(*this, memory, control);
     }
     dc->bitBlt(client, memory.image(), CPoint(0, 0));
     _paintedOnce = true;
