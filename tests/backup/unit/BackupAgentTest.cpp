@@ -159,6 +159,8 @@ protected:
         sections({7});
         client.stopped(4);
         ASSERT_TRUE(waitForState(BackupAgent::Recording));
+        // The agent is Recording before its play request goes out.
+        ASSERT_TRUE(lastSent(client, "play 1"));
     }
 
     TempDir folder;
@@ -259,7 +261,6 @@ TEST_F(BackupAgentStates, ChoosingASectionPickingNoneOrCancelling) {
 
 TEST_F(BackupAgentStates, TheJumpArrivingStartsThePlayOtherStopsMeanNoData) {
     record();
-    EXPECT_EQ(client.sent().back(), "play 1");
     EXPECT_EQ(client.currentRequest().streams, 7u);
 
     RowBackup other(control, folder.file("other.avi"));
