@@ -1,5 +1,6 @@
 #include "vazava/Recorder.h"
 
+#include <cinttypes>
 #include <cstring>
 
 #include "basekit/DebugOutput.h"
@@ -280,6 +281,15 @@ PagePosition Recorder::writeTimelineFor(const MediaElement& element, const PageP
     return timeline;
 }
 
+void Recorder::indexQueued(const QueuedMedia& media) {
+    // An overwrite while the element waited took its page: the timeline must not name it.
+    if (_storage->isOverwritten(media.element)) {
+        debugPrintln("[IGNORE] Recorder: queued %" PRIu64 " OVERWRITTEN", media.element.mediaID());
+        return;
+    }
+    writeTimelineFor(media.element, media.position, media.kind, media.argument);
+}
+
 void Recorder::triggerEvents(const MediaElement& element, uint32_t argument) {
     MutexLock lock(_eventMutex);
     for (PendingEvent& pending : _pendingEvents) {
@@ -341,7 +351,7 @@ void Recorder::drainQueue() {
     while (!_queue->isEmpty()) {
         QueuedMedia& front = _queue->front();
         if (front.kind != PreEvent) {
-            writeTimelineFor(front.element, front.position, front.kind, front.argument);
+            indexQueued(front);
             _queue->pop();
             continue;
         }
@@ -377,7 +387,7 @@ void Recorder::flushQueue() {
     while (!_queue->isEmpty()) {
         QueuedMedia& front = _queue->front();
         if (front.kind != PreEvent) {
-            writeTimelineFor(front.element, front.position, front.kind, front.argument);
+            indexQueued(front);
         } else {
             release(front);
         }

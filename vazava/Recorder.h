@@ -101,6 +101,7 @@ private:
     void record(MediaElement& element, uint32_t kind, uint32_t argument, bool useElementTime);
     bool accepts(const std::map<uint32_t, uint64_t>& times, const MediaElement& element);
     PagePosition recordDirect(MediaElement& element, uint32_t kind, uint32_t argument);
+    void indexQueued(const QueuedMedia& media);
     PagePosition writeTimelineFor(const MediaElement& element, const PagePosition& position, uint32_t kind,
                                   uint32_t argument);
     void triggerEvents(const MediaElement& element, uint32_t argument);

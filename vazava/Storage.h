@@ -228,6 +228,8 @@ public:
     // page it asked for cost the element it writes.
     uint64_t overwriteRound() const { return _overwriteRound; }
     uint64_t overwrittenBefore() const { return _overwrittenBefore; }
+    // The element was stored outside the pre-event track before an overwrite that took its page.
+    virtual bool isOverwritten(const IRecordable& element) const { return element.key() < _overwrittenBelow; }
     Timeline& timeline() { return _timeline; }
     MediaTrack& mediaTrack() { return _mediaTrack; }
     EventTrack& eventTrack() { return _eventTrack; }
@@ -313,6 +315,7 @@ private:
     uint32_t _timeStampBasis = 0;
     uint64_t _overwriteRound = 0;
     uint64_t _overwrittenBefore = 0;
+    uint64_t _overwrittenBelow = 0;
     TimeStampBasis _basis;
     uint32_t _rotationLimit = 100;
     uint32_t _lastOpenError = 0;

@@ -84,6 +84,7 @@ public:
     PagePosition writeMedia(MediaElement& element) override;
     PagePosition writePreEvent(MediaElement& element) override;
     void keepPreEventPage(const IRecordable& element, const PagePosition& position) override;
+    bool isOverwritten(const IRecordable& element) const override;
     void releasePreEventPage(const IRecordable& element, const PagePosition& position) override;
     void announceSpace(const IRecordable& element) override;
     PagePosition writeTimeline(const TimelineLinkedElement& element, const PagePosition& mediaPosition,

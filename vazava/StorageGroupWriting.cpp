@@ -116,6 +116,8 @@ void StorageGroup::announceSpace(const IRecordable& element) {
     storageForWrite(PageType::Media, element)->announceSpace(element);
 }
 
+bool StorageGroup::isOverwritten(const IRecordable& element) const { return ownerOf(element)->isOverwritten(element); }
+
 void StorageGroup::keepPreEventPage(const IRecordable& element, const PagePosition& position) {
     Storage* owner = ownerOf(element);
     owner->keepPreEventPage(element, position);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 
@@ -77,9 +78,12 @@ void Storage::overwriteOldest() {
     if (timelineSpansPages()) {
         _timeline.removeFirstPage();
         _overwrittenBefore = _timeline.firstMediaID();
+        _overwrittenBelow = std::max(_overwrittenBelow, _overwrittenBefore);
         overwrite(_overwrittenBefore);
     } else {
         _overwrittenBefore = ~0ULL;
+        // Every track starts anew: all that was stored before the element being written goes.
+        _overwrittenBelow = _nextMediaID;
         overwriteAll();
     }
     _allocator->compact();

@@ -16,6 +16,10 @@ bool PageSnapshot::isLinkedFrom(Page& page) {
            page.nextChecksum() == _checksum && page.checksum() == _previousChecksum;
 }
 
+bool PageSnapshot::isBackLinkedTo(Page& page) {
+    return page.type() == _type && page.pageNumber() == _previous && page.checksum() == _previousChecksum;
+}
+
 bool PageSnapshot::isUnlinkedFrom(Page& page) {
     return !(page.type() == _type) || page.previous() != _number || page.pageNumber() != _next;
 }

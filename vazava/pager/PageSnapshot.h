@@ -15,6 +15,8 @@ public:
     bool isLinkedTo(Page& page);
     // The page is still the remembered page's predecessor.
     bool isLinkedFrom(Page& page);
+    // The remembered page's back link names the page, whatever the page's own next link says.
+    bool isBackLinkedTo(Page& page);
     // Type, back link or number of the page do not fit the remembered successor (checksums not compared).
     bool isUnlinkedFrom(Page& page);
 

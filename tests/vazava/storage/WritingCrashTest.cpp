@@ -173,6 +173,40 @@ protected:
         EXPECT_EQ(file->bytes(0, static_cast<uint32_t>(file->size())), before) << where << ": the file was written";
     }
 
+    // A first run, then rounds that overwrite the disk again and again, with the fault armed at write k.
+    uint32_t recordRoundsOnDisk(uint32_t rounds, Fault fault, uint32_t k) {
+        image = std::make_unique<DiskImage>(DiskPages, PageSize);
+        auto storage = std::make_unique<TestDiskStorage>(image->path());
+        format(*storage, image->path());
+        FaultDevice device;
+        arm(device, fault, k);
+        RecordingRun first(4);
+        first.record(*storage, true);
+        for (uint32_t round = 0; round < rounds; ++round) {
+            RecordingRun more(8);
+            more.record(*storage, true);
+        }
+        const uint32_t writes = device.writeCalls();
+        storage.reset();
+        return writes;
+    }
+
+    // The disk after several runs opens consistent, and every frame it indexes lies in a page of media.
+    void checkRoundsDisk(const std::string& where) {
+        TestDiskStorage storage(image->path());
+        ASSERT_TRUE(opens(storage, image->path(), true, where));
+        checkConsistent(storage);
+        for (const TimelineElement& entry : storedTimeline(storage)) {
+            if (entry.mediaType() <= 1) {
+                Page page(storage.superBlock(), storage.pageCache());
+                page.readHeader(entry.mediaPosition().number());
+                EXPECT_TRUE(page.type() == PageType::Media || page.type() == PageType::PreEvent)
+                    << where << ": media ID " << entry.mediaId() << " in page " << entry.mediaPosition().number();
+            }
+        }
+        EXPECT_GT(storage.nextMediaID(), lastStoredID(storage)) << where;
+    }
+
     std::unique_ptr<DiskImage> image;
     std::unique_ptr<StorageFile> file;
 };
@@ -196,6 +230,18 @@ TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
         RecordingRun run(Seconds);
         recordOnDisk(run, fault, k);
         checkDisk(run, label);
+    });
+}
+
+// Frames waiting behind a pre-event window while an overwrite takes their pages, and the cut after it.
+TEST_F(WritingCrashTest, DiskOverwrittenRoundAfterRoundCutAtEveryWriteOpensConsistent) {
+    DebugCapture quiet;
+    constexpr uint32_t Rounds = 4;
+    const uint32_t writes = recordRoundsOnDisk(Rounds, Fault::None, 0);
+    checkRoundsDisk("no fault");
+    cutAtEveryWrite(writes, [&](Fault fault, uint32_t k, const std::string& label) {
+        recordRoundsOnDisk(Rounds, fault, k);
+        checkRoundsDisk(label);
     });
 }
 
@@ -286,18 +332,7 @@ TEST_F(WritingCrashTest, KilledWritingChildLeavesADiskThatOpensAndPlays) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << WEXITSTATUS(status);
 
     DebugCapture quiet;
-    TestDiskStorage storage(image->path());
-    ASSERT_TRUE(opens(storage, image->path(), true, "killed"));
-    checkConsistent(storage);
-    // What it indexes reads back whole: every frame of the run carries its own pattern.
-    for (const TimelineElement& entry : storedTimeline(storage)) {
-        if (entry.mediaType() <= 1) {
-            Page page(storage.superBlock(), storage.pageCache());
-            page.readHeader(entry.mediaPosition().number());
-            EXPECT_TRUE(page.type() == PageType::Media || page.type() == PageType::PreEvent) << entry.mediaId();
-        }
-    }
-    EXPECT_GT(storage.nextMediaID(), lastStoredID(storage));
+    checkRoundsDisk("killed");
 }
 
 TEST_F(WritingCrashTest, FullFileOpensCheckedAndPlays) {
@@ -309,3 +344,4 @@ TEST_F(WritingCrashTest, FullFileOpensCheckedAndPlays) {
     ASSERT_TRUE(storage.open(file->path().c_str()));
     EXPECT_FALSE(storedTimeline(storage).empty());
 }
+

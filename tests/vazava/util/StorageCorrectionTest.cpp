@@ -3,6 +3,7 @@
 #include <list>
 
 #include "support/DebugCapture.h"
+#include "support/DiskImage.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
 #include "vazava/DataElement.h"
@@ -43,13 +44,13 @@ protected:
     }
 
     // Media frames written after the recording without their timeline elements, as a crash leaves them.
-    std::vector<uint64_t> writeUnindexed(uint32_t count) {
+    std::vector<uint64_t> writeUnindexed(uint32_t count, uint32_t length = 300) {
         std::vector<uint64_t> ids;
         for (uint32_t i = 0; i < count; ++i) {
             Frame frame;
             frame.time = Start.addSeconds(10);
             frame.sequence = static_cast<uint16_t>(i);
-            std::vector<uint8_t>& bytes = _bytes.emplace_back(300, static_cast<uint8_t>(i));
+            std::vector<uint8_t>& bytes = _bytes.emplace_back(length, static_cast<uint8_t>(i));
             MediaElement media;
             media.setMediaType(0);
             media.setSequence(frame.sequence);
@@ -131,6 +132,31 @@ TEST_F(StorageCorrectionTest, RecoveryIndexesTheFramesBehindTheTimelineOnlyWhenA
     EXPECT_EQ(timelineIDs(), expected);
     // Writing goes on behind the last stored element.
     EXPECT_EQ(storage->nextMediaID(), behind.back() + 1);
+}
+
+// Without a free page the media behind the timeline is cut off instead: every page after the cut is
+// given back, however many there are.
+TEST_F(StorageCorrectionTest, FullStorageCutsTheUnindexedMediaAndFreesEveryPageBehindTheCut) {
+    storage = format(12, TestStorage::FixedSize);
+    RecordingWriter writer(*storage);
+    writer.writeGroups(Start, 1, 2);
+    storage->flushAll();
+    const std::vector<uint64_t> indexed = timelineIDs();
+    const uint32_t mediaPages = static_cast<uint32_t>(checkConsistent(*storage).tracks[PageType::Media].size());
+    while (storage->freePageCount() > 0) {
+        writeUnindexed(1, 20000);
+    }
+    storage->flushAll();
+    ASSERT_GE(checkConsistent(*storage).tracks[PageType::Media].size(), mediaPages + 2);
+    storage->close(false);
+    DebugCapture log;
+    storage = std::make_unique<TestStorage>(TestStorage::FixedSize);
+    ASSERT_TRUE(storage->open(file.path().c_str(), true, Storage::CorrectAndRecover));
+    EXPECT_TRUE(log.contains("[RECOVERY] timeline throw away media pages from"));
+    EXPECT_EQ(timelineIDs(), indexed);
+    const StoredLayout layout = checkConsistent(*storage);
+    EXPECT_EQ(layout.tracks.at(PageType::Media).size(), mediaPages);
+    EXPECT_EQ(storage->freePageCount(), layout.freePages.size());
 }
 
 TEST_F(StorageCorrectionTest, RecoveryMergesMediaTextInAndDataByMediaID) {

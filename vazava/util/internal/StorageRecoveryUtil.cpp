@@ -110,7 +110,10 @@ void StorageRecoveryUtil::makeFreePageFromTrackLast(const PagePosition& position
                 throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::PageLinkError);
             }
             page.loadReadOnly(snapshot.previous());
-            if (!snapshot.isLinkedFrom(page)) {
+            // The cut page no longer links on: its own next link was cleared by the cut.
+            const bool linked = page.pageNumber() == position.number() ? snapshot.isBackLinkedTo(page)
+                                                                         : snapshot.isLinkedFrom(page);
+            if (!linked) {
                 throw VazavaException(EXCEPTION_SITE(VazavaException), VazavaException::PageLinkError);
             }
             addToFreePage(number);
