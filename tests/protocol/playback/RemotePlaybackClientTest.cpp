@@ -284,6 +284,13 @@ TEST_F(RemotePlayback, ARequestOnAStaleHandleThrows) {
     const int32_t old = handle;
     client->disconnect();
     ASSERT_TRUE(window.waitFor(WM_PLAYBACK_SESSION_CLOSED));
-    EXPECT_THROW(client->sendRecordingCalendarRequest(old, Date(2024, 1, 1), Date(2024, 12, 31)),
-                 InvalidSessionHandleException);
+    // The close is posted before the facade lets the handle go.
+    EXPECT_TRUE(pumpUntil([&] {
+        try {
+            client->sendRecordingCalendarRequest(old, Date(2024, 1, 1), Date(2024, 12, 31));
+            return false;
+        } catch (const InvalidSessionHandleException&) {
+            return true;
+        }
+    }));
 }
