@@ -15,7 +15,8 @@ std::string shellWord(const std::string& text) {
 } // namespace
 
 std::string sqliteShell(const std::string& file, const std::string& command) {
-    const std::string line = "sqlite3 " + shellWord(file) + " " + shellWord(command) + " 2>&1";
+    // A program under test may hold the file's lock for a moment: the shell waits for it.
+    const std::string line = "sqlite3 -cmd '.timeout 5000' " + shellWord(file) + " " + shellWord(command) + " 2>&1";
     FILE* pipe = popen(line.c_str(), "r");
     if (!pipe) {
         throw std::runtime_error("cannot run sqlite3");
