@@ -540,10 +540,17 @@ TEST_F(LiveViewing, ALostLinkIsReportedWhenNotReconnectable) {
 TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     DebugCapture capture;
     const uint16_t port = connectToRefusingSite();
-    pumpFor(5000);
-    const size_t attempts = attemptsIn(capture.writes());
-    EXPECT_GE(attempts, 2u);
-    EXPECT_LE(attempts, 4u);
+    // The moments the first three attempts ended: two seconds apart, however loaded the machine is.
+    std::vector<uint32_t> ended;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            if (attemptsIn(capture.writes()) > ended.size()) ended.push_back(platform::sys::getTickCount());
+            return ended.size() == 3;
+        },
+        20000));
+    for (size_t i = 1; i < ended.size(); ++i) {
+        EXPECT_GE(platform::sys::ticksSince(ended[i - 1], ended[i]), 1500u) << i;
+    }
     EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
 
     RecorderSimulator recorder(recorderConfig(), port);
