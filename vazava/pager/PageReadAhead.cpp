@@ -6,7 +6,7 @@
 #include "basekit/Exception.h"
 
 PageReadAhead::PageReadAhead(std::function<uint8_t*(uint32_t)> read, std::function<void(uint8_t*)> dispose)
-    : _read(std::move(read)), _dispose(std::move(dispose)), _worker([this] { run(); }) {}
+    : _read(std::move(read)), _dispose(std::move(dispose)) {}
 
 PageReadAhead::~PageReadAhead() {
     {
@@ -14,7 +14,9 @@ PageReadAhead::~PageReadAhead() {
         _stopping = true;
     }
     _changed.notify_all();
-    _worker.join();
+    if (_worker.joinable()) {
+        _worker.join();
+    }
     for (const Slot& slot : _slots) {
         if (slot.block) {
             _dispose(slot.block);
@@ -44,6 +46,10 @@ void PageReadAhead::request(uint32_t n) {
             _slots.erase(finished);
         }
         _slots.push_back(Slot{n, nullptr, false, false});
+        // The thread comes with the first request: a storage that is never walked keeps none.
+        if (!_worker.joinable()) {
+            _worker = std::thread([this] { run(); });
+        }
     }
     _changed.notify_all();
 }

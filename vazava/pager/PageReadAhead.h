@@ -7,8 +7,8 @@
 #include <mutex>
 #include <thread>
 
-// Reads pages ahead of a sequential reader on a thread of its own, a few at a time. A read that fails
-// leaves nothing behind: the reader's own read then meets the failure.
+// Reads pages ahead of a sequential reader on a thread of its own (started by the first request), a few
+// at a time. A read that fails leaves nothing behind: the reader's own read then meets the failure.
 class PageReadAhead {
 public:
     static constexpr size_t SlotLimit = 2;

@@ -32,9 +32,13 @@ public:
     // Write call k (from 1) stores only its first half in whole 512-byte sectors (nothing of a one-sector
     // write) and fails (EIO), as does every write after it: power lost in the middle of a save.
     void tearWriteAtSector(uint32_t k) { _sectorTearAt = k; }
-    uint32_t writeCalls() const { return _writeCalls; }
+    uint32_t writeCalls() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _writeCalls;
+    }
     // Every read that touches [begin, end) fails with EIO (end 0: none).
     void failReadsIn(uint64_t begin, uint64_t end) {
+        std::lock_guard<std::mutex> lock(_mutex);
         _failBegin = begin;
         _failEnd = end;
     }
@@ -44,7 +48,10 @@ public:
     void interruptAndChop(size_t chunk) { _chunk = chunk; }
 
     std::vector<Transfer> writes() const;
-    uint32_t readCalls() const { return _readCalls; }
+    uint32_t readCalls() const {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _readCalls;
+    }
     void clearLog();
 
 private:
