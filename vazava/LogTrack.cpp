@@ -100,11 +100,12 @@ void LogTrack::log(uint16_t level, const std::string& text) {
         _ring.create(PageType::Log, number, LogElement::RecordSize, 0, Page::InvalidPageChecksum, nullptr);
         _storage->noteTrackLastPage(_ring);
     }
-    ++_sequence;
+    // Writers and readers of the storage log from their own threads: the ring's lock orders the lines.
     _ring.lock();
+    const uint32_t sequence = ++_sequence;
     uint16_t part = 0;
     for (size_t at = 0; at < text.size(); at += PartLength, ++part) {
-        const LogElement element(_sequence, now, level, part, text.substr(at, PartLength));
+        const LogElement element(sequence, now, level, part, text.substr(at, PartLength));
         if (_ring.itemCount() >= _ring.itemCapacity()) {
             _ring.removeFirst();
         }
