@@ -238,8 +238,6 @@ bool Storage::open(const char* path, bool write, StorageOpenParameter parameter)
     }
     resetState();
     initTimeStampBasis();
-    // Nobody writes a read-only storage: sequential reads may run ahead.
-    _pageCache.setReadAhead(isReadOnly());
     return true;
 }
 

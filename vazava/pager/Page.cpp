@@ -72,9 +72,6 @@ void Page::attach(uint32_t number, bool readOnly) {
     _privateCopy = copied;
     _privateBuffer = false;
     _readOnly = readOnly;
-    if (readOnly) {
-        _cache->followed(number, next());
-    }
 }
 
 void Page::readFromDisk(uint32_t number, bool throughReadHandle) {

@@ -11,50 +11,7 @@
 #include "vazava/pager/Page.h"
 #include "vazava/pager/SuperBlock.h"
 
-namespace {
-constexpr size_t LinkLimit = 4;
-} // namespace
-
 PageCache::~PageCache() { clear(); }
-
-void PageCache::setReadAhead(bool on) {
-    if (!on) {
-        _readAhead.reset();
-        MutexLock lock(_mutex);
-        _links.clear();
-        return;
-    }
-    if (!_readAhead) {
-        _readAhead = std::make_unique<PageReadAhead>([this](uint32_t n) { return readPage(n, false); },
-                                                     [this](uint8_t* block) { freeBuffer(block); });
-    }
-}
-
-void PageCache::followed(uint32_t n, uint32_t next) {
-    if (!_readAhead) {
-        return;
-    }
-    bool ahead = false;
-    {
-        MutexLock lock(_mutex);
-        auto link = std::find(_links.begin(), _links.end(), n);
-        const bool byLink = link != _links.end();
-        if (byLink) {
-            _links.erase(link);
-        }
-        if (!_superBlock->isValidPage(next)) {
-            return;
-        }
-        _links.push_back(next);
-        if (_links.size() > LinkLimit) {
-            _links.pop_front();
-        }
-        ahead = byLink && !_active.count(next) && !_released.count(next);
-    }
-    if (ahead) {
-        _readAhead->request(next);
-    }
-}
 
 uint8_t* PageCache::takeBuffer(uint32_t size) { return static_cast<uint8_t*>(MemoryPool::allocate(size)); }
 
@@ -126,13 +83,7 @@ uint8_t* PageCache::acquire(uint32_t n, bool& copied, Page* writer) {
         }
     }
 
-    uint8_t* block = nullptr;
-    if (_readAhead && !writer) {
-        block = _readAhead->take(n);
-    }
-    if (!block) {
-        block = readPage(n, writer != nullptr);
-    }
+    uint8_t* block = readPage(n, writer != nullptr);
     MutexLock lock(_mutex);
     auto active = _active.find(n);
     if (active != _active.end()) {
@@ -221,7 +172,6 @@ bool PageCache::isOverwriteCached(uint32_t n) {
 }
 
 void PageCache::clear() {
-    setReadAhead(false);
     MutexLock lock(_mutex);
     for (auto& [n, entry] : _active) {
         freeBuffer(entry.image);

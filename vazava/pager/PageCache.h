@@ -1,13 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <list>
 #include <map>
-#include <memory>
 
 #include "basekit/thread/Mutex.h"
-#include "vazava/pager/PageReadAhead.h"
 
 class IPageCacheMonitor;
 class Page;
@@ -16,8 +13,7 @@ class SuperBlock;
 // The page images of one storage. Readers of a page share one image; a writer gets an image of its own,
 // and a reader of a page that a writer holds gets a private copy of the writer's image. An image that a
 // writer replaced stays alive (superseded) until its last reader lets go; the last five released images
-// are kept for reuse. With read-ahead on (a storage nobody writes), a reader that follows a chain from
-// page to page gets the next page read on another thread while it works on the current one.
+// are kept for reuse.
 class PageCache {
 public:
     static constexpr uint32_t ReleasedLimit = 5;
@@ -30,17 +26,12 @@ public:
 
     void setSuperBlock(SuperBlock* superBlock) { _superBlock = superBlock; }
     void setStorage(IPageCacheMonitor* monitor) { _monitor = monitor; }
-    // Off again with clear.
-    void setReadAhead(bool on);
 
     // Page n's image for a reader (writer null) or for that writer; copied tells a reader's private copy.
     uint8_t* acquire(uint32_t n, bool& copied, Page* writer);
     // Registers the image of a page just created by its writer.
     void allocate(uint32_t n, uint8_t* image, Page* writer);
     void release(uint32_t n, uint8_t* image, bool copied);
-    // A reader attached page n, which links on to page next: when the reader came to n by a link, next
-    // is read ahead.
-    void followed(uint32_t n, uint32_t next);
     uint8_t* takeBuffer(uint32_t size);
     void freeBuffer(uint8_t* block);
     bool isOverwriteCached(uint32_t n);
@@ -80,7 +71,4 @@ private:
     std::list<uint32_t> _age;
     Mutex _mutex;
     IPageCacheMonitor* _monitor = nullptr;
-    std::unique_ptr<PageReadAhead> _readAhead;
-    // The pages the last attached pages link on to.
-    std::deque<uint32_t> _links;
 };

@@ -2,14 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "support/DebugCapture.h"
 #include "support/FaultDevice.h"
 #include "support/PagerFixture.h"
-#include "vazava/aio/IOException.h"
 #include "vazava/pager/MemoryPool.h"
 #include "vazava/pager/Page.h"
 
@@ -139,93 +136,4 @@ TEST_F(PageCacheTest, WriterAttachReadsAFreshCopyAndSupersedesTheShared) {
     EXPECT_TRUE(cache.isOverwriteCached(2));
     reader.unload();
     EXPECT_FALSE(cache.isOverwriteCached(2));
-}
-
-namespace {
-
-// Pages 1 to 4 linked in a chain, each with one item of the key 10 + n.
-class ReadAheadTest : public PageCacheTest {
-protected:
-    void SetUp() override {
-        PageCacheTest::SetUp();
-        for (uint32_t n = 1; n <= Chain; ++n) {
-            Page page(&superBlock, &cache);
-            page.create(PageType::Event, n, 16, 0, 0, nullptr);
-            page.writeItem(0, TestItem(16, 10 + n, 1));
-            page.setItemCount(1);
-            page.setNext(n < Chain ? n + 1 : 0);
-            page.save();
-            page.unload();
-        }
-        cache.clear();
-        cache.setReadAhead(true);
-    }
-
-    static bool readsReach(FaultDevice& device, uint32_t count) {
-        for (int round = 0; round < 500 && device.readCalls() < count; ++round) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return device.readCalls() == count;
-    }
-
-    static constexpr uint32_t Chain = 4;
-};
-
-} // namespace
-
-// Walking the chain by its links reads each page once; from the second page on the next one is read
-// while the reader works on the current one.
-TEST_F(ReadAheadTest, AReaderFollowingTheLinksFindsTheNextPageReadAlready) {
-    FaultDevice device;
-    Page page(&superBlock, &cache);
-    page.loadReadOnly(1);
-    EXPECT_EQ(firstKey(page), 11u);
-    page.loadReadOnly(page.next());
-    EXPECT_EQ(firstKey(page), 12u);
-    ASSERT_TRUE(readsReach(device, 3)); // page 3 read ahead
-    for (uint64_t key = 13; page.next() != 0; ++key) {
-        page.loadReadOnly(page.next());
-        EXPECT_EQ(firstKey(page), key);
-    }
-    EXPECT_EQ(page.pageNumber(), Chain);
-    EXPECT_TRUE(readsReach(device, Chain));
-}
-
-// A page loaded out of the chain's order is no walk: nothing is read ahead of it.
-TEST_F(ReadAheadTest, APageReachedOtherwiseReadsNothingAhead) {
-    FaultDevice device;
-    Page page(&superBlock, &cache);
-    page.loadReadOnly(2);
-    page.loadReadOnly(4);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_EQ(device.readCalls(), 2u);
-}
-
-// A read ahead that fails leaves no image: the reader's own read meets the failure, and works once the
-// device does.
-TEST_F(ReadAheadTest, AFailedReadAheadIsTheReadersFailure) {
-    FaultDevice device;
-    const uint64_t third = superBlock.pageOffset(3);
-    device.failReadsIn(third, third + 65536);
-    Page page(&superBlock, &cache);
-    page.loadReadOnly(1);
-    page.loadReadOnly(2);
-    DebugCapture quiet;
-    EXPECT_THROW(page.loadReadOnly(3), IOException);
-    device.failReadsIn(0, 0);
-    page.loadReadOnly(3);
-    EXPECT_EQ(firstKey(page), 13u);
-}
-
-// Clearing the cache while a page is read ahead waits for the read and gives its block back.
-TEST_F(ReadAheadTest, ClearingWithAReadUnderWayKeepsNoBlock) {
-    const auto outstanding = [] { return MemoryPool::createdCount() - MemoryPool::freeCount(65536); };
-    const uint32_t before = outstanding();
-    {
-        Page page(&superBlock, &cache);
-        page.loadReadOnly(1);
-        page.loadReadOnly(2);
-    }
-    cache.clear();
-    EXPECT_EQ(outstanding(), before);
 }
