@@ -659,8 +659,14 @@ TEST_F(ControlPlayback, AnIdenticalStepWithinHalfASecondIsSentOnce) {
     ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] == 1; }));
     std::vector<int32_t> reasons;
     site.onEvent(evPaused, [&](const ControlSite::EventArgs& args) { reasons.push_back(args[3]->lVal); });
-    play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
-    play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
+    {
+        // The two requests come at one moment, however slowly a loaded machine carries out the first.
+        const uint32_t now = platform::sys::getTickCount();
+        platform::sys::setTickSource([now] { return now; });
+        play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
+        play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 1);
+        platform::sys::setTickSource(nullptr);
+    }
     ASSERT_TRUE(pumpUntil([&] { return reasons.size() == 1; }));
     pump(700);
     EXPECT_EQ(reasons.size(), 1u);

@@ -244,6 +244,11 @@ TEST_F(LocalPlaybackClientTest, ConnectingAgainLeavesTheOpenSourceForTheNewOne) 
     released.wait();
     // The first file's request ended before the second file opened.
     ASSERT_TRUE(listener.waitFor(ListenerCall::STOPPED, stops + 1, Patience));
+    // A frame of the first file that left its queue before the stop may still come; it is let in first.
+    for (size_t seen = SIZE_MAX; listener.count(ListenerCall::VIDEO) != seen;) {
+        seen = listener.count(ListenerCall::VIDEO);
+        pumpUntil([] { return false; }, std::chrono::milliseconds(300));
+    }
     listener.clear();
     const auto played = playAll(timeOf(2, 0), 2, video.size() + 1);
     ASSERT_EQ(played.size(), video.size() + 1);
