@@ -445,6 +445,12 @@ void QuvelCallback2Dlg::writeLog() {
         CallbackLogger::getInstance()->write(_unlogged);
     } catch (const DatabaseException& exception) {
         platform::sys::debugOutput((std::string("CALLBACK: log write failed: ") + exception.getMessage() + "\n").c_str());
+        // Busy or locked: another connection holds the file for a moment; the rows wait for the next try.
+        constexpr int32_t kBusy = 5, kLocked = 6;
+        if (exception.getCode() == kBusy || exception.getCode() == kLocked) {
+            setTimer(kWriteLogTimer, kWriteLogRetryMs);
+            return;
+        }
     }
     _unlogged.clear();
 }
@@ -735,6 +741,13 @@ LRESULT QuvelCallback2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lP
         onCallbackArrived(takeCell<CallbackLog>(lParam));
         return 0;
     case WM_WRITE_LOG:
+        writeLog();
+        return 0;
+    case WM_TIMER:
+        if (wParam != kWriteLogTimer) {
+            break;
+        }
+        killTimer(kWriteLogTimer);
         writeLog();
         return 0;
     case WM_DESTROY:

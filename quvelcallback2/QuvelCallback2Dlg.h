@@ -31,6 +31,9 @@ public:
     static constexpr uint32_t WM_CALLBACK_ARRIVED = 102;
     // Posted behind the events of a burst: the rows waiting go to the event log together.
     static constexpr uint32_t WM_WRITE_LOG = platform::ui::WM_USER + 102;
+    // A log another program holds for a moment is written again after this pause.
+    static constexpr uint32_t kWriteLogTimer = 102;
+    static constexpr uint32_t kWriteLogRetryMs = 200;
     static constexpr uint32_t kListId = 1025;
     static constexpr uint32_t kTrayId = 1026;
     static constexpr int32_t kMaxRows = 1000;

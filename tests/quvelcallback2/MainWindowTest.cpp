@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "appdata/Database.h"
 #include "MainWindowFixture.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
@@ -349,6 +350,30 @@ TEST_F(MainWindowTest, AFailedLogWriteKeepsTheRowAndGoesToTheDebugOutput) {
     ASSERT_TRUE(fixture.waitForRows(2));
     ASSERT_TRUE(pumpUntil([&] { return debug.contains("CALLBACK: log write failed"); })) << debug.text();
     EXPECT_TRUE(fixture.window().isWindowVisible());
+}
+
+// A log that another connection holds is written once it lets go: no row is lost.
+TEST_F(MainWindowTest, ALogHeldByAnotherConnectionGetsTheRowsAfterwards) {
+    ASSERT_TRUE(fixture.open());
+    EventSender sender;
+    sendEvent(sender, 1, 1);
+    ASSERT_TRUE(fixture.waitForRows(1));
+    ASSERT_TRUE(pumpUntil([] {
+        return sqliteShell(CallbackLogger::logPath(), "SELECT count(*) FROM logs;") == "1\n";
+    }));
+    Database holder;
+    holder.open(CallbackLogger::logPath(), 0, false);
+    holder.execute("BEGIN EXCLUSIVE;");
+    DebugCapture debug;
+    sendEvent(sender, 2, 2);
+    sendEvent(sender, 3, 3);
+    ASSERT_TRUE(fixture.waitForRows(3));
+    ASSERT_TRUE(pumpUntil([&] { return debug.contains("CALLBACK: log write failed"); })) << debug.text();
+    holder.execute("COMMIT;");
+    holder.close();
+    ASSERT_TRUE(pumpUntil([] {
+        return sqliteShell(CallbackLogger::logPath(), "SELECT count(*) FROM logs;") == "3\n";
+    }));
 }
 
 TEST_F(MainWindowTest, ClearAsksAndKeepsTheLog) {
