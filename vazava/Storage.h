@@ -228,7 +228,8 @@ public:
     // page it asked for cost the element it writes.
     uint64_t overwriteRound() const { return _overwriteRound; }
     uint64_t overwrittenBefore() const { return _overwrittenBefore; }
-    // The element was stored outside the pre-event track before an overwrite that took its page.
+    // The element lies below what the overwrites left, so its page is gone (pending pre-event pages
+    // are kept by their track and are not asked about).
     virtual bool isOverwritten(const IRecordable& element) const { return element.key() < _overwrittenBelow; }
     Timeline& timeline() { return _timeline; }
     MediaTrack& mediaTrack() { return _mediaTrack; }
