@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <set>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "basekit/Exception.h"
 #include "support/DebugCapture.h"
 #include "support/DiskImage.h"
 #include "support/FaultDevice.h"
+#include "support/KilledWriter.h"
 #include "vazava/EventElement.h"
 #include "vazava/FreePageList.h"
 #include "vazava/MediaElement.h"
@@ -255,20 +253,14 @@ TEST_F(DiskStorageCrashTest, EveryWriteOfEveryChangeMayBeTorn) {
 
 TEST_F(DiskStorageCrashTest, KilledWriterLeavesAStorageThatOpens) {
     prepare();
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        TestDiskStorage storage(image->path());
-        if (!storage.open(image->path().c_str(), true, Storage::Correct)) {
-            ::_exit(2);
-        }
-        Track& events = storage.addTrack(PageType::Event, 64);
-        uint64_t key = 5 * EventsPerPage;
-        bool told = false;
-        try {
+    const std::string ended = killWriterAfterReady(
+        [&](const std::function<void()>& ready) {
+            TestDiskStorage storage(image->path());
+            if (!storage.open(image->path().c_str(), true, Storage::Correct)) {
+                return;
+            }
+            Track& events = storage.addTrack(PageType::Event, 64);
+            uint64_t key = 5 * EventsPerPage;
             // Round and round: pages are taken, written and given back until the parent stops it.
             for (;;) {
                 if (storage.freePageCount() < 2) {
@@ -276,23 +268,11 @@ TEST_F(DiskStorageCrashTest, KilledWriterLeavesAStorageThatOpens) {
                 }
                 writeEvents(events, key, EventsPerPage / 4);
                 events.flush();
-                if (!told) {
-                    told = ::write(ready[1], "x", 1) == 1;
-                }
+                ready();
             }
-        } catch (...) {
-            ::_exit(3);
-        }
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::usleep(20000);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << WEXITSTATUS(status);
+        },
+        20000);
+    ASSERT_EQ(ended, "");
 
     DebugCapture quiet;
     auto storage = open();

@@ -3,16 +3,14 @@
 #include <functional>
 #include <memory>
 #include <set>
-#include <signal.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "basekit/Exception.h"
 #include "basekit/FormatableBuffer.h"
 #include "support/DebugCapture.h"
 #include "support/DiskImage.h"
 #include "support/FaultDevice.h"
+#include "support/KilledWriter.h"
 #include "support/RecordingRun.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFile.h"
@@ -300,36 +298,23 @@ TEST_F(WritingCrashTest, KilledWritingChildLeavesADiskThatOpensAndPlays) {
         TestDiskStorage storage(image->path());
         format(storage, image->path());
     }
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::close(ready[0]);
-        TestDiskStorage storage(image->path());
-        if (!storage.open(image->path().c_str(), true)) {
-            ::_exit(2);
-        }
-        RecordingRun first(4);
-        first.record(storage, true);
-        if (::write(ready[1], "x", 1) != 1) {
-            ::_exit(3);
-        }
-        // Round and round until the parent stops it.
-        for (;;) {
-            RecordingRun more(8);
-            more.record(storage, true);
-        }
-    }
-    ::close(ready[1]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    ::close(ready[0]);
-    ::usleep(30000);
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended by itself: " << WEXITSTATUS(status);
+    const std::string ended = killWriterAfterReady(
+        [&](const std::function<void()>& ready) {
+            TestDiskStorage storage(image->path());
+            if (!storage.open(image->path().c_str(), true)) {
+                return;
+            }
+            RecordingRun first(4);
+            first.record(storage, true);
+            ready();
+            // Round and round until the parent stops it.
+            for (;;) {
+                RecordingRun more(8);
+                more.record(storage, true);
+            }
+        },
+        30000);
+    ASSERT_EQ(ended, "");
 
     DebugCapture quiet;
     checkRoundsDisk("killed");
