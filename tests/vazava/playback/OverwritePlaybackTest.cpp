@@ -1,18 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 #include <thread>
 
 #include "basekit/Exception.h"
 #include "support/DebugCapture.h"
 #include "support/DiskImage.h"
+#include "support/PauseRecordingListener.h"
 #include "support/RecordingRun.h"
 #include "support/RecordingWriter.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/pager/Page.h"
-#include "vazava/playback/Player.h"
 
 namespace {
 
@@ -21,11 +19,10 @@ constexpr uint32_t PageSize = 65536;
 // Checks every video frame the player hands over against the pattern its recording run gave it (its
 // bytes follow from its time stamp); a frame whose record no longer holds it was overwritten under the
 // player.
-class CheckingListener : public IPlayerListener {
+class CheckingListener : public PauseRecordingListener {
 public:
     explicit CheckingListener(Storage& storage) : _storage(storage) {}
 
-    void onRequest(PlaybackMessage&) override {}
     bool onElements(const PlaybackMessage&, ElementBatch& batch) override {
         for (const TimelineElement& element : *batch.elements) {
             if (element.mediaType() == 0) {
@@ -34,24 +31,10 @@ public:
         }
         return true;
     }
-    void onPaused(const PlaybackMessage&, int32_t reason) override {
-        std::lock_guard<std::mutex> lock(_mutex);
-        reasons.push_back(reason);
-        _changed.notify_all();
-    }
-    bool waitFor(size_t pauses) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, std::chrono::seconds(60), [&] { return reasons.size() >= pauses; });
-    }
-    size_t pauses() {
-        std::lock_guard<std::mutex> lock(_mutex);
-        return reasons.size();
-    }
 
     std::atomic<uint32_t> exact{0};
     std::atomic<uint32_t> overwritten{0};
     std::atomic<uint32_t> wrong{0};
-    std::vector<int32_t> reasons;
 
 private:
     void check(const TimelineElement& element) {
@@ -79,8 +62,6 @@ private:
     }
 
     Storage& _storage;
-    std::mutex _mutex;
-    std::condition_variable _changed;
 };
 
 PlaybackMessage request(uint32_t kind) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/FaultDevice.h"
+#include "support/PauseRecordingListener.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFixture.h"
 #include "vazava/EventElement.h"
@@ -23,10 +24,8 @@ const DateTime Base(2024, 5, 1, 8, 0, 0, 0);
 
 // Records every batch (its media IDs) and every pause; refuses the batch numbered refuseAt, and can hold
 // a batch until released.
-class RecordingListener : public IPlayerListener {
+class RecordingListener : public PauseRecordingListener {
 public:
-    void onRequest(PlaybackMessage&) override {}
-
     bool onElements(const PlaybackMessage&, ElementBatch& batch) override {
         std::unique_lock<std::mutex> lock(_mutex);
         std::vector<uint64_t> ids;
@@ -41,16 +40,6 @@ public:
         return static_cast<int>(batches.size()) != refuseAt;
     }
 
-    void onPaused(const PlaybackMessage&, int32_t reason) override {
-        std::lock_guard<std::mutex> lock(_mutex);
-        reasons.push_back(reason);
-        _changed.notify_all();
-    }
-
-    bool waitFor(size_t pauses) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, std::chrono::seconds(30), [&] { return reasons.size() >= pauses; });
-    }
     bool waitForBatch() {
         std::unique_lock<std::mutex> lock(_mutex);
         return _changed.wait_for(lock, std::chrono::seconds(30), [&] { return !batches.empty(); });
@@ -67,13 +56,8 @@ public:
     }
 
     std::vector<std::vector<uint64_t>> batches;
-    std::vector<int32_t> reasons;
     int refuseAt = -1;
     bool holdFirst = false;
-
-private:
-    std::mutex _mutex;
-    std::condition_variable _changed;
 };
 
 // Reads every delivered frame's payload through the batch's result set, as the playback client does.

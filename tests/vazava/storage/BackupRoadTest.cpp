@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
 #include <mutex>
 #include <vector>
 
+#include "support/PauseRecordingListener.h"
 #include "support/RecordedBackup.h"
 #include "support/RecordingWriter.h"
 #include "support/StorageFile.h"
@@ -84,11 +84,10 @@ TEST(BackupRoadTest, EveryFrameReadsBackThroughTheTimeline) {
 
 namespace {
 // The video frames of every batch the player hands over, each with its payload read back where it points.
-class PayloadListener : public IPlayerListener {
+class PayloadListener : public PauseRecordingListener {
 public:
     explicit PayloadListener(Storage& storage) : _storage(storage) {}
 
-    void onRequest(PlaybackMessage&) override {}
     bool onElements(const PlaybackMessage&, ElementBatch& batch) override {
         std::lock_guard<std::mutex> lock(_mutex);
         for (const TimelineElement& element : *batch.elements) {
@@ -101,23 +100,11 @@ public:
         }
         return true;
     }
-    void onPaused(const PlaybackMessage&, int32_t reason) override {
-        std::lock_guard<std::mutex> lock(_mutex);
-        reasons.push_back(reason);
-        _changed.notify_all();
-    }
-    bool waitFor(size_t pauses) {
-        std::unique_lock<std::mutex> lock(_mutex);
-        return _changed.wait_for(lock, std::chrono::seconds(60), [&] { return reasons.size() >= pauses; });
-    }
 
     std::vector<std::pair<uint64_t, std::vector<uint8_t>>> played;
-    std::vector<int32_t> reasons;
 
 private:
     Storage& _storage;
-    std::mutex _mutex;
-    std::condition_variable _changed;
 };
 } // namespace
 
