@@ -128,21 +128,23 @@ void TextInPanel::insertRow(const std::wstring& text) {
 }
 
 void TextInPanel::addEntry(const QueuedLine& line) {
-    if (line.start && _newestAtBottom) {
+    // A transaction reads separator, its lines, separator from top to bottom in both orders: with the
+    // newest line at the top its first line is inserted above the separator that closes it below.
+    if (line.start) {
         insertRow(_separator);
-    } else if (line.end && !_newestAtBottom) {
-        insertRow(_separator);
-        scroll();
+        if (!_newestAtBottom) {
+            scroll();
+        }
     }
     insertRow(line.text);
     if (!_newestAtBottom) {
         scroll();
     }
-    if (line.end && _newestAtBottom) {
+    if (line.end) {
         insertRow(_separator);
-    } else if (line.start && !_newestAtBottom) {
-        insertRow(_separator);
-        scroll();
+        if (!_newestAtBottom) {
+            scroll();
+        }
     }
     if (_follow) {
         scroll();
