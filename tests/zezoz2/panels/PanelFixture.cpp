@@ -13,9 +13,14 @@
 #include "platform/sys/CodePage.h"
 #include "support/FileText.h"
 #include "uikit/ControlClasses.h"
+#include "uikit/PopupMenu.h"
+
+#include <QTest>
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
+using namespace uikit_test;
+using platform::gfx::CRect;
 
 std::ostream& operator<<(std::ostream& out, const PanelMessage& message) {
     return out << std::hex << "0x" << message.message << "(0x" << message.wParam << std::dec << ", \""
@@ -45,7 +50,6 @@ PanelTest::PanelTest() {
 }
 
 PanelTest::~PanelTest() {
-    _watchers.clear();
     _ownParent.reset();
     OemIdentifier::getInstance()->release();
     LanguageIdentifier::getInstance()->clear();
@@ -76,7 +80,7 @@ void PanelTest::useEdition(const std::string& brand, int32_t language, uint32_t 
     _parent = _ownParent.get();
 }
 
-void PanelTest::whenShownAny(std::function<bool(CWnd&)> step) {
+void ShownWindows::whenAny(std::function<bool(CWnd&)> step) {
     auto watcher = std::make_unique<QTimer>();
     QTimer* timer = watcher.get();
     QObject::connect(timer, &QTimer::timeout, [timer, step] {
@@ -94,4 +98,28 @@ void PanelTest::whenShownAny(std::function<bool(CWnd&)> step) {
 
 QImage PanelTest::png(CWnd& window, const std::string& name) {
     return uikit_test::render(window, "panels_" + name);
+}
+
+void pickMenuItem(ShownWindows& windows, const std::wstring& text, std::vector<std::wstring>* shown) {
+    windows.when<PopupMenu>([text, shown](PopupMenu& menu) {
+        for (int32_t i = 0; i < menu.getItemCount(); ++i) {
+            if (shown) shown->push_back(menu.findItem(i, true)->text);
+        }
+        for (int32_t i = 0; i < menu.getItemCount(); ++i) {
+            const PopupMenuItem* item = menu.findItem(i, true);
+            if (item->text == text) {
+                // An item below the ten in view scrolls in while the mouse rests on the lower band.
+                if (menu.isScrolling() && i >= menu.getFirstVisible() + PopupMenu::kVisibleItems) {
+                    const CRect band = menu.getDownBand();
+                    mouseMove(menu, QPoint(band.left + band.width() / 2, band.top + band.height() / 2));
+                    EXPECT_TRUE(QTest::qWaitFor(
+                        [&] { return i < menu.getFirstVisible() + PopupMenu::kVisibleItems; }, 5000));
+                }
+                const CRect r = item->rect();
+                mouseClick(menu, QPoint(r.left + r.width() / 2, r.top + r.height() / 2));
+                return;
+            }
+        }
+        mouseClick(menu, QPoint(-5, -5));
+    });
 }

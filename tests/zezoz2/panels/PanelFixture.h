@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,30 @@ public:
     std::function<void()> onPresetLabels;
 };
 
+// Runs steps on top-level windows once they show, as an operator answers the modal loops they run.
+class ShownWindows {
+public:
+    // Runs the step once on the first visible top-level window of the type.
+    template <class T> void when(std::function<void(T&)> step) {
+        whenAny([step](platform::ui::CWnd& window) {
+            if (auto* typed = dynamic_cast<T*>(&window)) {
+                step(*typed);
+                return true;
+            }
+            return false;
+        });
+    }
+    // The step answers whether it took the window.
+    void whenAny(std::function<bool(platform::ui::CWnd&)> step);
+
+private:
+    std::vector<std::unique_ptr<QTimer>> _watchers;
+};
+
+// Clicks the item of the text in the next popup menu that shows (scrolling it into view), after noting the
+// texts of all its items; a menu without it is closed by a click outside.
+void pickMenuItem(ShownWindows& windows, const std::wstring& text, std::vector<std::wstring>* shown = nullptr);
+
 // The main program's theme under an edition's brand, a language and a user with the given rights.
 class PanelTest : public ::testing::Test {
 protected:
@@ -43,23 +68,14 @@ protected:
     ~PanelTest() override;
 
     void useEdition(const std::string& brand, int32_t language = kEnglish, uint32_t rights = kAllRights);
-    // Runs the step on the first visible top-level window of the type once it shows (a modal loop).
-    template <class T> void whenShown(std::function<void(T&)> step) {
-        whenShownAny([step](platform::ui::CWnd& window) {
-            if (auto* typed = dynamic_cast<T*>(&window)) {
-                step(*typed);
-                return true;
-            }
-            return false;
-        });
-    }
-    void whenShownAny(std::function<bool(platform::ui::CWnd&)> step);
+    template <class T> void whenShown(std::function<void(T&)> step) { _shown.when<T>(std::move(step)); }
     static QImage png(platform::ui::CWnd& window, const std::string& name);
 
     TempDir _folder;
     PanelParent* _parent = nullptr;
 
+    ShownWindows _shown;
+
 private:
-    std::vector<std::unique_ptr<QTimer>> _watchers;
     std::unique_ptr<PanelParent> _ownParent;
 };

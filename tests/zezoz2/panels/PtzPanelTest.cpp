@@ -34,29 +34,8 @@ protected:
     bool waitForMessages(size_t count) {
         return QTest::qWaitFor([&] { return _parent->panelMessages.size() >= count; }, 3000);
     }
-    // Picks the menu item whose text is given, once the menu shows.
     void pickFromMenu(const std::wstring& text, std::vector<std::wstring>* shown = nullptr) {
-        whenShown<PopupMenu>([text, shown](PopupMenu& menu) {
-            for (int32_t i = 0; i < menu.getItemCount(); ++i) {
-                if (shown) shown->push_back(menu.findItem(i, true)->text);
-            }
-            for (int32_t i = 0; i < menu.getItemCount(); ++i) {
-                const PopupMenuItem* item = menu.findItem(i, true);
-                if (item->text == text) {
-                    // An item below the ten in view scrolls in while the mouse rests on the lower band.
-                    if (menu.isScrolling() && i >= menu.getFirstVisible() + PopupMenu::kVisibleItems) {
-                        const CRect band = menu.getDownBand();
-                        mouseMove(menu, QPoint(band.left + band.width() / 2, band.top + band.height() / 2));
-                        EXPECT_TRUE(QTest::qWaitFor(
-                            [&] { return i < menu.getFirstVisible() + PopupMenu::kVisibleItems; }, 5000));
-                    }
-                    const CRect r = item->rect();
-                    mouseClick(menu, QPoint(r.left + r.width() / 2, r.top + r.height() / 2));
-                    return;
-                }
-            }
-            mouseClick(menu, QPoint(-5, -5));
-        });
+        pickMenuItem(_shown, text, shown);
     }
     // A preset button clicks on press: its flow runs before the release.
     void click(uint32_t id) {
