@@ -25,6 +25,7 @@
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
+#include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
 #include "uikit/LevelBar.h"
@@ -267,4 +268,44 @@ TEST_F(MainWindowPanelsTest, ThePagesMoveSwitchAndShowASimulatedRecorder) {
     EXPECT_TRUE(done);
     EXPECT_EQ(sqliteShell(dataFile("setup.db"), "SELECT value FROM setup WHERE key='app/AudioVolume';"), "80\n");
     EXPECT_EQ(sqliteShell(dataFile("setup.db"), "SELECT value FROM setup WHERE key='app/AudioMuted';"), "1\n");
+}
+
+TEST_F(MainWindowPanelsTest, ARecorderThatIsNotStoredShowsAsAutoDetected) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site(UniqueID::valueOf("7c2e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a03"));
+        site.setName("Found");
+        site.setAddress("127.0.0.1");
+        site.setLivePort(_recorder.port());
+        site.setCameraCount(16);
+        site.setCredentials("admin", true, "1234");
+        ConnectionSiteItem item;
+        item.site() = site;
+        sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_CONNECT_SITE, reinterpret_cast<WPARAM>(&item), 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        const int32_t sites = SiteContainer::getInstance()->rowCount();
+        window.refreshPtzPanel(true);
+        window.refreshStatusPanel(true);
+        window.refreshTextInPanel(true);
+        const std::wstring detected = languageText("IDS_AUTO_DETECTION");
+        EXPECT_EQ(window.ptzPanel()->siteInfo().siteName, L"Found");
+        EXPECT_EQ(window.ptzPanel()->siteInfo().description, detected);
+        EXPECT_EQ(window.dvrPanel()->dvrInfo().description, detected);
+        EXPECT_EQ(window.dvrPanel()->dvrInfo().version, L"N/A");
+        ASSERT_EQ(window.dvrPanel()->dvrInfo().cameraTitles.size(), 16u);
+        EXPECT_EQ(window.dvrPanel()->dvrInfo().cameraTitles[15], L"CAM16");
+        EXPECT_EQ(window.textInPanel()->siteInfo().description, detected);
+        EXPECT_EQ(window.textInPanel()->siteInfo().address, L"127.0.0.1");
+        EXPECT_EQ(SiteContainer::getInstance()->rowCount(), sites) << "the refreshes write no site";
+        // Cleared again when the camera is gone.
+        window.refreshStatusPanel(false);
+        window.refreshTextInPanel(false);
+        EXPECT_TRUE(window.dvrPanel()->dvrInfo().siteName.empty());
+        EXPECT_TRUE(window.textInPanel()->siteInfo().siteName.empty());
+        EXPECT_FALSE(window.dvrPanel()->isWindowEnabled());
+        closeMainWindow();
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, watch);
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
 }
