@@ -7,6 +7,8 @@
 
 #include "PanelFixture.h"
 #include "appdata/Authorizer.h"
+#include "lnf/LanguageIdentifier.h"
+#include "platform/ui/ToolTipCtrl.h"
 #include "oem/OemCode.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -302,4 +304,28 @@ TEST_F(PtzPanelTest, PicturesOfThreeEditionsInTwoLanguages) {
             EXPECT_TRUE(near(image.pixelColor(5, 520), QColor(0xE9, 0xEC, 0xF1)));
         }
     }
+}
+
+TEST_F(PtzPanelTest, ALongLabelFromTheControlIsCutToSixteenInTheDialog) {
+    make("DIVEZ11");
+    const std::wstring longLabel = L"ABCDEFGHIJKLMNOPQRST";
+    _parent->onPresetLabels = [&] { _panel->setPresetLabels(std::vector<std::wstring>(16, longLabel)); };
+    std::wstring shownText;
+    pickFromMenu(L"1." + longLabel);
+    whenShown<PtzPresetLabelDialog>([&](PtzPresetLabelDialog& dialog) {
+        shownText = dialog.getDlgItem(PtzPresetLabelDialog::kLabelEdit)->getWindowText();
+        sendMessage(dialog.getSafeHwnd(), WM_COMMAND, IDOK, 0);
+    });
+    click(302);
+    EXPECT_EQ(shownText, longLabel.substr(0, 16));
+    ASSERT_EQ(_parent->panelMessages.size(), 2u);
+    EXPECT_EQ(_parent->panelMessages[1], ptz(14, longLabel.substr(0, 16)));
+}
+
+TEST_F(PtzPanelTest, ALanguageChangeRenamesTheTips) {
+    make("DIVEZ11");
+    LanguageIdentifier::getInstance()->setLanguage(kKorean);
+    _panel->onSetupChanged(0x20000);
+    EXPECT_EQ(_panel->button(302)->widget()->toolTip().toStdWString(), L"프리셋 설정");
+    EXPECT_EQ(_panel->button(303)->widget()->toolTip().toStdWString(), L"프리셋으로 이동");
 }
