@@ -26,7 +26,7 @@ constexpr uint32_t kFirstFunctionButton = 304;
 constexpr CPoint kNone(-1, -1);
 
 // One button: its first image (normal, hover, pressed, disabled follow) and its place by edition.
-struct ButtonSpec {
+struct ButtonEntry {
     int32_t image;
     CPoint plain;
     CPoint larch;
@@ -34,7 +34,7 @@ struct ButtonSpec {
     CPoint birch;
 };
 
-constexpr ButtonSpec kButtons[PtzPanel::kButtonCount] = {
+constexpr ButtonEntry kButtons[PtzPanel::kButtonCount] = {
     {333, {94, 248}, {94, 248}, {94, 248}, {87, 250}},       {337, {197, 248}, {197, 248}, {197, 248}, {211, 250}},
     {341, {145, 199}, {145, 199}, {145, 199}, {147, 189}},   {345, {145, 299}, {145, 299}, {145, 299}, {147, 315}},
     {349, {105, 208}, {105, 208}, {105, 208}, {105, 208}},   {353, {105, 289}, {105, 289}, {105, 289}, {105, 295}},
@@ -84,9 +84,9 @@ std::optional<CPoint> PtzPanel::buttonPlace(int32_t index, int32_t edition) {
     if (index < 0 || index >= kButtonCount) {
         return std::nullopt;
     }
-    const ButtonSpec& spec = kButtons[index];
-    const CPoint place = edition == kOemLARCH ? spec.larch : edition == kOemDIVEZ11 ? spec.divez
-                         : edition == kOemBIRCH ? spec.birch : spec.plain;
+    const ButtonEntry& entry = kButtons[index];
+    const CPoint place = edition == kOemLARCH ? entry.larch : edition == kOemDIVEZ11 ? entry.divez
+                         : edition == kOemBIRCH ? entry.birch : entry.plain;
     if (place == kNone) {
         return std::nullopt;
     }
