@@ -133,6 +133,9 @@ TEST_F(AudioVolumeControllerTest, PicturesMutedAndNot) {
             ASSERT_FALSE(image.isNull());
             EXPECT_EQ(image.width(), 40);
             EXPECT_EQ(image.height(), 124);
+            // Segments at or below 70 in the level colour, those above in the empty one; muted, both dimmed.
+            EXPECT_TRUE(near(image.pixelColor(20, 88), muted ? QColor(0x66, 0x78, 0x5F) : QColor(0x6F, 0xD3, 0x5A)));
+            EXPECT_TRUE(near(image.pixelColor(20, 13), muted ? QColor(0x3A, 0x3E, 0x46) : QColor(0x4A, 0x50, 0x5C)));
         }
     }
 }
