@@ -63,8 +63,8 @@ protected:
     const std::vector<VideoAccessUnit>& units = teststreams::h264();
 };
 
-// Frames 100 ms apart: four empty slots before the second, then five before each; a gap over 2 s
-// counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
+// Frames 100 ms apart: five empty slots before each, so that every picture sits at its own time; a gap
+// over 2 s without sound counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
 // that were fed.
 TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     const std::string path = folder.file("grid.avi");
@@ -86,8 +86,8 @@ TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
             places.push_back(static_cast<int64_t>(n));
         }
     }
-    // 0; +4 empties; +5; +5; the 2.5 s gap adds none and starts the clocks again: +4.
-    EXPECT_EQ(places, (std::vector<int64_t>{0, 5, 11, 17, 18, 23}));
+    // 0, 6, 12, 18; the 2.5 s gap adds none and starts the clocks again: the next slot, then 6 on.
+    EXPECT_EQ(places, (std::vector<int64_t>{0, 6, 12, 18, 19, 25}));
     std::vector<int64_t> times;
     std::vector<std::string> md5s;
     for (const auto& [pts, md5] : packetMd5s(path, "v:0")) {
@@ -98,6 +98,14 @@ TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     EXPECT_EQ(md5s, fed);
     EXPECT_EQ(probeStream(path, "v:0", "codec_name,width,height,avg_frame_rate"), "h264,64,48,60/1");
     EXPECT_EQ(decodeErrors(path), "");
+    // GStreamer decodes the six pictures of the file's 26 slots; no sound was fed, and the file has no
+    // sound stream.
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.problems, "");
+    EXPECT_EQ(outside.pictures, 6u);
+    EXPECT_NEAR(outside.seconds, 26 / 60.0, 0.001);
+    EXPECT_FALSE(outside.hasSound);
+    EXPECT_EQ(probeStream(path, "a", "codec_name"), "");
     EXPECT_TRUE(fileExists(folder.file("grid.srt")));
     EXPECT_TRUE(fileExists(folder.file("grid.smi")));
 }
@@ -170,7 +178,7 @@ TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
     EXPECT_EQ(probeStream(path, "a:0", "codec_name,sample_rate,channels"), "pcm_mulaw,8000,1");
     EXPECT_EQ(decodeErrors(path), "");
     const std::vector<uint8_t> bytes = readBytes(path);
-    EXPECT_EQ(chunkSizes(bytes, "00dc").size(), 6u); // two pictures and the four empty slots between
+    EXPECT_EQ(chunkSizes(bytes, "00dc").size(), 7u); // two pictures and the five empty slots between
 }
 
 // A frame without a time scale neither divides by it nor leaves the grid: frames follow back to back.

@@ -57,7 +57,7 @@ TEST_F(MP4Backup, BoxesAsLaidOutAndReadBackByFfmpeg) {
         order.push_back(box.type);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"stsd", "stts", "stss", "stsc", "stsz", "co64"}));
-    EXPECT_EQ(tableWords(bytes, *stbl->find("stts")), (std::vector<uint32_t>{5, 33, 1, 0}));
+    EXPECT_EQ(tableWords(bytes, *stbl->find("stts")), (std::vector<uint32_t>{6, 33}));
     EXPECT_EQ(tableWords(bytes, *stbl->find("stss")), (std::vector<uint32_t>{1, 4}));
     EXPECT_EQ(tableWords(bytes, *stbl->find("stsc")), (std::vector<uint32_t>{1, 1, 1}));
     const std::vector<uint32_t> sizes = tableWords(bytes, *stbl->find("stsz"), 1);
@@ -74,7 +74,7 @@ TEST_F(MP4Backup, BoxesAsLaidOutAndReadBackByFfmpeg) {
     }
     const Mp4Box* mvhd = findBox(boxes, "moov/mvhd");
     EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 12), 1000u);
-    EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 16), 165u);
+    EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 16), 198u); // the last sample lasts 33 ms too
     EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 96), 2u);
     const Mp4Box* tkhd = findBox(boxes, "moov/trak/tkhd");
     EXPECT_EQ(be32(bytes, tkhd->contentOffset()), 0x00000007u);

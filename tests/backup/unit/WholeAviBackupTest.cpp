@@ -40,15 +40,15 @@ TEST(WholeAviBackup, StandardDefinitionAtNinetyKilohertzWithMuLawAndSubtitles) {
     ASSERT_EQ(packets.size(), units.size());
     for (size_t n = 0; n < units.size(); ++n) {
         EXPECT_EQ(packets[n].second, md5Text(units[n].bytes.data(), units[n].bytes.size())) << n;
-        // 100 ms apart on the 60 frames-per-second grid: 5, then 6 places each.
-        EXPECT_EQ(packets[n].first, n == 0 ? 0 : static_cast<int64_t>(6 * n - 1)) << n;
+        // 100 ms apart on the 60 frames-per-second grid: 6 places each.
+        EXPECT_EQ(packets[n].first, static_cast<int64_t>(6 * n)) << n;
     }
     const std::string duration = probeFormat(path, "duration");
     EXPECT_NEAR(std::stod(duration), 2.9, 0.1);
     const std::string subtitles = readText(folder.file("Shop.srt"));
-    EXPECT_EQ(subtitles.rfind("1\n00:00:00,000  --> 00:00:00,983\nCAM 1\n2024-03-05 10:00:00\n\n", 0), 0u);
+    EXPECT_EQ(subtitles.rfind("1\n00:00:00,000  --> 00:00:01,000\nCAM 1\n2024-03-05 10:00:00\n\n", 0), 0u);
     EXPECT_NE(readText(folder.file("Shop.smi"))
-                  .find("<SYNC Start=983><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01"),
+                  .find("<SYNC Start=1000><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01"),
               std::string::npos);
 }
 
@@ -127,8 +127,8 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
     }
     const auto packets = packetMd5s(path, "v:0");
     ASSERT_EQ(packets.size(), first.size());
-    // The gap counts as none: the picture after it takes the next place.
-    EXPECT_EQ(packets[10].first, packets[9].first + 1);
+    // Sound was written across the gap: the picture after it keeps its place (3.9 s), in step with it.
+    EXPECT_EQ(packets[10].first, 234);
     EXPECT_EQ(packetMd5s(next, "v:0").size(), second.size());
 }
 } // namespace
