@@ -193,3 +193,19 @@ TEST_F(AVIBackup, FramesWithoutATimeScaleFollowBackToBack) {
     EXPECT_EQ(decodeErrors(path), "");
 }
 } // namespace
+
+namespace {
+// A picture whose uncompressed size the AVI headers cannot state (3 bytes a pixel over 32 bits) is
+// refused: 65535 x 65535 as a recorder's 16-bit fields can say leaves no file; the largest size that
+// fits is still written.
+TEST_F(AVIBackup, APictureSizeTheHeadersCannotHoldIsRefused) {
+    EXPECT_TRUE(OpenDmlAviWriter::holdsPictureSize(65535, 21845));
+    EXPECT_FALSE(OpenDmlAviWriter::holdsPictureSize(65535, 21846));
+    EXPECT_FALSE(OpenDmlAviWriter::holdsPictureSize(65535, 65535));
+    const std::string path = folder.file("huge.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    backup.video(videoFrame(units[0], 0, 1000, 65535, 65535));
+    EXPECT_EQ(backup.end(), 1); // no data
+    EXPECT_FALSE(fileExists(path));
+}
+} // namespace
