@@ -229,6 +229,10 @@ OutsideReading readOutside(const std::string& path) {
     if (duration != std::string::npos) {
         reading.seconds = gstSeconds(discovered.substr(duration + 10, discovered.find('\n', duration) - duration - 10));
     }
+    const size_t aspect = discovered.find("Pixel aspect ratio: ");
+    if (aspect != std::string::npos) {
+        reading.pixelAspect = discovered.substr(aspect + 20, discovered.find('\n', aspect) - aspect - 20);
+    }
     // Each decoded picture becomes 16 x 16 grey bytes, the sound 16-bit samples at 8 kHz.
     const std::string pictures = path + ".pictures";
     const std::string sound = path + ".sound";

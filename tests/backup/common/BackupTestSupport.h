@@ -89,6 +89,8 @@ struct OutsideReading {
     bool hasVideo = false;
     bool hasSound = false;
     uint32_t pictures = 0;
+    // gst-discoverer-1.0's "Pixel aspect ratio" of the video, as "10/11".
+    std::string pixelAspect;
     // The container's duration, and that of the decoded sound.
     double seconds = 0;
     double soundSeconds = 0;

@@ -209,3 +209,41 @@ TEST_F(AVIBackup, APictureSizeTheHeadersCannotHoldIsRefused) {
     EXPECT_FALSE(fileExists(path));
 }
 } // namespace
+
+namespace {
+// Sound that starts 4 s into the file starts in its place: 4 s of silence before it (3 s and the rest),
+// and it ends with the pictures. A recording without sound over the same 6 s has no sound stream.
+TEST_F(AVIBackup, SoundThatStartsLateStartsInItsPlaceAndNoSoundMeansNoSoundStream) {
+    const std::vector<uint8_t> muLaw(800, 0x7F); // 100 ms
+    for (const bool withSound : {true, false}) {
+        DirectBackup run;
+        AVIBackupAgent runAgent;
+        const std::string path = folder.file(withSound ? "late.avi" : "silent.avi");
+        ASSERT_TRUE(run.begin(runAgent, path));
+        for (uint64_t at = 0; at < 6000; at += 100) {
+            run.video(videoFrame(units[(at / 100) % units.size()], at));
+            if (withSound && at >= 4000) {
+                run.audio(audioFrame(muLaw, at, 8000, "g711", "pcmu"));
+            }
+        }
+        EXPECT_EQ(run.end(), 0);
+        const std::vector<uint32_t> sound = chunkSizes(readBytes(path), "01wb");
+        const OutsideReading outside = readOutside(path);
+        EXPECT_EQ(outside.problems, "") << path;
+        EXPECT_EQ(outside.pictures, 60u) << path;
+        EXPECT_EQ(decodeErrors(path), "") << path;
+        if (withSound) {
+            ASSERT_GE(sound.size(), 3u);
+            EXPECT_EQ(sound[0], 24000u);
+            EXPECT_EQ(sound[1], 8001u);
+            EXPECT_EQ(sound[2], 800u);
+            EXPECT_NEAR(outside.soundSeconds, 6.0, 0.01);
+            EXPECT_NEAR(outside.seconds, 6.0, 0.02);
+        } else {
+            EXPECT_TRUE(sound.empty());
+            EXPECT_FALSE(outside.hasSound);
+            EXPECT_EQ(probeStream(path, "a", "codec_name"), "");
+        }
+    }
+}
+} // namespace

@@ -36,6 +36,9 @@ TEST(WholeAviBackup, StandardDefinitionAtNinetyKilohertzWithMuLawAndSubtitles) {
     EXPECT_EQ(probeStream(path, "v:0", "codec_name,width,height,display_aspect_ratio"), "h264,704,480,4:3");
     EXPECT_EQ(probeStream(path, "a:0", "codec_name,sample_rate,channels"), "pcm_mulaw,8000,1");
     EXPECT_EQ(decodeErrors(path), "");
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.pictures, units.size());
+    EXPECT_NEAR(outside.soundSeconds, outside.seconds, 0.15);
     const std::vector<std::pair<int64_t, std::string>> packets = packetMd5s(path, "v:0");
     ASSERT_EQ(packets.size(), units.size());
     for (size_t n = 0; n < units.size(); ++n) {
@@ -125,6 +128,12 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
         EXPECT_GE(sound, least) << file;
         EXPECT_LE(sound, least + 8000) << file;
     }
+    // GStreamer: the pictures and the sound of the first file end together (7 s of recording less the
+    // second file's 1 s... the first file runs to its last picture at 4.8 s and its sound to 4.9 s).
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.pictures, first.size());
+    EXPECT_NEAR(outside.soundSeconds, outside.seconds, 0.2);
+    EXPECT_NEAR(outside.seconds, 4.9, 0.15);
     const auto packets = packetMd5s(path, "v:0");
     ASSERT_EQ(packets.size(), first.size());
     // Sound was written across the gap: the picture after it keeps its place (3.9 s), in step with it.
