@@ -71,10 +71,26 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     EXPECT_EQ(le32(bytes, v + 20), 1000u);  // scale
     EXPECT_EQ(le32(bytes, v + 24), 60000u); // rate
     EXPECT_EQ(le32(bytes, v + 32), 12u);    // length
-    const uint64_t vf = lists[0]->find("strf")->dataOffset();
-    EXPECT_EQ(le32(bytes, vf), 40u);
+    // The picture's frame in the stream header: left, top, right, bottom.
+    EXPECT_EQ(le16(bytes, v + 48), 0u);
+    EXPECT_EQ(le16(bytes, v + 50), 0u);
+    EXPECT_EQ(le16(bytes, v + 52), 64u);
+    EXPECT_EQ(le16(bytes, v + 54), 48u);
+    // Every field of the picture format (the decoders take the size from the stream, so only these
+    // bytes show a size given the wrong way round).
+    const RiffChunk* videoFormat = lists[0]->find("strf");
+    ASSERT_EQ(videoFormat->size, 40u);
+    const uint64_t vf = videoFormat->dataOffset();
+    EXPECT_EQ(le32(bytes, vf), 40u);   // header size
+    EXPECT_EQ(le32(bytes, vf + 4), 64u); // width
+    EXPECT_EQ(le32(bytes, vf + 8), 48u); // height
+    EXPECT_EQ(le16(bytes, vf + 12), 1u); // planes
+    EXPECT_EQ(le16(bytes, vf + 14), 24u); // bits a pixel
     EXPECT_EQ(fourCCAt(bytes, vf + 16), "h264");
     EXPECT_EQ(le32(bytes, vf + 20), 64u * 48 * 3);
+    for (uint64_t field = 24; field < 40; field += 4) {
+        EXPECT_EQ(le32(bytes, vf + field), 0u) << field; // resolutions and colour counts
+    }
     const RiffChunk* properties = lists[0]->find("vprp");
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(properties->size, 68u);
@@ -87,10 +103,16 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     EXPECT_EQ(le32(bytes, a + 24), 8000u); // bytes per second
     EXPECT_EQ(le32(bytes, a + 32), 18u);   // the audio bytes
     EXPECT_EQ(le32(bytes, a + 44), 1u);    // sample size
-    const uint64_t af = lists[1]->find("strf")->dataOffset();
-    EXPECT_EQ(le16(bytes, af), 7u);
-    EXPECT_EQ(le32(bytes, af + 4), 8000u);
-    EXPECT_EQ(le16(bytes, af + 14), 8u);
+    const RiffChunk* soundFormat = lists[1]->find("strf");
+    ASSERT_EQ(soundFormat->size, 18u);
+    const uint64_t af = soundFormat->dataOffset();
+    EXPECT_EQ(le16(bytes, af), 7u);         // mu-law
+    EXPECT_EQ(le16(bytes, af + 2), 1u);     // channels
+    EXPECT_EQ(le32(bytes, af + 4), 8000u);  // samples a second
+    EXPECT_EQ(le32(bytes, af + 8), 8000u);  // bytes a second
+    EXPECT_EQ(le16(bytes, af + 12), 1u);    // block align
+    EXPECT_EQ(le16(bytes, af + 14), 8u);    // bits a sample
+    EXPECT_EQ(le16(bytes, af + 16), 0u);    // no extra bytes
 
     // A single RIFF keeps its super index and OpenDML placeholders as JUNK.
     for (const RiffChunk* list : lists) {
