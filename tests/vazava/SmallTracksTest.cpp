@@ -161,6 +161,7 @@ TEST_F(SmallTracksTest, FullDiskWithoutALogPageLogsNothing) {
 // flush that saved and cleared the page's dirty ranges while a line went in would lose that line).
 TEST_F(SmallTracksTest, LogLinesWrittenWhileAnotherThreadFlushesAllReachTheDisk) {
     constexpr int Lines = 400;
+    storage->logInfo("first", false); // the log's page is there before the threads
     std::thread appender([this] {
         for (int i = 0; i < Lines; ++i) {
             storage->logInfo(("appended " + std::to_string(i)).c_str(), false);
