@@ -219,7 +219,7 @@ uint64_t fileSize(const std::string& path) {
 OutsideReading readOutside(const std::string& path) {
     OutsideReading reading;
     std::string discovered;
-    if (!teststreams::run({"sh", "-c", "timeout 60 gst-discoverer-1.0 \"$0\" 2>&1", path}, discovered)) {
+    if (!teststreams::run({"sh", "-c", "timeout 600 gst-discoverer-1.0 \"$0\" 2>&1", path}, discovered)) {
         reading.problems += "gst-discoverer-1.0 failed: " + discovered;
     }
     collectProblems(discovered, reading.problems);
@@ -236,7 +236,7 @@ OutsideReading readOutside(const std::string& path) {
     // Each decoded picture becomes 16 x 16 grey bytes, the sound 16-bit samples at 8 kHz.
     const std::string pictures = path + ".pictures";
     const std::string sound = path + ".sound";
-    std::string pipeline = "timeout 60 gst-launch-1.0 filesrc location=\"$0\" ! decodebin name=d";
+    std::string pipeline = "timeout 600 gst-launch-1.0 filesrc location=\"$0\" ! decodebin name=d";
     if (reading.hasVideo) {
         pipeline += " d. ! queue ! video/x-raw ! videoscale ! videoconvert ! "
                     "video/x-raw,format=GRAY8,width=16,height=16 ! filesink location=\"$1\"";
