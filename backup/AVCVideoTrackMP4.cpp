@@ -139,9 +139,7 @@ bool AVCVideoTrackMP4::writeSample(File& file, MediaDataBox& mediaData, const Sa
         size += slice.size + 4;
     }
     _sizes.sizes.push_back(size);
-    AVCVisualSampleEntry& entry = *_descriptions.entries.back();
-    entry.width = values.width;
-    entry.height = values.height;
+    _descriptions.entries.back()->setSize(values.width, values.height);
     return true;
 }
 

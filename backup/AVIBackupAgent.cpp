@@ -1,6 +1,7 @@
 #include "backup/AVIBackupAgent.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstring>
 
@@ -14,7 +15,6 @@
 #include "codec/MediaFrame.h"
 
 namespace {
-constexpr uint32_t kFrameIntervalUs = 16667;
 constexpr double kGridRate = 60.0;
 constexpr double kLongestGapMs = 2000;
 constexpr double kSilenceStepMs = 3000;
@@ -22,6 +22,7 @@ constexpr uint32_t kFlushEvery = 300;
 constexpr uint64_t kEstimateMargin = 2 * 1024 * 1024;
 constexpr uint32_t kChunkOverhead = 32;
 constexpr int32_t kSilenceSamples = 24000;
+constexpr double kSamplesPerMs = 8;
 constexpr int32_t kEncodedBytes = 24000;
 constexpr int32_t kMuLawCapacity = 8000;
 constexpr int32_t kVideoStream = 0;
@@ -67,6 +68,7 @@ bool AVIBackupAgent::implPrepareToStart(const std::string& path, uint32_t) {
     _height = 0;
     _frameCounter = 0;
     _writeFailed = false;
+    _hasSound = false;
     return true;
 }
 
@@ -101,7 +103,7 @@ int32_t AVIBackupAgent::implWriteMediaFrame(const MediaFrame& frame) {
 void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
     const auto stamp = static_cast<double>(frame.timeStamp());
     const auto scale = static_cast<double>(frame.timeScale());
-    const double intervalUnits = scale * kFrameIntervalUs / 1000000.0;
+    const double slotUnits = scale / kGridRate;
     CodecInfo codes;
     const uint32_t codec = frame.codecInfo(codes) ? codes.codec() : 0;
     const int32_t width = frame.width();
@@ -109,6 +111,11 @@ void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
     const uint32_t payload = frame.payloadSize();
     const bool key = frame.sequence() == 0;
 
+    if (!OpenDmlAviWriter::holdsPictureSize(width, height)) {
+        debugPrintln("[AVIBackupAgent] a picture of %d x %d does not fit the AVI headers, dropped", width,
+                     height);
+        return;
+    }
     if (!_avi) {
         _videoClock = stamp;
         _audioCursor = stamp;
@@ -142,44 +149,20 @@ void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
     _width = width;
     _height = height;
 
-    if (stamp < _videoClock) {
-        _videoClock = stamp;
-        _audioCursor = stamp;
-    }
-    double gapMs = millisecondsOf(stamp - _videoClock, scale);
-    if (gapMs > kLongestGapMs) {
-        gapMs = 0;
-        _videoClock = stamp;
-        _audioCursor = stamp;
-    }
     const bool flushDue = _frameCounter % kFlushEvery == 0;
-
-    auto need = static_cast<int64_t>(gapMs * 1000);
-    while (need >= 2 * static_cast<int64_t>(kFrameIntervalUs)) {
-        _avi->writeChunk(kVideoStream, nullptr, 0, false);
-        ++_chunkCount;
-        ++_frameCounter;
-        need -= kFrameIntervalUs;
-        _videoClock += intervalUnits;
+    if (scale > 0) {
+        fillGridBefore(stamp, slotUnits);
     }
     _avi->writeChunk(kVideoStream, frame.payload(), payload, key);
     ++_chunkCount;
     ++_frameCounter;
-    if (stamp != _videoClock) {
-        _videoClock += intervalUnits;
-    }
+    _videoClock += slotUnits;
     _bytes += even(payload);
 
-    if (millisecondsOf(stamp - _audioCursor, scale) > kSilenceStepMs) {
+    if (_hasSound && millisecondsOf(stamp - _audioCursor, scale) > kSilenceStepMs) {
+        // The sound stopped: silence keeps it in step with the pictures.
         if (IAudioEncoder* encoder = muLawEncoder(frame)) {
-            if (_silenceLength == 0) {
-                const std::vector<uint8_t> zeros(2 * kSilenceSamples, 0);
-                _silenceLength = std::max(
-                    encoder->encodeAudio(zeros.data(), 2 * kSilenceSamples, _encoded.data(), kEncodedBytes),
-                    0);
-            }
-            if (_silenceLength > 0) {
-                writeAudioChunk(_encoded.data(), _silenceLength);
+            if (writeSilence(*encoder, kSilenceSamples)) {
                 _audioCursor += kSilenceStepMs * scale / 1000;
                 _silencePending = true;
             }
@@ -193,6 +176,65 @@ void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
         _avi->flush();
         _subtitles.flush();
     }
+}
+
+void AVIBackupAgent::fillGridBefore(double stamp, double slotUnits) {
+    // The video clock stands for the next slot; a frame takes the slot nearest to its stamp.
+    double ahead = (stamp - _videoClock) / slotUnits;
+    if (ahead < -1.5) {
+        // Before the slot last written: the stamps went back, and both clocks start again from here.
+        _videoClock = stamp;
+        _audioCursor = stamp;
+        ahead = 0;
+    }
+    int64_t empty = ahead > 0 ? std::llround(ahead) : 0;
+    if (static_cast<double>(empty) * 1000 / kGridRate > kLongestGapMs) {
+        // A long gap is skipped by pictures and sound alike; where sound was written over it, the
+        // pictures keep their places up to its end.
+        const double sound = (_audioCursor - _videoClock) / slotUnits;
+        const int64_t covered = sound > 0 ? std::llround(sound) : 0;
+        if (covered < empty) {
+            fillEmptySlots(covered, slotUnits);
+            _videoClock = stamp;
+            _audioCursor = std::max(_audioCursor, stamp);
+            return;
+        }
+    }
+    fillEmptySlots(empty, slotUnits);
+}
+
+void AVIBackupAgent::fillEmptySlots(int64_t count, double slotUnits) {
+    for (int64_t n = 0; n < count; ++n) {
+        _avi->writeChunk(kVideoStream, nullptr, 0, false);
+        ++_chunkCount;
+        ++_frameCounter;
+        _videoClock += slotUnits;
+    }
+}
+
+bool AVIBackupAgent::writeSilence(IAudioEncoder& encoder, int32_t samples) {
+    if (_silenceLength == 0) {
+        const std::vector<uint8_t> zeros(2 * kSilenceSamples, 0);
+        _silenceLength =
+            std::max(encoder.encodeAudio(zeros.data(), 2 * kSilenceSamples, _encoded.data(), kEncodedBytes), 0);
+    }
+    if (_silenceLength <= 0) {
+        return false;
+    }
+    // Three seconds at a time from the silence made once, then the rest.
+    for (; samples >= kSilenceSamples; samples -= kSilenceSamples) {
+        writeAudioChunk(_encoded.data(), _silenceLength);
+    }
+    if (samples > 0) {
+        const std::vector<uint8_t> zeros(2 * static_cast<size_t>(samples), 0);
+        _audio.resize(static_cast<size_t>(samples));
+        const int32_t length = encoder.encodeAudio(zeros.data(), 2 * samples, _audio.data(), samples);
+        if (length <= 0) {
+            return false;
+        }
+        writeAudioChunk(_audio.data(), length);
+    }
+    return true;
 }
 
 void AVIBackupAgent::writeAudioChunk(const uint8_t* data, int32_t length) {
@@ -238,15 +280,10 @@ void AVIBackupAgent::AviBackupMediaWriter(const MediaFrame& frame) {
             debugPrintln("[AviBackupMediaWriter] can't find audio encoder");
             return;
         }
+        // All the silence due, so that sound starting late starts in its place.
         const double gap = stamp - _audioCursor;
-        // At most the three seconds of silence that a video frame's lag check writes at a time.
-        const int32_t samples = static_cast<int32_t>(
-            std::min(millisecondsOf(gap, scale) * 8 + 1, static_cast<double>(kSilenceSamples + 1)));
-        const std::vector<uint8_t> zeros(2 * static_cast<size_t>(samples), 0);
-        _audio.resize(static_cast<size_t>(samples));
-        const int32_t length = encoder->encodeAudio(zeros.data(), 2 * samples, _audio.data(), samples);
-        if (length > 0) {
-            writeAudioChunk(_audio.data(), length);
+        const auto samples = static_cast<int32_t>(millisecondsOf(gap, scale) * kSamplesPerMs + 1);
+        if (writeSilence(*encoder, samples)) {
             _audioCursor += gap;
             _silencePending = false;
         }
@@ -255,6 +292,7 @@ void AVIBackupAgent::AviBackupMediaWriter(const MediaFrame& frame) {
     if (length > 0) {
         writeAudioChunk(_audio.data(), length);
         _audioCursor += length * scale / 8000;
+        _hasSound = true;
     }
 }
 
@@ -326,6 +364,7 @@ void AVIBackupAgent::createAVI(const std::string& path, int32_t width, int32_t h
     avi->addAudioStream(1, 8000, 8, 64000, kMuLawTag);
     avi->begin();
     _avi = std::move(avi);
+    _hasSound = false;
 }
 
 void AVIBackupAgent::closeFile() {

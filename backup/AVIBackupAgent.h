@@ -13,7 +13,8 @@
 class IAudioEncoder;
 
 // Backs recordings up into AVI files that ordinary players open: the video as recorded on a fixed
-// 60 frames-per-second grid with empty chunks in the gaps, the audio converted to G.711 mu-law at 8 kHz,
+// 60 frames-per-second grid with empty chunks in the gaps, the audio converted to G.711 mu-law at 8 kHz
+// and kept in step with the pictures (a file that receives none has no sound stream),
 // SubRip and SAMI files with the recording's date and time. A change of codec or picture size, or a file
 // nearing 4 GiB, starts a further file numbered "_01", "_02", ...
 class AVIBackupAgent : public BackupAgent {
@@ -38,6 +39,11 @@ protected:
 private:
     void createAVI(const std::string& path, int32_t width, int32_t height, const char* fourCC);
     void writeVideoFrame(const MediaFrame& frame);
+    // The empty slots before a picture at the stamp, and the rule for long gaps.
+    void fillGridBefore(double stamp, double slotUnits);
+    void fillEmptySlots(int64_t count, double slotUnits);
+    // Encoded silence of that many samples, as audio chunks; false when it cannot be encoded.
+    bool writeSilence(IAudioEncoder& encoder, int32_t samples);
     // One audio frame, converted to mu-law, after the silence it is due.
     void AviBackupMediaWriter(const MediaFrame& frame);
     // Decodes the frame into the PCM buffer and encodes it as mu-law into the audio buffer; the bytes
@@ -63,6 +69,8 @@ private:
     double _videoClock = 0;
     double _audioCursor = 0;
     bool _silencePending = false;
+    // The current file has received sound.
+    bool _hasSound = false;
     int32_t _silenceLength = 0;
     uint32_t _frameCounter = 0;
     bool _writeFailed = false;

@@ -75,7 +75,9 @@ void BackupSubtitleFiles::writeSubRipEntry(uint32_t toIndex) {
     block.format("%d\n", static_cast<int32_t>(_entryNumber));
     block.append("%s,%03d  --> %s,%03d\n", from.c_str(), static_cast<int32_t>(fromMs), to.c_str(),
                  static_cast<int32_t>(toMs));
-    block.append("%s\n", _text.empty() ? "&nbsp;" : _text.c_str());
+    if (!_text.empty()) {
+        block.append("%s\n", _text.c_str());
+    }
     block.append("%s %s\n", formatDateTime(_dateFormat.c_str(), _entryTime).c_str(),
                  formatDateTime(_timeFormat.c_str(), _entryTime).c_str());
     block.append("\n");
@@ -95,11 +97,8 @@ void BackupSubtitleFiles::frame(const DateTime& time, uint16_t pictureType, cons
         writeSubRipEntry(index);
     }
     if (_sami) {
-        uint32_t milliseconds = 0;
-        gridTime(index, milliseconds);
         FormatableBuffer<256> block;
-        block.format("<SYNC Start=%d><P Class=ENCC>\n",
-                     static_cast<int32_t>(index / kGridRate * 1000 + milliseconds));
+        block.format("<SYNC Start=%d><P Class=ENCC>\n", static_cast<int32_t>(samiStart(index)));
         block.append("%s<br>", _text.empty() ? "&nbsp;" : _text.c_str());
         block.append("%s %s\n", formatDateTime(_dateFormat.c_str(), time).c_str(),
                      formatDateTime(_timeFormat.c_str(), time).c_str());
@@ -108,6 +107,12 @@ void BackupSubtitleFiles::frame(const DateTime& time, uint16_t pictureType, cons
     }
     _previousIndex = index;
     _entryTime = time;
+}
+
+uint32_t BackupSubtitleFiles::samiStart(uint32_t index) {
+    uint32_t milliseconds = 0;
+    gridTime(index, milliseconds);
+    return index / kGridRate * 1000 + milliseconds;
 }
 
 void BackupSubtitleFiles::flush() {
@@ -134,10 +139,16 @@ void BackupSubtitleFiles::closeFile(std::FILE*& file, bool& failed) {
 void BackupSubtitleFiles::close(uint32_t videoChunks) {
     int error = 0;
     try {
-        if (_subRip && videoChunks >= 2) {
-            writeSubRipEntry(videoChunks - 1);
+        // Both files end their last entry where the last chunk ends.
+        if (_subRip && videoChunks > 0) {
+            writeSubRipEntry(videoChunks);
         }
         if (_sami) {
+            if (videoChunks > 0) {
+                FormatableBuffer<64> clearing("<SYNC Start=%d><P Class=ENCC>&nbsp;\n\n",
+                                              static_cast<int32_t>(samiStart(videoChunks)));
+                write(_sami, clearing.getString());
+            }
             write(_sami, kSamiClosing);
         }
     } catch (const SystemException& exception) {

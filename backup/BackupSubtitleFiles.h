@@ -7,7 +7,8 @@
 #include "basekit/DateTime.h"
 
 // The SubRip and SAMI files beside an AVI backup: one entry per second of recording time, placed on the
-// AVI's 60 frames-per-second grid, showing the recording's date and time and the key frame's text.
+// AVI's 60 frames-per-second grid, showing the recording's date and time and the key frame's text. Both
+// say the same: SubRip leaves an empty text out where SAMI writes "&nbsp;".
 class BackupSubtitleFiles {
 public:
     BackupSubtitleFiles() = default;
@@ -24,8 +25,8 @@ public:
     // Writes what is buffered to the files (the system's buffers reach the device when they close); a
     // failure raises SystemException.
     void flush();
-    // The last SubRip entry (up to the grid index of the last video chunk, when the AVI holds at least two)
-    // and the SAMI closing text, then closes both files; a failure raises SystemException, the files
+    // The last SubRip entry and the SAMI text that clears the last one, both at the end of the last video
+    // chunk, and the SAMI closing text, then closes both files; a failure raises SystemException, the files
     // closed all the same.
     void close(uint32_t videoChunks);
     // Closes both files as they stand.
@@ -37,6 +38,8 @@ public:
 private:
     void write(std::FILE* file, const char* text);
     void writeSubRipEntry(uint32_t toIndex);
+    // The SAMI start of a grid index, in milliseconds.
+    static uint32_t samiStart(uint32_t index);
     static void closeFile(std::FILE*& file, bool& failed);
 
     std::FILE* _subRip = nullptr;

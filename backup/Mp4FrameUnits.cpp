@@ -10,8 +10,6 @@
 namespace {
 constexpr uint32_t kMaxSlices = 256;
 constexpr uint32_t kStartCode = 4;
-constexpr uint32_t kI320ScanLimit = 100;
-constexpr uint32_t kScanLimit = 500;
 
 uint32_t nativeWord(const uint8_t* bytes) {
     uint32_t word;
@@ -78,9 +76,11 @@ bool mp4FrameUnits(const MediaFrame& frame, std::vector<NalUnit>& units) {
             debugPrintln("MP4BackupAgent: unit of %u bytes does not fit %u bytes, dropped", total, length);
             return false;
         }
-        splitNalUnits(data + Hr320UnitHeader::Size, total - Hr320UnitHeader::Size, kI320ScanLimit, units);
+        // Start codes are looked for in the whole unit: a long unit in front of the picture would hide it.
+        const uint32_t unitData = total - Hr320UnitHeader::Size;
+        splitNalUnits(data + Hr320UnitHeader::Size, unitData, unitData, units);
         return true;
     }
-    splitNalUnits(data, length, kScanLimit, units);
+    splitNalUnits(data, length, length, units);
     return true;
 }

@@ -51,6 +51,24 @@ void AVCVisualSampleEntry::writeContent(BoxSink& sink) const {
     sink.put16(24);
     sink.put16(0xFFFF);
     configuration.write(sink);
+    if (!pixelAspect.aspect.square()) {
+        pixelAspect.write(sink);
+    }
+}
+
+uint64_t AVCVisualSampleEntry::contentSize() const {
+    return 78 + configuration.totalSize() + (pixelAspect.aspect.square() ? 0 : pixelAspect.totalSize());
+}
+
+void AVCVisualSampleEntry::setSize(uint16_t pictureWidth, uint16_t pictureHeight) {
+    width = pictureWidth;
+    height = pictureHeight;
+    pixelAspect.aspect = pixelAspectOf(pictureWidth, pictureHeight);
+}
+
+void PixelAspectRatioBox::writeContent(BoxSink& sink) const {
+    sink.put32(aspect.horizontal);
+    sink.put32(aspect.vertical);
 }
 
 uint64_t SampleDescriptionBox::fullContentSize() const {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "backup/BoxMP4.h"
+#include "backup/PictureSizeCode.h"
 
 using ParameterSet = std::vector<uint8_t>;
 
@@ -23,16 +24,28 @@ public:
     std::vector<ParameterSet> pictureSets;
 };
 
-// One H.264 sample description.
+// The shape of the pixels ("pasp"): horizontal and vertical spacing.
+class PixelAspectRatioBox : public BoxMP4 {
+public:
+    PixelAspectRatioBox() : BoxMP4("pasp") {}
+    void writeContent(BoxSink& sink) const override;
+    uint64_t contentSize() const override { return 8; }
+
+    PixelAspect aspect;
+};
+
+// One H.264 sample description; a picture of one of the 4:3 sizes gets the pixel shape that shows it so.
 class AVCVisualSampleEntry : public BoxMP4 {
 public:
     AVCVisualSampleEntry() : BoxMP4("avc1") {}
     void writeContent(BoxSink& sink) const override;
-    uint64_t contentSize() const override { return 78 + configuration.totalSize(); }
+    uint64_t contentSize() const override;
+    void setSize(uint16_t pictureWidth, uint16_t pictureHeight);
 
     uint16_t width = 0;
     uint16_t height = 0;
     AVCConfigurationBox configuration;
+    PixelAspectRatioBox pixelAspect;
 };
 
 class SampleDescriptionBox : public FullBox {

@@ -49,5 +49,7 @@ void Mp4SampleTiming::addSample(uint64_t stamp, uint32_t timeScale, TimeToSample
 }
 
 void Mp4SampleTiming::finish(TimeToSampleBox& table) {
-    table.entries.push_back({1, 0});
+    if (_started) {
+        append(_previousDelta != 0 ? _previousDelta : 1, table);
+    }
 }

@@ -13,7 +13,8 @@ class Mp4SampleTiming {
 public:
     void reset() { *this = Mp4SampleTiming(); }
     void addSample(uint64_t stamp, uint32_t timeScale, TimeToSampleBox& table);
-    // The last sample's entry (1, 0).
+    // The last sample lasts as long as the one before (a lone sample 1 unit), so that the media's duration
+    // holds it.
     void finish(TimeToSampleBox& table);
 
     uint32_t mediaTimeScale() const { return _mediaTimeScale; }

@@ -44,6 +44,18 @@ int32_t OpenDmlAviWriter::Stream::blockAlign() const {
     return std::max(channels * ((bitsPerSample + 7) / 8), 4);
 }
 
+uint32_t OpenDmlAviWriter::Stream::durationOf(uint32_t chunks, uint64_t bytes) const {
+    if (kind != kAudio) {
+        return chunks;
+    }
+    return static_cast<uint32_t>(bytes * 4 / static_cast<uint64_t>(blockAlign()));
+}
+
+bool OpenDmlAviWriter::holdsPictureSize(int32_t width, int32_t height) {
+    return width >= 0 && height >= 0 &&
+           static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * 3 <= 0xFFFFFFFFull;
+}
+
 OpenDmlAviWriter::OpenDmlAviWriter(std::unique_ptr<io_Writer> writer, int32_t aspectX, int32_t aspectY,
                                    uint64_t riffLimit)
     : _writer(std::move(writer)), _aspectX(aspectX), _aspectY(aspectY), _riffLimit(riffLimit) {}
@@ -172,6 +184,7 @@ void OpenDmlAviWriter::writeMainHeader() {
 }
 
 void OpenDmlAviWriter::writeStreamList(Stream& stream) {
+    stream.listPosition = _writer->tell();
     const uint64_t list = startTag("LIST");
     _writer->putFourCC("strl");
     _writer->putFourCC("strh");
@@ -211,7 +224,8 @@ void OpenDmlAviWriter::writeStreamList(Stream& stream) {
         } else {
             _writer->putFourCC(stream.handler);
         }
-        _writer->put32(static_cast<uint32_t>(stream.width * stream.height * 3));
+        _writer->put32(static_cast<uint32_t>(static_cast<uint64_t>(stream.width) *
+                                             static_cast<uint64_t>(stream.height) * 3));
         _writer->putZeros(16);
     } else {
         _writer->putFourCC("auds");
@@ -340,14 +354,15 @@ void OpenDmlAviWriter::endRiff(bool severalRiffs) {
 }
 
 void OpenDmlAviWriter::writeStandardIndexes() {
-    const auto riffNumber = static_cast<int32_t>(_riffs.size());
-    if (riffNumber > kSuperIndexEntries) {
-        return;
-    }
     const Riff& riff = _riffs.back();
-    for (const Stream& stream : _streams) {
+    for (Stream& stream : _streams) {
+        if (stream.index.empty() || stream.standardIndexCount >= static_cast<uint32_t>(kSuperIndexEntries)) {
+            // A stream without chunks in this RIFF has no standard index here, nor a super index entry.
+            continue;
+        }
         const uint64_t position = _writer->tell();
         const auto entries = static_cast<uint32_t>(stream.index.size());
+        uint64_t bytes = 0;
         const char tag[5] = {'i', 'x', static_cast<char>('0' + stream.number / 10 % 10),
                              static_cast<char>('0' + stream.number % 10), '\0'};
         _writer->putFourCC(tag);
@@ -362,19 +377,21 @@ void OpenDmlAviWriter::writeStandardIndexes() {
         for (const IndexEntry& entry : stream.index) {
             _writer->put32(entry.offset + kChunkHeader);
             _writer->put32(entry.size | ((entry.flags & kKeyFrameFlag) ? 0 : kNotKeyBit));
+            bytes += entry.size;
         }
         _writer->flush();
         debugPrintln("AVI: wrote ix %s with %i entries", tag, static_cast<int32_t>(entries));
 
+        const uint32_t slot = stream.standardIndexCount++;
         const uint64_t end = _writer->tell();
         _writer->seek(stream.superIndexPosition);
         _writer->putFourCC("indx");
         _writer->seek(stream.superIndexPosition + 12);
-        _writer->put32(static_cast<uint32_t>(riffNumber));
-        _writer->seek(stream.superIndexPosition + 8 + 24 + 16 * static_cast<uint64_t>(riffNumber - 1));
+        _writer->put32(stream.standardIndexCount);
+        _writer->seek(stream.superIndexPosition + 8 + 24 + 16 * static_cast<uint64_t>(slot));
         _writer->put64(position);
         _writer->put32(entries * 8 + kStandardIndexHeader + kChunkHeader);
-        _writer->put32(entries);
+        _writer->put32(stream.durationOf(entries, bytes));
         _writer->seek(end);
     }
 }
@@ -416,6 +433,14 @@ uint32_t OpenDmlAviWriter::largestVideoCount() const {
     return largest;
 }
 
+size_t OpenDmlAviWriter::keptStreamCount() const {
+    size_t kept = _streams.size();
+    while (kept > 0 && _streams[kept - 1].chunkCount == 0) {
+        --kept;
+    }
+    return kept;
+}
+
 void OpenDmlAviWriter::fixHeaders() {
     _writer->flush();
     const uint64_t end = _writer->tell();
@@ -428,11 +453,16 @@ void OpenDmlAviWriter::fixHeaders() {
             _writer->put32(rate);
         }
         _writer->seek(stream.lengthPosition);
-        _writer->put32(
-            stream.kind == kVideo
-                ? stream.chunkCount
-                : static_cast<uint32_t>(stream.totalBytes * 4 / static_cast<uint64_t>(stream.blockAlign())));
+        _writer->put32(stream.durationOf(stream.chunkCount, stream.totalBytes));
     }
+    // Also when the first RIFF ends: a stream may receive its first chunk later.
+    const size_t kept = keptStreamCount();
+    for (size_t n = 0; n < _streams.size(); ++n) {
+        _writer->seek(_streams[n].listPosition);
+        _writer->putFourCC(n < kept ? "LIST" : "JUNK");
+    }
+    _writer->seek(_mainHeaderPosition + 24);
+    _writer->put32(static_cast<uint32_t>(kept));
     _writer->seek(_mainHeaderPosition);
     _writer->put32(_frameRate > 0.001 ? static_cast<uint32_t>(1000000 / _frameRate + 0.5) : 1000);
     _writer->put32(0);

@@ -35,8 +35,14 @@ public:
     void writeChunk(int32_t stream, const void* data, uint32_t size, bool keyFrame);
     // Writes the pending bytes to the file.
     void flush();
-    // Writes the indexes and fixes the headers up, then brings the file to the device and closes it.
+    // Writes the indexes and fixes the headers up, then brings the file to the device and closes it. Streams
+    // at the end of the list that received no chunk are left out of the headers (their lists become
+    // JUNK), so that a file without sound has no sound stream.
     void close();
+
+    // Whether the headers can state the size of an uncompressed picture of this size (3 bytes a pixel in
+    // 32 bits).
+    static bool holdsPictureSize(int32_t width, int32_t height);
 
     int32_t riffCount() const { return static_cast<int32_t>(_riffs.size()); }
 
@@ -51,6 +57,7 @@ private:
         int32_t number = 0;
         uint32_t chunkCount = 0;
         std::vector<IndexEntry> index;
+        uint64_t listPosition = 0;
         uint64_t ratePosition = 0;
         uint64_t lengthPosition = 0;
         uint64_t superIndexPosition = 0;
@@ -64,8 +71,11 @@ private:
         int32_t bitsPerSample = 0;
         int32_t bitRate = 0;
         uint64_t totalBytes = 0;
+        uint32_t standardIndexCount = 0;
         char chunkId[5] = {};
         int32_t blockAlign() const;
+        // In the stream's own units: pictures, or samples of audio.
+        uint32_t durationOf(uint32_t chunks, uint64_t bytes) const;
     };
     struct Riff {
         uint64_t sizePosition;
@@ -88,6 +98,8 @@ private:
     void writeLegacyIndex();
     void fixHeaders();
     uint32_t largestVideoCount() const;
+    // The streams up to the last one that received a chunk.
+    size_t keptStreamCount() const;
     // The bytes of indexes the current RIFF would still need with one more entry.
     uint64_t owedIndexBytes() const;
 

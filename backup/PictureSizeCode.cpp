@@ -1,5 +1,7 @@
 #include "backup/PictureSizeCode.h"
 
+#include <numeric>
+
 namespace {
 struct SizeCode {
     int32_t width;
@@ -28,4 +30,14 @@ int32_t pictureSizeCode(int32_t width, int32_t height) {
 bool isFourByThreeSize(int32_t width, int32_t height) {
     const int32_t code = pictureSizeCode(width, height);
     return code >= 2 && code <= 9;
+}
+
+PixelAspect pixelAspectOf(int32_t width, int32_t height) {
+    if (!isFourByThreeSize(width, height)) {
+        return {};
+    }
+    const auto horizontal = static_cast<uint32_t>(4 * height);
+    const auto vertical = static_cast<uint32_t>(3 * width);
+    const uint32_t divisor = std::gcd(horizontal, vertical);
+    return {horizontal / divisor, vertical / divisor};
 }

@@ -1,5 +1,7 @@
 #include "basekit/Calendar.h"
 
+#include <mutex>
+
 int64_t floorDivide(int64_t value, int64_t divisor) {
     const int64_t quotient = value / divisor;
     return (value % divisor < 0) ? quotient - 1 : quotient;
@@ -41,12 +43,24 @@ int32_t weekdayOfDays(int64_t days) {
     return static_cast<int32_t>(floorRemainder(days + 4, 7));
 }
 
+namespace {
+// tzset() follows a changed TZ; without one set it reads the zone again each time and replaces the C
+// library's zone name and offsets, under a lock of the library that the thread checker cannot see. Our
+// own lock orders the calls and the reads of the offset that follow.
+std::mutex& zoneMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+} // namespace
+
 bool localCalendar(time_t instant, std::tm& out) {
+    const std::lock_guard<std::mutex> hold(zoneMutex());
     tzset();
     return localtime_r(&instant, &out) != nullptr;
 }
 
 int32_t localZoneOffset() {
+    const std::lock_guard<std::mutex> hold(zoneMutex());
     tzset();
     return static_cast<int32_t>(-timezone);
 }

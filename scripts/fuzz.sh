@@ -2,7 +2,7 @@
 # Builds a fuzz target of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer halting on
 # its first report) and runs it over its corpus with its dictionary.
 #   scripts/fuzz.sh [target] [minutes]
-# target: storage, protocol, theme, language, media, appdata, event, storagegroup, jpeg, imsp, mpeg4, ddns, or all
+# target: storage, protocol, theme, language, media, backup, appdata, event, storagegroup, jpeg, imsp, mpeg4, ddns, or all
 # (the default: each in turn).
 # minutes: how long each target runs (default 15). Findings land in build-fuzz/fuzz/findings/; add each
 # one to tests/fuzz/regressions/ (named by its target's prefix) once it is mended.
@@ -11,7 +11,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
 minutes=${2:-15}
-all=(storage protocol theme language media appdata event storagegroup jpeg imsp mpeg4 ddns)
+all=(storage protocol theme language media backup appdata event storagegroup jpeg imsp mpeg4 ddns)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -31,6 +31,7 @@ prefixes() {
     theme) echo "Lnf-" ;;
     language) echo "lng-" ;;
     media) echo "media-" ;;
+    backup) echo "backup-" ;;
     appdata) echo "appdata-" ;;
     event) echo "event-" ;;
     storagegroup) echo "group-" ;;
@@ -53,9 +54,12 @@ for t in "${targets[@]}"; do
   for prefix in $(prefixes "$t"); do
     find "$root/tests/fuzz/regressions" -name "$prefix*" -exec cp -f {} "$corpus/" \;
   done
+  # The backup writers read the media target's frames: its dictionary serves both.
+  dict="$t"
+  if [ "$t" = backup ]; then dict=media; fi
   echo "== fuzz_$t for $minutes minutes"
   "$build/fuzz/fuzz_$t" "$corpus" "$build/fuzz/seeds/$t" \
-    -dict="$root/tests/fuzz/dictionaries/$t.dict" \
+    -dict="$root/tests/fuzz/dictionaries/$dict.dict" \
     -max_total_time=$((minutes * 60)) -timeout=25 -rss_limit_mb=4096 -print_final_stats=1 \
     -artifact_prefix="$findings/$t-"
 done

@@ -1,6 +1,7 @@
 #include "vazava/LogTrack.h"
 
 #include <cstring>
+#include <mutex>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
@@ -79,6 +80,11 @@ bool LogTrack::close(bool flush) {
     const bool closed = Track::close(flush);
     _ring.unload();
     return closed;
+}
+
+void LogTrack::flush() {
+    const std::lock_guard<CircularPage> hold(_ring);
+    Track::flush();
 }
 
 void LogTrack::log(uint16_t level, const std::string& text) {

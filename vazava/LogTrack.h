@@ -41,6 +41,8 @@ public:
     uint32_t itemSize() const override { return LogElement::RecordSize; }
     void init(Storage* storage, bool write, uint32_t pageNumber) override;
     bool close(bool flush) override;
+    // Saves the ring under its lock, which the lines' writers hold while they append.
+    void flush() override;
 
     void log(uint16_t level, const std::string& text);
     // "[class] message text" at level 2.

@@ -21,6 +21,7 @@ int fuzzProtocol(const uint8_t* data, size_t size);
 int fuzzTheme(const uint8_t* data, size_t size);
 int fuzzLanguage(const uint8_t* data, size_t size);
 int fuzzMedia(const uint8_t* data, size_t size);
+int fuzzBackup(const uint8_t* data, size_t size);
 int fuzzAppData(const uint8_t* data, size_t size);
 int fuzzEvent(const uint8_t* data, size_t size);
 int fuzzStorageGroup(const uint8_t* data, size_t size);

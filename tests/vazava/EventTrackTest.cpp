@@ -191,3 +191,38 @@ TEST_F(EventTrackTest, ChangeTimelineInfoMovesPositionsUpToTheStopPage) {
     }
     EXPECT_EQ(pages, (std::vector<uint32_t>{0, 4, 9, 9}));
 }
+
+namespace {
+class EventFlushTest : public StorageFixture {};
+
+// An event written with a flush, as a trigger writes it, is on the disk at once: a second, read-only
+// handle on the file finds it while the writer keeps the storage open.
+TEST_F(EventFlushTest, ATriggeredEventIsReadableThroughASecondHandle) {
+    RecordingWriter writer(*storage);
+    const DateTime start(2024, 5, 1, 10, 0, 0, 0);
+    writer.writeGroups(start, 4, 2);
+    EventElement before = event(storage->nextMediaID() - 4);
+    before.setDateTime(start.addSeconds(2));
+    storage->writeEvent(before, false);
+    storage->flushAll();
+    EventElement triggered = event(storage->nextMediaID() - 2);
+    triggered.setDateTime(start.addSeconds(3));
+    storage->writeEvent(triggered, true);
+    const uint32_t section = storage->lastSectionID();
+
+    TestStorage reader;
+    ASSERT_TRUE(reader.open(file.path().c_str(), false));
+    EventQuery query;
+    query.interval = Interval(start, start.addSeconds(10));
+    query.maxSize = 10;
+    std::list<EventElement> found;
+    bool limit = false;
+    ASSERT_TRUE(reader.eventElements(query, section, found, false, limit));
+    std::vector<uint64_t> keys;
+    for (const EventElement& each : found) {
+        keys.push_back(each.mediaID());
+    }
+    EXPECT_EQ(keys, (std::vector<uint64_t>{before.mediaID(), triggered.mediaID()}));
+    reader.close(false);
+}
+} // namespace

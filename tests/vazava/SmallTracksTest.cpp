@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/StorageFixture.h"
@@ -153,4 +155,38 @@ TEST_F(SmallTracksTest, FullDiskWithoutALogPageLogsNothing) {
     EXPECT_FALSE(storage->hasTrack(PageType::Log));
     // Nothing of the recording was given up for the log.
     EXPECT_EQ(storedTimeline(*storage).size(), timeline.size());
+}
+
+// Lines appended on one thread while another flushes the log: every line in memory reaches the disk (a
+// flush that saved and cleared the page's dirty ranges while a line went in would lose that line).
+TEST_F(SmallTracksTest, LogLinesWrittenWhileAnotherThreadFlushesAllReachTheDisk) {
+    constexpr int Lines = 400;
+    storage->logInfo("first", false); // the log's page is there before the threads
+    std::thread appender([this] {
+        for (int i = 0; i < Lines; ++i) {
+            storage->logInfo(("appended " + std::to_string(i)).c_str(), false);
+        }
+    });
+    for (int i = 0; i < Lines / 4; ++i) {
+        storage->logInfo(("flushed " + std::to_string(i)).c_str(), true);
+    }
+    appender.join();
+    storage->logInfo("last", true);
+    std::vector<std::string> written;
+    for (const LogElement& record : logRecords()) {
+        written.emplace_back(record.text);
+    }
+    reopen(true, {});
+    storage->setLogEnabled(true);
+    storage->logInfo("reopened", false); // loads the stored ring
+    std::vector<std::string> stored;
+    for (const LogElement& record : logRecords()) {
+        stored.emplace_back(record.text);
+    }
+    // The stored ring ends in the lines written before (the oldest may have made room for the open's).
+    const auto last = std::find(stored.begin(), stored.end(), "last");
+    ASSERT_NE(last, stored.end());
+    const std::vector<std::string> kept(stored.begin(), last + 1);
+    ASSERT_GT(kept.size(), static_cast<size_t>(Lines));
+    EXPECT_EQ(kept, std::vector<std::string>(written.end() - static_cast<std::ptrdiff_t>(kept.size()), written.end()));
 }

@@ -731,6 +731,23 @@ TEST_F(ControlPlayback, Mp4BackupOfOneSectionStartsAtOnceWithItsPreview) {
     EXPECT_GE(std::atoi(probe.c_str() + 11), 6) << probe;
 }
 
+// After a backup the client goes back to where it stood when the backup began: the recorder is asked
+// to jump to the frame last played, by its whole media id.
+TEST_F(ControlPlayback, ABackupEndsWithAJumpBackToWhereThePlayStood) {
+    connect();
+    play(0, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 0, 1);
+    // The play's end follows its last frame on the connection.
+    ASSERT_TRUE(pumpUntil([&] { return counts[evPaused] >= 1; }));
+    const uint64_t resume = recorder->lastSentMediaId();
+    ASSERT_NE(resume, 0u);
+    EXPECT_TRUE(recorder->positionJumps().empty());
+    startBackup(1, _folder.path() + "/backup.mp4", 7, 0x8, false);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }, 20000));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{0});
+    ASSERT_TRUE(pumpUntil([&] { return !recorder->positionJumps().empty(); }));
+    EXPECT_EQ(recorder->positionJumps().back().mediaId, resume);
+}
+
 TEST_F(ControlPlayback, BackupSectionZeroCancelsAndUnknownTypeDoesNothing) {
     connect();
     const std::string target = _folder.path() + "/backup.mp4";

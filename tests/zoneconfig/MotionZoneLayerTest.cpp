@@ -73,6 +73,28 @@ TEST(MotionZoneLayerTest, BlockModePaintsTheBlocksThePointerPassesAndRepaintsOnl
     EXPECT_EQ(0x00, cells[3]);
 }
 
+// A block holds its left and top edges, not its right and bottom ones: a click on the border between
+// two blocks takes the one to its right or below.
+TEST(MotionZoneLayerTest, AClickOnABlocksLeftOrTopEdgeTakesThatBlock) {
+    struct Case {
+        CPoint at;
+        int block; // -1: none
+    };
+    for (const Case& c : {Case{CPoint(20, 5), 1}, Case{CPoint(5, 20), 22}, Case{CPoint(40, 40), 46},
+                          Case{CPoint(439, 359), 395}, Case{CPoint(440, 5), -1}}) {
+        MotionFixture f;
+        f.layer.mouseDown(platform::ui::MK_LBUTTON, c.at);
+        f.layer.mouseUp(0, c.at);
+        std::vector<uint8_t> expected(396, 0);
+        expected[0] = 0xFF;
+        expected[23] = 0xFF;
+        if (c.block >= 0) {
+            expected[static_cast<size_t>(c.block)] = 0xFF;
+        }
+        EXPECT_EQ(f.cells(), expected) << c.at.x << "," << c.at.y;
+    }
+}
+
 TEST(MotionZoneLayerTest, RectangleModeTakesTheBlocksTheBandOverlaps) {
     struct Case {
         CPoint from, to;

@@ -1,5 +1,7 @@
 #include "BackupTestSupport.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -181,6 +183,90 @@ std::string decodeErrors(const std::string& path) {
     std::string output;
     if (!teststreams::run({"sh", "-c", "ffmpeg -nostdin -v error -i \"$0\" -f null - 2>&1", path}, output)) {
         return "ffmpeg failed: " + output;
+    }
+    return output + readOutside(path).problems;
+}
+
+namespace {
+// "H:MM:SS.nnnnnnnnn" as seconds; 0 for anything else.
+double gstSeconds(const std::string& text) {
+    unsigned hours = 0;
+    unsigned minutes = 0;
+    double seconds = 0;
+    if (std::sscanf(text.c_str(), "%u:%u:%lf", &hours, &minutes, &seconds) != 3) {
+        return 0;
+    }
+    return hours * 3600.0 + minutes * 60.0 + seconds;
+}
+
+void collectProblems(const std::string& output, std::string& problems) {
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.find("WARNING") != std::string::npos || line.find("CRITICAL") != std::string::npos ||
+            line.find("ERROR") != std::string::npos || line.find("Missing plugins") != std::string::npos) {
+            problems += line + "\n";
+        }
+    }
+}
+
+uint64_t fileSize(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+} // namespace
+
+OutsideReading readOutside(const std::string& path) {
+    OutsideReading reading;
+    std::string discovered;
+    if (!teststreams::run({"sh", "-c", "timeout 600 gst-discoverer-1.0 \"$0\" 2>&1", path}, discovered)) {
+        reading.problems += "gst-discoverer-1.0 failed: " + discovered;
+    }
+    collectProblems(discovered, reading.problems);
+    reading.hasVideo = discovered.find("    video #") != std::string::npos;
+    reading.hasSound = discovered.find("    audio #") != std::string::npos;
+    const size_t duration = discovered.find("Duration: ");
+    if (duration != std::string::npos) {
+        reading.seconds = gstSeconds(discovered.substr(duration + 10, discovered.find('\n', duration) - duration - 10));
+    }
+    const size_t aspect = discovered.find("Pixel aspect ratio: ");
+    if (aspect != std::string::npos) {
+        reading.pixelAspect = discovered.substr(aspect + 20, discovered.find('\n', aspect) - aspect - 20);
+    }
+    // Each decoded picture becomes 16 x 16 grey bytes, the sound 16-bit samples at 8 kHz.
+    const std::string pictures = path + ".pictures";
+    const std::string sound = path + ".sound";
+    std::string pipeline = "timeout 600 gst-launch-1.0 filesrc location=\"$0\" ! decodebin name=d";
+    if (reading.hasVideo) {
+        pipeline += " d. ! queue ! video/x-raw ! videoscale ! videoconvert ! "
+                    "video/x-raw,format=GRAY8,width=16,height=16 ! filesink location=\"$1\"";
+    }
+    if (reading.hasSound) {
+        pipeline += " d. ! queue ! audio/x-raw ! audioconvert ! audioresample ! "
+                    "audio/x-raw,format=S16LE,channels=1,rate=8000 ! filesink location=\"$2\"";
+    }
+    std::string decoded;
+    if (!teststreams::run({"sh", "-c", pipeline + " 2>&1", path, pictures, sound}, decoded)) {
+        reading.problems += "gst-launch-1.0 failed: " + decoded;
+    }
+    collectProblems(decoded, reading.problems);
+    reading.pictures = static_cast<uint32_t>(fileSize(pictures) / 256);
+    reading.soundSeconds = static_cast<double>(fileSize(sound)) / 16000;
+    std::remove(pictures.c_str());
+    std::remove(sound.c_str());
+    return reading;
+}
+
+std::string subRipCues(const std::string& path) {
+    static const char kScript[] =
+        "import sys, srt\n"
+        "text = open(sys.argv[1], encoding='utf-8').read()\n"
+        "for cue in srt.parse(text):\n"
+        "    ms = lambda t: int(t.total_seconds() * 1000 + 0.5)\n"
+        "    print(ms(cue.start), ms(cue.end), cue.content.replace('\\n', '|'))\n";
+    std::string output;
+    if (!teststreams::run({"/usr/bin/python3", "-c", kScript, path}, output)) {
+        return "python3-srt failed: " + output;
     }
     return output;
 }

@@ -79,8 +79,27 @@ std::string probeStream(const std::string& path, const char* stream, const char*
 // ffprobe's csv answer for format entries.
 std::string probeFormat(const std::string& path, const char* entries);
 // What "ffmpeg -v error -i F -f null -" writes; empty for a file that decodes cleanly. "ffmpeg failed"
-// when it ended with an error status.
+// when it ended with an error status. GStreamer's problems with the file (readOutside) follow.
 std::string decodeErrors(const std::string& path);
+// What GStreamer, which shares no code with FFmpeg, reads of a file: gst-discoverer-1.0's streams and
+// "filesrc ! decodebin ! fakesink" decoding each of them.
+struct OutsideReading {
+    // Lines of either tool that warn, fail an assertion or report an error; empty for a clean file.
+    std::string problems;
+    bool hasVideo = false;
+    bool hasSound = false;
+    uint32_t pictures = 0;
+    // gst-discoverer-1.0's "Pixel aspect ratio" of the video, as "10/11".
+    std::string pixelAspect;
+    // The container's duration, and that of the decoded sound.
+    double seconds = 0;
+    double soundSeconds = 0;
+};
+OutsideReading readOutside(const std::string& path);
+// The cues python3-srt parses from a SubRip file: "start-ms end-ms text" a line, the text's lines
+// joined by "|".
+std::string subRipCues(const std::string& path);
+
 // The packets of a stream copied as they stand: (time stamp, MD5 text) each.
 std::vector<std::pair<int64_t, std::string>> packetMd5s(const std::string& path, const char* stream);
 std::string md5Text(const uint8_t* data, size_t length);

@@ -63,8 +63,8 @@ protected:
     const std::vector<VideoAccessUnit>& units = teststreams::h264();
 };
 
-// Frames 100 ms apart: four empty slots before the second, then five before each; a gap over 2 s
-// counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
+// Frames 100 ms apart: five empty slots before each, so that every picture sits at its own time; a gap
+// over 2 s without sound counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
 // that were fed.
 TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     const std::string path = folder.file("grid.avi");
@@ -86,8 +86,8 @@ TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
             places.push_back(static_cast<int64_t>(n));
         }
     }
-    // 0; +4 empties; +5; +5; the 2.5 s gap adds none and starts the clocks again: +4.
-    EXPECT_EQ(places, (std::vector<int64_t>{0, 5, 11, 17, 18, 23}));
+    // 0, 6, 12, 18; the 2.5 s gap adds none and starts the clocks again: the next slot, then 6 on.
+    EXPECT_EQ(places, (std::vector<int64_t>{0, 6, 12, 18, 19, 25}));
     std::vector<int64_t> times;
     std::vector<std::string> md5s;
     for (const auto& [pts, md5] : packetMd5s(path, "v:0")) {
@@ -98,6 +98,14 @@ TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     EXPECT_EQ(md5s, fed);
     EXPECT_EQ(probeStream(path, "v:0", "codec_name,width,height,avg_frame_rate"), "h264,64,48,60/1");
     EXPECT_EQ(decodeErrors(path), "");
+    // GStreamer decodes the six pictures of the file's 26 slots; no sound was fed, and the file has no
+    // sound stream.
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.problems, "");
+    EXPECT_EQ(outside.pictures, 6u);
+    EXPECT_NEAR(outside.seconds, 26 / 60.0, 0.001);
+    EXPECT_FALSE(outside.hasSound);
+    EXPECT_EQ(probeStream(path, "a", "codec_name"), "");
     EXPECT_TRUE(fileExists(folder.file("grid.srt")));
     EXPECT_TRUE(fileExists(folder.file("grid.smi")));
 }
@@ -170,7 +178,7 @@ TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
     EXPECT_EQ(probeStream(path, "a:0", "codec_name,sample_rate,channels"), "pcm_mulaw,8000,1");
     EXPECT_EQ(decodeErrors(path), "");
     const std::vector<uint8_t> bytes = readBytes(path);
-    EXPECT_EQ(chunkSizes(bytes, "00dc").size(), 6u); // two pictures and the four empty slots between
+    EXPECT_EQ(chunkSizes(bytes, "00dc").size(), 7u); // two pictures and the five empty slots between
 }
 
 // A frame without a time scale neither divides by it nor leaves the grid: frames follow back to back.
@@ -183,5 +191,59 @@ TEST_F(AVIBackup, FramesWithoutATimeScaleFollowBackToBack) {
     EXPECT_EQ(backup.end(), 0);
     EXPECT_EQ(chunkSizes(readBytes(path), "00dc").size(), 3u);
     EXPECT_EQ(decodeErrors(path), "");
+}
+} // namespace
+
+namespace {
+// A picture whose uncompressed size the AVI headers cannot state (3 bytes a pixel over 32 bits) is
+// refused: 65535 x 65535 as a recorder's 16-bit fields can say leaves no file; the largest size that
+// fits is still written.
+TEST_F(AVIBackup, APictureSizeTheHeadersCannotHoldIsRefused) {
+    EXPECT_TRUE(OpenDmlAviWriter::holdsPictureSize(65535, 21845));
+    EXPECT_FALSE(OpenDmlAviWriter::holdsPictureSize(65535, 21846));
+    EXPECT_FALSE(OpenDmlAviWriter::holdsPictureSize(65535, 65535));
+    const std::string path = folder.file("huge.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    backup.video(videoFrame(units[0], 0, 1000, 65535, 65535));
+    EXPECT_EQ(backup.end(), 1); // no data
+    EXPECT_FALSE(fileExists(path));
+}
+} // namespace
+
+namespace {
+// Sound that starts 4 s into the file starts in its place: 4 s of silence before it (3 s and the rest),
+// and it ends with the pictures. A recording without sound over the same 6 s has no sound stream.
+TEST_F(AVIBackup, SoundThatStartsLateStartsInItsPlaceAndNoSoundMeansNoSoundStream) {
+    const std::vector<uint8_t> muLaw(800, 0x7F); // 100 ms
+    for (const bool withSound : {true, false}) {
+        DirectBackup run;
+        AVIBackupAgent runAgent;
+        const std::string path = folder.file(withSound ? "late.avi" : "silent.avi");
+        ASSERT_TRUE(run.begin(runAgent, path));
+        for (uint64_t at = 0; at < 6000; at += 100) {
+            run.video(videoFrame(units[(at / 100) % units.size()], at));
+            if (withSound && at >= 4000) {
+                run.audio(audioFrame(muLaw, at, 8000, "g711", "pcmu"));
+            }
+        }
+        EXPECT_EQ(run.end(), 0);
+        const std::vector<uint32_t> sound = chunkSizes(readBytes(path), "01wb");
+        const OutsideReading outside = readOutside(path);
+        EXPECT_EQ(outside.problems, "") << path;
+        EXPECT_EQ(outside.pictures, 60u) << path;
+        EXPECT_EQ(decodeErrors(path), "") << path;
+        if (withSound) {
+            ASSERT_GE(sound.size(), 3u);
+            EXPECT_EQ(sound[0], 24000u);
+            EXPECT_EQ(sound[1], 8001u);
+            EXPECT_EQ(sound[2], 800u);
+            EXPECT_NEAR(outside.soundSeconds, 6.0, 0.01);
+            EXPECT_NEAR(outside.seconds, 6.0, 0.02);
+        } else {
+            EXPECT_TRUE(sound.empty());
+            EXPECT_FALSE(outside.hasSound);
+            EXPECT_EQ(probeStream(path, "a", "codec_name"), "");
+        }
+    }
 }
 } // namespace

@@ -32,8 +32,8 @@ TEST(BackupSubtitleFiles, EntriesPerRecordedSecondOnTheSixtyFrameGrid) {
 
     EXPECT_EQ(readText(folder.file("Night.srt")),
               "1\n00:00:00,000  --> 00:00:01,000\nCAM 1\n2024-03-05 10:00:00\n\n"
-              "2\n00:00:01,000  --> 00:00:02,000\n&nbsp;\n2024-03-05 10:00:01\n\n"
-              "3\n00:00:02,000  --> 00:00:02,483\n&nbsp;\n2024-03-05 10:00:02\n\n");
+              "2\n00:00:01,000  --> 00:00:02,000\n2024-03-05 10:00:01\n\n"
+              "3\n00:00:02,000  --> 00:00:02,500\n2024-03-05 10:00:02\n\n");
     EXPECT_EQ(readText(folder.file("Night.smi")),
               "<SAMI>\n<HEAD>\n<TITLE>AVI Backup</TITLE>\n<STYLE TYPE=\"text/css\">\n<!--\n"
               "P { margin-left:2pt; margin-right:2pt; margin-bottom:1pt;\n"
@@ -43,9 +43,13 @@ TEST(BackupSubtitleFiles, EntriesPerRecordedSecondOnTheSixtyFrameGrid) {
               "<SYNC Start=0><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:00\n\n"
               "<SYNC Start=1000><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01\n\n"
               "<SYNC Start=2000><P Class=ENCC>\n&nbsp;<br>2024-03-05 10:00:02\n\n"
+              "<SYNC Start=2500><P Class=ENCC>&nbsp;\n\n"
               "</BODY>\n</SAMI>\n");
     EXPECT_EQ(packetCount(folder.file("Night.srt"), "srt"), "3");
-    EXPECT_EQ(packetCount(folder.file("Night.smi"), "sami"), "3");
+    EXPECT_EQ(packetCount(folder.file("Night.smi"), "sami"), "4"); // the three and the one that clears
+    EXPECT_EQ(subRipCues(folder.file("Night.srt")),
+              "0 1000 CAM 1|2024-03-05 10:00:00\n1000 2000 2024-03-05 10:00:01\n"
+              "2000 2500 2024-03-05 10:00:02\n");
     EXPECT_FALSE(fileExists(folder.file("Night.AVI.srt")));
 }
 
@@ -61,8 +65,12 @@ TEST(BackupSubtitleFiles, GridTimesAndAFileOfOneChunk) {
     subtitles.open(folder.file("one.avi"), kStart);
     subtitles.frame(kStart, 0, "", 0);
     subtitles.close(1);
-    EXPECT_EQ(readText(folder.file("one.srt")), "");
-    EXPECT_NE(readText(folder.file("one.smi")).find("<SYNC Start=0><P Class=ENCC>\n&nbsp;<br>"),
+    // One cue in both, over the one chunk.
+    EXPECT_EQ(readText(folder.file("one.srt")), "1\n00:00:00,000  --> 00:00:00,016\n2024-03-05 10:00:00\n\n");
+    EXPECT_EQ(subRipCues(folder.file("one.srt")), "0 16 2024-03-05 10:00:00\n");
+    const std::string sami = readText(folder.file("one.smi"));
+    EXPECT_NE(sami.find("<SYNC Start=0><P Class=ENCC>\n&nbsp;<br>2024-03-05 10:00:00\n\n"
+                        "<SYNC Start=16><P Class=ENCC>&nbsp;\n\n</BODY>"),
               std::string::npos);
 }
 } // namespace

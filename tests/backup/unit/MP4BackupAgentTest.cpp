@@ -57,7 +57,7 @@ TEST_F(MP4Backup, BoxesAsLaidOutAndReadBackByFfmpeg) {
         order.push_back(box.type);
     }
     EXPECT_EQ(order, (std::vector<std::string>{"stsd", "stts", "stss", "stsc", "stsz", "co64"}));
-    EXPECT_EQ(tableWords(bytes, *stbl->find("stts")), (std::vector<uint32_t>{5, 33, 1, 0}));
+    EXPECT_EQ(tableWords(bytes, *stbl->find("stts")), (std::vector<uint32_t>{6, 33}));
     EXPECT_EQ(tableWords(bytes, *stbl->find("stss")), (std::vector<uint32_t>{1, 4}));
     EXPECT_EQ(tableWords(bytes, *stbl->find("stsc")), (std::vector<uint32_t>{1, 1, 1}));
     const std::vector<uint32_t> sizes = tableWords(bytes, *stbl->find("stsz"), 1);
@@ -74,7 +74,7 @@ TEST_F(MP4Backup, BoxesAsLaidOutAndReadBackByFfmpeg) {
     }
     const Mp4Box* mvhd = findBox(boxes, "moov/mvhd");
     EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 12), 1000u);
-    EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 16), 165u);
+    EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 16), 198u); // the last sample lasts 33 ms too
     EXPECT_EQ(be32(bytes, mvhd->contentOffset() + 96), 2u);
     const Mp4Box* tkhd = findBox(boxes, "moov/trak/tkhd");
     EXPECT_EQ(be32(bytes, tkhd->contentOffset()), 0x00000007u);
@@ -141,6 +141,53 @@ TEST_F(MP4Backup, FieldCodedChipsRecordHalfTheHeight) {
         const Mp4Box* stsd = findBox(boxes, "moov/trak/mdia/minf/stbl/stsd");
         // The avc1 entry: 8 bytes of stsd header and count, 8 of its own, 24 bytes before its size.
         EXPECT_EQ(be16(bytes, stsd->contentOffset() + 8 + 8 + 26), row.sampleHeight) << row.name;
+    }
+}
+
+// The encoder's own SEI (over 500 bytes) stands in front of the first picture: the IDR picture behind it
+// is found, so the file opens on a sync sample and every picture decodes.
+TEST_F(MP4Backup, AKeyFrameBehindALongSeiIsTheFirstSyncSample) {
+    const std::vector<VideoAccessUnit>& withSei = teststreams::h264();
+    ASSERT_GT(withSei[0].bytes.size(), 600u);
+    const std::string path = folder.file("sei.mp4");
+    ASSERT_TRUE(backup.begin(agent, path));
+    for (size_t n = 0; n < withSei.size(); ++n) {
+        backup.video(video(withSei[n].bytes, withSei[n].key, 40 * n));
+    }
+    EXPECT_EQ(backup.end(), 0);
+    const std::vector<uint8_t> bytes = readBytes(path);
+    const std::vector<Mp4Box> boxes = readMp4(bytes);
+    const Mp4Box* stss = findBox(boxes, "moov/trak/mdia/minf/stbl/stss");
+    ASSERT_NE(stss, nullptr);
+    EXPECT_EQ(tableWords(bytes, *stss).at(0), 1u);
+    EXPECT_EQ(decodeErrors(path), "");
+    EXPECT_EQ(readOutside(path).pictures, withSei.size());
+}
+
+// The pixel shape of the 4:3 sizes, as the AVI of the same recording shows them; other sizes have square
+// pixels and no "pasp".
+TEST_F(MP4Backup, StandardDefinitionPicturesShowAtFourByThree) {
+    struct Row {
+        int width;
+        int height;
+        const char* ffprobe;
+        const char* gstreamer;
+    };
+    for (const Row& row : {Row{704, 480, "10:11,4:3", "10/11"}, Row{352, 288, "12:11,4:3", "12/11"},
+                           Row{640, 360, "1:1,16:9", "1/1"}}) {
+        const std::vector<VideoAccessUnit> shaped = withoutSei(teststreams::h264(row.width, row.height, 2, 2));
+        DirectBackup rowBackup;
+        MP4BackupAgent rowAgent;
+        const std::string path = folder.file("shape.mp4");
+        ASSERT_TRUE(rowBackup.begin(rowAgent, path));
+        for (size_t n = 0; n < shaped.size(); ++n) {
+            rowBackup.video(video(shaped[n].bytes, shaped[n].key, 40 * n, static_cast<uint16_t>(row.width),
+                                  static_cast<uint16_t>(row.height)));
+        }
+        EXPECT_EQ(rowBackup.end(), 0);
+        EXPECT_EQ(probeStream(path, "v:0", "sample_aspect_ratio,display_aspect_ratio"), row.ffprobe) << row.width;
+        EXPECT_EQ(readOutside(path).pixelAspect, row.gstreamer) << row.width;
+        EXPECT_EQ(decodeErrors(path), "") << row.width;
     }
 }
 

@@ -35,11 +35,11 @@ TEST(Mp4SampleTiming, StampsOfAMillisecondClock) {
         std::vector<std::array<uint64_t, 2>> entries;
     };
     const Row rows[] = {
-        {"steady 33 ms", {0, 33, 66, 99, 132}, {{4, 33}, {1, 0}}},
-        {"equal stamps last 1", {0, 40, 40, 80}, {{1, 40}, {1, 1}, {1, 40}, {1, 0}}},
-        {"a stamp behind repeats the duration", {0, 40, 20, 60}, {{3, 40}, {1, 0}}},
-        {"a step beyond 2 s lasts 1 s", {0, 40, 2100}, {{1, 40}, {1, 1000}, {1, 0}}},
-        {"one frame", {500}, {{1, 0}}},
+        {"steady 33 ms", {0, 33, 66, 99, 132}, {{5, 33}}},
+        {"equal stamps last 1", {0, 40, 40, 80}, {{1, 40}, {1, 1}, {2, 40}}},
+        {"a stamp behind repeats the duration", {0, 40, 20, 60}, {{4, 40}}},
+        {"a step beyond 2 s lasts 1 s", {0, 40, 2100}, {{1, 40}, {2, 1000}}},
+        {"one frame", {500}, {{1, 1}}},
     };
     for (const Row& row : rows) {
         uint32_t scale = 0;
@@ -47,7 +47,7 @@ TEST(Mp4SampleTiming, StampsOfAMillisecondClock) {
         EXPECT_EQ(scale, 1000u) << row.name;
     }
     uint32_t scale = 0;
-    EXPECT_EQ(timingOf({0, 3, 6}, 25, &scale), (std::vector<std::array<uint64_t, 2>>{{2, 3}, {1, 0}}));
+    EXPECT_EQ(timingOf({0, 3, 6}, 25, &scale), (std::vector<std::array<uint64_t, 2>>{{3, 3}}));
     EXPECT_EQ(scale, 25u);
 }
 
@@ -74,14 +74,18 @@ TEST(Mp4SampleTiming, NinetyKilohertzStampsDoNotDrift) {
         }
         EXPECT_EQ(sample, stamps.size()) << step;
     }
+    // 29.97 frames a second: each duration is the step to the nearest millisecond of the running sum
+    // (33.37, 66.73, 100.1, 133.47, 166.83, 200.2), the last one as long as the one before.
+    EXPECT_EQ(timingOf({0, 3003, 6006, 9009, 12012, 15015, 18018}, 90000),
+              (std::vector<std::array<uint64_t, 2>>{{1, 33}, {1, 34}, {2, 33}, {1, 34}, {2, 33}}));
     // Equal: 1 ms; behind: the previous duration; beyond 2 s: 1 s; then the stamps are followed again.
     EXPECT_EQ(timingOf({0, 3000, 3000, 1000, 400000, 403000}, 90000),
-              (std::vector<std::array<uint64_t, 2>>{{1, 33}, {2, 1}, {1, 1000}, {1, 33}, {1, 0}}));
+              (std::vector<std::array<uint64_t, 2>>{{1, 33}, {2, 1}, {1, 1000}, {2, 33}}));
 }
 
 TEST(Mp4SampleTiming, AFrameWithoutATimeScaleNeitherDividesNorSetsTheScale) {
     uint32_t scale = 0;
-    EXPECT_EQ(timingOf({0, 0, 0}, 0, &scale), (std::vector<std::array<uint64_t, 2>>{{2, 1}, {1, 0}}));
+    EXPECT_EQ(timingOf({0, 0, 0}, 0, &scale), (std::vector<std::array<uint64_t, 2>>{{3, 1}}));
     EXPECT_EQ(scale, 1000u);
     Mp4SampleTiming timing;
     TimeToSampleBox table("stts");
@@ -229,5 +233,27 @@ TEST(Mp4FrameUnits, ChipLayouts) {
     EXPECT_TRUE(
         units({0, 0, 0, 1, 0x67, 0x42, 0, 0, 1, 0x65, 0x88}, codecExtension("HiSi", "3531", "h264"), out));
     EXPECT_EQ(out, (std::vector<std::vector<uint8_t>>{nal({0x67, 0x42}), nal({0x65, 0x88})}));
+
+    // The whole payload is split, for a plain stream and for an I320 unit alike: a 650-byte SEI in front
+    // of the picture, and a picture of two slices.
+    std::vector<uint8_t> sei = {0x06};
+    sei.resize(650, 0x5A);
+    const auto slice2 = nal({0x65, 0x44, 0x04});
+    std::vector<uint8_t> stream;
+    for (const auto& unit : {sps, sei, field1, slice2}) {
+        stream.insert(stream.end(), {0, 0, 0, 1});
+        stream.insert(stream.end(), unit.begin(), unit.end());
+    }
+    const std::vector<std::vector<uint8_t>> expected = {sps, sei, field1, slice2};
+    EXPECT_TRUE(units(stream, codecExtension("HiSi", "3531", "h264"), out));
+    EXPECT_EQ(out, expected);
+    std::vector<uint8_t> unit(20, 0);
+    const auto count = static_cast<uint16_t>((20 + stream.size() + 3) / 4);
+    unit[5] = static_cast<uint8_t>(count >> 8);
+    unit[6] = static_cast<uint8_t>(count);
+    unit.insert(unit.end(), stream.begin(), stream.end());
+    unit.resize(((count + 3u) & ~3u) * 4u, 0); // the zeros after the last slice are not part of it
+    EXPECT_TRUE(units(unit, codecExtension("VEMO", "I320", "h264"), out));
+    EXPECT_EQ(out, expected);
 }
 } // namespace

@@ -11,8 +11,10 @@
 namespace {
 const std::vector<uint8_t> kAudio = {0xFF, 0x7F, 0x80}; // odd: one pad byte follows
 
-// Writes the test stream's frames, each followed by an empty video chunk and an audio chunk.
-std::vector<std::string> writeFile(const std::string& path, int frames, uint64_t riffLimit, int32_t& riffs) {
+// Writes the test stream's frames, each followed by an empty video chunk and, from frame audioFrom on,
+// an audio chunk.
+std::vector<std::string> writeFile(const std::string& path, int frames, uint64_t riffLimit, int32_t& riffs,
+                                   int audioFrom = 0) {
     std::unique_ptr<OpenDmlAviWriter> avi = OpenDmlAviWriter::open(path, 3, 4, riffLimit);
     EXPECT_NE(avi, nullptr);
     avi->addVideoStream(64, 48, 60.0, "h264");
@@ -25,7 +27,9 @@ std::vector<std::string> writeFile(const std::string& path, int frames, uint64_t
         avi->writeChunk(0, unit.bytes.data(), static_cast<uint32_t>(unit.bytes.size()), unit.key);
         md5s.push_back(md5Text(unit.bytes.data(), unit.bytes.size()));
         avi->writeChunk(0, nullptr, 0, false);
-        avi->writeChunk(1, kAudio.data(), static_cast<uint32_t>(kAudio.size()), true);
+        if (n >= audioFrom) {
+            avi->writeChunk(1, kAudio.data(), static_cast<uint32_t>(kAudio.size()), true);
+        }
     }
     riffs = avi->riffCount();
     avi->close();
@@ -67,10 +71,26 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     EXPECT_EQ(le32(bytes, v + 20), 1000u);  // scale
     EXPECT_EQ(le32(bytes, v + 24), 60000u); // rate
     EXPECT_EQ(le32(bytes, v + 32), 12u);    // length
-    const uint64_t vf = lists[0]->find("strf")->dataOffset();
-    EXPECT_EQ(le32(bytes, vf), 40u);
+    // The picture's frame in the stream header: left, top, right, bottom.
+    EXPECT_EQ(le16(bytes, v + 48), 0u);
+    EXPECT_EQ(le16(bytes, v + 50), 0u);
+    EXPECT_EQ(le16(bytes, v + 52), 64u);
+    EXPECT_EQ(le16(bytes, v + 54), 48u);
+    // Every field of the picture format (the decoders take the size from the stream, so only these
+    // bytes show a size given the wrong way round).
+    const RiffChunk* videoFormat = lists[0]->find("strf");
+    ASSERT_EQ(videoFormat->size, 40u);
+    const uint64_t vf = videoFormat->dataOffset();
+    EXPECT_EQ(le32(bytes, vf), 40u);   // header size
+    EXPECT_EQ(le32(bytes, vf + 4), 64u); // width
+    EXPECT_EQ(le32(bytes, vf + 8), 48u); // height
+    EXPECT_EQ(le16(bytes, vf + 12), 1u); // planes
+    EXPECT_EQ(le16(bytes, vf + 14), 24u); // bits a pixel
     EXPECT_EQ(fourCCAt(bytes, vf + 16), "h264");
     EXPECT_EQ(le32(bytes, vf + 20), 64u * 48 * 3);
+    for (uint64_t field = 24; field < 40; field += 4) {
+        EXPECT_EQ(le32(bytes, vf + field), 0u) << field; // resolutions and colour counts
+    }
     const RiffChunk* properties = lists[0]->find("vprp");
     ASSERT_NE(properties, nullptr);
     EXPECT_EQ(properties->size, 68u);
@@ -83,10 +103,16 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     EXPECT_EQ(le32(bytes, a + 24), 8000u); // bytes per second
     EXPECT_EQ(le32(bytes, a + 32), 18u);   // the audio bytes
     EXPECT_EQ(le32(bytes, a + 44), 1u);    // sample size
-    const uint64_t af = lists[1]->find("strf")->dataOffset();
-    EXPECT_EQ(le16(bytes, af), 7u);
-    EXPECT_EQ(le32(bytes, af + 4), 8000u);
-    EXPECT_EQ(le16(bytes, af + 14), 8u);
+    const RiffChunk* soundFormat = lists[1]->find("strf");
+    ASSERT_EQ(soundFormat->size, 18u);
+    const uint64_t af = soundFormat->dataOffset();
+    EXPECT_EQ(le16(bytes, af), 7u);         // mu-law
+    EXPECT_EQ(le16(bytes, af + 2), 1u);     // channels
+    EXPECT_EQ(le32(bytes, af + 4), 8000u);  // samples a second
+    EXPECT_EQ(le32(bytes, af + 8), 8000u);  // bytes a second
+    EXPECT_EQ(le16(bytes, af + 12), 1u);    // block align
+    EXPECT_EQ(le16(bytes, af + 14), 8u);    // bits a sample
+    EXPECT_EQ(le16(bytes, af + 16), 0u);    // no extra bytes
 
     // A single RIFF keeps its super index and OpenDML placeholders as JUNK.
     for (const RiffChunk* list : lists) {
@@ -179,6 +205,16 @@ TEST(OpenDmlAviWriter, RiffsAtTheLimitContinueInAvixWithStandardIndexes) {
         const uint64_t at = le64(bytes, e);
         EXPECT_EQ(fourCCAt(bytes, at), "ix00") << n;
         EXPECT_EQ(le32(bytes, e + 8), le32(bytes, at + 4) + 8) << n;
+        EXPECT_EQ(le32(bytes, e + 12), le32(bytes, at + 12)) << n; // a picture per entry
+    }
+    // The sound's durations are samples: 3 mu-law bytes a chunk.
+    const RiffChunk* soundIndex = hdrl->all("strl")[1]->find("indx");
+    ASSERT_NE(soundIndex, nullptr);
+    for (int32_t n = 0; n < riffCount; ++n) {
+        const uint64_t e = soundIndex->dataOffset() + 24 + 16 * static_cast<uint64_t>(n);
+        const uint64_t at = le64(bytes, e);
+        EXPECT_EQ(fourCCAt(bytes, at), "ix01") << n;
+        EXPECT_EQ(le32(bytes, e + 12), 3 * le32(bytes, at + 12)) << n;
     }
     const RiffChunk* odml = hdrl->find("odml");
     ASSERT_NE(odml, nullptr);
@@ -191,5 +227,48 @@ TEST(OpenDmlAviWriter, RiffsAtTheLimitContinueInAvixWithStandardIndexes) {
     }
     EXPECT_EQ(packets, md5s);
     EXPECT_EQ(probeStream(path, "a:0", "codec_name"), "pcm_mulaw");
+}
+
+// Sound that begins in a later RIFF is indexed from there only (no empty standard index before it); a
+// file without sound has no sound stream: its list is JUNK and the main header counts one stream.
+TEST(OpenDmlAviWriter, SoundIsIndexedWhereItIsAndAFileWithoutItHasNoSoundStream) {
+    TempDir folder;
+    for (const int audioFrom : {60, 120}) {
+        const std::string path = folder.file("late" + std::to_string(audioFrom) + ".avi");
+        int32_t riffCount = 0;
+        writeFile(path, 120, 12288, riffCount, audioFrom);
+        const std::vector<uint8_t> bytes = readBytes(path);
+        const std::vector<RiffChunk> top = readRiff(bytes);
+        size_t soundIndexes = 0;
+        for (const RiffChunk& riff : top) {
+            if (const RiffChunk* ix = riff.find("movi")->find("ix01")) {
+                EXPECT_GT(le32(bytes, ix->dataOffset() + 4), 0u) << audioFrom;
+                ++soundIndexes;
+            }
+        }
+        const RiffChunk* hdrl = top[0].find("hdrl");
+        const RiffChunk* avih = hdrl->find("avih");
+        const OutsideReading outside = readOutside(path);
+        EXPECT_EQ(outside.problems, "") << audioFrom;
+        EXPECT_EQ(outside.pictures, 120u) << audioFrom;
+        if (audioFrom == 120) {
+            EXPECT_EQ(soundIndexes, 0u);
+            EXPECT_EQ(hdrl->all("strl").size(), 1u);
+            EXPECT_EQ(le32(bytes, avih->dataOffset() + 24), 1u);
+            EXPECT_FALSE(outside.hasSound);
+            EXPECT_EQ(probeStream(path, "a", "codec_name"), "");
+        } else {
+            ASSERT_EQ(hdrl->all("strl").size(), 2u);
+            EXPECT_EQ(le32(bytes, avih->dataOffset() + 24), 2u);
+            const RiffChunk* indx = hdrl->all("strl")[1]->find("indx");
+            ASSERT_NE(indx, nullptr);
+            EXPECT_EQ(le32(bytes, indx->dataOffset() + 4), static_cast<uint32_t>(soundIndexes));
+            EXPECT_GT(soundIndexes, 0u);
+            EXPECT_LT(soundIndexes, static_cast<size_t>(riffCount));
+            EXPECT_TRUE(outside.hasSound);
+            EXPECT_NEAR(outside.soundSeconds, 60 * 3 / 8000.0, 0.0001);
+        }
+        EXPECT_EQ(decodeErrors(path), "") << audioFrom;
+    }
 }
 } // namespace

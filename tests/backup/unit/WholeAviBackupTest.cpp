@@ -36,19 +36,22 @@ TEST(WholeAviBackup, StandardDefinitionAtNinetyKilohertzWithMuLawAndSubtitles) {
     EXPECT_EQ(probeStream(path, "v:0", "codec_name,width,height,display_aspect_ratio"), "h264,704,480,4:3");
     EXPECT_EQ(probeStream(path, "a:0", "codec_name,sample_rate,channels"), "pcm_mulaw,8000,1");
     EXPECT_EQ(decodeErrors(path), "");
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.pictures, units.size());
+    EXPECT_NEAR(outside.soundSeconds, outside.seconds, 0.15);
     const std::vector<std::pair<int64_t, std::string>> packets = packetMd5s(path, "v:0");
     ASSERT_EQ(packets.size(), units.size());
     for (size_t n = 0; n < units.size(); ++n) {
         EXPECT_EQ(packets[n].second, md5Text(units[n].bytes.data(), units[n].bytes.size())) << n;
-        // 100 ms apart on the 60 frames-per-second grid: 5, then 6 places each.
-        EXPECT_EQ(packets[n].first, n == 0 ? 0 : static_cast<int64_t>(6 * n - 1)) << n;
+        // 100 ms apart on the 60 frames-per-second grid: 6 places each.
+        EXPECT_EQ(packets[n].first, static_cast<int64_t>(6 * n)) << n;
     }
     const std::string duration = probeFormat(path, "duration");
     EXPECT_NEAR(std::stod(duration), 2.9, 0.1);
     const std::string subtitles = readText(folder.file("Shop.srt"));
-    EXPECT_EQ(subtitles.rfind("1\n00:00:00,000  --> 00:00:00,983\nCAM 1\n2024-03-05 10:00:00\n\n", 0), 0u);
+    EXPECT_EQ(subtitles.rfind("1\n00:00:00,000  --> 00:00:01,000\nCAM 1\n2024-03-05 10:00:00\n\n", 0), 0u);
     EXPECT_NE(readText(folder.file("Shop.smi"))
-                  .find("<SYNC Start=983><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01"),
+                  .find("<SYNC Start=1000><P Class=ENCC>\nCAM 1<br>2024-03-05 10:00:01"),
               std::string::npos);
 }
 
@@ -125,10 +128,16 @@ TEST(WholeAviBackup, AGapASizeChangeAndTwoSoundCodecs) {
         EXPECT_GE(sound, least) << file;
         EXPECT_LE(sound, least + 8000) << file;
     }
+    // GStreamer: the pictures and the sound of the first file end together (7 s of recording less the
+    // second file's 1 s... the first file runs to its last picture at 4.8 s and its sound to 4.9 s).
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.pictures, first.size());
+    EXPECT_NEAR(outside.soundSeconds, outside.seconds, 0.2);
+    EXPECT_NEAR(outside.seconds, 4.9, 0.15);
     const auto packets = packetMd5s(path, "v:0");
     ASSERT_EQ(packets.size(), first.size());
-    // The gap counts as none: the picture after it takes the next place.
-    EXPECT_EQ(packets[10].first, packets[9].first + 1);
+    // Sound was written across the gap: the picture after it keeps its place (3.9 s), in step with it.
+    EXPECT_EQ(packets[10].first, 234);
     EXPECT_EQ(packetMd5s(next, "v:0").size(), second.size());
 }
 } // namespace

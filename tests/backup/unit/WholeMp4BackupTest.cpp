@@ -59,6 +59,11 @@ TEST(WholeMp4Backup, ChipLayoutsAndTimeScales) {
         EXPECT_EQ(probeStream(path, "v:0", "codec_name,width,height,nb_frames"), "h264,64,48,24") << row.name;
         EXPECT_EQ(probeStream(path, "a", "codec_type"), "") << row.name;
         EXPECT_EQ(decodeErrors(path), "") << row.name;
+        // GStreamer shows every picture, the last one too, for as long as the others.
+        const OutsideReading outside = readOutside(path);
+        EXPECT_EQ(outside.pictures, units.size()) << row.name;
+        EXPECT_NEAR(outside.seconds, static_cast<double>(units.size() * row.step) / row.timeScale, 0.002)
+            << row.name;
         const auto packets = packetMd5s(path, "v:0");
         ASSERT_EQ(packets.size(), units.size()) << row.name;
         for (size_t n = 0; n < units.size(); ++n) {

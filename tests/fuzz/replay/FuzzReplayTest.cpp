@@ -17,7 +17,7 @@ using Target = int (*)(const uint8_t*, size_t);
 
 const std::map<std::string, Target> kTargets = {
     {"storage", fuzzStorage}, {"protocol", fuzzProtocol}, {"theme", fuzzTheme},
-    {"language", fuzzLanguage}, {"media", fuzzMedia},     {"appdata", fuzzAppData},
+    {"language", fuzzLanguage}, {"media", fuzzMedia},     {"backup", fuzzBackup},     {"appdata", fuzzAppData},
     {"event", fuzzEvent},       {"storagegroup", fuzzStorageGroup}, {"jpeg", fuzzJpeg},
     {"imsp", fuzzImsp},         {"mpeg4", fuzzMpeg4},     {"ddns", fuzzDdns}};
 
@@ -25,7 +25,7 @@ const std::map<std::string, Target> kTargets = {
 const std::pair<const char*, const char*> kRegressionPrefixes[] = {
     {"disk-", "storage"},     {"storage-", "storage"}, {"Lnf-", "theme"},       {"lng-", "language"},
     {"live-", "protocol"},    {"playback-", "protocol"}, {"setup-", "protocol"}, {"session-", "protocol"},
-    {"media-", "media"},      {"appdata-", "appdata"},  {"event-", "event"},     {"group-", "storagegroup"},
+    {"media-", "media"},      {"backup-", "backup"},    {"appdata-", "appdata"},  {"event-", "event"},     {"group-", "storagegroup"},
     {"jpeg-", "jpeg"},        {"imsp-", "imsp"},        {"mpeg4-", "mpeg4"},
     {"ddns-", "ddns"}};
 
@@ -68,7 +68,7 @@ TEST_P(FuzzReplayTest, SeedsAndRegressionsPassThroughTheTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
-                         ::testing::Values("storage", "protocol", "theme", "language", "media", "appdata", "event",
+                         ::testing::Values("storage", "protocol", "theme", "language", "media", "backup", "appdata", "event",
                                            "storagegroup", "jpeg", "imsp", "mpeg4", "ddns"));
 
 TEST(FuzzRegressionsTest, EveryRegressionBelongsToATarget) {

@@ -114,7 +114,7 @@ void storageSeeds(const fs::path& folder, const fs::path& work) {
 }
 
 // What a simulated recorder sends a client that has just connected (its hello) and then live records.
-void protocolSeeds(const fs::path& protocol, const fs::path& media) {
+void protocolSeeds(const fs::path& protocol, const fs::path& media, const fs::path& backup) {
     RecorderSimulator recorder;
     const int client = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -151,7 +151,8 @@ void protocolSeeds(const fs::path& protocol, const fs::path& media) {
         writeSeed(protocol, "recorder-hello.bin",
                   std::vector<uint8_t>(stream.begin(), stream.begin() + static_cast<long>(std::min(hello, stream.size()))));
     }
-    // Each media packet's body is a media seed.
+    // Each media packet's body is a media seed; their run is the backup seed.
+    std::vector<uint8_t> run;
     for (size_t at = 0, index = 0; at + 8 <= stream.size();) {
         const uint16_t type = static_cast<uint16_t>(stream[at + 2] << 8 | stream[at + 3]);
         const size_t length = static_cast<size_t>(stream[at + 4]) << 24 | static_cast<size_t>(stream[at + 5]) << 16 |
@@ -160,12 +161,14 @@ void protocolSeeds(const fs::path& protocol, const fs::path& media) {
             break;
         }
         if (type == 0x0101) {
-            writeSeed(media, "frame-" + std::to_string(index++) + ".bin",
-                      std::vector<uint8_t>(stream.begin() + static_cast<long>(at + 8),
-                                           stream.begin() + static_cast<long>(at + 8 + length)));
+            const std::vector<uint8_t> body(stream.begin() + static_cast<long>(at + 8),
+                                            stream.begin() + static_cast<long>(at + 8 + length));
+            writeSeed(media, "frame-" + std::to_string(index++) + ".bin", body);
+            run.insert(run.end(), body.begin(), body.end());
         }
         at += 8 + length;
     }
+    writeSeed(backup, "frames.bin", run);
 }
 
 template <typename Item> std::vector<uint8_t> payloadOf(const Item& item) {
@@ -348,7 +351,7 @@ int main(int argc, char** argv) {
     fs::remove_all(seeds);
     fs::create_directories(work);
     storageSeeds(seeds / "storage", work);
-    protocolSeeds(seeds / "protocol", seeds / "media");
+    protocolSeeds(seeds / "protocol", seeds / "media", seeds / "backup");
     appDataSeeds(seeds / "appdata", work);
     eventSeeds(seeds / "event");
     storageGroupSeeds(seeds / "storagegroup");

@@ -104,6 +104,20 @@ std::string PlaybackRecorder::lastStorageChange() {
     return _lastStorageChange;
 }
 
+std::vector<PlaybackRecorder::PositionJump> PlaybackRecorder::positionJumps() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _positionJumps;
+}
+
+uint64_t PlaybackRecorder::lastSentMediaId() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    if (_sessions.size() != 1) {
+        return 0;
+    }
+    const StoredFrame* frame = _recording.frameAt(_sessions.begin()->second->streamer.lastIndex());
+    return frame ? frame->mediaId : 0;
+}
+
 PlaybackRecorder::Session& PlaybackRecorder::sessionOf(RecorderConnection& connection) {
     std::unique_ptr<Session>& session = _sessions[&connection];
     if (!session) {
@@ -197,6 +211,7 @@ void PlaybackRecorder::answer(RecorderConnection& connection, Session& session, 
         const auto index = static_cast<uint32_t>(packet.getInt());
         packet.getInt();
         const auto mediaId = static_cast<uint64_t>(packet.getLong());
+        _positionJumps.push_back({index, mediaId});
         jumpTo(session, mediaId != 0 ? _recording.frameWithMediaId(mediaId) : _recording.frameAt(index));
         break;
     }

@@ -42,6 +42,15 @@ public:
     }
     // The storage id of the last storage change asked on any connection.
     std::string lastStorageChange();
+    // A jump to a position as asked: the position's frame index and the media id.
+    struct PositionJump {
+        uint32_t index;
+        uint64_t mediaId;
+    };
+    // Every jump to a position asked on any connection, in order.
+    std::vector<PositionJump> positionJumps();
+    // The media id of the frame last sent on the one session open; 0 without one.
+    uint64_t lastSentMediaId();
 
 private:
     struct Session {
@@ -76,6 +85,7 @@ private:
     std::mutex _mutex;
     bool _closing = false;
     std::string _lastStorageChange;
+    std::vector<PositionJump> _positionJumps;
     std::map<RecorderConnection*, std::unique_ptr<Session>> _sessions;
     RecorderSimulator _simulator;
 };

@@ -10,23 +10,22 @@
 #include "support/RecordingRun.h"
 #include "support/RecordingWriter.h"
 #include "vazava/StorageFormatParameter.h"
-#include "vazava/pager/Page.h"
+#include "vazava/playback/ResultSet.h"
 
 namespace {
 
 constexpr uint32_t PageSize = 65536;
 
-// Checks every video frame the player hands over against the pattern its recording run gave it (its
-// bytes follow from its time stamp); a frame whose record no longer holds it was overwritten under the
-// player.
+// Checks every video frame the player hands over, read through the batch's result set as the playback
+// client reads it, against the pattern its recording run gave it (its bytes follow from its time stamp);
+// a frame the result set no longer finds was overwritten under the player. (Pages read on their own,
+// past the result set's checks, may be caught half rewritten.)
 class CheckingListener : public PauseRecordingListener {
 public:
-    explicit CheckingListener(Storage& storage) : _storage(storage) {}
-
     bool onElements(const PlaybackMessage&, ElementBatch& batch) override {
         for (const TimelineElement& element : *batch.elements) {
             if (element.mediaType() == 0) {
-                check(element);
+                check(*batch.resultSet, element);
             }
         }
         return true;
@@ -37,19 +36,22 @@ public:
     std::atomic<uint32_t> wrong{0};
 
 private:
-    void check(const TimelineElement& element) {
+    void check(ResultSet& set, const TimelineElement& element) {
         try {
-            Page page(_storage.superBlock(), _storage.pageCache());
-            page.loadReadOnly(element.mediaPosition().number());
             MediaElement record;
-            record.deserializeAt(page.buffer(), static_cast<int32_t>(element.mediaPosition().offset()));
-            page.unload();
-            const uint32_t length = element.size() - MediaElement::RecordSize;
-            const std::vector<uint8_t> bytes = RecordingWriter::readPayload(_storage, element.mediaPosition(), length);
-            if (record.mediaID() != element.mediaId()) {
+            const uint8_t* pieces[2] = {nullptr, nullptr};
+            uint32_t lengths[2] = {0, 0};
+            if (!set.readMedia(element, record, pieces, lengths)) {
                 ++overwritten;
                 return;
             }
+            std::vector<uint8_t> bytes;
+            for (int n = 0; n < 2; ++n) {
+                if (pieces[n]) {
+                    bytes.insert(bytes.end(), pieces[n], pieces[n] + lengths[n]);
+                }
+            }
+            const uint32_t length = element.size() - MediaElement::RecordSize;
             const uint64_t ms = record.timeStamp() / 90;
             bool same = bytes.size() == length;
             for (uint32_t i = 0; same && i < length; ++i) {
@@ -60,8 +62,6 @@ private:
             ++overwritten;
         }
     }
-
-    Storage& _storage;
 };
 
 PlaybackMessage request(uint32_t kind) {
@@ -93,7 +93,7 @@ TEST(OverwritePlaybackTest, DiskOverwrittenWhilePlayingGivesExactFramesOrReports
     parameter.pageSize = PageSize;
     storage->format(parameter);
     {
-        CheckingListener listener(*storage);
+        CheckingListener listener;
         Player player("OverwritePlayer");
         player.start(&listener, false, false);
         player.enterPlayback(storage.get());
@@ -127,7 +127,7 @@ TEST(OverwritePlaybackTest, DiskOverwrittenWhilePlayingGivesExactFramesOrReports
     const std::vector<TimelineElement> timeline = storedTimeline(*storage);
     ASSERT_FALSE(timeline.empty());
     EXPECT_GT(timeline.front().mediaId(), 1u) << "the oldest recording was overwritten";
-    CheckingListener listener(*storage);
+    CheckingListener listener;
     Player player("ReopenedPlayer");
     player.start(&listener, false, false);
     player.enterPlayback(storage.get());

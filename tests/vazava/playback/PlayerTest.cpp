@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -237,6 +238,72 @@ TEST_F(PlayerTest, RequestsGiveTheirBatchesAndOnePauseReason) {
     listener.reset();
     run(message(PlaybackMessage::Play, PlaybackMessage::Backward, 16));
     EXPECT_EQ(listener.batches, (std::vector<std::vector<uint64_t>>{ids({24}), ids({8})}));
+}
+
+// Groups of sixteen frames played with frame skipping: up to 8x every eighth frame of a group goes out
+// (the 8x bound belongs to the skipping play), above it only the key frames.
+class SkippingPlayerTest : public StorageFixture {
+protected:
+    void SetUp() override {
+        StorageFixture::SetUp();
+        RecordingWriter writer(*storage);
+        for (uint32_t s = 0; s < 10; ++s) {
+            Frame frame;
+            frame.time = Base.addSeconds(s);
+            frame.stream = 70 + s;
+            for (uint16_t i = 0; i < 16; ++i) {
+                frame.sequence = i;
+                writer.write(frame);
+            }
+        }
+        storage->flushAll();
+        for (const TimelineElement& element : storedTimeline(*storage)) {
+            sequences[element.mediaId()] = element.sequence();
+        }
+    }
+    void TearDown() override { player.stop(); }
+
+    // The sequence numbers of the frames a play at the speed gives from the beginning (forward) or the
+    // end (backward).
+    std::vector<uint16_t> playedAt(int32_t speed, uint32_t direction = PlaybackMessage::Forward) {
+        const size_t before = listener.reasons.size();
+        const bool forward = direction == PlaybackMessage::Forward;
+        player.request(message(forward ? PlaybackMessage::JumpToBegin : PlaybackMessage::JumpToEnd));
+        EXPECT_TRUE(listener.waitFor(before + 1));
+        listener.reset();
+        player.request(message(PlaybackMessage::Play, direction, speed));
+        EXPECT_TRUE(listener.waitFor(1));
+        std::vector<uint16_t> played;
+        for (const auto& batch : listener.batches) {
+            for (uint64_t id : batch) {
+                played.push_back(sequences.at(id));
+            }
+        }
+        return played;
+    }
+
+    std::map<uint64_t, uint16_t> sequences;
+    RecordingListener listener;
+    Player player{"TestPlayer"};
+};
+
+TEST_F(SkippingPlayerTest, EightTimesGivesEveryEighthFrameAndNineTimesKeyFramesOnly) {
+    player.start(&listener, false, true);
+    player.enterPlayback(storage.get());
+    // The key frame the jump gave alone goes out again with the next frame; then sequences 0 and 8.
+    std::vector<uint16_t> eighths = {0, 1, 8};
+    for (int group = 1; group < 10; ++group) {
+        eighths.insert(eighths.end(), {0, 8});
+    }
+    EXPECT_EQ(playedAt(8), eighths);
+    for (const uint32_t direction : {PlaybackMessage::Forward, PlaybackMessage::Backward}) {
+        const std::vector<uint16_t> fast = playedAt(9, direction);
+        EXPECT_GE(fast.size(), 2u) << direction;
+        EXPECT_EQ(std::count(fast.begin(), fast.end(), 0), static_cast<std::ptrdiff_t>(fast.size())) << direction;
+    }
+    // Backward at 8x: the eighth frames too.
+    const std::vector<uint16_t> back = playedAt(8, PlaybackMessage::Backward);
+    EXPECT_GE(std::count(back.begin(), back.end(), 8), 9);
 }
 
 TEST_F(PlayerTest, ARefusedBatchPutsTheSetBackAndStops) {

@@ -232,6 +232,40 @@ TEST_F(ResultSetTest, AChainThatLeadsOutsideTheStorageIsNotHandedOut) {
     EXPECT_EQ(stop, ResultSet::PositionInvalid);
 }
 
+// Frame 2 of the second stream links back to frame 1 of the first: the sequence and the cameras fit, the
+// stream does not, so the walk to the key frame gives no group.
+TEST_F(ResultSetTest, ABackLinkIntoAnotherStreamGivesNoGroup) {
+    RecordingWriter writer(*storage);
+    writeStreams(writer, 0, 2, 4, 1);
+    storage->flushAll();
+    const std::vector<TimelineElement> frames = videoOf(1);
+    ASSERT_EQ(frames.size(), 8u);
+    const auto at = [&](size_t i) { return writer.stored().at(frames[i].mediaId()).timeline; };
+    const PagePosition target = at(1);
+    const uint64_t link = storage->superBlock()->pageOffset(at(6).number()) + at(6).offset() + 40;
+    reopen(false, {});
+    std::vector<uint8_t> bytes;
+    for (const uint32_t word : {target.number(), target.offset()}) {
+        for (int shift = 0; shift < 32; shift += 8) {
+            bytes.push_back(static_cast<uint8_t>(word >> shift));
+        }
+    }
+    file.patch(link, bytes);
+    reopen(false, {});
+
+    ResultSet set;
+    ASSERT_TRUE(set.initToBegin(storage.get(), false));
+    ElementList list;
+    PagePosition position;
+    ASSERT_TRUE(set.seek(at(6)));
+    EXPECT_FALSE(set.current(list, position));
+    // The undamaged frame of the first stream still comes with its group.
+    list.clear();
+    ASSERT_TRUE(set.seek(at(2)));
+    ASSERT_TRUE(set.current(list, position));
+    EXPECT_EQ(ids(list), (std::vector<uint64_t>{frames[0].mediaId(), frames[1].mediaId(), frames[2].mediaId()}));
+}
+
 TEST_F(ResultSetTest, BackwardPlayGivesWholeGroups) {
     RecordingWriter writer(*storage);
     writeStreams(writer, 0, 2, 3, 1);

@@ -1,5 +1,6 @@
 #include "support/RecordingRun.h"
 
+#include <atomic>
 #include <string>
 
 #include "basekit/Exception.h"
@@ -44,8 +45,9 @@ bool RecordingRun::feed(uint16_t type, uint16_t sequence, uint64_t ms, uint32_t 
 }
 
 void RecordingRun::record(Storage& storage, bool overwrite) {
-    uint64_t ms = _start * 1000ull;
-    platform::sys::setTickSource([&ms] { return static_cast<uint32_t>(ms + 100000); });
+    // The recorder's threads read the clock while this loop moves it.
+    std::atomic<uint64_t> ms = _start * 1000ull;
+    platform::sys::setTickSource([&ms] { return static_cast<uint32_t>(ms.load() + 100000); });
     try {
         _recorder.start(&storage, 16, true);
         _recorder.setOverwriteMode(overwrite);
