@@ -229,6 +229,7 @@ void Zezoz2Dlg::initialize() {
     createToolbar();
     initializeControl();
     createMenus();
+    createSiteTree();
     Setup::getInstance()->notifyListeners(kSetupGroupAll);
     _initialized = true;
     placeWindow();
@@ -463,6 +464,12 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_SEQUENCE_NEXT: return 0;
     case WM_IMS_LOGIN: return onImsLogin();
     case WM_IMS_NOTICE: onImsNotice(static_cast<int32_t>(wParam), static_cast<intptr_t>(lParam)); return 0;
+    case WM_SITE_SEARCH: return OnSiteSearchText();
+    case WM_NOTIFY:
+        if (wParam == SiteTreeBox::kControlId && _siteTree) {
+            return onSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
+        break;
     default: break;
     }
     return CDialog::windowProc(message, wParam, lParam);
@@ -480,6 +487,9 @@ void Zezoz2Dlg::teardown() {
         _control.release();
     }
     Setup::getInstance()->removeListener(this);
+    if (_siteTree) {
+        _siteTree->stopListening();
+    }
     SiteContainer::getInstance()->close();
     GroupContainer::getInstance(0)->close();
     GroupContainer::getInstance(1)->close();

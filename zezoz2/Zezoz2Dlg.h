@@ -13,6 +13,8 @@
 #include "platform/ui/Dialog.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
+#include "uikit/TextBox.h"
+#include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zirovezo.h"
 
 class Favorite;
@@ -20,6 +22,7 @@ class ImageButton;
 class PaintableWnd;
 class PopupMenu;
 class ProviderTable;
+class ImageRadioButton;
 class QObject;
 class Site;
 class UniqueID;
@@ -27,7 +30,7 @@ class UniqueID;
 // The main window: a modal dialog that hosts the viewer control and owns the application data while the
 // program runs. Its start-up opens the configuration, the edition, the data folder and its databases, the
 // integration-server client and the control; then the operator logs in (message 0x501).
-class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener {
+class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public SiteTreeBox::Host {
 public:
     static constexpr uint32_t kTemplateId = 200;
     static constexpr const wchar_t* kClassName = L"DizuviZezoz2";
@@ -130,6 +133,33 @@ public:
 
     void onSetupChanged(int32_t) override {}
 
+    // The site tree, its search box and the site and group commands (Zezoz2DlgSites.cpp).
+    static constexpr uint32_t WM_SITE_SEARCH = 0x52E;
+    static constexpr uint32_t WM_OPEN_BACKUP_FILE = 0x513;
+    static constexpr uint32_t kSearchBoxId = 2307;
+    static constexpr int32_t kMaxSites = 3000;
+    SiteTreeBox* siteTree() const { return _siteTree.get(); }
+    TextBox* siteSearchBox() const { return _siteSearch.get(); }
+    int32_t treeMode() const override { return _mode; }
+    void updateEditButtons();
+    void addSite();
+    void editSite() override;
+    void removeSite() override;
+    void editGroup(int32_t kind) override;
+    void removeGroup(int32_t kind) override;
+    // The password in the form a recorder expects: a typed password of at most 16 characters becomes its
+    // salted digest; a stored digest stays as it is.
+    static void hashSitePassword(std::wstring& password);
+    // One object per local storage that the path names, appended to the list.
+    void listLocalStorages(const std::wstring& path, std::vector<platform::com::ComPtr<IDispatch>>& list);
+    // The integration server's devices, appended; their number, 0 or less for none, -1 without a server or
+    // while logged out (which asks for the login).
+    int32_t listIntegrationServerDevices(std::vector<IMSIPDevice>& devices);
+    ImageRadioButton* layoutButton(int32_t index) const;
+    int32_t layoutIndex(int32_t index) const;
+    void openBackupFile(const std::wstring& path);
+    platform::ui::LRESULT OnSiteSearchText();
+
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
@@ -195,6 +225,10 @@ private:
     void dropSiteCamera(const Site&, int32_t, int32_t, int32_t) {}
     void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
     void connectSiteSetup(const Site&, int32_t) {}
+    void createSiteTree();
+    void showSiteTree();
+    platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);
+    bool onSiteCommand(uint32_t command);
     void onLiveConnected(const platform::com::ControlSite::EventArgs& args);
     void onLiveDisconnected(const platform::com::ControlSite::EventArgs& args);
 
@@ -236,4 +270,6 @@ private:
     std::unique_ptr<Site> _rememberedSite;
     int32_t _volume = 50;
     bool _muted = false;
+    std::unique_ptr<SiteTreeBox> _siteTree;
+    std::unique_ptr<TextBox> _siteSearch;
 };

@@ -180,6 +180,7 @@ void Zezoz2Dlg::relayout() {
         setWindowPos(*window, 0, viewer.left, viewer.top, viewer.width(), viewer.height(),
                      SWP_NOZORDER | SWP_NOREDRAW);
     }
+    showSiteTree();
     invalidate(false);
 }
 
@@ -241,6 +242,7 @@ void Zezoz2Dlg::showLeftPanel(bool show) {
     if (show) {
         showTreeTab(_treeTab);
     }
+    showSiteTree();
     redrawWindow();
 }
 
@@ -285,6 +287,7 @@ void Zezoz2Dlg::showTreeTab(int32_t tab) {
         return;
     }
     _treeTab = tab;
+    showSiteTree();
 }
 
 void Zezoz2Dlg::setShowState(int32_t state) {
