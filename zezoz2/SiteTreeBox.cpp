@@ -47,6 +47,12 @@ int imageOf(const CTreeCtrl& tree, HTREEITEM item) {
     return image;
 }
 
+bool siteExists(const UniqueID& id) {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock lock(sites.mutex());
+    return sites.find(id) != nullptr;
+}
+
 bool isExpanded(const CTreeCtrl& tree, HTREEITEM item) {
     return tree.getItemState(item, TVIS_EXPANDED) != 0;
 }
@@ -542,38 +548,49 @@ void SiteTreeBox::runMenuCommand(HTREEITEM item, uint32_t command) {
     }
 }
 
-void SiteTreeBox::beginDrag(CPoint point) {
-    const HTREEITEM item = getSelectedItem();
+std::vector<uint8_t> SiteTreeBox::dragBlock(HTREEITEM item) const {
     const SiteTreeNode* node = nodeOf(item);
     if (!node || node->kind == SiteTreeNode::kGroup) {
-        return;
+        return {};
     }
-    Site site;
+    std::unique_ptr<AbstractSiteCameraItem> camera;
+    std::unique_ptr<ConnectionSiteItem> whole;
+    Site* site = nullptr;
+    if (node->kind == SiteTreeNode::kSite) {
+        whole = std::make_unique<ConnectionSiteItem>();
+        site = &whole->site();
+    } else {
+        camera = std::make_unique<ConnectionSiteCameraItem>();
+        camera->setCamera(node->camera);
+        site = &camera->site();
+    }
     {
         SiteContainer& sites = *SiteContainer::getInstance();
         MutexLock siteLock(sites.mutex());
         const Site* found = sites.find(node->id);
         if (!found) {
-            return;
+            return {};
         }
-        site = *found;
+        *site = *found;
+    }
+    const ConnectionItem& dragged = whole ? static_cast<const ConnectionItem&>(*whole) : *camera;
+    std::vector<uint8_t> block(static_cast<size_t>(ConnectionItem::payloadSize(dragged)), 0);
+    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
+    if (!ConnectionItem::writeTo(buffer, dragged)) {
+        return {};
+    }
+    return block;
+}
+
+void SiteTreeBox::beginDrag(CPoint point) {
+    const HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kGroup || !siteExists(node->id)) {
+        return;
     }
     if (edition().isDragDroppable()) {
-        std::unique_ptr<ConnectionItem> dragged;
-        if (node->kind == SiteTreeNode::kSite) {
-            auto request = std::make_unique<ConnectionSiteItem>();
-            request->site() = site;
-            dragged = std::move(request);
-        } else {
-            auto request = std::make_unique<ConnectionSiteCameraItem>();
-            request->site() = site;
-            request->setCamera(node->camera);
-            dragged = std::move(request);
-        }
-        std::vector<uint8_t> block(static_cast<size_t>(ConnectionItem::payloadSize(*dragged)), 0);
-        Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
-        if (ConnectionItem::writeTo(buffer, *dragged)) {
-            dragged.reset();
+        const std::vector<uint8_t> block = dragBlock(item);
+        if (!block.empty()) {
             doDragDrop(*this, ConnectionItem::kMimeType, block, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
         }
         return;
@@ -636,7 +653,14 @@ void SiteTreeBox::dropInternal(CPoint point) {
     sites.update(copy);
 }
 
+void SiteTreeBox::onRightClick() {
+    sendMessage(handle(), WM_CONTEXTMENU, handle(), makePointLParam(_lastMouse.x, _lastMouse.y));
+}
+
 LRESULT SiteTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) {
+        _lastMouse = clientToScreen(CPoint(pointX(lParam), pointY(lParam)));
+    }
     switch (message) {
     case WM_CONTEXTMENU:
         showContextMenu(CPoint(pointX(lParam), pointY(lParam)));

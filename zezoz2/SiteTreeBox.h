@@ -102,7 +102,12 @@ public:
     void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command);
     // The drag of the selected item (TVN_BEGINDRAG) from a point of the client area.
     void beginDrag(platform::ui::CPoint point);
+    // What a drag of the item carries to the viewer: a site or site-camera item in the suite's drag
+    // format; empty for a group item or a site that is gone.
+    std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
     bool isDraggingInside() const { return _dragged != 0; }
+    // A right click (NM_RCLICK): the context menu at the place of the click.
+    void onRightClick();
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -148,5 +153,7 @@ private:
     bool _listening = false;
     bool _showAddress = true;
     platform::ui::HTREEITEM _dragged = 0;
+    // The screen place of the last mouse message.
+    platform::ui::CPoint _lastMouse{-1, -1};
     std::unordered_map<const SiteTreeNode*, std::unique_ptr<SiteTreeNode>> _nodes;
 };

@@ -130,8 +130,7 @@ LRESULT Zezoz2Dlg::onSiteTreeNotify(const NMHDR& header) {
     switch (header.code) {
     case TreeBox::kChangeCode: updateEditButtons(); return 0;
     case NM_RCLICK:
-        // (-1, -1): the tree takes the cursor's place.
-        sendMessage(_siteTree->handle(), WM_CONTEXTMENU, _siteTree->handle(), makePointLParam(-1, -1));
+        _siteTree->onRightClick();
         return 1;
     case TVN_BEGINDRAG: {
         const auto& record = reinterpret_cast<const NMTREEVIEW&>(header);
