@@ -89,10 +89,9 @@ void SiteTreeBox::stopListening() {
 
 HTREEITEM SiteTreeBox::insertNode(const std::wstring& text, int32_t image, HTREEITEM parent, HTREEITEM after,
                                   const SiteTreeNode& node) {
-    const HTREEITEM item = insertItem(text, image, image, parent, after);
+    auto owned = std::make_unique<SiteTreeNode>(node);
+    const HTREEITEM item = insertItem(text, image, image, reinterpret_cast<uintptr_t>(owned.get()), parent, after);
     if (item) {
-        auto owned = std::make_unique<SiteTreeNode>(node);
-        setItemData(item, reinterpret_cast<uintptr_t>(owned.get()));
         _nodes.emplace(owned.get(), std::move(owned));
     }
     return item;
@@ -226,6 +225,7 @@ void SiteTreeBox::reloadAll() {
     MutexLock siteLock(sites.mutex());
     std::vector<const Site*> ordered;
     ordered.reserve(sites.records().size());
+    _nodes.reserve(sites.records().size() * (1 + Site::kCameras) + groups.size());
     for (const auto& [id, site] : sites.records()) {
         ordered.push_back(site.get());
     }
@@ -241,7 +241,10 @@ void SiteTreeBox::reloadAll() {
         const HTREEITEM item = insertNode(displayText(*site), kSiteImage, parent, TVI_LAST,
                                           SiteTreeNode{SiteTreeNode::kSite, site->getId(), -1});
         insertCameras(item, *site, false);
-        applySiteImages(item, site->getConnectedCameras());
+        // New items are collapsed and idle: only a connected site changes its images.
+        if (!site->getConnectedCameras().isEmpty()) {
+            applySiteImages(item, site->getConnectedCameras());
+        }
     }
 }
 

@@ -487,9 +487,9 @@ void Zezoz2Dlg::teardown() {
         _control.release();
     }
     Setup::getInstance()->removeListener(this);
-    if (_siteTree) {
-        _siteTree->stopListening();
-    }
+    // The tree leaves its tables and goes before the theme that lends it its images.
+    _siteTree.reset();
+    _siteSearch.reset();
     SiteContainer::getInstance()->close();
     GroupContainer::getInstance(0)->close();
     GroupContainer::getInstance(1)->close();

@@ -190,6 +190,11 @@ bool CTreeCtrl::create(uint32_t style, const CRect& rect, CWnd* parent, uint32_t
 
 HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selectedImage, HTREEITEM parent,
                                 HTREEITEM after) {
+    return insertItem(text, image, selectedImage, 0, parent, after);
+}
+
+HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
+                                HTREEITEM parent, HTREEITEM after) {
     TreeView* tree = treeOf(widget());
     QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
     if (!above) {
@@ -212,7 +217,7 @@ HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selecte
     }
     auto* item = new QStandardItem(QString::fromStdWString(text));
     item->setEditable(false);
-    item->setData(QVariant::fromValue<qulonglong>(0), kDataRole);
+    item->setData(QVariant::fromValue<qulonglong>(data), kDataRole);
     item->setData(image, kImageRole);
     item->setData(selectedImage, kSelectedImageRole);
     if (getStyle() & TVS_CHECKBOXES) {

@@ -38,6 +38,9 @@ public:
     HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
                          HTREEITEM after = TVI_LAST);
     HTREEITEM insertItem(const std::wstring& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+    // With the item's data given at once.
+    HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data, HTREEITEM parent,
+                         HTREEITEM after);
     // The item and everything below it; TVI_ROOT deletes all.
     bool deleteItem(HTREEITEM item);
     bool deleteAllItems();
