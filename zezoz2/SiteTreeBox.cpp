@@ -90,15 +90,24 @@ void SiteTreeBox::stopListening() {
 HTREEITEM SiteTreeBox::insertNode(const std::wstring& text, int32_t image, HTREEITEM parent, HTREEITEM after,
                                   const SiteTreeNode& node) {
     auto owned = std::make_unique<SiteTreeNode>(node);
+    owned->slot = _nodes.size();
     const HTREEITEM item = insertItem(text, image, image, reinterpret_cast<uintptr_t>(owned.get()), parent, after);
     if (item) {
-        _nodes.emplace(owned.get(), std::move(owned));
+        _nodes.push_back(std::move(owned));
     }
     return item;
 }
 
 void SiteTreeBox::freeNode(HTREEITEM item) {
-    _nodes.erase(nodeOf(item));
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node) {
+        return;
+    }
+    const size_t slot = node->slot;
+    std::swap(_nodes[slot], _nodes.back());
+    _nodes[slot]->slot = slot;
+    _nodes.pop_back();
+    setItemData(item, 0);
 }
 
 void SiteTreeBox::clearItems() {
@@ -110,8 +119,7 @@ const SiteTreeNode* SiteTreeBox::nodeOf(HTREEITEM item) const {
     if (!item) {
         return nullptr;
     }
-    const auto* node = reinterpret_cast<const SiteTreeNode*>(getItemData(item));
-    return _nodes.count(node) ? node : nullptr;
+    return reinterpret_cast<const SiteTreeNode*>(getItemData(item));
 }
 
 bool SiteTreeBox::isSiteItem(HTREEITEM item) const {
@@ -225,7 +233,7 @@ void SiteTreeBox::reloadAll() {
     MutexLock siteLock(sites.mutex());
     std::vector<const Site*> ordered;
     ordered.reserve(sites.records().size());
-    _nodes.reserve(sites.records().size() * (1 + Site::kCameras) + groups.size());
+    _nodes.reserve(_nodes.size() + sites.records().size() * (1 + Site::kCameras));
     for (const auto& [id, site] : sites.records()) {
         ordered.push_back(site.get());
     }

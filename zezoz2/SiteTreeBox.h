@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "appdata/IDatabaseListener.h"
@@ -26,6 +25,8 @@ struct SiteTreeNode {
     UniqueID id = UniqueID::valueOf("");
     // 0 to 15 for a camera item, -1 otherwise.
     int16_t camera = -1;
+    // The node's place in its tree's store.
+    size_t slot = 0;
 };
 
 // The main window's tree of sites (control 2308): site groups, their sites in name order, each site's
@@ -155,5 +156,6 @@ private:
     platform::ui::HTREEITEM _dragged = 0;
     // The screen place of the last mouse message.
     platform::ui::CPoint _lastMouse{-1, -1};
-    std::unordered_map<const SiteTreeNode*, std::unique_ptr<SiteTreeNode>> _nodes;
+    // Every item's node, each knowing its place here.
+    std::vector<std::unique_ptr<SiteTreeNode>> _nodes;
 };

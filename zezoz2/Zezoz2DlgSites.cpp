@@ -74,6 +74,10 @@ LnfAttributes treeAttributes() {
 class SiteSearchBox : public TextBox {
 public:
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        // Enter starts the search and never becomes a line of the text.
+        if ((message == WM_KEYDOWN || message == WM_CHAR) && (wParam == VK_RETURN || wParam == L'\r')) {
+            return 0;
+        }
         const LRESULT result = TextBox::windowProc(message, wParam, lParam);
         if (message == WM_KEYUP && wParam == VK_RETURN && getParent()) {
             postMessage(getParent()->handle(), Zezoz2Dlg::WM_SITE_SEARCH, 0, 0);

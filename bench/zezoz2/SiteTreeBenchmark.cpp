@@ -35,12 +35,11 @@ public:
     void removeGroup(int32_t) override {}
 };
 
+// The window the trees sit in; it lives in main, inside the application's life.
+CWnd* parent = nullptr;
+
 CWnd* parentWindow() {
-    static CWnd window;
-    if (!window.getSafeHwnd()) {
-        window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 600), nullptr, 0);
-    }
-    return &window;
+    return parent;
 }
 
 void reloadPath(benchmark::State& state) {
@@ -54,30 +53,21 @@ void reloadPath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
-// The plain way: the same items inserted last under their parents, sorted names in hand.
+// The plain way: every site read from the table and inserted last at the top with its cameras below it,
+// its text and titles widened as they are (the names are plain ASCII), with no sorting, nodes or locks.
 void plainTree(benchmark::State& state) {
-    std::vector<std::wstring> names;
-    std::vector<std::vector<std::wstring>> titles;
-    {
-        SiteContainer& sites = *SiteContainer::getInstance();
-        MutexLock lock(sites.mutex());
-        for (const auto& [id, site] : sites.records()) {
-            names.push_back(platform::sys::ansiToWide(site->getName()) + L" (" +
-                            platform::sys::ansiToWide(site->getAddress()) + L")");
-            titles.emplace_back();
-            for (int32_t camera = 0; camera < Site::kCameras; ++camera) {
-                titles.back().push_back(platform::sys::ansiToWide(site->getCameraTitle(camera)));
-            }
-        }
-    }
+    SiteContainer& sites = *SiteContainer::getInstance();
     CTreeCtrl tree;
     tree.create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 220, 580), parentWindow(), 2399);
+    const auto widened = [](const std::string& text) { return std::wstring(text.begin(), text.end()); };
     for (auto _ : state) {
         tree.deleteAllItems();
-        for (size_t i = 0; i < names.size(); ++i) {
-            const HTREEITEM site = tree.insertItem(names[i], 4, 4, TVI_ROOT, TVI_LAST);
-            for (const std::wstring& title : titles[i]) {
-                tree.insertItem(title, 8, 8, site, TVI_LAST);
+        for (const auto& [id, site] : sites.records()) {
+            const std::string name = site->getName();
+            const HTREEITEM item =
+                tree.insertItem(widened(name) + L" (" + widened(site->getAddress()) + L")", 4, 4, TVI_ROOT, TVI_LAST);
+            for (int32_t camera = 0; camera < Site::kCameras; ++camera) {
+                tree.insertItem(widened(site->getCameraTitle(camera)), 8, 8, item, TVI_LAST);
             }
         }
         benchmark::DoNotOptimize(tree.getCount());
@@ -122,6 +112,9 @@ int main(int argc, char** argv) {
     OemFactory factory;
     OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(folder.file("lnf/zezoz2")));
     registerControlClasses();
+    CWnd window;
+    window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 240, 600), nullptr, 0);
+    parent = &window;
     fillTable(folder.file("app.db"));
 
     benchmark::RegisterBenchmark("reload", reloadPath)->Repetitions(9)->Unit(benchmark::kMillisecond);
