@@ -301,3 +301,50 @@ TEST_F(SiteEditorsTest, DeleteModeStartsUncheckedAndReturnsTheChoice) {
         EXPECT_EQ(group.getName(), "Floor 1");
     }
 }
+
+namespace {
+void savePng(QWidget* window, const std::string& name) {
+    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
+    window->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
+}
+} // namespace
+
+// The editors as they look in English and in Korean: the site editor adding and editing, the group editor
+// in its three modes.
+TEST_F(SiteEditorsTest, TheEditorsArePicturedInEnglishAndKorean) {
+    const UniqueID floor = storeGroup("Floor 1", 0);
+    for (const auto& [language, suffix] : {std::pair{1033, "English"}, std::pair{1042, "Korean"}}) {
+        LanguageIdentifier::getInstance()->setLanguage(language);
+        const std::string tail = std::string(suffix);
+        Site fresh;
+        _operator.then([tail](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle().toStdWString(), languageText("IDS_ADD_SITE"));
+            savePng(dialog, "SiteEditorAdd" + tail);
+            DialogOperator::click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(runSite(fresh, true), IDCANCEL);
+        Site stored = storeSite("Lobby " + tail);
+        stored.setDescription("Main entrance");
+        stored.setCredentials("admin", true, "1234");
+        stored.setGroupId(floor);
+        stored.setLayout(4);
+        _operator.then([tail](QWidget* dialog) {
+            EXPECT_EQ(dialog->windowTitle().toStdWString(), languageText("IDS_EDIT_SITE"));
+            EXPECT_EQ(DialogOperator::text(dialog, E::kGroupList), "Floor 1");
+            EXPECT_EQ(DialogOperator::text(dialog, E::kLayoutList), "4x4");
+            savePng(dialog, "SiteEditorEdit" + tail);
+            DialogOperator::click(dialog, IDCANCEL);
+        });
+        EXPECT_EQ(runSite(stored, false), IDCANCEL);
+        for (const auto& [mode, name] : {std::pair{GroupSetupDialog::kAdd, "Add"}, std::pair{GroupSetupDialog::kEdit, "Edit"},
+                                         std::pair{GroupSetupDialog::kDelete, "Delete"}}) {
+            Group group = *GroupContainer::getInstance(0)->find(floor);
+            _operator.then([tail, name = std::string(name)](QWidget* dialog) {
+                savePng(dialog, "GroupEditor" + name + tail);
+                DialogOperator::click(dialog, IDCANCEL);
+            });
+            EXPECT_EQ(runGroup(group, mode), IDCANCEL);
+        }
+    }
+    LanguageIdentifier::getInstance()->setLanguage(1033);
+}

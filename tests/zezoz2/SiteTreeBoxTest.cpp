@@ -91,8 +91,13 @@ protected:
     SiteTreeBox& tree() {
         if (!_tree) {
             _tree = std::make_unique<SiteTreeBox>(_host);
-            _tree->create(0, 0, 380, 580, &_host, SiteTreeBox::kControlId, LnfAttributes(), nullptr, nullptr);
-            _tree->setImageList(OemIdentifier::getInstance()->getLnf()->getImageList(3));
+            const Lnf& theme = *OemIdentifier::getInstance()->getLnf();
+            LnfAttributes attributes;
+            for (int32_t key = 0; key < 6; ++key) {
+                attributes.colors[key] = theme.getColor(234 + key);
+            }
+            _tree->create(0, 0, 380, 580, &_host, SiteTreeBox::kControlId, attributes, nullptr, nullptr);
+            _tree->setImageList(theme.getImageList(3));
             _tree->reload();
             _tree->listen();
         }
@@ -411,4 +416,28 @@ TEST_F(SiteTreeInternalDrag, DroppingMovesASiteBetweenGroupsOrOutOfItsGroup) {
     tree().selectItem(tree().findGroupItem(_floor));
     tree().beginDrag(CPoint(5, 5));
     EXPECT_FALSE(tree().isDraggingInside());
+}
+
+// The panel's tree pictured with the theme: groups, sites and cameras; then narrowed by a search.
+TEST_F(SiteTreeFixture, TheTreeIsPicturedFullAndFiltered) {
+    const UniqueID floor = addGroup("Floor 1");
+    addGroup("Parking");
+    const UniqueID lobby = addSite("Lobby", floor, 4);
+    addSite("Loading dock", floor, 2);
+    addSite("Gate");
+    addSite("Office");
+    tree().expand(tree().findGroupItem(floor), TVE_EXPAND);
+    tree().expand(tree().findSiteItem(lobby), TVE_EXPAND);
+    Site connected = stored(lobby);
+    connected.setConnectedCameras(BitMask32(0x5));
+    tree().updateSiteState(connected, 0);
+    const auto save = [this](const std::string& name) {
+        fs::create_directories(DVR_TEST_PNG_DIR);
+        tree().widget()->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
+    };
+    save("SiteTreeFull");
+    tree().filterSites(L"o");
+    // Case-sensitive: "Office" has no small o.
+    EXPECT_EQ(outline(), (Lines{L"001 : Loading dock (10.0.0.12) [2]", L"002 : Lobby (10.0.0.5) [4]"}));
+    save("SiteTreeFiltered");
 }
