@@ -158,6 +158,8 @@ public:
     ImageRadioButton* layoutButton(int32_t index) const;
     int32_t layoutIndex(int32_t index) const;
     void openBackupFile(const std::wstring& path);
+    // Whether the path names a backup file: "strg" or "strgx", in any case, after the last "." of its name.
+    static bool isBackupFilePath(const std::wstring& path);
     platform::ui::LRESULT OnSiteSearchText();
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,

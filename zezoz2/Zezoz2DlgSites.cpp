@@ -372,13 +372,15 @@ int32_t Zezoz2Dlg::layoutIndex(int32_t index) const {
     return index >= 0 && index <= 7 ? index : _layout;
 }
 
-void Zezoz2Dlg::openBackupFile(const std::wstring& path) {
-    // The extension after the last "." of the file's own name.
+bool Zezoz2Dlg::isBackupFilePath(const std::wstring& path) {
     const std::wstring name = std::filesystem::path(path).filename().wstring();
     const size_t dot = name.rfind(L'.');
-    const std::wstring extension = dot == std::wstring::npos ? std::wstring() : name.substr(dot + 1);
-    const QString kind = QString::fromStdWString(extension).toLower();
-    if (kind != QStringLiteral("strg") && kind != QStringLiteral("strgx")) {
+    const QString kind = dot == std::wstring::npos ? QString() : QString::fromStdWString(name.substr(dot + 1)).toLower();
+    return kind == QStringLiteral("strg") || kind == QStringLiteral("strgx");
+}
+
+void Zezoz2Dlg::openBackupFile(const std::wstring& path) {
+    if (!isBackupFilePath(path)) {
         return;
     }
     changeMode(kPlaybackMode);
