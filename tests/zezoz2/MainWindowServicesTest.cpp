@@ -4,13 +4,18 @@
 
 #include <filesystem>
 
+#include <QTest>
+
 #include "ProgramFixture.h"
+#include "platform/ui/Window.h"
 #include "appdata/Authorizer.h"
+#include "appdata/SiteContainer.h"
 #include "appdata/StoredSecrets.h"
 #include "appdata/UserContainer.h"
 #include "platform/sys/CodePage.h"
 #include "support/ims/ImsSimulator.h"
 #include "uikit/ImageRadioButton.h"
+#include "uikit/TextBox.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -75,6 +80,27 @@ TEST_F(MainWindowServicesTest, BackupFilesLayoutButtonsStoragesAndNoServer) {
         std::vector<platform::com::ComPtr<IDispatch>> storages;
         window.listLocalStorages(platform::sys::utf8ToWide(_root.file("none") + "/*.strg"), storages);
         EXPECT_TRUE(storages.empty());
+
+        // Enter in the search box, and the search button, hand the box's text to the tree.
+        for (const char* name : {"xaby", "AB", "cd"}) {
+            auto site = std::make_unique<Site>();
+            site->setName(name);
+            ASSERT_TRUE(SiteContainer::getInstance()->add(site));
+        }
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4118, 0);
+        TextBox* search = window.siteSearchBox();
+        ASSERT_NE(search, nullptr);
+        search->setWindowText(L"ab");
+        QTest::keyClick(search->widget(), Qt::Key_Return);
+        platform::ui::pumpMessages();
+        EXPECT_EQ(window.siteTree()->filterText(), L"ab");
+        EXPECT_EQ(search->getWindowText(), L"ab");
+        EXPECT_EQ(window.siteTree()->getItemText(window.siteTree()->getRootItem()), L"001 : xaby ()");
+        search->setWindowText(L"");
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4158, 0);
+        platform::ui::pumpMessages();
+        EXPECT_EQ(window.siteTree()->filterText(), L"");
+        EXPECT_EQ(window.siteTree()->getItemText(window.siteTree()->getRootItem()), L"AB ()");
 
         window.openBackupFile(L"/data/day.avi");
         window.openBackupFile(L"/data/mystrg");
