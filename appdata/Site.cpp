@@ -1,5 +1,7 @@
 #include "appdata/Site.h"
 
+#include <algorithm>
+
 #include "appdata/RecordText.h"
 #include "appdata/RowSet.h"
 #include "basekit/Buffer.h"
@@ -39,10 +41,11 @@ void Site::readRow(RowSet& row) {
     _password = row.getString(9);
     _autoLogin = row.getInt(10) != 0;
     _layout = row.getInt(11);
-    _cameraCount = row.getInt(12);
-    _audioCount = row.getInt(13);
-    _sensorCount = row.getInt(14);
-    _alarmCount = row.getInt(15);
+    // A crafted row cannot make a reader index past the sixteen slots.
+    _cameraCount = std::clamp(row.getInt(12), 0, kCameras);
+    _audioCount = std::clamp(row.getInt(13), 0, kCameras);
+    _sensorCount = std::clamp(row.getInt(14), 0, kCameras);
+    _alarmCount = std::clamp(row.getInt(15), 0, kCameras);
     for (int32_t i = 0; i < kCameras; ++i) {
         _cameraTitles[i] = row.getString(16 + i);
     }

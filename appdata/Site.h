@@ -23,7 +23,8 @@ public:
 
     // Columns by position: id, name, address, description, mac, live_port, playback_port, setup_port, user,
     // password, auto_login, layout, camera_count, audio_count, sensor_count, alarm_count, cam1 to cam16,
-    // groupId (a missing or NULL group reads as the nil id; a NULL text as ""). Run-time fields stay.
+    // groupId (a missing or NULL group reads as the nil id; a NULL text as ""; the four counts are kept
+    // within 0 to 16). Run-time fields stay.
     void readRow(RowSet& row) override;
 
     // The binary form: 295 bytes plus the byte lengths of the six texts and the sixteen titles.

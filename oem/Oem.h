@@ -55,7 +55,7 @@ public:
     // The rule for a program user's password.
     virtual bool isValidPassword(const std::wstring& password) const = 0;
     virtual bool usesSequenceGroups() const = 0;
-    virtual bool showsSiteCameras() const { return true; }
+    virtual bool hasSiteGroups() const { return true; }
     virtual bool usesFavoriteGroups() const { return true; }
     virtual bool hasTreeFontSizeOption() const { return false; }
     virtual bool hasShowAddressOption() const { return false; }

@@ -12,7 +12,7 @@ public:
     bool hasGSensorEvents() const override { return false; }
     bool hasGpsPanel() const override { return false; }
     bool offersSdbSetupFiles() const override { return true; }
-    bool showsSiteCameras() const override { return true; }
+    bool hasSiteGroups() const override { return true; }
     bool hasTreeFontSizeOption() const override { return true; }
     bool hasShowAddressOption() const override { return true; }
     bool hasHardwareAcceleration() const override { return true; }

@@ -52,7 +52,7 @@ public:
 class OemVariant : public OemReference {
 public:
     bool usesSequenceGroups() const override { return false; }
-    bool showsSiteCameras() const override { return false; }
+    bool hasSiteGroups() const override { return false; }
     void fillUserNames(std::vector<std::wstring>& names) const override {
         names = {L"Administrator", L"Admin", L"User"};
     }

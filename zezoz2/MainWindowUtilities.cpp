@@ -36,4 +36,12 @@ std::wstring textProperty(IDispatch* object, DISPID id) {
     return platform::com::bstrText(value.bstrVal);
 }
 
+std::wstring withArgument(const std::wstring& text, const std::wstring& argument) {
+    std::wstring result = text;
+    if (const size_t at = result.find(L"%s"); at != std::wstring::npos) {
+        result.replace(at, 2, argument);
+    }
+    return result;
+}
+
 } // namespace MainWindowUtilities

@@ -15,4 +15,6 @@ int32_t dateFormatCode(int32_t setting);
 bool supportsMp4Backup(int32_t productCode);
 // A text property of an information object of the control; "" when it gives none.
 std::wstring textProperty(IDispatch* object, DISPID id);
+// The language text with its "%s" replaced by the argument.
+std::wstring withArgument(const std::wstring& text, const std::wstring& argument);
 } // namespace MainWindowUtilities

@@ -232,6 +232,7 @@ void Zezoz2Dlg::initialize() {
     createToolbar();
     initializeControl();
     createMenus();
+    createSiteTree();
     createPanels();
     Setup::getInstance()->notifyListeners(kSetupGroupAll);
     _initialized = true;
@@ -470,6 +471,12 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_SEQUENCE_NEXT: return 0;
     case WM_IMS_LOGIN: return onImsLogin();
     case WM_IMS_NOTICE: onImsNotice(static_cast<int32_t>(wParam), static_cast<intptr_t>(lParam)); return 0;
+    case WM_SITE_SEARCH: return OnSiteSearchText();
+    case WM_NOTIFY:
+        if (wParam == SiteTreeBox::kControlId && _siteTree) {
+            return onSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
+        break;
     case WM_PTZ_COMMAND: onPtzCommand(wParam, lParam); return 0;
     case WM_ALARM_OUTPUT: onAlarmOutput(wParam, lParam); return 0;
     case WM_RESET_ALARMS: onResetAlarms(); return 0;
@@ -500,6 +507,9 @@ void Zezoz2Dlg::teardown() {
         _control.release();
     }
     Setup::getInstance()->removeListener(this);
+    // The tree leaves its tables and goes before the theme that lends it its images.
+    _siteTree.reset();
+    _siteSearch.reset();
     SiteContainer::getInstance()->close();
     GroupContainer::getInstance(0)->close();
     GroupContainer::getInstance(1)->close();

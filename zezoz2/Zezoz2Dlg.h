@@ -14,6 +14,8 @@
 #include "zezoz2/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
+#include "uikit/TextBox.h"
+#include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zirovezo.h"
 
 class DvrPanel;
@@ -22,6 +24,7 @@ class ImageButton;
 class PaintableWnd;
 class PopupMenu;
 class ProviderTable;
+class ImageRadioButton;
 class PtzPanel;
 class QObject;
 class Site;
@@ -31,7 +34,8 @@ class UniqueID;
 // The main window: a modal dialog that hosts the viewer control and owns the application data while the
 // program runs. Its start-up opens the configuration, the edition, the data folder and its databases, the
 // integration-server client and the control; then the operator logs in (message 0x501).
-class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public IAudioVolumeListener {
+class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public SiteTreeBox::Host,
+                  public IAudioVolumeListener {
 public:
     static constexpr uint32_t kTemplateId = 200;
     static constexpr const wchar_t* kClassName = L"DizuviZezoz2";
@@ -134,6 +138,34 @@ public:
 
     void onSetupChanged(int32_t) override {}
 
+    // The site tree, its search box and the site and group commands (Zezoz2DlgSites.cpp).
+    static constexpr uint32_t WM_SITE_SEARCH = 0x52E;
+    static constexpr uint32_t WM_OPEN_BACKUP_FILE = 0x513;
+    static constexpr uint32_t kSearchBoxId = 2307;
+    static constexpr int32_t kMaxSites = 3000;
+    SiteTreeBox* siteTree() const { return _siteTree.get(); }
+    TextBox* siteSearchBox() const { return _siteSearch.get(); }
+    int32_t treeMode() const override { return _mode; }
+    void updateEditButtons();
+    void addSite();
+    void editSite() override;
+    void removeSite() override;
+    void editGroup(int32_t kind) override;
+    void removeGroup(int32_t kind) override;
+    // The password in the form a recorder expects: a typed password of at most 16 characters becomes its
+    // salted digest; a stored digest stays as it is.
+    static void hashSitePassword(std::wstring& password);
+    // One object per local storage that the path names, appended to the list.
+    void listLocalStorages(const std::wstring& path, std::vector<platform::com::ComPtr<IDispatch>>& list);
+    // The integration server's devices, appended; their number, 0 or less for none, -1 without a server or
+    // while logged out (which asks for the login).
+    int32_t listIntegrationServerDevices(std::vector<IMSIPDevice>& devices);
+    ImageRadioButton* layoutButton(int32_t index) const;
+    int32_t layoutIndex(int32_t index) const;
+    void openBackupFile(const std::wstring& path);
+    // Whether the path names a backup file: "strg" or "strgx", in any case, after the last "." of its name.
+    static bool isBackupFilePath(const std::wstring& path);
+    platform::ui::LRESULT OnSiteSearchText();
     // The right panel's pages and the volume pop-up.
     static constexpr uint32_t WM_PTZ_COMMAND = 0x516;
     static constexpr uint32_t WM_ALARM_OUTPUT = 0x517;
@@ -220,6 +252,10 @@ private:
     void dropSiteCamera(const Site&, int32_t, int32_t, int32_t) {}
     void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
     void connectSiteSetup(const Site&, int32_t) {}
+    void createSiteTree();
+    void showSiteTree();
+    platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);
+    bool onSiteCommand(uint32_t command);
     void createPanels();
     void showRightPages();
     void openVolumePopup();
@@ -271,6 +307,8 @@ private:
     std::unique_ptr<Site> _rememberedSite;
     int32_t _volume = 50;
     bool _muted = false;
+    std::unique_ptr<SiteTreeBox> _siteTree;
+    std::unique_ptr<TextBox> _siteSearch;
     std::unique_ptr<PtzPanel> _ptzPanel;
     std::unique_ptr<DvrPanel> _dvrPanel;
     std::unique_ptr<TextInPanel> _textInPanel;

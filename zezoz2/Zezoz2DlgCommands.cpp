@@ -55,6 +55,9 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4151: showRightPage(3); return true;
     default: break;
     }
+    if (onSiteCommand(command)) {
+        return true;
+    }
     if (command >= 4108 && command <= 4115) {
         setScreenLayout(static_cast<int32_t>(command - 4108));
         return true;

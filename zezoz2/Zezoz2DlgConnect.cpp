@@ -266,12 +266,12 @@ void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
         if (prompt.doModal() != IDOK) {
             return;
         }
-        std::string password = platform::sys::wideToAnsi(prompt.getPassword());
+        std::wstring password = prompt.getPassword();
         if (edition().usesEncryptedFolder()) {
-            password = passwordDigest(password);
+            hashSitePassword(password);
         }
         site.setUser(platform::sys::wideToAnsi(prompt.getUserName()).c_str());
-        site.setPassword(password.c_str());
+        site.setPassword(platform::sys::wideToAnsi(password).c_str());
         if (origin == 1) {
             // The discovered tree keeps the account once it is built.
             site.setCredentials(site.getUser().c_str(), true, site.getPassword().c_str());

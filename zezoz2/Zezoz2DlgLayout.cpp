@@ -190,6 +190,7 @@ void Zezoz2Dlg::relayout() {
         setWindowPos(*window, 0, viewer.left, viewer.top, viewer.width(), viewer.height(),
                      SWP_NOZORDER | SWP_NOREDRAW);
     }
+    showSiteTree();
     invalidate(false);
 }
 
@@ -251,6 +252,7 @@ void Zezoz2Dlg::showLeftPanel(bool show) {
     if (show) {
         showTreeTab(_treeTab);
     }
+    showSiteTree();
     redrawWindow();
 }
 
@@ -294,6 +296,7 @@ void Zezoz2Dlg::showTreeTab(int32_t tab) {
         return;
     }
     _treeTab = tab;
+    showSiteTree();
 }
 
 void Zezoz2Dlg::setShowState(int32_t state) {

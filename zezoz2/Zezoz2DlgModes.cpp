@@ -172,8 +172,8 @@ void Zezoz2Dlg::startAfterLogin() {
         postMessage(getSafeHwnd(), WM_COMMAND, 4106, 0);
         return;
     case CommandLineInfo::kServiceBackupFile:
-        // Local playback of the file comes with the playback panels.
         showButton(4118, false);
+        openBackupFile(_commandLineInfo.backupFile);
         return;
     default: break;
     }

@@ -42,7 +42,20 @@ std::string convert(const char* to, const char* from, const char* input, size_t 
     return out;
 }
 
+// Plain ASCII reads the same in every code page here, so it needs no converter.
+bool isAscii(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            return false;
+        }
+    }
+    return true;
+}
+
 std::wstring toWide(const char* from, const std::string& text) {
+    if (isAscii(text)) {
+        return std::wstring(text.begin(), text.end());
+    }
     const char32_t replacement = U'\uFFFD';
     const std::string bytes = convert("WCHAR_T", from, text.data(), text.size(),
                                       reinterpret_cast<const char*>(&replacement), sizeof replacement, 1);
@@ -50,6 +63,13 @@ std::wstring toWide(const char* from, const std::string& text) {
 }
 
 std::string fromWide(const char* to, const std::wstring& text) {
+    bool ascii = true;
+    for (const wchar_t c : text) {
+        ascii = ascii && c >= 0 && c < 0x80;
+    }
+    if (ascii) {
+        return std::string(text.begin(), text.end());
+    }
     return convert(to, "WCHAR_T", reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t), "?", 1,
                    sizeof(wchar_t));
 }

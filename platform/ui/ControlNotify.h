@@ -24,6 +24,7 @@ constexpr int32_t LVN_BEGINDRAG = -109;
 constexpr int32_t TVN_SELCHANGED = -451;
 constexpr int32_t TVN_ITEMEXPANDING = -454;
 constexpr int32_t TVN_ITEMEXPANDED = -455;
+constexpr int32_t TVN_BEGINDRAG = -456;
 constexpr int32_t TCN_SELCHANGE = -551;
 constexpr int32_t TCN_SELCHANGING = -552;
 constexpr int32_t DTN_DATETIMECHANGE = -759;

@@ -1,5 +1,6 @@
 #include "platform/ui/TreeCtrl.h"
 
+#include <QCursor>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -31,6 +32,8 @@ public:
         setSelectionMode(QAbstractItemView::SingleSelection);
         setRootIsDecorated((owner.getStyle() & (TVS_LINESATROOT | TVS_HASBUTTONS)) != 0);
         setUniformRowHeights(true);
+        // A drag of the selected item is told to the parent, which runs it.
+        setDragEnabled(true);
         connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& current, const QModelIndex& previous) {
                     QStandardItem* now = model->itemFromIndex(current);
@@ -89,8 +92,21 @@ public:
         return described;
     }
 
+    void showDropTarget(QStandardItem* item) {
+        if (QStandardItem* previous = model->itemFromIndex(dropTarget)) {
+            previous->setData(QVariant(), Qt::BackgroundRole);
+            previous->setData(QVariant(), Qt::ForegroundRole);
+        }
+        dropTarget = item ? QPersistentModelIndex(model->indexFromItem(item)) : QPersistentModelIndex();
+        if (item) {
+            item->setData(palette().highlight(), Qt::BackgroundRole);
+            item->setData(palette().highlightedText(), Qt::ForegroundRole);
+        }
+    }
+
     QStandardItemModel* model;
     const gfx::ImageList* images = nullptr;
+    QPersistentModelIndex dropTarget;
     // Programmatic expansion is not told, as the system does not tell it.
     bool silent = false;
 
@@ -109,6 +125,18 @@ protected:
         action = TVC_BYKEYBOARD;
         QTreeView::keyPressEvent(event);
         action = TVC_UNKNOWN;
+    }
+    void startDrag(Qt::DropActions) override {
+        QStandardItem* item = model->itemFromIndex(currentIndex());
+        if (!item) {
+            return;
+        }
+        const QPoint at = viewport()->mapTo(this, viewport()->mapFromGlobal(QCursor::pos()));
+        NMTREEVIEW record{};
+        record.action = TVC_BYMOUSE;
+        record.itemNew = describe(item);
+        record.ptDrag = POINT{at.x(), at.y()};
+        tell(TVN_BEGINDRAG, record);
     }
 
 private:
@@ -162,6 +190,11 @@ bool CTreeCtrl::create(uint32_t style, const CRect& rect, CWnd* parent, uint32_t
 
 HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selectedImage, HTREEITEM parent,
                                 HTREEITEM after) {
+    return insertItem(text, image, selectedImage, 0, parent, after);
+}
+
+HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
+                                HTREEITEM parent, HTREEITEM after) {
     TreeView* tree = treeOf(widget());
     QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
     if (!above) {
@@ -170,6 +203,12 @@ HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selecte
     int row = above->rowCount();
     if (after == TVI_FIRST) {
         row = 0;
+    } else if (after == TVI_SORT) {
+        const QString key = QString::fromStdWString(text);
+        row = 0;
+        while (row < above->rowCount() && QString::compare(above->child(row)->text(), key, Qt::CaseInsensitive) <= 0) {
+            ++row;
+        }
     } else if (after != TVI_LAST && after != 0) {
         QStandardItem* sibling = tree->itemOf(after);
         if (sibling->parent() == (above == tree->model->invisibleRootItem() ? nullptr : above)) {
@@ -178,7 +217,7 @@ HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selecte
     }
     auto* item = new QStandardItem(QString::fromStdWString(text));
     item->setEditable(false);
-    item->setData(QVariant::fromValue<qulonglong>(0), kDataRole);
+    item->setData(QVariant::fromValue<qulonglong>(data), kDataRole);
     item->setData(image, kImageRole);
     item->setData(selectedImage, kSelectedImageRole);
     if (getStyle() & TVS_CHECKBOXES) {
@@ -280,6 +319,20 @@ bool CTreeCtrl::selectItem(HTREEITEM item) {
     tree->selectionModel()->setCurrentIndex(tree->model->indexFromItem(tree->itemOf(item)),
                                             QItemSelectionModel::ClearAndSelect);
     return true;
+}
+
+bool CTreeCtrl::selectDropTarget(HTREEITEM item) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || item == TVI_ROOT) {
+        return false;
+    }
+    tree->showDropTarget(item ? tree->itemOf(item) : nullptr);
+    return true;
+}
+
+HTREEITEM CTreeCtrl::getDropHilightItem() const {
+    TreeView* tree = treeOf(widget());
+    return tree ? handleOf(tree->model->itemFromIndex(tree->dropTarget)) : 0;
 }
 
 bool CTreeCtrl::expand(HTREEITEM item, uint32_t code) {

@@ -16,12 +16,14 @@ namespace platform::ui {
 inline const HTREEITEM TVI_ROOT = static_cast<HTREEITEM>(-0x10000);
 inline const HTREEITEM TVI_FIRST = static_cast<HTREEITEM>(-0x0FFFF);
 inline const HTREEITEM TVI_LAST = static_cast<HTREEITEM>(-0x0FFFE);
+inline const HTREEITEM TVI_SORT = static_cast<HTREEITEM>(-0x0FFFD);
 constexpr int TVSIL_NORMAL = 0;
 
 // The system tree view. Items are named by handles (0 names none). The parent is told with WM_NOTIFY:
 // TVN_SELCHANGED (NMTREEVIEW with the old and the new item) whenever the selected item changes,
 // TVN_ITEMEXPANDING and TVN_ITEMEXPANDED (NMTREEVIEW with TVE_EXPAND or TVE_COLLAPSE) when an item opens
-// or closes, and NM_CLICK, NM_DBLCLK and NM_RCLICK (NMHDR) for clicks. The selected item shows its
+// or closes, TVN_BEGINDRAG (NMTREEVIEW with the selected item and the drag point) when the mouse drags the
+// selected item, and NM_CLICK, NM_DBLCLK and NM_RCLICK (NMHDR) for clicks. The selected item shows its
 // selected image.
 class CTreeCtrl : public CWnd {
 public:
@@ -30,11 +32,15 @@ public:
 
     bool create(uint32_t style, const CRect& rect, CWnd* parent, uint32_t id);
 
-    // Under `parent` (TVI_ROOT for a top-level item), after `after` (TVI_FIRST, TVI_LAST or a sibling).
+    // Under `parent` (TVI_ROOT for a top-level item), after `after` (TVI_FIRST, TVI_LAST, a sibling, or
+    // TVI_SORT: before the first sibling whose text sorts after it, ignoring case).
     // Answers the new item, or 0.
     HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
                          HTREEITEM after = TVI_LAST);
     HTREEITEM insertItem(const std::wstring& text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+    // With the item's data given at once.
+    HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data, HTREEITEM parent,
+                         HTREEITEM after);
     // The item and everything below it; TVI_ROOT deletes all.
     bool deleteItem(HTREEITEM item);
     bool deleteAllItems();
@@ -49,6 +55,9 @@ public:
 
     HTREEITEM getSelectedItem() const;
     bool selectItem(HTREEITEM item);
+    // The item shown as the target of a drag (0 for none).
+    bool selectDropTarget(HTREEITEM item);
+    HTREEITEM getDropHilightItem() const;
     // TVE_EXPAND, TVE_COLLAPSE or TVE_TOGGLE.
     bool expand(HTREEITEM item, uint32_t code);
     // TVIS_SELECTED and TVIS_EXPANDED.

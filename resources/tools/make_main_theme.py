@@ -136,6 +136,12 @@ def toggle_images(first, pointing_right):
     return images
 
 
+def tree_colours():
+    """The left panel's trees and search box: background, top-level and deeper text, selection background
+    and text, frame."""
+    return {234: 0xFF1B1F26, 235: 0xFFE4E7EC, 236: 0xFFB8C0CC, 237: 0xFF3D6FB6, 238: 0xFFFFFFFF,
+            239: 0xFF3A4250}
+
 
 # The right panel's pages: PTZ buttons (first image, width, height, label or glyph).
 ARROWS = {
@@ -276,6 +282,7 @@ def main():
     colours = dict(PANEL_COLOURS)
     colours.update({108: 0xFF101318, 109: 0xFF2A2F38, 110: 0xFF1B2B44, 111: 0xFFE4E7EC, 112: 0xFF3A4250,
                113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC})
+    colours.update(tree_colours())
     lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
     lines += ['  </colors>', '  <layouts>']
     for layout, x, y, w, h in areas:

@@ -62,7 +62,7 @@ const SwitchCase switchCases[] = {
     {SWITCH(hasDigitalZoom), true, {kOemBIRCH}},
     {SWITCH(hasLogout), false, {}},
     {SWITCH(usesSequenceGroups), true, allButReference},
-    {SWITCH(showsSiteCameras), true,
+    {SWITCH(hasSiteGroups), true,
      [] {
          std::set<int32_t> s = allButReference;
          s.erase(kOemLARCH);

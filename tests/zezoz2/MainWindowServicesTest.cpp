@@ -1,0 +1,175 @@
+// The main window's small services: the recorder password form, backup file names, the layout buttons,
+// local storages and the integration server's devices (against its simulator on 127.0.0.1).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <QTest>
+
+#include "ProgramFixture.h"
+#include "platform/ui/Window.h"
+#include "appdata/Authorizer.h"
+#include "appdata/SiteContainer.h"
+#include "appdata/StoredSecrets.h"
+#include "appdata/UserContainer.h"
+#include "platform/sys/CodePage.h"
+#include "support/ims/ImsSimulator.h"
+#include "uikit/ImageRadioButton.h"
+#include "uikit/TextBox.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+namespace {
+
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
+
+TEST(MainWindowPasswordForm, TypedPasswordsBecomeDigestsAndDigestsStay) {
+    const std::string sixteen(16, 'p'), seventeen(17, 'p');
+    const std::string digest = passwordDigest("1234");
+    struct Case {
+        std::string given;
+        std::string expected;
+    };
+    // Longer than a typed password but no digest: it is kept as it is, never sent as a digest of itself.
+    const std::string korean = "비밀번호비밀번호비밀번호비밀번호";
+    const Case cases[] = {{"", passwordDigest("")}, {"1234", digest}, {sixteen, passwordDigest(sixteen)},
+                          {seventeen, seventeen}, {digest, digest}, {korean, passwordDigest(korean)}};
+    for (const Case& c : cases) {
+        std::wstring password = platform::sys::ansiToWide(c.given);
+        Zezoz2Dlg::hashSitePassword(password);
+        EXPECT_EQ(platform::sys::wideToAnsi(password), c.expected) << c.given;
+    }
+}
+
+TEST(MainWindowBackupFiles, OnlyTheExtensionOfTheFileNameCounts) {
+    struct Case {
+        const wchar_t* path;
+        bool backup;
+    };
+    const Case cases[] = {{L"/data/Day.STRG", true}, {L"/data/day.strgx", true}, {L"day.StrgX", true},
+                          {L"/data/day.avi", false}, {L"/data/mystrg", false}, {L"/data.strg/day", false},
+                          {L"/data/day.strg.avi", false}, {L"", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Zezoz2Dlg::isBackupFilePath(c.path), c.backup) << platform::sys::wideToUtf8(c.path);
+    }
+}
+
+class MainWindowServicesTest : public ProgramFixture {};
+
+TEST_F(MainWindowServicesTest, BackupFilesLayoutButtonsStoragesAndNoServer) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        for (int32_t index = 0; index < 8; ++index) {
+            EXPECT_EQ(window.layoutButton(index), dynamic_cast<ImageRadioButton*>(window.button(4108 + index)));
+            EXPECT_NE(window.layoutButton(index), nullptr);
+            EXPECT_EQ(window.layoutIndex(index), index);
+        }
+        EXPECT_EQ(window.layoutButton(8), nullptr);
+        EXPECT_EQ(window.layoutButton(-1), nullptr);
+        EXPECT_EQ(window.layoutIndex(8), window.screenLayout());
+        EXPECT_EQ(window.layoutIndex(-1), window.screenLayout());
+
+        std::vector<IMSIPDevice> devices;
+        EXPECT_EQ(window.listIntegrationServerDevices(devices), -1);
+        EXPECT_TRUE(devices.empty());
+
+        std::vector<platform::com::ComPtr<IDispatch>> storages;
+        window.listLocalStorages(platform::sys::utf8ToWide(_root.file("none") + "/*.strg"), storages);
+        EXPECT_TRUE(storages.empty());
+
+        // Enter in the search box, and the search button, hand the box's text to the tree.
+        for (const char* name : {"xaby", "AB", "cd"}) {
+            auto site = std::make_unique<Site>();
+            site->setName(name);
+            ASSERT_TRUE(SiteContainer::getInstance()->add(site));
+        }
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4118, 0);
+        TextBox* search = window.siteSearchBox();
+        ASSERT_NE(search, nullptr);
+        search->setWindowText(L"ab");
+        QTest::keyClick(search->widget(), Qt::Key_Return);
+        platform::ui::pumpMessages();
+        EXPECT_EQ(window.siteTree()->filterText(), L"ab");
+        EXPECT_EQ(search->getWindowText(), L"ab");
+        EXPECT_EQ(window.siteTree()->getItemText(window.siteTree()->getRootItem()), L"001 : xaby ()");
+        search->setWindowText(L"");
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4158, 0);
+        platform::ui::pumpMessages();
+        EXPECT_EQ(window.siteTree()->filterText(), L"");
+        EXPECT_EQ(window.siteTree()->getItemText(window.siteTree()->getRootItem()), L"AB ()");
+
+        window.openBackupFile(L"/data/day.avi");
+        window.openBackupFile(L"/data/mystrg");
+        EXPECT_EQ(window.getMode(), Zezoz2Dlg::kLiveMode);
+        window.openBackupFile(L"/data/Day.STRG");
+        EXPECT_EQ(window.getMode(), Zezoz2Dlg::kPlaybackMode);
+        walked = true;
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+class ServerDevicesTest : public ProgramFixture {
+protected:
+    ServerDevicesTest() {
+        writeIni("[ZEZOZ2]\nLanguage=lang\nLnf=lnf\n\n[IMS]\nAddress1=127.0.0.1\nPort1=" + std::to_string(_server.port()) +
+                 "\n");
+        std::filesystem::create_directories(dataFile(""));
+        UserContainer& users = *UserContainer::getInstance();
+        users.open(dataFile("app.db"), false);
+        users.addDefaultUser("Administrator");
+        auto user = std::make_unique<User>();
+        user->setName("operator");
+        user->setPassword("pass word");
+        user->setAuthority(0xFFFFFFFFu);
+        EXPECT_TRUE(users.add(user));
+        users.close();
+        std::vector<ims::Device> devices(3);
+        for (size_t i = 0; i < devices.size(); ++i) {
+            devices[i].id = static_cast<int64_t>(100 + i);
+            devices[i].name = u"Camera " + std::u16string(1, static_cast<char16_t>(u'A' + i));
+            devices[i].address = u"10.0.0." + std::u16string(1, static_cast<char16_t>(u'1' + i));
+            devices[i].port = 9000;
+        }
+        _server.setDevices(devices);
+    }
+
+    ims::ImsSimulator _server;
+};
+
+TEST_F(ServerDevicesTest, TheServersDevicesAreListedAndWhileLoggedOutEachCallAsksForALogin) {
+    _driver.login(ModalDriver::typeAndOk(L"operator", L"pass word"));
+    std::vector<IMSIPDevice> devices(1);
+    int32_t listed = 0;
+    std::vector<int32_t> loggedOut;
+    _driver.finally([] { return mainWindow().isImsLoggedIn(); }, [&] {
+        listed = mainWindow().listIntegrationServerDevices(devices);
+        _server.stop();
+        _driver.answer(QMessageBox::Ok);
+        _driver.finally([] { return !mainWindow().isImsLoggedIn(); }, [&] {
+            std::vector<IMSIPDevice> none;
+            loggedOut.push_back(mainWindow().listIntegrationServerDevices(none));
+            loggedOut.push_back(mainWindow().listIntegrationServerDevices(none));
+            EXPECT_TRUE(none.empty());
+            // Each call posted one login; the default operator answers both.
+            _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+            _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+            _driver.finally([this] { return _driver.loginDialogs() == 3; }, [] { closeMainWindow(); });
+        });
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(listed, 3);
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices[1].deviceId, 100);
+    EXPECT_EQ(std::u16string(devices[3].deviceName), u"Camera C");
+    EXPECT_EQ(loggedOut, (std::vector<int32_t>{-1, -1}));
+    EXPECT_EQ(_driver.loginDialogs(), 3);
+}
+
+} // namespace

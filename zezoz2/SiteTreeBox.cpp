@@ -1,0 +1,700 @@
+#include "zezoz2/SiteTreeBox.h"
+
+#include <QCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+#include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/GroupContainer.h"
+#include "appdata/SiteContainer.h"
+#include "basekit/Buffer.h"
+#include "oem/OemIdentifier.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/DragSource.h"
+#include "platform/ui/Menu.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ScrollBar.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr size_t kPrefixLength = 6;
+
+const Oem& edition() {
+    return *OemIdentifier::getInstance()->getOem();
+}
+
+std::wstring wide(const std::string& text) {
+    return platform::sys::ansiToWide(text);
+}
+
+std::wstring numbered(int32_t number, const std::wstring& text) {
+    wchar_t prefix[16];
+    std::swprintf(prefix, 16, L"%03d : ", number);
+    return prefix + text;
+}
+
+int32_t cameraCountOf(const Site& site) {
+    return std::clamp(site.getCameraCount(), 0, Site::kCameras);
+}
+
+int imageOf(const CTreeCtrl& tree, HTREEITEM item) {
+    int image = 0, selected = 0;
+    tree.getItemImage(item, image, selected);
+    return image;
+}
+
+bool siteExists(const UniqueID& id) {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock lock(sites.mutex());
+    return sites.find(id) != nullptr;
+}
+
+bool isExpanded(const CTreeCtrl& tree, HTREEITEM item) {
+    return tree.getItemState(item, TVIS_EXPANDED) != 0;
+}
+} // namespace
+
+SiteTreeBox::MenuState SiteTreeBox::menuState(bool connected, uint32_t rights, int32_t mode) {
+    const bool connectRight = mode == 0 ? (rights & kLiveRight) != 0 : mode == 1 ? (rights & kPlaybackRight) != 0 : true;
+    return MenuState{connected || !connectRight, (rights & kSetupRight) == 0};
+}
+
+SiteTreeBox::SiteTreeBox(Host& host) : _host(host) {}
+
+SiteTreeBox::~SiteTreeBox() {
+    stopListening();
+}
+
+void SiteTreeBox::listen() {
+    if (_listening) {
+        return;
+    }
+    SiteContainer::getInstance()->addListener(this);
+    GroupContainer::getInstance(Group::kSiteGroup)->addListener(&_groupListener);
+    _listening = true;
+}
+
+void SiteTreeBox::stopListening() {
+    if (!_listening) {
+        return;
+    }
+    SiteContainer::getInstance()->removeListener(this);
+    GroupContainer::getInstance(Group::kSiteGroup)->removeListener(&_groupListener);
+    _listening = false;
+}
+
+HTREEITEM SiteTreeBox::insertNode(const std::wstring& text, int32_t image, HTREEITEM parent, HTREEITEM after,
+                                  const SiteTreeNode& node) {
+    auto owned = std::make_unique<SiteTreeNode>(node);
+    owned->slot = _nodes.size();
+    const HTREEITEM item = insertItem(text, image, image, reinterpret_cast<uintptr_t>(owned.get()), parent, after);
+    if (item) {
+        _nodes.push_back(std::move(owned));
+    }
+    return item;
+}
+
+void SiteTreeBox::freeNode(HTREEITEM item) {
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node) {
+        return;
+    }
+    const size_t slot = node->slot;
+    std::swap(_nodes[slot], _nodes.back());
+    _nodes[slot]->slot = slot;
+    _nodes.pop_back();
+    setItemData(item, 0);
+}
+
+void SiteTreeBox::clearItems() {
+    deleteAllItems();
+    _nodes.clear();
+}
+
+const SiteTreeNode* SiteTreeBox::nodeOf(HTREEITEM item) const {
+    if (!item) {
+        return nullptr;
+    }
+    return reinterpret_cast<const SiteTreeNode*>(getItemData(item));
+}
+
+bool SiteTreeBox::isSiteItem(HTREEITEM item) const {
+    const SiteTreeNode* node = nodeOf(item);
+    return node && node->kind == SiteTreeNode::kSite;
+}
+
+bool SiteTreeBox::isGroupItem(HTREEITEM item) const {
+    const SiteTreeNode* node = nodeOf(item);
+    return node && node->kind == SiteTreeNode::kGroup;
+}
+
+std::wstring SiteTreeBox::displayText(const Site& site) const {
+    std::wstring text = wide(site.getName());
+    if (_showAddress) {
+        text += L" (" + wide(site.getAddress()) + L")";
+    }
+    return text;
+}
+
+HTREEITEM SiteTreeBox::findGroupItem(const UniqueID& id) const {
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        const SiteTreeNode* node = nodeOf(item);
+        if (node && node->kind == SiteTreeNode::kGroup && node->id == id) {
+            return item;
+        }
+    }
+    return 0;
+}
+
+HTREEITEM SiteTreeBox::findSiteItem(const UniqueID& id) const {
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        const SiteTreeNode* node = nodeOf(item);
+        if (!node) {
+            continue;
+        }
+        if (node->kind == SiteTreeNode::kSite && node->id == id) {
+            return item;
+        }
+        if (node->kind == SiteTreeNode::kGroup) {
+            for (HTREEITEM child = getChildItem(item); child; child = getNextSiblingItem(child)) {
+                const SiteTreeNode* member = nodeOf(child);
+                if (member && member->kind == SiteTreeNode::kSite && member->id == id) {
+                    return child;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+void SiteTreeBox::insertCameras(HTREEITEM siteItem, const Site& site, bool fromMask) {
+    const int32_t count = cameraCountOf(site);
+    for (int32_t camera = 0; camera < count; ++camera) {
+        const int32_t image = fromMask && site.getConnectedCameras().test(camera) ? kCameraImage + 1 : kCameraImage;
+        insertNode(wide(site.getCameraTitle(camera)), image, siteItem, TVI_LAST,
+                   SiteTreeNode{SiteTreeNode::kCamera, site.getId(), static_cast<int16_t>(camera)});
+    }
+}
+
+void SiteTreeBox::deleteChildren(HTREEITEM item) {
+    while (HTREEITEM child = getChildItem(item)) {
+        deleteChildren(child);
+        freeNode(child);
+        deleteItem(child);
+    }
+}
+
+void SiteTreeBox::applySiteImages(HTREEITEM item, const BitMask32& mask) {
+    const int32_t image = kSiteImage + (mask.isEmpty() ? 0 : kConnectedStep) + (isExpanded(*this, item) ? 1 : 0);
+    setItemImage(item, image, image);
+    int32_t camera = 0;
+    for (HTREEITEM child = getChildItem(item); child; child = getNextSiblingItem(child), ++camera) {
+        const int32_t cameraImage = mask.test(camera) ? kCameraImage + 1 : kCameraImage;
+        setItemImage(child, cameraImage, cameraImage);
+    }
+    applyGroupImage(getParentItem(item));
+}
+
+void SiteTreeBox::applyGroupImage(HTREEITEM group) {
+    if (!isGroupItem(group)) {
+        return;
+    }
+    bool connected = false;
+    for (HTREEITEM child = getChildItem(group); child && !connected; child = getNextSiblingItem(child)) {
+        const int image = imageOf(*this, child);
+        connected = image == kSiteImage + kConnectedStep || image == kSiteImage + kConnectedStep + 1;
+    }
+    const int32_t image = kGroupImage + (connected ? kConnectedStep : 0) + (isExpanded(*this, group) ? 1 : 0);
+    setItemImage(group, image, image);
+}
+
+void SiteTreeBox::reload() {
+    MutexLock lock(_lock);
+    reloadAll();
+}
+
+void SiteTreeBox::reloadAll() {
+    clearItems();
+    std::unordered_map<std::string, HTREEITEM> groups;
+    if (edition().hasSiteGroups()) {
+        GroupContainer& table = *GroupContainer::getInstance(Group::kSiteGroup);
+        MutexLock groupLock(table.mutex());
+        for (const auto& [id, group] : table.records()) {
+            const HTREEITEM item = insertNode(wide(group->getName()), kGroupImage, TVI_ROOT, TVI_SORT,
+                                              SiteTreeNode{SiteTreeNode::kGroup, id, -1});
+            groups.emplace(idText(id), item);
+        }
+    }
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock siteLock(sites.mutex());
+    std::vector<const Site*> ordered;
+    ordered.reserve(sites.records().size());
+    _nodes.reserve(_nodes.size() + sites.records().size() * (1 + Site::kCameras));
+    for (const auto& [id, site] : sites.records()) {
+        ordered.push_back(site.get());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Site* a, const Site* b) { return strcasecmp(a->getName(), b->getName()) < 0; });
+    for (const Site* site : ordered) {
+        HTREEITEM parent = TVI_ROOT;
+        if (!groups.empty()) {
+            if (const auto found = groups.find(idText(site->getGroupId())); found != groups.end()) {
+                parent = found->second;
+            }
+        }
+        const HTREEITEM item = insertNode(displayText(*site), kSiteImage, parent, TVI_LAST,
+                                          SiteTreeNode{SiteTreeNode::kSite, site->getId(), -1});
+        insertCameras(item, *site, false);
+        // New items are collapsed and idle: only a connected site changes its images.
+        if (!site->getConnectedCameras().isEmpty()) {
+            applySiteImages(item, site->getConnectedCameras());
+        }
+    }
+}
+
+HTREEITEM SiteTreeBox::updateSiteState(const Site& site, HTREEITEM item) {
+    if (!item) {
+        item = findSiteItem(site.getId());
+    }
+    if (!item) {
+        return 0;
+    }
+    MutexLock lock(_lock);
+    applySiteImages(item, site.getConnectedCameras());
+    return item;
+}
+
+void SiteTreeBox::setShowAddress(bool show, bool relabel) {
+    if (show == _showAddress) {
+        return;
+    }
+    _showAddress = show;
+    if (!relabel) {
+        return;
+    }
+    MutexLock lock(_lock);
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock siteLock(sites.mutex());
+    for (const auto& [id, site] : sites.records()) {
+        if (const HTREEITEM item = findSiteItem(id)) {
+            setItemText(item, displayText(*site));
+        }
+    }
+}
+
+void SiteTreeBox::filterSites(const std::wstring& text) {
+    MutexLock lock(_lock);
+    if (!edition().hasAlternativeTreeBar() || text == _filter) {
+        return;
+    }
+    _filter = text;
+    clearItems();
+    if (text.empty()) {
+        reloadAll();
+        return;
+    }
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock siteLock(sites.mutex());
+        for (const auto& [id, site] : sites.records()) {
+            const std::wstring shown = displayText(*site);
+            if (shown.find(text) == std::wstring::npos) {
+                continue;
+            }
+            const HTREEITEM item =
+                insertNode(shown, kSiteImage, TVI_ROOT, TVI_SORT, SiteTreeNode{SiteTreeNode::kSite, id, -1});
+            insertCameras(item, *site, false);
+            applySiteImages(item, site->getConnectedCameras());
+        }
+    }
+    int32_t number = 0;
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        setItemText(item, numbered(++number, getItemText(item)));
+    }
+}
+
+void SiteTreeBox::renumber() {
+    int32_t number = 0;
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        if (isSiteItem(item)) {
+            const std::wstring text = getItemText(item);
+            setItemText(item, numbered(++number, text.size() > kPrefixLength ? text.substr(kPrefixLength) : L""));
+        }
+    }
+}
+
+int32_t SiteTreeBox::collectChildIds(HTREEITEM item, std::vector<UniqueID>& ids) {
+    MutexLock lock(_lock);
+    int32_t count = 0;
+    for (HTREEITEM child = item ? getChildItem(item) : 0; child; child = getNextSiblingItem(child)) {
+        if (const SiteTreeNode* node = nodeOf(child)) {
+            ids.push_back(node->id);
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool SiteTreeBox::selectedGroup(UniqueID& group) const {
+    HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (node && node->kind == SiteTreeNode::kCamera) {
+        item = getParentItem(item);
+        node = nodeOf(item);
+    }
+    if (node && node->kind == SiteTreeNode::kSite) {
+        item = getParentItem(item);
+        node = nodeOf(item);
+    }
+    if (node && node->kind == SiteTreeNode::kGroup) {
+        group = node->id;
+        return true;
+    }
+    return false;
+}
+
+void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
+    const auto* site = dynamic_cast<const Site*>(&record);
+    if (!site) {
+        return;
+    }
+    switch (change) {
+    case kInserted: onSiteAdded(*site); break;
+    case kUpdated: onSiteUpdated(*site); break;
+    case kRemoved: onSiteRemoved(*site); break;
+    default: break;
+    }
+}
+
+void SiteTreeBox::SiteGroupDatabaseListener::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
+    const auto* group = dynamic_cast<const Group*>(&record);
+    if (!group) {
+        return;
+    }
+    switch (change) {
+    case kInserted: _tree.onGroupAdded(*group); break;
+    case kUpdated: _tree.onGroupUpdated(*group); break;
+    case kRemoved: _tree.onGroupRemoved(*group); break;
+    default: break;
+    }
+}
+
+void SiteTreeBox::onSiteAdded(const Site& site) {
+    MutexLock lock(_lock);
+    HTREEITEM parent = findGroupItem(site.getGroupId());
+    std::wstring text = displayText(site);
+    if (isFiltered()) {
+        if (text.find(_filter) == std::wstring::npos) {
+            selectItem(0);
+            return;
+        }
+        int32_t count = 0;
+        for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+            ++count;
+        }
+        text = numbered(count + 1, text);
+    }
+    const HTREEITEM item = insertNode(text, kSiteImage, parent ? parent : TVI_ROOT, TVI_SORT,
+                                      SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+    if (!item) {
+        return;
+    }
+    insertCameras(item, site, true);
+    selectItem(item);
+}
+
+void SiteTreeBox::onSiteUpdated(const Site& site) {
+    const HTREEITEM item = findSiteItem(site.getId());
+    if (!item) {
+        return;
+    }
+    MutexLock lock(_lock);
+    const HTREEITEM oldParent = getParentItem(item);
+    const HTREEITEM group = findGroupItem(site.getGroupId());
+    bool move = false;
+    if (group) {
+        move = true;
+        for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
+            const SiteTreeNode* node = nodeOf(child);
+            move = move && !(node && node->id == site.getId());
+        }
+    } else {
+        move = oldParent != 0;
+    }
+    deleteChildren(item);
+    std::wstring text = displayText(site);
+    if (isFiltered()) {
+        const std::wstring old = getItemText(item);
+        const size_t colon = old.find(L':');
+        if (colon != std::wstring::npos && colon != 0) {
+            text = old.substr(0, std::min(colon + 2, old.size())) + text;
+        }
+    }
+    HTREEITEM target = item;
+    if (move) {
+        freeNode(item);
+        deleteItem(item);
+        target = insertNode(text, kSiteImage, group ? group : TVI_ROOT, TVI_SORT,
+                            SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+    } else {
+        setItemText(item, text);
+    }
+    if (!target) {
+        return;
+    }
+    insertCameras(target, site, true);
+    selectItem(target);
+    applyGroupImage(oldParent);
+    applySiteImages(target, site.getConnectedCameras());
+    invalidate(false);
+}
+
+void SiteTreeBox::onSiteRemoved(const Site& site) {
+    const HTREEITEM item = findSiteItem(site.getId());
+    if (!item) {
+        return;
+    }
+    MutexLock lock(_lock);
+    const HTREEITEM parent = getParentItem(item);
+    deleteChildren(item);
+    freeNode(item);
+    deleteItem(item);
+    applyGroupImage(parent);
+    if (isFiltered()) {
+        renumber();
+    }
+}
+
+void SiteTreeBox::onGroupAdded(const Group& group) {
+    MutexLock lock(_lock);
+    if (isFiltered() || !edition().hasSiteGroups()) {
+        return;
+    }
+    if (const HTREEITEM item = insertNode(wide(group.getName()), kGroupImage, TVI_ROOT, TVI_FIRST,
+                                          SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
+        selectItem(item);
+    }
+}
+
+void SiteTreeBox::onGroupUpdated(const Group& group) {
+    MutexLock lock(_lock);
+    if (const HTREEITEM item = findGroupItem(group.getId())) {
+        setItemText(item, wide(group.getName()));
+        invalidate(false);
+    }
+}
+
+void SiteTreeBox::onGroupRemoved(const Group& group) {
+    MutexLock lock(_lock);
+    if (const HTREEITEM item = findGroupItem(group.getId())) {
+        deleteChildren(item);
+        freeNode(item);
+        deleteItem(item);
+        invalidate(false);
+    }
+}
+
+void SiteTreeBox::showContextMenu(CPoint screenPoint) {
+    if (screenPoint.x == -1 && screenPoint.y == -1) {
+        const QPoint cursor = QCursor::pos();
+        screenPoint = CPoint(cursor.x(), cursor.y());
+    }
+    const HTREEITEM item = hitTest(screenToClient(screenPoint));
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node) {
+        return;
+    }
+    selectItem(item);
+    if (node->kind == SiteTreeNode::kCamera) {
+        return;
+    }
+    const int image = imageOf(*this, item);
+    const bool connected = node->kind == SiteTreeNode::kSite && (image == 6 || image == 7);
+    const MenuState state = menuState(connected, Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
+    CMenu menu;
+    menu.createPopupMenu();
+    if (node->kind == SiteTreeNode::kSite) {
+        menu.appendMenu(MF_STRING | (state.connectGreyed ? MF_GRAYED : 0), kConnectCommand, languageText("IDS_CONNECT"));
+        menu.appendMenu(MF_SEPARATOR);
+    }
+    const uint32_t editFlags = MF_STRING | (state.editGreyed ? MF_GRAYED : 0);
+    menu.appendMenu(editFlags, kEditCommand, languageText("IDS_EDIT"));
+    menu.appendMenu(editFlags, kRemoveCommand, languageText("IDS_REMOVE"));
+    const int command = menu.trackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, screenPoint.x,
+                                            screenPoint.y, this);
+    if (command > 0) {
+        runMenuCommand(item, static_cast<uint32_t>(command));
+    }
+}
+
+void SiteTreeBox::runMenuCommand(HTREEITEM item, uint32_t command) {
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kCamera) {
+        return;
+    }
+    const bool site = node->kind == SiteTreeNode::kSite;
+    if (command == kConnectCommand && site) {
+        const int32_t mode = _host.treeMode();
+        ConnectionSiteItem request;
+        {
+            SiteContainer& sites = *SiteContainer::getInstance();
+            MutexLock siteLock(sites.mutex());
+            const Site* found = sites.find(node->id);
+            if (!found) {
+                return;
+            }
+            request.site() = *found;
+        }
+        if ((mode == 0 || mode == 1) && getParent()) {
+            sendMessage(getParent()->handle(), WM_CONNECT_SITE, reinterpret_cast<WPARAM>(&request), mode);
+        }
+    } else if (command == kEditCommand) {
+        site ? _host.editSite() : _host.editGroup(Group::kSiteGroup);
+    } else if (command == kRemoveCommand) {
+        site ? _host.removeSite() : _host.removeGroup(Group::kSiteGroup);
+    }
+}
+
+std::vector<uint8_t> SiteTreeBox::dragBlock(HTREEITEM item) const {
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kGroup) {
+        return {};
+    }
+    std::unique_ptr<AbstractSiteCameraItem> camera;
+    std::unique_ptr<ConnectionSiteItem> whole;
+    Site* site = nullptr;
+    if (node->kind == SiteTreeNode::kSite) {
+        whole = std::make_unique<ConnectionSiteItem>();
+        site = &whole->site();
+    } else {
+        camera = std::make_unique<ConnectionSiteCameraItem>();
+        camera->setCamera(node->camera);
+        site = &camera->site();
+    }
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock siteLock(sites.mutex());
+        const Site* found = sites.find(node->id);
+        if (!found) {
+            return {};
+        }
+        *site = *found;
+    }
+    const ConnectionItem& dragged = whole ? static_cast<const ConnectionItem&>(*whole) : *camera;
+    std::vector<uint8_t> block(static_cast<size_t>(ConnectionItem::payloadSize(dragged)), 0);
+    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
+    if (!ConnectionItem::writeTo(buffer, dragged)) {
+        return {};
+    }
+    return block;
+}
+
+void SiteTreeBox::beginDrag(CPoint point) {
+    const HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kGroup || !siteExists(node->id)) {
+        return;
+    }
+    if (edition().isDragDroppable()) {
+        const std::vector<uint8_t> block = dragBlock(item);
+        if (!block.empty()) {
+            doDragDrop(*this, ConnectionItem::kMimeType, block, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        }
+        return;
+    }
+    if (edition().hasSiteGroups() && node->kind == SiteTreeNode::kSite) {
+        _dragged = item;
+        selectDropTarget(0);
+        moveInternalDrag(point);
+        setCapture();
+    }
+}
+
+void SiteTreeBox::moveInternalDrag(CPoint point) {
+    const HTREEITEM under = hitTest(point);
+    if (under != getDropHilightItem()) {
+        selectDropTarget(under);
+    }
+}
+
+bool SiteTreeBox::insideTreeArea(CPoint point) const {
+    CRect area = getClientRect();
+    if (const VerticalScrollBar* bar = getVerticalBar(); bar && bar->isWindowVisible()) {
+        area.right += bar->getClientRect().width();
+    }
+    if (const HorizontalScrollBar* bar = getHorizontalBar(); bar && bar->isWindowVisible()) {
+        area.bottom += bar->getClientRect().height();
+    }
+    return area.contains(point);
+}
+
+void SiteTreeBox::dropInternal(CPoint point) {
+    releaseCapture();
+    const HTREEITEM dragged = _dragged;
+    HTREEITEM target = getDropHilightItem();
+    _dragged = 0;
+    selectDropTarget(0);
+    const SiteTreeNode* node = nodeOf(dragged);
+    if (!node || target == getParentItem(dragged) || target == dragged || !insideTreeArea(point)) {
+        return;
+    }
+    UniqueID group = UniqueID::valueOf("");
+    if (const SiteTreeNode* targetNode = nodeOf(target)) {
+        if (targetNode->kind == SiteTreeNode::kCamera) {
+            target = getParentItem(target);
+        }
+        if (isGroupItem(target)) {
+            group = nodeOf(target)->id;
+        } else if (const HTREEITEM parent = getParentItem(target); isGroupItem(parent)) {
+            group = nodeOf(parent)->id;
+        }
+    }
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock siteLock(sites.mutex());
+    const Site* found = sites.find(node->id);
+    if (!found) {
+        return;
+    }
+    Site copy = *found;
+    copy.setGroupId(group);
+    sites.update(copy);
+}
+
+void SiteTreeBox::onRightClick() {
+    sendMessage(handle(), WM_CONTEXTMENU, handle(), makePointLParam(_lastMouse.x, _lastMouse.y));
+}
+
+LRESULT SiteTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) {
+        _lastMouse = clientToScreen(CPoint(pointX(lParam), pointY(lParam)));
+    }
+    switch (message) {
+    case WM_CONTEXTMENU:
+        showContextMenu(CPoint(pointX(lParam), pointY(lParam)));
+        return 0;
+    case WM_MOUSEMOVE:
+        if (_dragged) {
+            moveInternalDrag(CPoint(pointX(lParam), pointY(lParam)));
+            return 0;
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (_dragged) {
+            dropInternal(CPoint(pointX(lParam), pointY(lParam)));
+            return 0;
+        }
+        break;
+    case WM_DESTROY: {
+        MutexLock lock(_lock);
+        stopListening();
+        clearItems();
+        break;
+    }
+    default: break;
+    }
+    return TreeBox::windowProc(message, wParam, lParam);
+}

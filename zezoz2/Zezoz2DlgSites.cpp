@@ -1,0 +1,397 @@
+// The main window's site tree with its search box, the left panel's add, edit and remove commands on sites
+// and site groups, and the small services the pages, flows and start-up call: the recorder password form,
+// local storages, the integration server's devices, the layout buttons and a backup file to open.
+#include <QWidget>
+
+#include <filesystem>
+
+#include "appdata/Authorizer.h"
+#include "appdata/Group.h"
+#include "appdata/GroupContainer.h"
+#include "appdata/Setup.h"
+#include "appdata/SetupKeys.h"
+#include "appdata/SiteContainer.h"
+#include "appdata/StoredSecrets.h"
+#include "lnf/FontFactory.h"
+#include "lnf/Lnf.h"
+#include "oem/OemIdentifier.h"
+#include "platform/com/SafeArray.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/VirtualKeys.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "uikit/ImageRadioButton.h"
+#include "uikit/TextBox.h"
+#include "zezoz2/GroupSetupDialog.h"
+#include "zezoz2/MainWindowUtilities.h"
+#include "zezoz2/SiteSetupDialog.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+using namespace platform::ui;
+using platform::com::Variant;
+
+namespace {
+constexpr DISPID kGetLocalStorageInfo = 0x214;
+constexpr int32_t kSiteTab = 0;
+constexpr size_t kTypedPasswordLength = 16;
+
+Lnf& theme() {
+    return *OemIdentifier::getInstance()->getLnf();
+}
+
+const Oem& edition() {
+    return *OemIdentifier::getInstance()->getOem();
+}
+
+bool hasSetupRight() {
+    return Authorizer::getInstance()->user().hasRight(Zezoz2Dlg::kSetupRight);
+}
+
+int32_t siteCount() {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock lock(sites.mutex());
+    return static_cast<int32_t>(sites.records().size());
+}
+
+void warnNotSaved(CWnd* owner) {
+    messageBox(owner, languageText("IDS_CANNOT_SAVE"), productName(), MB_OK | MB_ICONWARNING);
+}
+
+// The tree's attribute set: the theme's tree colours, its tool-tip colours and the language's font.
+LnfAttributes treeAttributes() {
+    LnfAttributes attributes;
+    for (int32_t key = 0; key < 6; ++key) {
+        attributes.colors[key] = theme().getColor(234 + key);
+    }
+    attributes.colors[6] = theme().getColor(1);
+    attributes.colors[7] = theme().getColor(2);
+    attributes.fonts[8] = FontFactory::getInstance()->getFont(0);
+    return attributes;
+}
+
+// The search box: Enter released in it asks the main window to filter the tree.
+class SiteSearchBox : public TextBox {
+public:
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        // Enter starts the search and never becomes a line of the text.
+        if ((message == WM_KEYDOWN || message == WM_CHAR) && (wParam == VK_RETURN || wParam == L'\r')) {
+            return 0;
+        }
+        const LRESULT result = TextBox::windowProc(message, wParam, lParam);
+        if (message == WM_KEYUP && wParam == VK_RETURN && getParent()) {
+            postMessage(getParent()->handle(), Zezoz2Dlg::WM_SITE_SEARCH, 0, 0);
+        }
+        return result;
+    }
+};
+} // namespace
+
+void Zezoz2Dlg::createSiteTree() {
+    const bool searchBox = edition().hasAlternativeTreeBar();
+    if (searchBox) {
+        const LnfLayout place = theme().getLayout(7);
+        LnfAttributes attributes;
+        attributes.colors[0] = theme().getColor(234);
+        attributes.colors[1] = theme().getColor(236);
+        attributes.colors[2] = theme().getColor(239);
+        attributes.fonts[3] = FontFactory::getInstance()->getFont(0);
+        _siteSearch = std::make_unique<SiteSearchBox>();
+        _siteSearch->create(place.x, place.y, place.width, place.height, this, kSearchBoxId, attributes);
+        _siteSearch->showWindow(SW_HIDE);
+    }
+    const LnfLayout place = theme().getLayout(searchBox ? 9 : 3);
+    _siteTree = std::make_unique<SiteTreeBox>(*this);
+    _siteTree->create(place.x, place.y, place.width, place.height, this, SiteTreeBox::kControlId, treeAttributes(),
+                      nullptr, nullptr);
+    _siteTree->setImageList(theme().getImageList(3));
+    Setup& setup = *Setup::getInstance();
+    _siteTree->setFontScale(setup.getInt(kSetupTreeFontSize, 0), false);
+    _siteTree->setShowAddress(setup.getBool(kSetupShowAddressTreeSite, true), false);
+    _siteTree->reload();
+    _siteTree->listen();
+    _siteTree->showWindow(SW_HIDE);
+}
+
+void Zezoz2Dlg::showSiteTree() {
+    if (!_siteTree) {
+        return;
+    }
+    const bool shown = _leftPanel && _treeTab == kSiteTab;
+    const LnfLayout place = theme().getLayout(_siteSearch ? 9 : 3);
+    const LnfLayout design = theme().getLayout(1);
+    // The tree keeps its distance from the bottom edge as the window grows.
+    const int32_t height = std::max(place.height + getClientRect().height() - design.height, 0);
+    _siteTree->moveWindow(CRect(CPoint(place.x, place.y), CSize(place.width, height)), false);
+    _siteTree->showWindow(shown ? SW_SHOW : SW_HIDE);
+    if (_siteSearch) {
+        _siteSearch->showWindow(shown ? SW_SHOW : SW_HIDE);
+    }
+    updateEditButtons();
+}
+
+LRESULT Zezoz2Dlg::onSiteTreeNotify(const NMHDR& header) {
+    switch (header.code) {
+    case TreeBox::kChangeCode: updateEditButtons(); return 0;
+    case NM_RCLICK:
+        _siteTree->onRightClick();
+        return 1;
+    case TVN_BEGINDRAG: {
+        const auto& record = reinterpret_cast<const NMTREEVIEW&>(header);
+        _siteTree->beginDrag(CPoint(record.ptDrag.x, record.ptDrag.y));
+        return 0;
+    }
+    default: return 0;
+    }
+}
+
+bool Zezoz2Dlg::onSiteCommand(uint32_t command) {
+    switch (command) {
+    case 4158: postMessage(getSafeHwnd(), WM_SITE_SEARCH, 0, 0); return true;
+    case 4139: case 4155:
+        if (_treeTab == kSiteTab) {
+            addSite();
+        }
+        return true;
+    case 4140: case 4156:
+    case 4141: case 4157: {
+        if (_treeTab != kSiteTab || !_siteTree) {
+            return true;
+        }
+        const bool edit = command == 4140 || command == 4156;
+        const HTREEITEM item = _siteTree->getSelectedItem();
+        if (_siteTree->isSiteItem(item)) {
+            edit ? editSite() : removeSite();
+        } else if (_siteTree->isGroupItem(item)) {
+            edit ? editGroup(Group::kSiteGroup) : removeGroup(Group::kSiteGroup);
+        }
+        return true;
+    }
+    default: return false;
+    }
+}
+
+void Zezoz2Dlg::updateEditButtons() {
+    // The favorite and found-recorder tabs bring their own rules with their trees.
+    if (_treeTab != kSiteTab || !_siteTree) {
+        return;
+    }
+    const bool right = hasSetupRight();
+    const HTREEITEM item = _siteTree->getSelectedItem();
+    const bool editable = right && (_siteTree->isSiteItem(item) || _siteTree->isGroupItem(item));
+    const bool addable = right && siteCount() < kMaxSites;
+    for (uint32_t command : {4139u, 4155u}) {
+        enableButton(command, addable);
+    }
+    for (uint32_t command : {4140u, 4141u, 4156u, 4157u}) {
+        enableButton(command, editable);
+    }
+}
+
+void Zezoz2Dlg::addSite() {
+    if (siteCount() >= kMaxSites || !_siteTree) {
+        return;
+    }
+    auto site = std::make_unique<Site>();
+    UniqueID group = UniqueID::valueOf("");
+    _siteTree->selectedGroup(group);
+    site->setGroupId(group);
+    SiteSetupDialog dialog(*site, true, this);
+    if (dialog.doModal() != IDOK) {
+        return;
+    }
+    bool added = false;
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        added = sites.add(site);
+    }
+    if (!added) {
+        warnNotSaved(this);
+    }
+    updateEditButtons();
+}
+
+void Zezoz2Dlg::editSite() {
+    const SiteTreeNode* node = _siteTree ? _siteTree->nodeOf(_siteTree->getSelectedItem()) : nullptr;
+    Site site;
+    if (!node || node->kind != SiteTreeNode::kSite || !findSite(node->id, site)) {
+        return;
+    }
+    SiteSetupDialog dialog(site, false, this);
+    if (dialog.doModal() != IDOK) {
+        return;
+    }
+    if (!SiteContainer::getInstance()->update(site)) {
+        warnNotSaved(this);
+    }
+}
+
+void Zezoz2Dlg::removeSite() {
+    const HTREEITEM item = _siteTree ? _siteTree->getSelectedItem() : 0;
+    const SiteTreeNode* node = _siteTree ? _siteTree->nodeOf(item) : nullptr;
+    if (!node || node->kind != SiteTreeNode::kSite) {
+        return;
+    }
+    const UniqueID id = node->id;
+    const std::wstring text =
+        MainWindowUtilities::withArgument(languageText("IDS_CONFIRM_REMOVE_WITH_ARG0"), _siteTree->getItemText(item));
+    if (messageBox(this, text, productName(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    Site site;
+    if (!findSite(id, site)) {
+        return;
+    }
+    if (!SiteContainer::getInstance()->remove(site)) {
+        warnNotSaved(this);
+    }
+    updateEditButtons();
+}
+
+void Zezoz2Dlg::editGroup(int32_t kind) {
+    const SiteTreeNode* node = _siteTree ? _siteTree->nodeOf(_siteTree->getSelectedItem()) : nullptr;
+    if (kind != Group::kSiteGroup || !node || node->kind != SiteTreeNode::kGroup) {
+        return;
+    }
+    GroupContainer& table = *GroupContainer::getInstance(kind);
+    Group group(kind);
+    {
+        MutexLock lock(table.mutex());
+        const Group* found = table.find(node->id);
+        if (!found) {
+            return;
+        }
+        group = *found;
+    }
+    group.setKind(kind);
+    GroupSetupDialog dialog(group, GroupSetupDialog::kEdit, false, this);
+    if (dialog.doModal() == IDOK && !table.update(group)) {
+        warnNotSaved(this);
+    }
+}
+
+void Zezoz2Dlg::removeGroup(int32_t kind) {
+    const HTREEITEM item = _siteTree ? _siteTree->getSelectedItem() : 0;
+    const SiteTreeNode* node = _siteTree ? _siteTree->nodeOf(item) : nullptr;
+    if (kind != Group::kSiteGroup || !node || node->kind != SiteTreeNode::kGroup) {
+        return;
+    }
+    GroupContainer& table = *GroupContainer::getInstance(kind);
+    Group group(kind);
+    {
+        MutexLock lock(table.mutex());
+        const Group* found = table.find(node->id);
+        if (!found) {
+            return;
+        }
+        group = *found;
+    }
+    group.setKind(kind);
+    GroupSetupDialog dialog(group, GroupSetupDialog::kDelete, false, this);
+    if (dialog.doModal() != IDOK) {
+        return;
+    }
+    std::vector<UniqueID> members;
+    _siteTree->collectChildIds(item, members);
+    SiteContainer& sites = *SiteContainer::getInstance();
+    bool written = true;
+    for (const UniqueID& id : members) {
+        Site member;
+        if (!findSite(id, member)) {
+            continue;
+        }
+        if (group.getDeleteMembers()) {
+            written = sites.remove(member) && written;
+        } else {
+            member.setGroupId(UniqueID::valueOf(""));
+            written = sites.update(member) && written;
+        }
+    }
+    // A group keeps a member whose write failed, so it is kept itself.
+    if (!written || !table.remove(group)) {
+        warnNotSaved(this);
+    }
+    updateEditButtons();
+}
+
+void Zezoz2Dlg::hashSitePassword(std::wstring& password) {
+    const std::string text = platform::sys::wideToAnsi(password);
+    if (isPasswordDigest(text)) {
+        return;
+    }
+    // Counted in characters, as the boxes limit them, whatever the bytes of the code page.
+    if (password.size() <= kTypedPasswordLength) {
+        password = platform::sys::ansiToWide(passwordDigest(text));
+    }
+}
+
+void Zezoz2Dlg::listLocalStorages(const std::wstring& path, std::vector<platform::com::ComPtr<IDispatch>>& list) {
+    const Variant result = _control.invoke(kGetLocalStorageInfo, {Variant::text(path)});
+    if (!(result.vt & VT_ARRAY) || !result.parray) {
+        return;
+    }
+    int32_t lower = 0, upper = -1;
+    SafeArrayGetLBound(result.parray, 1, &lower);
+    SafeArrayGetUBound(result.parray, 1, &upper);
+    for (int32_t index = lower; index <= upper; ++index) {
+        IDispatch* element = nullptr;
+        if (SUCCEEDED(SafeArrayGetElement(result.parray, &index, &element)) && element) {
+            list.push_back(platform::com::ComPtr<IDispatch>::attach(element));
+        }
+    }
+}
+
+int32_t Zezoz2Dlg::listIntegrationServerDevices(std::vector<IMSIPDevice>& devices) {
+    if (!_ims) {
+        return -1;
+    }
+    if (!_imsLoggedIn) {
+        postMessage(getSafeHwnd(), WM_LOGIN, 0, 0);
+        return -1;
+    }
+    const int32_t count = IMSGetIPDeviceCount(_ims);
+    if (count <= 0) {
+        return count;
+    }
+    const IMSIPDevice* found = IMSGetIPDevices(_ims);
+    if (!found) {
+        return 0;
+    }
+    devices.insert(devices.end(), found, found + count);
+    return count;
+}
+
+ImageRadioButton* Zezoz2Dlg::layoutButton(int32_t index) const {
+    if (index < 0 || index > 7) {
+        return nullptr;
+    }
+    return dynamic_cast<ImageRadioButton*>(button(4108 + static_cast<uint32_t>(index)));
+}
+
+int32_t Zezoz2Dlg::layoutIndex(int32_t index) const {
+    return index >= 0 && index <= 7 ? index : _layout;
+}
+
+bool Zezoz2Dlg::isBackupFilePath(const std::wstring& path) {
+    const std::wstring name = std::filesystem::path(path).filename().wstring();
+    const size_t dot = name.rfind(L'.');
+    const QString kind = dot == std::wstring::npos ? QString() : QString::fromStdWString(name.substr(dot + 1)).toLower();
+    return kind == QStringLiteral("strg") || kind == QStringLiteral("strgx");
+}
+
+void Zezoz2Dlg::openBackupFile(const std::wstring& path) {
+    if (!isBackupFilePath(path)) {
+        return;
+    }
+    changeMode(kPlaybackMode);
+    redrawWindow();
+    sendMessage(getSafeHwnd(), WM_OPEN_BACKUP_FILE, reinterpret_cast<WPARAM>(path.c_str()), 1);
+}
+
+LRESULT Zezoz2Dlg::OnSiteSearchText() {
+    if (_siteSearch && _siteTree) {
+        _siteTree->filterSites(_siteSearch->getWindowText());
+    }
+    return 0;
+}
