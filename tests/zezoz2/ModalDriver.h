@@ -9,6 +9,9 @@
 
 class LoginDialog;
 class QWidget;
+namespace platform::ui {
+class CDialog;
+}
 
 // Answers the program's modal windows from the user-interface thread as an operator would: the login
 // dialog by the next scripted step, message boxes by the next scripted button (Yes, or the first button
@@ -40,8 +43,17 @@ public:
     static LoginStep typeAndOk(const std::wstring& user, const std::wstring& password);
     static LoginStep cancel();
 
+    // The program's other dialogs, each step for the next one that shows (the step closes it), and the
+    // file dialogs, each answered with the next file (an empty name cancels it).
+    using DialogStep = std::function<void(platform::ui::CDialog&)>;
+    void dialog(DialogStep step) { _dialogs.push_back(std::move(step)); }
+    void chooseFile(const std::string& path) { _files.push_back(path); }
+    bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
+
 private:
     void poll();
+    // Answers a file dialog or another dialog of the program by the script; false for any other window.
+    bool answerDialog(QWidget* modal);
 
     std::vector<LoginStep> _logins;
     std::vector<QMessageBox::StandardButton> _answers;
@@ -51,6 +63,8 @@ private:
     // The dialog or box last handled; a guarded pointer, since the next one may take its address.
     QPointer<QWidget> _handled;
     int _loginDialogs = 0;
+    std::vector<DialogStep> _dialogs;
+    std::vector<std::string> _files;
     class Timer;
     Timer* _timer;
 };
