@@ -7,6 +7,7 @@
 
 #include <cwchar>
 
+#include "DisplayHost.h"
 #include "SettingsWindowFixture.h"
 #include "appdata/ISetupListener.h"
 #include "appdata/Setup.h"
@@ -25,35 +26,6 @@
 using namespace platform::ui;
 
 namespace {
-constexpr uint32_t kHostTemplate = 9204;
-
-// The page in a dialog of its own, as the settings dialog holds it: OK saves the page and closes.
-class DisplayHost : public AbstractSetupDialog {
-public:
-    DisplayHost() : AbstractSetupDialog(kHostTemplate, IDOK) {
-        DialogTemplate dialog;
-        dialog.caption = L"Setup";
-        dialog.rect = dialogUnits(0, 0, 350, 262);
-        dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-        dialog.items = {{L"BUTTON", L"OK", IDOK, dialogUnits(240, 242, 50, 14), BS_DEFPUSHBUTTON | WS_TABSTOP},
-                        {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(294, 242, 50, 14), WS_TABSTOP}};
-        DialogTemplates::add(kHostTemplate, dialog);
-    }
-    DisplaySetupPage page;
-
-protected:
-    bool onInitDialog() override {
-        AbstractSetupDialog::onInitDialog();
-        getTab().insertItem(0, L"Display");
-        return page.createInTab(DisplaySetupPage::kTemplateId, this, &getTab()) && (page.showWindow(SW_SHOW), true);
-    }
-    void onOK() override {
-        if (page.saveSettings()) {
-            endDialog(IDOK);
-        }
-    }
-};
-
 class GroupRecorder : public ISetupListener {
 public:
     void onSetupChanged(int32_t groups) override { told.push_back(groups); }

@@ -40,6 +40,7 @@ void ModalDriver::reset() {
     _loginDialogs = 0;
     _dialogs.clear();
     _files.clear();
+    _answered = nullptr;
 }
 
 std::vector<std::wstring> ModalDriver::texts() const {

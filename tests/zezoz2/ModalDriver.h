@@ -43,10 +43,17 @@ public:
     static LoginStep typeAndOk(const std::wstring& user, const std::wstring& password);
     static LoginStep cancel();
 
-    // The program's other dialogs, each step for the next one that shows (the step closes it), and the
-    // file dialogs, each answered with the next file (an empty name cancels it).
-    using DialogStep = std::function<void(platform::ui::CDialog&)>;
-    void dialog(DialogStep step) { _dialogs.push_back(std::move(step)); }
+    // The program's other dialogs, each step for the next dialog of its class that shows (the step closes
+    // it), and the file dialogs, each answered with the next file (an empty name cancels it).
+    template <class D> void dialog(std::function<void(D&)> step) {
+        _dialogs.push_back([step](platform::ui::CDialog& shown) {
+            auto* dialog = dynamic_cast<D*>(&shown);
+            if (dialog) {
+                step(*dialog);
+            }
+            return dialog != nullptr;
+        });
+    }
     void chooseFile(const std::string& path) { _files.push_back(path); }
     bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
 
@@ -63,7 +70,10 @@ private:
     // The dialog or box last handled; a guarded pointer, since the next one may take its address.
     QPointer<QWidget> _handled;
     int _loginDialogs = 0;
-    std::vector<DialogStep> _dialogs;
+    // Each runs its step and answers true when the dialog is of its class.
+    std::vector<std::function<bool(platform::ui::CDialog&)>> _dialogs;
+    // The dialog the last step answered; it may show again while a file dialog closes over it.
+    QPointer<QWidget> _answered;
     std::vector<std::string> _files;
     class Timer;
     Timer* _timer;

@@ -1,5 +1,8 @@
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTimer>
+#include <gtest/gtest.h>
 
 #include "ModalDriver.h"
 #include "platform/ui/Dialog.h"
@@ -22,18 +25,32 @@ bool ModalDriver::answerDialog(QWidget* modal) {
                 target->reject();
                 return;
             }
-            target->selectFile(QString::fromStdString(path));
+            // The whole path typed into the name field and taken at once, as the operator does: changing the
+            // dialog's folder first would clear the field.
+            auto* name = target->findChild<QLineEdit*>("fileNameEdit");
+            if (!name) {
+                target->reject();
+                return;
+            }
+            name->setText(QFileInfo(QString::fromStdString(path)).absoluteFilePath());
             static_cast<QDialog*>(target.data())->accept();
         });
         return true;
     }
     auto* dialog = dynamic_cast<platform::ui::CDialog*>(platform::ui::CWnd::fromWidget(modal));
     Zezoz2Dlg* main = ProgramState::mainWindow();
-    if (!dialog || _dialogs.empty() || !dialog->isWindowVisible() || (main && dialog == main)) {
+    if (!dialog || _dialogs.empty() || !dialog->isWindowVisible() || (main && dialog == main) ||
+        modal == _answered) {
         return false;
     }
-    DialogStep step = _dialogs.front();
+    _answered = modal;
+    auto step = _dialogs.front();
     _dialogs.erase(_dialogs.begin());
-    QTimer::singleShot(0, [step, dialog] { step(*dialog); });
+    QPointer<QWidget> shown(modal);
+    QTimer::singleShot(0, [step, dialog, shown] {
+        if (shown) {
+            EXPECT_TRUE(step(*dialog)) << "a dialog of another class showed";
+        }
+    });
     return true;
 }

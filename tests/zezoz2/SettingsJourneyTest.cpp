@@ -1,4 +1,5 @@
-// The real application object: the debug dialog reached by the key row after the login.
+// The real application object: the debug dialog reached by the key row after the login, and the log viewer
+// and the display page in the running program.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -8,13 +9,17 @@
 
 #include <regex>
 
+#include "DisplayHost.h"
 #include "ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "lnf/FontFactory.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/OsVersion.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/Dialog.h"
+#include "platform/ui/ListCtrl.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/TabCtrl.h"
 #include "platform/ui/Window.h"
@@ -22,6 +27,9 @@
 #include "zezoz2/DebugLogPage.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/SystemDebugPage.h"
+#include "zezoz2/SystemLogDialog.h"
+#include "support/FileText.h"
+#include "support/SqliteShell.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -53,10 +61,9 @@ protected:
         std::vector<std::wstring> startedTimes;
     };
     // Reads the dialog, renders both tabs and closes it.
-    ModalDriver::DialogStep readDebugDialog(DebugSeen& seen, const std::string& language) {
-        return [this, &seen, language](CDialog& shown) {
-            auto* dialog = dynamic_cast<DebugDialog*>(&shown);
-            ASSERT_NE(dialog, nullptr);
+    std::function<void(DebugDialog&)> readDebugDialog(DebugSeen& seen, const std::string& language) {
+        return [this, &seen, language](DebugDialog& shown) {
+            DebugDialog* dialog = &shown;
             seen.systemFirst = dialog->page(0)->isWindowVisible() && !dialog->page(1)->isWindowVisible();
             auto& system = *static_cast<CDialog*>(dialog->page(0));
             seen.product = system.getDlgItemText(SystemDebugPage::kProductEdit);
@@ -81,7 +88,7 @@ TEST_F(SettingsJourneyTest, TheKeyRowOpensTheDebugDialogWithTheSystemAndTheDebug
     DebugSeen english;
     DebugSeen korean;
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
-    _driver.dialog([&, step = readDebugDialog(english, "en")](CDialog& dialog) {
+    _driver.dialog<DebugDialog>([&, step = readDebugDialog(english, "en")](DebugDialog& dialog) {
         step(dialog);
         // The same row again, in Korean.
         QTimer::singleShot(0, [] {
@@ -89,7 +96,7 @@ TEST_F(SettingsJourneyTest, TheKeyRowOpensTheDebugDialogWithTheSystemAndTheDebug
             pressDebugRow();
         });
     });
-    _driver.dialog([&, step = readDebugDialog(korean, "ko")](CDialog& dialog) {
+    _driver.dialog<DebugDialog>([&, step = readDebugDialog(korean, "ko")](DebugDialog& dialog) {
         step(dialog);
         QTimer::singleShot(0, [] { closeMainWindow(); });
     });
@@ -113,5 +120,57 @@ TEST_F(SettingsJourneyTest, TheKeyRowOpensTheDebugDialogWithTheSystemAndTheDebug
         std::swprintf(day, 16, L"%d-%02d-%02d", started.getYear(), started.getMonth(), started.getDay());
         EXPECT_EQ(time.substr(0, 10), day);
     }
+}
+
+TEST_F(SettingsJourneyTest, TheLogViewerAndTheDisplayPageRunInTheProgram) {
+    std::wstring newest;
+    std::wstring readOut;
+    std::wstring relabelled;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<SystemLogDialog>([&](SystemLogDialog& shown) {
+        SystemLogDialog* viewer = &shown;
+        auto& list = *static_cast<CListCtrl*>(viewer->getDlgItem(SystemLogDialog::kList));
+        newest = list.getItemText(0, 3);
+        readOut = viewer->getDlgItemText(SystemLogDialog::kPageText);
+        _driver.chooseFile(_root.file("system-log.csv"));
+        viewer->windowProc(WM_COMMAND, makeWParam(SystemLogDialog::kExportButton, BN_CLICKED), 0);
+        viewer->endDialog(IDOK);
+    });
+    _driver.dialog<DisplayHost>([&](DisplayHost& shown) {
+        DisplayHost* host = &shown;
+        auto& languages = *static_cast<CComboBox*>(host->page.getDlgItem(DisplaySetupPage::kLanguageList));
+        for (int entry = 0; entry < languages.getCount(); ++entry) {
+            if (languages.getItemData(entry) == 1042) {
+                languages.setCurSel(entry);
+            }
+        }
+        host->windowProc(WM_COMMAND, makeWParam(IDOK, BN_CLICKED), 0);
+    });
+    _driver.finally(loggedIn, [&] {
+        QTimer::singleShot(0, [&] {
+            Zezoz2Dlg* main = ProgramState::mainWindow();
+            SystemLogDialog viewer(main);
+            viewer.doModal();
+            DisplayHost host(main);
+            host.doModal();
+            DisplayHost again(main);
+            QTimer::singleShot(0, [&] {
+                relabelled = again.page.getDlgItemText(DisplaySetupPage::kLanguageLabel);
+                EXPECT_TRUE(renderToPng(again, pngPath("DisplaySetupPage-program-ko")));
+                again.endDialog(IDCANCEL);
+            });
+            again.doModal();
+            closeMainWindow();
+        });
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(_driver.dialogsDone());
+    EXPECT_EQ(newest, L"Login: Administrator");
+    EXPECT_EQ(readOut, L"1 / 1 (1)");
+    const std::string csv = readFileText(_root.file("system-log.csv"));
+    EXPECT_EQ(csv.rfind("\xEF\xBB\xBFType,Date,Time,Contents\r\nInformation,", 0), 0u) << csv;
+    EXPECT_NE(csv.find(",Login: Administrator\r\n"), std::string::npos);
+    EXPECT_EQ(sqliteShell(dataFile("setup.db"), "SELECT value FROM setup WHERE key = 'display/Language';"), "1042\n");
+    EXPECT_EQ(relabelled, L"언어");
 }
 } // namespace
