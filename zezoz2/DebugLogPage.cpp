@@ -76,8 +76,7 @@ void DebugLogPage::fill() {
     MutexLock lock(_list.getLock());
     _list.setRedraw(false);
     for (const DebugLog& line : lines) {
-        const int row = _list.insertItem(_list.getItemCount(), timeText(line.getDateTime()));
-        _list.setItemText(row, 1, platform::sys::ansiToWide(line.getMessage()));
+        _list.insertRow(_list.getItemCount(), {timeText(line.getDateTime()), platform::sys::ansiToWide(line.getMessage())});
     }
     _list.setRedraw(true);
 }

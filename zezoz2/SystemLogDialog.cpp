@@ -1,7 +1,6 @@
 #include "zezoz2/SystemLogDialog.h"
 
 #include <algorithm>
-#include <array>
 #include <cwctype>
 
 #include "appdata/LogExport.h"
@@ -48,7 +47,7 @@ DialogTemplate systemLogTemplate() {
 }
 
 // The four columns of an entry: level, date and time in the display formats, contents.
-std::array<std::wstring, 4> columnTexts(const SystemLog& entry) {
+std::vector<std::wstring> columnTexts(const SystemLog& entry) {
     const AppConstants& constants = *AppConstants::getInstance();
     const DateTime& when = entry.getDateTime();
     return {systemLogLevelText(entry.getLevel()),
@@ -198,11 +197,7 @@ void SystemLogDialog::showPage(int32_t page) {
     const size_t first = static_cast<size_t>(std::max(page - 1, 0)) * kPageSize;
     const size_t end = std::min(_records.size(), first + kPageSize);
     for (size_t i = first; i < end; ++i) {
-        const std::array<std::wstring, 4> texts = columnTexts(_records[i]);
-        const int row = entries.insertItem(static_cast<int>(i - first), texts[0]);
-        for (int column = 1; column < 4; ++column) {
-            entries.setItemText(row, column, texts[static_cast<size_t>(column)]);
-        }
+        entries.insertRow(static_cast<int>(i - first), columnTexts(_records[i]));
     }
     entries.setRedraw(true);
     entries.invalidate();
@@ -252,8 +247,7 @@ void SystemLogDialog::exportTo(const std::wstring& path, const std::wstring& ext
                     languageText("IDS_CONTENTS")};
     log.rows.reserve(_records.size());
     for (const SystemLog& entry : _records) {
-        const std::array<std::wstring, 4> texts = columnTexts(entry);
-        log.rows.emplace_back(texts.begin(), texts.end());
+        log.rows.push_back(columnTexts(entry));
     }
     const std::string file = platform::sys::wideToUtf8(path);
     std::string failure;
