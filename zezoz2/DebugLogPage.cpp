@@ -28,7 +28,7 @@ DialogTemplate debugLogPageTemplate() {
     page.style = WS_CHILD;
     page.items = {
         {CListCtrl::kClassName, L"", DebugLogPage::kList, dialogUnits(0, 0, 360, 230),
-         LVS_REPORT | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
+         LVS_REPORT | WS_BORDER | WS_TABSTOP},
     };
     return page;
 }

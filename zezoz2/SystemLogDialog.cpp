@@ -33,7 +33,7 @@ DialogTemplate systemLogTemplate() {
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
     dialog.items = {
         {CListCtrl::kClassName, L"", SystemLogDialog::kList, dialogUnits(4, 4, 457, 306),
-         LVS_REPORT | LVS_NOSORTHEADER | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
+         LVS_REPORT | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP},
         {L"BUTTON", L"<<", SystemLogDialog::kBeginButton, dialogUnits(4, 314, 17, 14), WS_TABSTOP},
         {L"BUTTON", L"<", SystemLogDialog::kForwardButton, dialogUnits(23, 314, 17, 14), WS_TABSTOP},
         {L"STATIC", L"", SystemLogDialog::kPageText, dialogUnits(41, 317, 55, 8), SS_CENTER},
@@ -223,16 +223,14 @@ void SystemLogDialog::fitContentsColumn() {
     entries.setColumnWidth(3, width);
 }
 
-bool SystemLogDialog::onExport() {
+void SystemLogDialog::onExport() {
     const std::wstring filter = languageText("IDS_TEXT_FILES") + L"(*.txt)|*.txt|" +
                                 languageText("IDS_CSV_FILES") + L" (*.csv)|*.csv|" +
                                 languageText("IDS_ALL_FILES") + L" (*.*)|*.*||";
     CFileDialog save(false, L"txt", L"", OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
-    if (save.doModal() != IDOK) {
-        return false;
+    if (save.doModal() == IDOK) {
+        exportTo(save.getPathName(), save.getFileExt());
     }
-    exportTo(save.getPathName(), save.getFileExt());
-    return true;
 }
 
 void SystemLogDialog::exportTo(const std::wstring& path, const std::wstring& extension) {

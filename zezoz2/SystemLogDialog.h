@@ -31,14 +31,11 @@ public:
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
-    int32_t currentPage() const { return _page; }
     int32_t pagesLeft() const { return _pagesLeft; }
     bool morePages() const { return _morePages; }
     // Writes the copy of the log by the extension ("txt" text, "csv" comma-separated, in any case); another
     // extension writes nothing and says so, and a failed write shows the system's text.
     void exportTo(const std::wstring& path, const std::wstring& extension);
-    // The export file the operator chooses in the save dialog; false when the dialog was cancelled.
-    bool onExport();
 
 protected:
     bool onInitDialog() override;
@@ -46,6 +43,8 @@ protected:
 
 private:
     void load();
+    // The file the operator chooses in the save dialog, written by exportTo.
+    void onExport();
     void onNext();
     void onPrevious();
     void onFirst();
