@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "appdata/LogExport.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupDefaults.h"
 #include "appdata/SetupKeys.h"
@@ -19,7 +20,6 @@
 #include "platform/ui/WindowPos.h"
 #include "uikit/DialogSupport.h"
 #include "quvelcallback2/EventTypes.h"
-#include "quvelcallback2/LogExport.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
 #include "uikit/AppConstants.h"
 
@@ -395,7 +395,7 @@ void LogDlg::exportTo(const std::wstring& path, const std::wstring& extension) {
     if (kind != L"txt" && kind != L"csv") {
         return;
     }
-    LogExport page;
+    LogExport page({{20, 20}, {20, 18}, {18, 20}, {16, 16}, {16, 16}}, L"\t");
     page.headings = {languageText("IDS_ADDRESS"), nameHeading(), timeHeading(),
                      languageText("IDS_EVENT_TYPE"), languageText("IDS_TITLE")};
     const int32_t rows = std::min(list().getItemCount(), _shown);
@@ -406,8 +406,9 @@ void LogDlg::exportTo(const std::wstring& path, const std::wstring& extension) {
                              eventTypeText(event.eventType), shownUtf8(event.eventTitle)});
     }
     const std::string file = platform::sys::wideToUtf8(path);
-    const bool written = kind == L"txt" ? page.writeText(file) : page.writeCsv(file);
+    std::string failure;
+    const bool written = kind == L"txt" ? page.writeText(file, failure) : page.writeCsv(file, failure);
     if (!written) {
-        reportFailure(("cannot write " + file).c_str());
+        reportFailure(("cannot write " + file + ": " + failure).c_str());
     }
 }

@@ -41,18 +41,6 @@ int32_t numberOf(const std::wstring& text) {
     return value > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                        : static_cast<int32_t>(value);
 }
-
-// The warning text with its two integer placeholders filled; the language text is never a format.
-std::wstring withRange(std::wstring text, int32_t low, int32_t high) {
-    for (const int32_t value : {low, high}) {
-        const size_t at = text.find(L"%d");
-        if (at == std::wstring::npos) {
-            break;
-        }
-        text.replace(at, 2, std::to_wstring(value));
-    }
-    return text;
-}
 } // namespace
 
 SetupDlg::SetupDlg(CWnd* parent) : AbstractSetupDialog(kTemplateId, kNoTab, parent) {

@@ -4,12 +4,12 @@
 
 using namespace platform::ui;
 
-bool AbstractTabPage::createInTab(uint32_t templateId, CWnd* parent, CTabCtrl* tab) {
-    if (!parent || !tab || !create(templateId, parent)) {
+bool AbstractTabPage::createInTab(uint32_t templateId, CWnd* parent, CWnd* place) {
+    if (!parent || !place || !create(templateId, parent)) {
         return false;
     }
-    const CRect place = parent->childRect(*tab);
-    return setWindowPos(*this, tab->handle(), place.left, place.top, place.width(), place.height(),
+    const CRect area = parent->childRect(*place);
+    return setWindowPos(*this, place->handle(), area.left, area.top, area.width(), area.height(),
                         SWP_FRAMECHANGED);
 }
 

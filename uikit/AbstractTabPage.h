@@ -12,9 +12,9 @@ public:
     AbstractTabPage() = default;
     ~AbstractTabPage() override = default;
 
-    // Creates the page from its template as a modeless child of the dialog and lays it on the tab control's
-    // rectangle, right behind the tab control in the Z order.
-    virtual bool createInTab(uint32_t templateId, platform::ui::CWnd* parent, platform::ui::CTabCtrl* tab);
+    // Creates the page from its template as a modeless child of the dialog and lays it on the rectangle of
+    // the place (the tab control, or a frame that marks where the pages go), right behind it in the Z order.
+    virtual bool createInTab(uint32_t templateId, platform::ui::CWnd* parent, platform::ui::CWnd* place);
     // Checks and stores the page's values; false keeps the dialog open.
     virtual bool saveSettings() { return true; }
     // Puts the default values into the controls.

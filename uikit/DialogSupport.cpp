@@ -24,6 +24,17 @@ const std::wstring& languageText(const char* key) {
     return LanguageIdentifier::getInstance()->getTable().getString(key);
 }
 
+std::wstring withRange(std::wstring text, int32_t low, int32_t high) {
+    for (const int32_t value : {low, high}) {
+        const size_t at = text.find(L"%d");
+        if (at == std::wstring::npos) {
+            break;
+        }
+        text.replace(at, 2, std::to_wstring(value));
+    }
+    return text;
+}
+
 std::wstring productName() {
     const Oem* oem = OemIdentifier::getInstance()->getOem();
     return oem ? oem->productName() : std::wstring();

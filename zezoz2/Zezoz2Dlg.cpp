@@ -43,6 +43,7 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/MultiMonitor.h"
 #include "zezoz2/DvrPanel.h"
+#include "zezoz2/DebugDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/PtzPanel.h"
 #include "zezoz2/TextInPanel.h"
@@ -458,6 +459,11 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_LOGIN: onLogin(); return 0;
     case WM_BACKUP_FILE_START: onBackupFileStart(); return 0;
     case WM_LOGOUT: onLogout(); return 0;
+    case WM_DEBUG_DIALOG: {
+        DebugDialog dialog(this);
+        dialog.doModal();
+        return 0;
+    }
     case WM_CONNECT_SITE: onConnectSite(reinterpret_cast<ConnectionItem*>(wParam), static_cast<int32_t>(lParam)); return 0;
     case WM_CONNECT_FAVORITE: onConnectFavorite(reinterpret_cast<ConnectionItem*>(wParam), lParam); return 0;
     case WM_CONNECT_AUTO_SITE:

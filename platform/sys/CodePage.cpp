@@ -1,7 +1,9 @@
 #include "platform/sys/CodePage.h"
 
+#include <array>
 #include <atomic>
 #include <cerrno>
+#include <string>
 #include <iconv.h>
 #include <vector>
 
@@ -11,15 +13,51 @@ std::atomic<CodePage> currentPage{CodePage::Utf8};
 
 const char* iconvName(CodePage page) { return page == CodePage::Cp949 ? "CP949" : "UTF-8"; }
 
+// The thread's conversion descriptors, opened once per pair of encodings and closed with the thread.
+class Converters {
+public:
+    Converters() = default;
+    Converters(const Converters&) = delete;
+    Converters& operator=(const Converters&) = delete;
+    ~Converters() {
+        for (const Entry& entry : _entries) {
+            iconv_close(entry.cd);
+        }
+    }
+    // A descriptor in its initial state; (iconv_t)-1 when the pair is not supported.
+    iconv_t get(const char* to, const char* from) {
+        for (const Entry& entry : _entries) {
+            if (entry.to == to && entry.from == from) {
+                iconv(entry.cd, nullptr, nullptr, nullptr, nullptr);
+                return entry.cd;
+            }
+        }
+        const iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1)) {
+            _entries.push_back({to, from, cd});
+        }
+        return cd;
+    }
+
+private:
+    struct Entry {
+        std::string to;
+        std::string from;
+        iconv_t cd;
+    };
+    std::vector<Entry> _entries;
+};
+
 // One iconv conversion; an input sequence that does not convert is replaced and skipped.
 std::string convert(const char* to, const char* from, const char* input, size_t inputSize, const char* replacement,
                     size_t replacementSize, size_t unit) {
-    iconv_t cd = iconv_open(to, from);
+    thread_local Converters converters;
+    iconv_t cd = converters.get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         return std::string();
     }
     std::string out;
-    std::vector<char> chunk(4096);
+    std::array<char, 4096> chunk;
     char* in = const_cast<char*>(input);
     size_t inLeft = inputSize;
     while (inLeft > 0) {
@@ -38,7 +76,6 @@ std::string convert(const char* to, const char* from, const char* input, size_t 
             inLeft -= skip;
         }
     }
-    iconv_close(cd);
     return out;
 }
 

@@ -9,20 +9,26 @@
 namespace platform::sys {
 
 OsVersion osVersion() {
-    OsVersion version;
     struct utsname system {};
     if (::uname(&system) != 0) {
-        return version;
+        return OsVersion();
     }
+    return osVersionOf(system.sysname, system.release, system.machine);
+}
+
+OsVersion osVersionOf(const char* name, const char* release, const char* machine) {
+    OsVersion version;
     unsigned major = 0;
     unsigned minor = 0;
     unsigned build = 0;
-    std::sscanf(system.release, "%u.%u.%u", &major, &minor, &build);
+    std::sscanf(release, "%u.%u.%u", &major, &minor, &build);
     version.majorVersion = major;
     version.minorVersion = minor;
     version.buildNumber = build;
-    version.name = utf8ToWide(system.sysname);
-    version.release = utf8ToWide(system.release);
+    version.name = utf8ToWide(name);
+    version.release = utf8ToWide(release);
+    version.machine = utf8ToWide(machine);
+    version.known = true;
     return version;
 }
 

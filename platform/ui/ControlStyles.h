@@ -48,6 +48,8 @@ constexpr uint32_t ES_NUMBER = 0x2000;
 constexpr uint32_t SS_LEFT = 0x0000;
 constexpr uint32_t SS_CENTER = 0x0001;
 constexpr uint32_t SS_RIGHT = 0x0002;
+// A grey rectangle outline without text.
+constexpr uint32_t SS_GRAYFRAME = 0x0008;
 constexpr uint32_t SS_TYPEMASK = 0x001F;
 constexpr uint32_t SS_NOTIFY = 0x0100;
 constexpr uint32_t SS_CENTERIMAGE = 0x0200;

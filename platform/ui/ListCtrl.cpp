@@ -306,14 +306,17 @@ int CListCtrl::getColumnWidth(int column) const {
 }
 
 int CListCtrl::insertItem(int index, const std::wstring& text, int image) {
+    return insertRow(index, {text}, image);
+}
+
+int CListCtrl::insertRow(int index, const std::vector<std::wstring>& texts, int image) {
     ListViewState* state = stateOf(widget());
     if (!state || index < 0) {
         return -1;
     }
-    const QString value = QString::fromStdWString(text);
     QStandardItemModel& model = *state->items;
     const int at = std::min(index, model.rowCount());
-    auto* item = new QStandardItem(value);
+    auto* item = new QStandardItem(texts.empty() ? QString() : QString::fromStdWString(texts.front()));
     item->setEditable(false);
     item->setData(QVariant::fromValue<qulonglong>(0), kDataRole);
     item->setData(image, kImageRole);
@@ -322,9 +325,26 @@ int CListCtrl::insertItem(int index, const std::wstring& text, int image) {
     }
     showImage(*state, *item);
     QList<QStandardItem*> cells{item};
+    // A cell of a column that is not left-aligned takes the column's alignment, as setItemText gives it.
+    const auto align = [&model](QStandardItem& cell, int column) {
+        const QStandardItem* header = model.horizontalHeaderItem(column);
+        const QVariant alignment = header ? header->data(Qt::TextAlignmentRole) : QVariant();
+        if (alignment.isValid() && alignment.toInt() != static_cast<int>(alignmentOf(LVCFMT_LEFT))) {
+            cell.setData(alignment, Qt::TextAlignmentRole);
+        }
+    };
     for (int column = 1; column < model.columnCount(); ++column) {
-        cells << new QStandardItem();
+        auto* cell = new QStandardItem();
+        if (static_cast<size_t>(column) < texts.size()) {
+            cell->setText(QString::fromStdWString(texts[static_cast<size_t>(column)]));
+            align(*cell, column);
+        }
+        cells << cell;
     }
+    if (texts.size() > 1) {
+        align(*item, 0);
+    }
+    // The cells are filled before the row joins the model, so the view is told once.
     model.insertRow(at, cells);
     return at;
 }

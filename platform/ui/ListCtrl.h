@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/gfx/ImageList.h"
 #include "platform/ui/ControlNotify.h"
@@ -47,6 +48,8 @@ public:
 
     // The index of the new row (at most the row count), or -1.
     int insertItem(int index, const std::wstring& text, int image = -1);
+    // A row with the texts of its columns (as insertItem and setItemText for each one), told to the view once.
+    int insertRow(int index, const std::vector<std::wstring>& texts, int image = -1);
     bool deleteItem(int index);
     bool deleteAllItems();
     int getItemCount() const;

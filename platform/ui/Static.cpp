@@ -1,6 +1,8 @@
 #include "platform/ui/Static.h"
 
+#include <QColor>
 #include <QLabel>
+#include <QPalette>
 #include <QMouseEvent>
 
 #include "platform/ui/ControlNotify.h"
@@ -46,6 +48,12 @@ QWidget* CStatic::makeWidget(CWnd& owner) {
     label->setAlignment(alignment);
     label->setWordWrap(kind <= SS_RIGHT && !(style & SS_CENTERIMAGE));
     label->setTextFormat(Qt::PlainText);
+    if (kind == SS_GRAYFRAME) {
+        label->setFrameStyle(QFrame::Box | QFrame::Plain);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, QColor(128, 128, 128));
+        label->setPalette(palette);
+    }
     return label;
 }
 

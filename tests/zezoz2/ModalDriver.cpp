@@ -38,6 +38,9 @@ void ModalDriver::reset() {
     _final = nullptr;
     _handled = nullptr;
     _loginDialogs = 0;
+    _dialogs.clear();
+    _files.clear();
+    _answered = nullptr;
 }
 
 std::vector<std::wstring> ModalDriver::texts() const {
@@ -74,6 +77,10 @@ void ModalDriver::poll() {
         return;
     }
     auto* dialog = modal ? dynamic_cast<LoginDialog*>(platform::ui::CWnd::fromWidget(modal)) : nullptr;
+    if (!dialog && modal && modal != _handled && answerDialog(modal)) {
+        _handled = modal;
+        return;
+    }
     if (dialog) {
         if (modal == _handled || !dialog->isWindowVisible()) {
             return;

@@ -9,6 +9,9 @@
 
 class LoginDialog;
 class QWidget;
+namespace platform::ui {
+class CDialog;
+}
 
 // Answers the program's modal windows from the user-interface thread as an operator would: the login
 // dialog by the next scripted step, message boxes by the next scripted button (Yes, or the first button
@@ -40,8 +43,24 @@ public:
     static LoginStep typeAndOk(const std::wstring& user, const std::wstring& password);
     static LoginStep cancel();
 
+    // The program's other dialogs, each step for the next dialog of its class that shows (the step closes
+    // it), and the file dialogs, each answered with the next file (an empty name cancels it).
+    template <class D> void dialog(std::function<void(D&)> step) {
+        _dialogs.push_back([step](platform::ui::CDialog& shown) {
+            auto* dialog = dynamic_cast<D*>(&shown);
+            if (dialog) {
+                step(*dialog);
+            }
+            return dialog != nullptr;
+        });
+    }
+    void chooseFile(const std::string& path) { _files.push_back(path); }
+    bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
+
 private:
     void poll();
+    // Answers a file dialog or another dialog of the program by the script; false for any other window.
+    bool answerDialog(QWidget* modal);
 
     std::vector<LoginStep> _logins;
     std::vector<QMessageBox::StandardButton> _answers;
@@ -51,6 +70,11 @@ private:
     // The dialog or box last handled; a guarded pointer, since the next one may take its address.
     QPointer<QWidget> _handled;
     int _loginDialogs = 0;
+    // Each runs its step and answers true when the dialog is of its class.
+    std::vector<std::function<bool(platform::ui::CDialog&)>> _dialogs;
+    // The dialog the last step answered; it may show again while a file dialog closes over it.
+    QPointer<QWidget> _answered;
+    std::vector<std::string> _files;
     class Timer;
     Timer* _timer;
 };

@@ -100,6 +100,36 @@ TEST_F(ListViewTest, ReportRowsColumnsAndData) {
     EXPECT_TRUE(dialog.notices.empty());
 }
 
+TEST_F(ListViewTest, AWholeRowIsInsertedAsItsTextsWouldBeOneByOne) {
+    report->insertColumn(0, L"Camera", LVCFMT_LEFT, 120);
+    report->insertColumn(1, L"Event", LVCFMT_RIGHT, 90);
+    report->insertColumn(2, L"Note", LVCFMT_CENTER, 90);
+    auto& model = *static_cast<QAbstractItemView*>(report->widget())->model();
+    int inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    EXPECT_EQ(report->insertRow(0, {L"gate", L"motion", L"night"}, 1), 0);
+    EXPECT_EQ(report->insertRow(0, {L"door"}), 0);
+    EXPECT_EQ(report->insertRow(-1, {L"refused"}), -1);
+    EXPECT_EQ(inserted, 2);
+    report->insertItem(2, L"gate", 1);
+    report->setItemText(2, 1, L"motion");
+    report->setItemText(2, 2, L"night");
+    for (int column = 0; column < 3; ++column) {
+        SCOPED_TRACE(column);
+        EXPECT_EQ(report->getItemText(1, column), report->getItemText(2, column));
+        EXPECT_EQ(model.data(model.index(1, column), Qt::DisplayRole), model.data(model.index(2, column), Qt::DisplayRole));
+    }
+    // The right and centred columns carry their alignment, the left one the default.
+    for (int column = 1; column < 3; ++column) {
+        EXPECT_EQ(model.data(model.index(1, column), Qt::TextAlignmentRole),
+                  model.data(model.index(2, column), Qt::TextAlignmentRole));
+    }
+    EXPECT_EQ(report->getItemText(0, 0), L"door");
+    EXPECT_EQ(report->getItemText(0, 1), L"");
+    EXPECT_EQ(report->getItemImage(1), 1);
+    EXPECT_TRUE(dialog.notices.empty());
+}
+
 TEST_F(ListViewTest, ReportTellsSelectionChangesClicksAndColumnClicks) {
     report->insertColumn(0, L"Name", LVCFMT_LEFT, 100);
     report->insertColumn(1, L"Size", LVCFMT_LEFT, 100);
