@@ -18,6 +18,7 @@ packages=(
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
   fonts-dejavu-core fonts-nanum fonts-ipafont-gothic
   iproute2
+  xvfb libxtst-dev
 )
 # The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.
 if [ "${1:-}" = "--fuzz" ]; then
