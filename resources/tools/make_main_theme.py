@@ -134,6 +134,14 @@ def toggle_images(first, pointing_right):
     return images
 
 
+def menu_colours():
+    """The popup menus' faces, borders and texts: normal, highlighted and disabled items."""
+    face, highlight = 0xFF2A2F38, 0xFF3D6FB6
+    return {115: face, 116: highlight, 117: face,
+            118: face, 119: 0xFF6A94D4, 120: face,
+            121: 0xFFE4E7EC, 122: 0xFFFFFFFF, 123: 0xFF7A808C}
+
+
 def main():
     os.makedirs(TARGET, exist_ok=True)
     images = {}
@@ -166,6 +174,7 @@ def main():
              '  </constants>', '  <colors>']
     colours = {108: 0xFF101318, 109: 0xFF2A2F38, 110: 0xFF1B2B44, 111: 0xFFE4E7EC, 112: 0xFF3A4250,
                113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC}
+    colours.update(menu_colours())
     lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
     lines += ['  </colors>', '  <layouts>']
     for layout, x, y, w, h in areas:
