@@ -16,7 +16,7 @@ packages=(
   libopenal-dev
   desktop-file-utils
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
-  fonts-dejavu-core fonts-nanum fonts-ipafont-gothic
+  fonts-dejavu-core fonts-liberation fonts-nanum fonts-ipafont-gothic
   iproute2
   xvfb libxtst-dev
 )

@@ -125,7 +125,9 @@ TEST(QuvelCallback2JourneyTest, EventsArriveARowIsClickedSearchedAndHandedOver) 
     display.click(logViewer->topLeft() + QPoint(482, 55));
     bool found = false;
     const QImage results = display.grabUntil(*logViewer, [](const QImage& p) {
-        return p.pixel(60, 106) != p.pixel(60, 180) && p.pixel(60, 138) != p.pixel(60, 180);
+        // Text on each of the first three rows, none on the fourth.
+        const auto row = [&](int top) { return iconPixels(p, QRect(300, top, 140, 14)); };
+        return row(98) > 20 && row(116) > 20 && row(134) > 20 && row(152) == 0;
     }, found);
     results.save(QString::fromStdString(pngPath("callback-log")));
     EXPECT_TRUE(found) << "the search shows no rows";
