@@ -19,6 +19,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-nanum fonts-ipafont-gothic
   iproute2
   xvfb libxtst-dev
+  fonts-material-design-icons-iconfont python3-fonttools
 )
 # The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.
 if [ "${1:-}" = "--fuzz" ]; then
