@@ -84,7 +84,8 @@ TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
     display.grabUntil(around, [&](const QImage& picture) {
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
-                if ((picture.pixel(x, y) & 0xFFFFFF) == journey.zoneColor && picture.pixel(x, y) != before.pixel(x, y)) {
+                const QRgb pixel = picture.pixel(x, y);
+                if ((pixel & 0xFFFFFF) == journey.zoneColor && pixel != before.pixel(x, y)) {
                     return true;
                 }
             }
@@ -99,9 +100,10 @@ TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
     EXPECT_TRUE(journey.drawn(sent[1])) << program.errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(Tools, ZoneToolJourneyTest,
-                         ::testing::Values(Journey{"Dovazoredo", "Privacy Zone Configurator", LIVE_MESSAGE_PRIVACY_ZONE, 93, 0x008000,
-                                                   privacyZoneDrawn},
-                                           Journey{"Zezavovozu", "Motion Detection Zone Configurator",
-                                                   LIVE_MESSAGE_MOTION_ZONE, 183, 0xFFFFFF, motionBlocksDrawn}),
-                         [](const auto& info) { return std::string(info.param.program); });
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ZoneToolJourneyTest,
+    ::testing::Values(Journey{"Dovazoredo", "Privacy Zone Configurator", LIVE_MESSAGE_PRIVACY_ZONE, 93, 0x008000,
+                              privacyZoneDrawn},
+                      Journey{"Zezavovozu", "Motion Detection Zone Configurator", LIVE_MESSAGE_MOTION_ZONE, 183,
+                              0xFFFFFF, motionBlocksDrawn}),
+    [](const auto& info) { return std::string(info.param.program); });

@@ -49,8 +49,9 @@ void expectFits(const QFont& font, const std::vector<Column>& columns, const cha
         for (const std::wstring& text : columns[c].texts) {
             const int needed = metrics.horizontalAdvance(QString::fromStdWString(text)) + margins +
                                (columns[c].icon ? 20 : 0);
-            EXPECT_LE(needed, columns[c].width) << list << " column " << c << ": \"" << QString::fromStdWString(text).toStdString()
-                                                << "\" in " << font.families().join(",").toStdString();
+            EXPECT_LE(needed, columns[c].width)
+                << list << " column " << c << ": \"" << QString::fromStdWString(text).toStdString() << "\" in "
+                << font.families().join(",").toStdString();
         }
     }
 }

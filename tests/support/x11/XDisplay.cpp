@@ -125,7 +125,8 @@ std::optional<QRect> XDisplay::findWindow(const std::string& title) {
 
 bool XDisplay::nextEvent(std::chrono::steady_clock::time_point deadline) {
     while (!XPending(_display)) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             return false;
         }
@@ -205,10 +206,19 @@ void XDisplay::sendKey(unsigned int keycode, bool shifted) {
     flush();
 }
 
-void XDisplay::key(const std::string& keyName) {
+void XDisplay::key(const std::string& keyName, const std::string& modifierName) {
     const KeySym symbol = XStringToKeysym(keyName.c_str());
-    if (symbol != NoSymbol) {
-        sendKey(XKeysymToKeycode(_display, symbol), false);
+    const KeySym modifier = modifierName.empty() ? NoSymbol : XStringToKeysym(modifierName.c_str());
+    if (symbol == NoSymbol) {
+        return;
+    }
+    if (modifier != NoSymbol) {
+        XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, modifier), True, CurrentTime);
+    }
+    sendKey(XKeysymToKeycode(_display, symbol), false);
+    if (modifier != NoSymbol) {
+        XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, modifier), False, CurrentTime);
+        flush();
     }
 }
 

@@ -40,7 +40,7 @@ public:
     // Presses at one point, moves to the other in steps and releases there.
     void drag(QPoint from, QPoint to, int steps = 8);
     // Key input: a key by its X name ("Return", "Tab", "BackSpace"), or text typed key by key.
-    void key(const std::string& keyName);
+    void key(const std::string& keyName, const std::string& modifierName = "");
     void type(const std::string& text);
 
     // The screen's picture of the rectangle as the server holds it.
