@@ -103,7 +103,10 @@ TEST(QuvelCallback2JourneyTest, EventsArriveARowIsClickedSearchedAndHandedOver) 
                           std::chrono::seconds(20)));
     const auto window = display.waitForWindow("QUVEL");
     ASSERT_TRUE(window);
-    display.grab(*window).save(QString::fromStdString(pngPath("callback-three-events")));
+    bool listed = false;
+    display.grabUntil(*window, [](const QImage& p) { return iconPixels(p, QRect(140, 82, 100, 14)) > 20; }, listed)
+        .save(QString::fromStdString(pngPath("callback-three-events")));
+    ASSERT_TRUE(listed) << "the third event is not listed";
     display.click(window->topLeft() + QPoint(200, 75));
     bool selected = false;
     display.grabUntil(
