@@ -79,18 +79,6 @@ XProgram::~XProgram() {
     }
 }
 
-bool XProgram::running() {
-    if (_pid <= 0) {
-        return false;
-    }
-    int status = 0;
-    if (::waitpid(_pid, &status, WNOHANG) == _pid) {
-        _pid = -1;
-        return false;
-    }
-    return true;
-}
-
 int XProgram::wait() {
     if (_pid <= 0) {
         return -1;

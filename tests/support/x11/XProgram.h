@@ -19,7 +19,6 @@ public:
     XProgram(const XProgram&) = delete;
     XProgram& operator=(const XProgram&) = delete;
 
-    bool running();
     // Waits for the end; the exit status, or -1 after a signal.
     int wait();
     // What the program wrote on standard error so far.
