@@ -29,7 +29,8 @@ std::vector<std::string> commandLineOf(const CallbackLog& record, bool playback)
         "/siteaddr:" + utf8(record.siteAddress),
         "/siteport:" + std::to_string(playback ? record.sitePort + 1 : record.sitePort),
     };
-    if (playback) {
+    // A playback hand-over names the event's moment when the recorder sent a real one.
+    if (playback && !(record.dateTime == DateTime::invalid())) {
         const DateTime& time = record.dateTime;
         char text[32];
         std::snprintf(text, sizeof(text), "%4d-%02d-%02d %02d:%02d:%02d", time.getYear(), time.getMonth(),

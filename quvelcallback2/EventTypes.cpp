@@ -52,6 +52,9 @@ int32_t eventTypeImage(int32_t type) {
 }
 
 std::string eventTimeText(const DateTime& dateTime) {
+    if (dateTime == DateTime::invalid()) {
+        return std::string();
+    }
     const AppConstants& constants = *AppConstants::getInstance();
     const std::string pattern = std::string(constants.getDateFormat(constants.getDateFormatId())) + " " +
                                 constants.getTimeFormat(constants.getTimeFormatId());

@@ -10,5 +10,6 @@
 std::wstring eventTypeText(int32_t type);
 int32_t eventTypeImage(int32_t type);
 
-// An event's time as the event lists show it: the current date and time patterns joined by a space.
+// An event's time as the event lists show it: the current date and time patterns joined by a space;
+// empty for the invalid value (a recorder's date that was no calendar moment).
 std::string eventTimeText(const DateTime& dateTime);

@@ -16,9 +16,11 @@ packages=(
   libopenal-dev
   desktop-file-utils
   libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
-  fonts-dejavu-core fonts-nanum fonts-ipafont-gothic
+  fonts-dejavu-core fonts-liberation fonts-nanum fonts-ipafont-gothic
   iproute2
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-plugins-bad python3-srt
+  xvfb libxtst-dev
+  fonts-material-design-icons-iconfont python3-fonttools
 )
 # The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.
 if [ "${1:-}" = "--fuzz" ]; then

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/com/ClassRegistry.h"
+#include "platform/gfx/Font.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
@@ -57,6 +58,7 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
     if (!QCoreApplication::instance()) {
         qtArgc = argc > 0 ? 1 : 0;
         _application = std::make_unique<QApplication>(qtArgc, argv);
+        platform::gfx::useDialogFace();
     }
     GdiplusLauncher::getInstance();
     if (_programFolder.empty()) {

@@ -105,6 +105,8 @@ public:
     double bandwidth() const { return _bandwidth; }
     // The toolbar button of a command; null when it was not made.
     ImageButton* button(uint32_t command) const;
+    // The setup menu (command 4103).
+    PopupMenu& setupPopupMenu() const { return *_setupMenu; }
     bool isButtonChecked(uint32_t command) const;
 
     void changeMode(int32_t mode);

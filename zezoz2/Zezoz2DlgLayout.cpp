@@ -65,6 +65,9 @@ LnfAttributes menuAttributes() {
     for (int32_t key = 0; key < 9; ++key) {
         attributes.colors[key] = theme().getColor(115 + key);
     }
+    // The item and emphasis fonts: the language's regular and bold faces.
+    attributes.fonts[9] = FontFactory::getInstance()->getFont(0);
+    attributes.fonts[10] = FontFactory::getInstance()->getFont(1);
     return attributes;
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "codec/CodecModule.h"
+#include "platform/gfx/Font.h"
 #include "platform/sys/CodePage.h"
 
 namespace zoneconfig {
@@ -21,6 +22,7 @@ int runZoneTool(int argc, char** argv,
         return 2;
     }
     QApplication application(argc, argv);
+    platform::gfx::useDialogFace();
     codecModuleInit();
     {
         std::unique_ptr<ZoneConfigDlg> dialog = makeDialog(info);

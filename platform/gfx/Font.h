@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QStringList>
 #include <string>
 
 namespace platform::gfx {
@@ -35,6 +36,10 @@ private:
 
 // The installed face that stands in for a face name (case-insensitive); the name itself when installed.
 QString fontFaceFor(const std::wstring& face);
+// The same face followed by the face that gives the glyphs it lacks (Hangul, kana, ideographs), if any.
+QStringList fontFacesFor(const std::wstring& face);
+// Makes the stand-in of the dialogs' face the application's default, for windows without a font of their own.
+void useDialogFace();
 // Makes the faces of a font file available to this process; false when the file holds none.
 bool addPrivateFontFile(const std::string& path);
 

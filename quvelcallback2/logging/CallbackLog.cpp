@@ -3,10 +3,18 @@
 #include "appdata/RowSet.h"
 
 DateTime CallbackLog::dateTimeOf(uint32_t date, uint32_t time) {
-    return DateTime(Date(static_cast<int32_t>(date >> 16), static_cast<int32_t>((date >> 8) & 0xFFu),
-                         static_cast<int32_t>(date & 0xFFu)),
-                    Time(static_cast<int32_t>((time >> 16) & 0xFFu),
-                         static_cast<int32_t>((time >> 8) & 0xFFu), static_cast<int32_t>(time & 0xFFu), 0));
+    const auto year = static_cast<int32_t>(date >> 16);
+    const auto month = static_cast<int32_t>((date >> 8) & 0xFFu);
+    const auto day = static_cast<int32_t>(date & 0xFFu);
+    const auto hour = static_cast<int32_t>((time >> 16) & 0xFFu);
+    const auto minute = static_cast<int32_t>((time >> 8) & 0xFFu);
+    const auto second = static_cast<int32_t>(time & 0xFFu);
+    const bool calendarMoment = year >= 1 && year <= 9999 && day >= 1 && day <= Date::daysInMonth(year, month) &&
+                                hour < 24 && minute < 60 && second < 60;
+    if (!calendarMoment) {
+        return DateTime::invalid();
+    }
+    return DateTime(Date(year, month, day), Time(hour, minute, second, 0));
 }
 
 void CallbackLog::readRow(RowSet& row) {

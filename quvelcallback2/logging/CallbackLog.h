@@ -27,7 +27,8 @@ public:
         kSiteMacAddress
     };
 
-    // The packed date and the low 24 bits of the packed time (the zone is dropped).
+    // The packed date and the low 24 bits of the packed time (the zone is dropped); the invalid value
+    // when they are no calendar moment, so that nothing shows or stores a made-up date.
     static DateTime dateTimeOf(uint32_t date, uint32_t time);
 
     void readRow(RowSet& row) override;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/Font.h"
 #include "platform/sys/Folders.h"
 #include "platform/ui/WindowChannel.h"
 #include "quvelcallback2/CommandLineInfo.h"
@@ -13,6 +14,7 @@
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+    platform::gfx::useDialogFace();
     CommandLineInfo commandLineInfo;
     commandLineInfo.parse(std::vector<std::string>(argv + 1, argv + argc));
     GdiplusLauncher::getInstance();

@@ -4,8 +4,11 @@
 The designed window is 1024 x 620 (layout 1): a 32-pixel title band with the mode, connection, setup and
 window buttons, the viewer below it and a 48-pixel band along the bottom with the layout, page, playback,
 search and tool buttons and the bandwidth read-out. The side panels are 220 (left) and 320 (right) pixels: the right panel's pages are 308 x 534.
+The toolbar's pictograms come from the icon font of fonts-material-design-icons-iconfont, read with
+python3-fonttools (both installed by scripts/setup-deps.sh; run the script with the system's python3).
 """
 import os
+import re
 
 import make_lnf_images as base
 
@@ -17,7 +20,159 @@ BUTTON = 24
 PAGE_WIDTH = 308
 STEP = 28
 
-# A 3 x 5 font for the buttons' labels.
+# The toolbar's pictograms: Material Design icons (Apache License 2.0) from Debian's
+# fonts-material-design-icons-iconfont, rendered here with python3-fonttools; the layouts are drawn as grids.
+ICON_FONT = "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"
+ICON_CODEPOINTS = "/usr/share/fonts-material-design-icons-iconfont/scss/_variables.scss"
+ICON_EM = 512
+ICON_SIZE = 22
+SAMPLES = 4
+# First image id: the icon's name, and whether it is drawn mirrored (reverse play).
+PICTOGRAMS = {
+    116: ("fullscreen", False), 120: ("volume_up", False), 124: ("volume_up", False), 128: ("settings", False),
+    132: ("videocam", False), 136: ("video_library", False), 140: ("link", False), 144: ("link_off", False),
+    180: ("navigate_next", False), 184: ("navigate_before", False),
+    196: ("first_page", False), 200: ("fast_rewind", False), 204: ("play_arrow", True), 208: ("double_arrow", True),
+    212: ("skip_previous", False), 216: ("pause", False), 220: ("skip_next", False), 224: ("play_arrow", False),
+    228: ("fast_forward", False), 232: ("double_arrow", False), 236: ("last_page", False),
+    240: ("calendar_today", False), 244: ("notifications", False), 248: ("text_fields", False),
+    276: ("mic", False), 292: ("storage", False), 280: ("playlist_play", False), 296: ("save", False),
+    284: ("photo_camera", False), 288: ("fiber_manual_record", False),
+    264: ("dns", False), 268: ("star", False), 272: ("wifi_tethering", False), 252: ("add", False),
+    260: ("edit", False), 256: ("remove", False),
+    405: ("dns", False), 409: ("star", False), 413: ("wifi_tethering", False), 393: ("add", False),
+    401: ("edit", False), 397: ("remove", False), 417: ("search", False),
+    300: ("gamepad", False), 304: ("info", False), 308: ("notes", False), 312: ("location_on", False),
+}
+# First image id of each layout button: its grid's cells per side.
+LAYOUT_GRIDS = {148 + 4 * index: side for index, side in enumerate(range(1, 9))}
+
+
+class IconFont:
+    """Glyph outlines of the icon font by icon name, flattened into polygons in pixels."""
+
+    def __init__(self):
+        from fontTools.ttLib import TTFont
+        self.font = TTFont(ICON_FONT)
+        self.glyphs = self.font.getGlyphSet()
+        self.cmap = self.font.getBestCmap()
+        with open(ICON_CODEPOINTS) as names:
+            self.codepoints = {name: int(code, 16) for name, code in
+                               re.findall(r'"([a-z0-9_]+)": ([0-9a-f]+)', names.read())}
+
+    def polygons(self, name, size, mirrored):
+        from fontTools.pens.basePen import BasePen
+        scale = size / ICON_EM
+
+        class Flattener(BasePen):
+            def __init__(self, glyphs):
+                super().__init__(glyphs)
+                self.contours, self.current = [], []
+
+            def point(self, p):
+                x, y = p[0] * scale, (ICON_EM - p[1]) * scale
+                return (size - x if mirrored else x, y)
+
+            def _moveTo(self, p):
+                self.current = [self.point(p)]
+                self.last = p
+
+            def _lineTo(self, p):
+                self.current.append(self.point(p))
+                self.last = p
+
+            def _curveToOne(self, a, b, c):
+                x0, y0 = self.last
+                for i in range(1, 9):
+                    t = i / 8
+                    u = 1 - t
+                    self._lineTo((u ** 3 * x0 + 3 * u * u * t * a[0] + 3 * u * t * t * b[0] + t ** 3 * c[0],
+                                  u ** 3 * y0 + 3 * u * u * t * a[1] + 3 * u * t * t * b[1] + t ** 3 * c[1]))
+
+            def _qCurveToOne(self, a, b):
+                x0, y0 = self.last
+                for i in range(1, 7):
+                    t = i / 6
+                    u = 1 - t
+                    self._lineTo((u * u * x0 + 2 * u * t * a[0] + t * t * b[0], u * u * y0 + 2 * u * t * a[1] + t * t * b[1]))
+
+            def _closePath(self):
+                if self.current:
+                    self.contours.append(self.current)
+                self.current = []
+
+            _endPath = _closePath
+
+        pen = Flattener(self.glyphs)
+        self.glyphs[self.cmap[self.codepoints[name]]].draw(pen)
+        return pen.contours
+
+
+def coverage(contours, size):
+    """The share of each pixel inside the contours (non-zero winding), by SAMPLES x SAMPLES samples."""
+    cells = [[0.0] * size for _ in range(size)]
+    edges = [(a, b) for contour in contours for a, b in zip(contour, contour[1:] + contour[:1]) if a[1] != b[1]]
+    for row in range(size * SAMPLES):
+        y = (row + 0.5) / SAMPLES
+        crossings = sorted((a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]), 1 if b[1] > a[1] else -1)
+                           for a, b in edges if min(a[1], b[1]) <= y < max(a[1], b[1]))
+        winding = 0
+        for (x0, direction), (x1, _) in zip(crossings, crossings[1:]):
+            winding += direction
+            if winding == 0:
+                continue
+            for column in range(size * SAMPLES):
+                x = (column + 0.5) / SAMPLES
+                if x0 <= x < x1:
+                    cells[row // SAMPLES][column // SAMPLES] += 1 / (SAMPLES * SAMPLES)
+    return cells
+
+
+def grid_coverage(side, size):
+    """A layout's picture: side x side cells parted by one-pixel gaps over the icon's square."""
+    inner = size - 2
+    cells = [[0.0] * size for _ in range(size)]
+    bounds = [round(k * (inner + 1) / side) for k in range(side + 1)]
+    for row in range(side):
+        for column in range(side):
+            for y in range(bounds[row], bounds[row + 1] - 1):
+                for x in range(bounds[column], bounds[column + 1] - 1):
+                    cells[y + 1][x + 1] = 1.0
+    return cells
+
+
+def pictogram_button(width, height, state, cells):
+    """A toolbar button of the state with the pictogram's coverage blended over its face."""
+    rows = base.glyph_button(width, height, state, lambda x, y: False)
+    colour = base.GLYPH_OFF if state == 3 else base.GLYPH
+    size = len(cells)
+    left, top = (width - size) // 2, (height - size) // 2
+    for y in range(size):
+        for x in range(size):
+            share = min(1.0, cells[y][x])
+            if share > 0:
+                under = rows[top + y][left + x]
+                rows[top + y][left + x] = tuple(int(under[i] + (colour[i] - under[i]) * share + 0.5)
+                                                for i in range(3)) + (255,)
+    return rows
+
+
+def pictogram_images():
+    """The four state images of every toolbar button that shows a pictogram, by image id."""
+    font = IconFont()
+    images = {}
+    for first, (name, mirrored) in PICTOGRAMS.items():
+        cells = coverage(font.polygons(name, ICON_SIZE, mirrored), ICON_SIZE)
+        for state in range(4):
+            images[first + state] = pictogram_button(BUTTON, BUTTON, state, cells)
+    for first, side in LAYOUT_GRIDS.items():
+        cells = grid_coverage(side, ICON_SIZE)
+        for state in range(4):
+            images[first + state] = pictogram_button(BUTTON, BUTTON, state, cells)
+    return images
+
+
+# A 3 x 5 font for the labels of the PTZ page's buttons.
 FONT = {
     "0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
     "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001001001001",
@@ -51,7 +206,7 @@ def write(name, rows):
     base.write_png(name, rows)
 
 
-# command, layout id, first image, label, x, y, alignment
+# command, layout id, first image, short name, x, y, alignment
 BUTTONS = [
     (4096, 100, 100, None, -26, 6, "right top"), (4097, 101, 104, None, -50, 6, "right top"),
     (4098, 102, 108, None, -74, 6, "right top"), (4099, 103, 112, None, -50, 6, "right top"),
@@ -167,8 +322,6 @@ STATUS_ON = {5: (220, 60, 50), 6: (70, 120, 220), 7: (240, 150, 40), 8: (200, 60
              10: (230, 200, 40)}
 PANEL_COLOURS = {1: 0xFFFFFFE1, 2: 0xFF202020, 103: 0xFF2A2F38, 104: 0xFF6FD35A, 105: 0xFF4A505C,
                  106: 0xFF66785F, 107: 0xFF3A3E46,
-                 115: 0xFFF4F6F9, 116: 0xFF3D6FB6, 117: 0xFFE4E7EC, 118: 0xFFC8CED8, 119: 0xFF2E5A99,
-                 120: 0xFFD0D4DA, 121: 0xFF1B2230, 122: 0xFFFFFFFF, 123: 0xFF9AA0AA,
                  221: 0xFFFFFFFF, 222: 0xFF1B2230, 223: 0xFF3D6FB6, 224: 0xFFFFFFFF, 225: 0xFFD6DBE3, 226: 0xFF9AA4B4,
                  227: 0xFF1B2230, 228: 0xFF8A909A,
                  240: 0xFFE9ECF1, 241: 0xFF8A94A6, 242: 0xFFFFFFFF, 243: 0xFFB4BCC8, 244: 0xFF1B2230,
@@ -247,18 +400,29 @@ def write_status_lists():
     return ['    <imageList id="%d" file="status_%d.bmp" cx="16" cy="16" count="4"/>' % (list_id, list_id)
             for list_id in STATUS_ON]
 
+def menu_colours():
+    """The popup menus' faces, borders and texts: normal, highlighted and disabled items."""
+    face, highlight = 0xFF2A2F38, 0xFF3D6FB6
+    return {115: face, 116: highlight, 117: face,
+            118: face, 119: 0xFF6A94D4, 120: face,
+            121: 0xFFE4E7EC, 122: 0xFFFFFFFF, 123: 0xFF7A808C}
+
 
 def main():
     os.makedirs(TARGET, exist_ok=True)
     images = {}
     layouts = []
+    pictograms = pictogram_images()
     for command, layout, first, label, x, y, alignment in BUTTONS:
         size = (22, 20) if first in WINDOW_BUTTONS else (BUTTON, BUTTON)
-        draw = WINDOW_BUTTONS.get(first) or label_glyph(label)
-        for offset, state in enumerate((0, 1, 2, 3)):
-            images[first + offset] = base.glyph_button(size[0], size[1], state, draw)
+        if first in WINDOW_BUTTONS:
+            for state in range(4):
+                images[first + state] = base.glyph_button(size[0], size[1], state, WINDOW_BUTTONS[first])
+        else:
+            assert first in pictograms, "no pictogram for button %d (%s)" % (command, label)
         px, py = button_place(x, y, alignment)
         layouts.append((layout, px, py, size[0], size[1], alignment))
+    images.update(pictograms)
     images.update(toggle_images(188, True))
     images.update(toggle_images(192, False))
     layouts += [(123, 0, 0, 8, 48, "left middle"), (124, 0, 0, 8, 48, "left middle")]
@@ -283,6 +447,7 @@ def main():
     colours.update({108: 0xFF101318, 109: 0xFF2A2F38, 110: 0xFF1B2B44, 111: 0xFFE4E7EC, 112: 0xFF3A4250,
                113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC})
     colours.update(tree_colours())
+    colours.update(menu_colours())
     lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
     lines += ['  </colors>', '  <layouts>']
     for layout, x, y, w, h in areas:

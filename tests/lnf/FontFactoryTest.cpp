@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <filesystem>
 
 #include "lnf/FontFactory.h"
@@ -55,7 +56,9 @@ TEST(FontFactoryTest, SetsAreMadeOncePerSlotAndAnswerTheirFonts) {
     ASSERT_NE(korean, nullptr);
     EXPECT_EQ(factory.getCurrentSlot(), 1);
     EXPECT_EQ(factory.getFont(0)->face(), L"Malgun Gothic");
-    EXPECT_EQ(QFontInfo(factory.getFont(0)->qfont()).family(), "NanumGothic");
+    // Latin letters from the narrow face, Hangul from the Korean face after it.
+    EXPECT_EQ(factory.getFont(0)->qfont().families(), (QStringList{"Liberation Sans Narrow", "NanumGothic"}));
+    EXPECT_TRUE(QFontMetrics(QFont("NanumGothic")).inFont(QChar(0xD55C)));
     factory.setLanguage(1033);
     EXPECT_EQ(factory.getFonts(), western);
     factory.setLanguage(1042);

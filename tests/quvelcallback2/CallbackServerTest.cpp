@@ -109,7 +109,9 @@ struct Expected {
 };
 
 constexpr uint32_t kEventDate = 132252181; // 2018-02-21
-constexpr uint32_t kInvalidDate = 0xFFFFFFFFu;
+// A date and time that are no calendar moment (a month 13, a zero date, an hour 255) come out invalid.
+constexpr uint32_t kNoDate = 0xFFFFFFFFu;
+constexpr int32_t kNoClock = 255;
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 } // namespace
@@ -123,26 +125,30 @@ TEST(CallbackServerTest, DatagramsBecomeRecords) {
         {EventSender::datagram({"Gate 1", "0", "3", "x", "Door open", "2", "132252181", "661770", "10.0.0.20",
                                 "10101", "00:11:22:33:44:55"}),
          {"Gate 1", 0, 4, "Door open", 2, kEventDate, 10, 25, 10, "10.0.0.20", 10101, "00:11:22:33:44:55"}},
-        {" ,1,0", {"", 1, 1, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {"  ,1", {"  ", 1, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
+        {" ,1,0", {"", 1, 1, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"  ,1", {"  ", 1, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
         {"Ga\x1Fte,5,6,x,Do\x1For,1,2,3,10.0.0.\x1F",
-         {"Ga,te", 5, 7, "Do,or", 1, 2, 0, 0, 3, "10.0.0.\x1F", 0, ""}},
-        {"A,,1", {"A", 1, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {",,,A,,,2,,,4", {"A", 2, 5, "", 0, 0, 0, 0, 0, "", 0, ""}},
+         {"Ga,te", 5, 7, "Do,or", 1, kNoDate, kNoClock, kNoClock, kNoClock, "10.0.0.\x1F", 0, ""}},
+        {"A,,1", {"A", 1, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {",,,A,,,2,,,4", {"A", 2, 5, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
         {"A,0,0,x,T,0,132252181,17438986", {"A", 0, 1, "T", 0, kEventDate, 10, 25, 10, "", 0, ""}},
-        {"", {"", 0, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {",,,,", {"", 0, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {std::string("Gate\0,1,2", 9), {"Gate", 0, 0, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {"\xFF\xFE\x80,1, 7x,x,\xC3\x28", {"\xFF\xFE\x80", 1, 8, "\xC3\x28", 0, 0, 0, 0, 0, "", 0, ""}},
+        {"", {"", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {",,,,", {"", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {std::string("Gate\0,1,2", 9), {"Gate", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"\xFF\xFE\x80,1, 7x,x,\xC3\x28", {"\xFF\xFE\x80", 1, 8, "\xC3\x28", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
         {"A,99999999999,-99999999999,x,T,+2147483648,-1,18446744073709551616,a,4294967297",
-         {"A", kMax, kMin + 1, "T", kMax, kInvalidDate, 255, 255, 255, "a", kMax, ""}},
-        {"A,1,2147483647", {"A", 1, kMax, "", 0, 0, 0, 0, 0, "", 0, ""}},
-        {"A,0,0,x,T,0,132254977,0", {"A", 0, 1, "T", 0, (2018u << 16) | (13u << 8) | 1u, 0, 0, 0, "", 0, ""}},
-        {nearlyFull, {std::string(1020, 'N'), 1, 3, "", 0, 0, 0, 0, 0, "", 0, ""}},
+         {"A", kMax, kMin + 1, "T", kMax, kNoDate, kNoClock, kNoClock, kNoClock, "a", kMax, ""}},
+        {"A,1,2147483647", {"A", 1, kMax, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,0,0,x,T,0,132254977,0", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        // Day 3 of month 0 of year 0 at 220:05:17; a real date at 24:00:00.
+        {"A,0,0,x,T,0,3,14419217", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,0,0,x,T,0,132252181,1572864", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,0,0,x,T,0,132252189,0", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {nearlyFull, {std::string(1020, 'N'), 1, 3, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
         {EventSender::datagram({"A", "1", "2", "x", "T", "3", "4", "5", "s", "6", "m", "extra", "more"}),
-         {"A", 1, 3, "T", 3, 4, 0, 0, 5, "s", 6, "m"}},
+         {"A", 1, 3, "T", 3, kNoDate, kNoClock, kNoClock, kNoClock, "s", 6, "m"}},
     };
-    ASSERT_EQ(cases[14].bytes.size(), 1024u);
+    ASSERT_EQ(cases[17].bytes.size(), 1024u);
 
     RunningServer running;
     EXPECT_TRUE(running.server.getSocket().isBound());
@@ -168,7 +174,9 @@ TEST(CallbackServerTest, DatagramsBecomeRecords) {
         EXPECT_EQ(r.dateTime.getHour(), e.hour);
         EXPECT_EQ(r.dateTime.getMinute(), e.minute);
         EXPECT_EQ(r.dateTime.getSecond(), e.second);
-        EXPECT_EQ(r.dateTime.getTime().getWord() >> 24, 0u);
+        if (e.date != kNoDate) {
+            EXPECT_EQ(r.dateTime.getTime().getWord() >> 24, 0u);
+        }
         EXPECT_EQ(r.siteAddress, e.siteAddress);
         EXPECT_EQ(r.sitePort, e.sitePort);
         EXPECT_EQ(r.siteMACAddress, e.siteMACAddress);

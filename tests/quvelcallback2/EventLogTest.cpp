@@ -5,6 +5,7 @@
 
 #include "EventLogFixture.h"
 #include "appdata/DatabaseException.h"
+#include "quvelcallback2/EventTypes.h"
 #include "quvelcallback2/logging/ArrayLogContainer.h"
 #include "quvelcallback2/logging/LogReader.h"
 #include "quvelcallback2/logging/LogUpdatedException.h"
@@ -218,4 +219,21 @@ TEST(EventLogTest, AReaderThatWatchesIsToldOfNewRows) {
     count = 10;
     EXPECT_TRUE(watching.query(&log, page, count, false, "", false));
     EXPECT_EQ(idsOf(page, count), "31..22");
+}
+
+TEST(EventLogTest, AnEventWithoutACalendarMomentIsKeptAndReadsBackWithoutOne) {
+    TempDir dir;
+    CallbackLogger& log = eventLogAt(dir.file("callback.log"));
+    CallbackLog event = sampleEvent(3);
+    event.dateTime = CallbackLog::dateTimeOf(3, (220u << 16) | (5u << 8) | 17u);
+    ASSERT_EQ(event.dateTime, DateTime::invalid());
+    log.add(event);
+    Page page;
+    LogReader reader;
+    int32_t count = Page::kCapacity;
+    EXPECT_FALSE(reader.query(&log, page, count, false, nullptr, true));
+    ASSERT_EQ(count, 1);
+    EXPECT_EQ(page[0].eventTitle, event.eventTitle);
+    EXPECT_EQ(page[0].dateTime, DateTime::invalid());
+    EXPECT_EQ(eventTimeText(page[0].dateTime), "");
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QWidget>
 
 #include "QtApp.h"
@@ -55,4 +56,53 @@ TEST(LayeredTest, OnlyLayeredWindowsTakeAlphaAndColourKey) {
     EXPECT_FALSE(isLayered(window));
     EXPECT_DOUBLE_EQ(window.widget()->windowOpacity(), 1.0);
     EXPECT_FALSE(getLayeredWindowAttributes(window, attributes));
+}
+
+namespace {
+// Magenta with a blue square where it is told.
+class MovingSquareWindow : public CWnd {
+public:
+    CRect square{20, 20, 40, 40};
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_PAINT) {
+            auto dc = beginPaint(*this);
+            dc->fillSolidRect(getClientRect(), rgb(255, 0, 255));
+            dc->fillSolidRect(square, rgb(0, 0, 255));
+            return 0;
+        }
+        return CWnd::windowProc(message, wParam, lParam);
+    }
+};
+
+// Repaints the window and lets the queued work after its paint run until the mask is the one expected.
+bool repaintedTo(MovingSquareWindow& window, const QRect& bounds) {
+    window.widget()->repaint();
+    for (int i = 0; i < 10 && window.widget()->mask().boundingRect() != bounds; ++i) {
+        QCoreApplication::processEvents();
+    }
+    return window.widget()->mask().boundingRect() == bounds;
+}
+} // namespace
+
+TEST(LayeredTest, TheColourKeyFollowsWhatTheWindowPaintsLater) {
+    qtApp();
+    MovingSquareWindow window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 60, 60), nullptr, 0));
+    setLayered(window, true);
+    ASSERT_TRUE(setLayeredWindowAttributes(window, rgb(255, 0, 255), 128, LWA_ALPHA | LWA_COLORKEY));
+    EXPECT_EQ(window.widget()->mask().boundingRect(), QRect(20, 20, 20, 20));
+    // A square painted after the key was set shows; the key colour where the old one was is cut out.
+    window.square = CRect(0, 0, 10, 50);
+    EXPECT_TRUE(repaintedTo(window, QRect(0, 0, 10, 50)));
+    EXPECT_NEAR(window.widget()->windowOpacity(), 128 / 255.0, 0.01);
+    // Nothing but the key colour: nothing shows; a square again: it shows at the window's opacity.
+    window.square = CRect();
+    window.widget()->repaint();
+    for (int i = 0; i < 10 && window.widget()->windowOpacity() != 0.0; ++i) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_DOUBLE_EQ(window.widget()->windowOpacity(), 0.0);
+    window.square = CRect(5, 5, 15, 15);
+    EXPECT_TRUE(repaintedTo(window, QRect(5, 5, 10, 10)));
+    EXPECT_NEAR(window.widget()->windowOpacity(), 128 / 255.0, 0.01);
 }

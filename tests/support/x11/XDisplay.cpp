@@ -1,0 +1,264 @@
+#include "support/x11/XDisplay.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <poll.h>
+#include <thread>
+
+namespace {
+std::string titleOf(Display* display, Window window) {
+    const Atom netName = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, netName, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+            Success &&
+        data) {
+        title.assign(reinterpret_cast<const char*>(data), count);
+    }
+    if (data) {
+        XFree(data);
+    }
+    if (title.empty()) {
+        char* name = nullptr;
+        if (XFetchName(display, window, &name) && name) {
+            title = name;
+            XFree(name);
+        }
+    }
+    return title;
+}
+
+// Windows of the programs may go at any time between a look and a request about them: such errors are no fault.
+int ignoreError(Display*, XErrorEvent*) { return 0; }
+
+bool viewable(Display* display, Window window) {
+    XWindowAttributes attributes;
+    return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
+}
+} // namespace
+
+XDisplay::XDisplay(const std::string& name) {
+    XSetErrorHandler(ignoreError);
+    _display = XOpenDisplay(name.c_str());
+    if (!_display) {
+        return;
+    }
+    int event = 0;
+    int error = 0;
+    int major = 0;
+    int minor = 0;
+    if (!XTestQueryExtension(_display, &event, &error, &major, &minor)) {
+        XCloseDisplay(_display);
+        _display = nullptr;
+        return;
+    }
+    // Top-level windows made, shown and renamed wake the waits.
+    XSelectInput(_display, DefaultRootWindow(_display), SubstructureNotifyMask);
+    XSync(_display, False);
+}
+
+XDisplay::~XDisplay() {
+    if (_display) {
+        XCloseDisplay(_display);
+    }
+}
+
+std::vector<std::string> XDisplay::windowTitles() {
+    std::vector<std::string> titles;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
+        return titles;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
+        if (viewable(_display, children[i])) {
+            titles.push_back(titleOf(_display, children[i]));
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return titles;
+}
+
+std::optional<QRect> XDisplay::findWindow(const std::string& title) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<QRect> found;
+    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
+        return found;
+    }
+    for (unsigned int i = count; i-- > 0 && !found;) {
+        // Titles set later are told by property events of the window itself.
+        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
+        XWindowAttributes attributes;
+        if (!XGetWindowAttributes(_display, children[i], &attributes) || attributes.map_state != IsViewable) {
+            continue;
+        }
+        if (titleOf(_display, children[i]).find(title) == std::string::npos) {
+            continue;
+        }
+        int x = 0;
+        int y = 0;
+        Window child = 0;
+        XTranslateCoordinates(_display, children[i], root, 0, 0, &x, &y, &child);
+        found = QRect(x, y, attributes.width, attributes.height);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+bool XDisplay::nextEvent(std::chrono::steady_clock::time_point deadline) {
+    while (!XPending(_display)) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            return false;
+        }
+        pollfd entry{ConnectionNumber(_display), POLLIN, 0};
+        ::poll(&entry, 1, static_cast<int>(left.count()));
+    }
+    XEvent event;
+    XNextEvent(_display, &event);
+    return true;
+}
+
+bool XDisplay::waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        // Windows made since the last look are watched from now on.
+        windowTitles();
+        if (condition()) {
+            return true;
+        }
+        if (!nextEvent(deadline)) {
+            return condition();
+        }
+    }
+}
+
+std::optional<QRect> XDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
+    waitFor([&] { return findWindow(title).has_value(); }, timeout);
+    return findWindow(title);
+}
+
+bool XDisplay::waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout) {
+    return waitFor([&] { return !findWindow(title); }, timeout);
+}
+
+void XDisplay::flush() { XSync(_display, False); }
+
+void XDisplay::move(QPoint point) {
+    XTestFakeMotionEvent(_display, DefaultScreen(_display), point.x(), point.y(), CurrentTime);
+    flush();
+}
+
+void XDisplay::press(int button) {
+    XTestFakeButtonEvent(_display, static_cast<unsigned int>(button), True, CurrentTime);
+    flush();
+}
+
+void XDisplay::release(int button) {
+    XTestFakeButtonEvent(_display, static_cast<unsigned int>(button), False, CurrentTime);
+    flush();
+}
+
+void XDisplay::click(QPoint point, int button) {
+    move(point);
+    press(button);
+    release(button);
+}
+
+void XDisplay::drag(QPoint from, QPoint to, int steps) {
+    move(from);
+    press(1);
+    for (int i = 1; i <= steps; ++i) {
+        move(from + (to - from) * i / steps);
+    }
+    release(1);
+}
+
+void XDisplay::sendKey(unsigned int keycode, bool shifted) {
+    const KeyCode shift = XKeysymToKeycode(_display, XK_Shift_L);
+    if (shifted) {
+        XTestFakeKeyEvent(_display, shift, True, CurrentTime);
+    }
+    XTestFakeKeyEvent(_display, keycode, True, CurrentTime);
+    XTestFakeKeyEvent(_display, keycode, False, CurrentTime);
+    if (shifted) {
+        XTestFakeKeyEvent(_display, shift, False, CurrentTime);
+    }
+    flush();
+}
+
+void XDisplay::key(const std::string& keyName, const std::string& modifierName) {
+    const KeySym symbol = XStringToKeysym(keyName.c_str());
+    const KeySym modifier = modifierName.empty() ? NoSymbol : XStringToKeysym(modifierName.c_str());
+    if (symbol == NoSymbol) {
+        return;
+    }
+    if (modifier != NoSymbol) {
+        XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, modifier), True, CurrentTime);
+    }
+    sendKey(XKeysymToKeycode(_display, symbol), false);
+    if (modifier != NoSymbol) {
+        XTestFakeKeyEvent(_display, XKeysymToKeycode(_display, modifier), False, CurrentTime);
+        flush();
+    }
+}
+
+void XDisplay::type(const std::string& text) {
+    for (const unsigned char c : text) {
+        const KeySym symbol = c == ' ' ? XK_space : static_cast<KeySym>(c);
+        const KeyCode keycode = XKeysymToKeycode(_display, symbol);
+        if (keycode == 0) {
+            continue;
+        }
+        sendKey(keycode, XkbKeycodeToKeysym(_display, keycode, 0, 0) != symbol);
+    }
+}
+
+QImage XDisplay::grab(const QRect& rect) {
+    QImage out(rect.size(), QImage::Format_RGB32);
+    out.fill(Qt::black);
+    XImage* image = XGetImage(_display, DefaultRootWindow(_display), rect.x(), rect.y(),
+                              static_cast<unsigned int>(rect.width()), static_cast<unsigned int>(rect.height()),
+                              AllPlanes, ZPixmap);
+    if (!image) {
+        return out;
+    }
+    for (int y = 0; y < rect.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < rect.width(); ++x) {
+            line[x] = 0xFF000000u | static_cast<QRgb>(XGetPixel(image, x, y) & 0xFFFFFFu);
+        }
+    }
+    XDestroyImage(image);
+    return out;
+}
+
+QImage XDisplay::grabUntil(const QRect& rect, const std::function<bool(const QImage&)>& check, bool& held,
+                           std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    QImage picture = grab(rect);
+    while (!(held = check(picture)) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        picture = grab(rect);
+    }
+    return picture;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+struct _XDisplay;
+
+// A client of an X server that finds the programs' windows, gives them real pointer and key input
+// through the XTest extension, and takes screenshots from the server.
+class XDisplay {
+public:
+    // Connects to the display (":N"); connected() tells whether it worked and XTest is there.
+    explicit XDisplay(const std::string& name);
+    ~XDisplay();
+    XDisplay(const XDisplay&) = delete;
+    XDisplay& operator=(const XDisplay&) = delete;
+    bool connected() const { return _display != nullptr; }
+
+    // Waits for a shown top-level window whose title holds the text; its rectangle on the screen.
+    std::optional<QRect> waitForWindow(const std::string& title,
+                                       std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Waits until no shown top-level window's title holds the text.
+    bool waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // The titles of the shown top-level windows.
+    std::vector<std::string> windowTitles();
+    // Waits until the condition holds, checking it again at every change of the top-level windows.
+    bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+    // Pointer input, in screen coordinates; every call reaches the server before it returns.
+    void move(QPoint point);
+    void press(int button = 1);
+    void release(int button = 1);
+    void click(QPoint point, int button = 1);
+    // Presses at one point, moves to the other in steps and releases there.
+    void drag(QPoint from, QPoint to, int steps = 8);
+    // Key input: a key by its X name ("Return", "Tab", "BackSpace"), or text typed key by key.
+    void key(const std::string& keyName, const std::string& modifierName = "");
+    void type(const std::string& text);
+
+    // The screen's picture of the rectangle as the server holds it.
+    QImage grab(const QRect& rect);
+    // Re-takes the picture of the rectangle until the check holds it; the last picture either way.
+    QImage grabUntil(const QRect& rect, const std::function<bool(const QImage&)>& check, bool& held,
+                     std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+private:
+    std::optional<QRect> findWindow(const std::string& title);
+    // Waits for the next event of the server (or the deadline); false at the deadline.
+    bool nextEvent(std::chrono::steady_clock::time_point deadline);
+    void sendKey(unsigned int keycode, bool shifted);
+    void flush();
+
+    _XDisplay* _display = nullptr;
+};
