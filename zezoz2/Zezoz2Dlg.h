@@ -13,7 +13,7 @@
 #include "platform/ui/Dialog.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
-#include "zezoz2/Zirovezo.h"
+#include "zezoz2/HostedZirovezo.h"
 
 class Favorite;
 class ImageButton;

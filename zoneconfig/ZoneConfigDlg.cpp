@@ -36,7 +36,7 @@ constexpr int32_t kToolTop = 3;
 } // namespace
 
 ZoneConfigDlg::ZoneConfigDlg(CommandLineInfo& info, Look look)
-    : CDialog(kDialogTemplate), _info(info), _look(std::move(look)), _language(userLanguage()),
+    : CDialog(kDialogTemplate), _info(info), _look(std::move(look)), _language(platform::sys::userLanguage()),
       _decodeBuffer(kInitialDecodeBuffer) {
     DialogTemplate dialog;
     dialog.rect = CRect(CPoint(0, 0), _look.clientSize);
