@@ -91,7 +91,7 @@ void Calendar::clear() {
     _clickable = true;
 }
 
-void Calendar::selectDate(const Date& date) {
+void Calendar::selectDate(const Date& date, bool announce) {
     _selectedDate = date;
     _year = date.getYear();
     _month = date.getMonth();
@@ -102,6 +102,9 @@ void Calendar::selectDate(const Date& date) {
     for (const auto& button : _dayButtons) {
         if (button->isWindowEnabled() && button->getDay() == date.getDay()) {
             button->setChecked(true);
+            if (!announce) {
+                return;
+            }
             sendMessage(handle(), WM_COMMAND, makeWParam(static_cast<uint16_t>(button->getDlgCtrlID()), BN_CLICKED),
                         static_cast<LPARAM>(button->handle()));
             return;

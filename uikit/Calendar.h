@@ -33,8 +33,9 @@ public:
     void showMonth(int32_t year, int32_t month);
     // No selection, no recorded days, clickable again.
     void clear();
-    // Selects the date and shows its month; a recorded day is then clicked as by the user.
-    void selectDate(const Date& date);
+    // Selects the date and shows its month; a recorded day is then clicked as by the user, or, when not
+    // announced, only checked.
+    void selectDate(const Date& date, bool announce = true);
     // The recorded days, and the date to select when it is valid.
     void setRecordedDays(const std::set<Date>& days, const Date& date);
     // While false, day clicks select nothing and tell nobody.
