@@ -35,6 +35,10 @@ LnfAttributes dayLook(ARGB text, ARGB disabledText) {
 }
 } // namespace
 
+bool TimeLinePanel::registerButtonClass() {
+    return WindowClasses::registerClass(kButtonClass, L"BUTTON");
+}
+
 TimeLinePanel::TimeLinePanel() = default;
 
 TimeLinePanel::~TimeLinePanel() {
@@ -70,11 +74,10 @@ void TimeLinePanel::createChildren() {
     const Bitmap* strip = _previousLook.getImage(0);
     const int32_t w = strip ? strip->getWidth() / kStripStates : 14;
 
-    ImageButton::registerWindowClass();
     _previousMonth = std::make_unique<ImageButton>();
-    _previousMonth->create(5, 0, this, kPreviousMonthId, _previousLook, kStripStates, 1.0f, ImageButton::kClassName);
+    _previousMonth->create(5, 0, this, kPreviousMonthId, _previousLook, kStripStates, 1.0f, kButtonClass);
     _nextMonth = std::make_unique<ImageButton>();
-    _nextMonth->create(135 - w, 0, this, kNextMonthId, _nextLook, kStripStates, 1.0f, ImageButton::kClassName);
+    _nextMonth->create(135 - w, 0, this, kNextMonthId, _nextLook, kStripStates, 1.0f, kButtonClass);
     _children = {_previousMonth.get(), _nextMonth.get()};
 
     _monthLabel = CRect(CPoint(w + 5, 0), CSize(130 - 2 * w, kHeaderHeight));

@@ -34,6 +34,10 @@ public:
     static constexpr int32_t kFirstYear = 2000;
     static constexpr int32_t kLastYear = 2030;
 
+    // The window class of the month buttons, a copy of the system button without double clicks.
+    static constexpr const wchar_t* kButtonClass = L"TarvoImageButton";
+    static bool registerButtonClass();
+
     TimeLinePanel();
     ~TimeLinePanel() override;
 
