@@ -86,13 +86,7 @@ void TimelineBar::create(int32_t x, int32_t y, int32_t width, int32_t height, CW
         _scrollLook.stateImages[key + 4] = _scrollImages[2].get();
     }
     _scrollLook.stateImages[9] = _scrollImages[3].get();
-    SCROLLINFO info;
-    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-    info.nMin = 0;
-    info.nMax = _cameraCount - kVisibleRows;
-    info.nPage = 1;
-    info.nPos = 0;
-    setScrollInfo(*this, SB_VERT, info);
+    setScrollRange();
     const CRect bar = scrollBarRect();
     _scrollBar.createBar(bar.left, bar.top, bar.height(), this, kScrollBarId, _scrollLook);
     _scrollBar.showWindow(_cameraCount > kVisibleRows ? SW_SHOW : SW_HIDE);
@@ -158,6 +152,18 @@ void TimelineBar::invalidateRows() {
     }
 }
 
+void TimelineBar::setScrollRange() {
+    // Rows 0 to the maximum, one at a time; the kit's bar ends its thumb at the range's end, so the range
+    // reaches one past the last position.
+    SCROLLINFO info;
+    info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    info.nMin = 0;
+    info.nMax = std::max(0, _scrollMaximum) + 1;
+    info.nPage = 1;
+    info.nPos = 0;
+    setScrollInfo(*this, SB_VERT, info);
+}
+
 void TimelineBar::setCameraCount(int32_t count) {
     if (count == _cameraCount) {
         return;
@@ -166,13 +172,7 @@ void TimelineBar::setCameraCount(int32_t count) {
     _scrollMaximum = count - kVisibleRows;
     _firstRow = 0;
     if (_scrollBar.getSafeHwnd()) {
-        SCROLLINFO info;
-        info.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
-        info.nMin = 0;
-        info.nMax = std::max(0, _scrollMaximum);
-        info.nPage = 1;
-        info.nPos = 0;
-        setScrollInfo(*this, SB_VERT, info);
+        setScrollRange();
         _scrollBar.updateThumb(false);
         _scrollBar.showWindow(count > kVisibleRows ? SW_SHOW : SW_HIDE);
     }

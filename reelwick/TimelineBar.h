@@ -73,6 +73,7 @@ public:
 
 private:
     void layout();
+    void setScrollRange();
     void invalidateData();
     void invalidateRows();
     int32_t middleX() const;
