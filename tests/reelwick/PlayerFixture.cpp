@@ -1,0 +1,77 @@
+#include "PlayerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTimer>
+#include <filesystem>
+
+#include "ControlTestSupport.h"
+#include "platform/com/ControlRegistration.h"
+#include "platform/ui/Styles.h"
+
+PlayerFixture::PlayerFixture() {
+    setenv("XDG_CONFIG_HOME", _folder.file("config").c_str(), 1);
+    const std::string bin = DVR_BIN_DIR;
+    EXPECT_TRUE(platform::com::registerControl("ZIROVEZO.ZirovezoCtrl2.1", bin + "/libZirovezo2.so", bin + "/regsvr", bin));
+    uikit_test::registerClasses();
+    TimeLinePanel::registerButtonClass();
+}
+
+PlayerFixture::~PlayerFixture() {
+    close();
+}
+
+ReelwickDlg& PlayerFixture::open(const std::vector<std::wstring>& arguments) {
+    std::vector<std::wstring> line = {L"Reelwick"};
+    line.insert(line.end(), arguments.begin(), arguments.end());
+    _dialog = std::make_unique<ReelwickDlg>(line);
+    EXPECT_TRUE(_dialog->create(ReelwickDlg::kTemplateId));
+    _dialog->showWindow(platform::ui::SW_SHOW);
+    return *_dialog;
+}
+
+void PlayerFixture::close() {
+    if (_dialog) {
+        _dialog->destroyWindow();
+        _dialog.reset();
+    }
+}
+
+bool PlayerFixture::pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        uikit_test::pump(5);
+    }
+    return true;
+}
+
+void PlayerFixture::answerNextBox(const std::wstring& button) {
+    auto answer = std::make_shared<std::function<void()>>();
+    *answer = [this, button, answer] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, *answer);
+            return;
+        }
+        _boxTexts.push_back(box->text().toStdWString());
+        for (QAbstractButton* b : box->buttons()) {
+            if (button.empty() || b->text().toStdWString() == button) {
+                b->click();
+                return;
+            }
+        }
+        box->buttons().front()->click();
+    };
+    QTimer::singleShot(10, *answer);
+}
+
+std::string PlayerFixture::pngPath(const std::string& name) const {
+    std::filesystem::create_directories(DVR_TEST_PNG_DIR);
+    return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
+}

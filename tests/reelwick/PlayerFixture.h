@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "reelwick/ReelwickDlg.h"
+#include "support/TempDir.h"
+
+// The player's window over a backup, made in the test process with the local-only control registered
+// for a user of the test's own; the window is modeless, so the test drives it by pumping its messages.
+class PlayerFixture {
+public:
+    PlayerFixture();
+    ~PlayerFixture();
+
+    TempDir& folder() { return _folder; }
+    // Opens the window with the command line's arguments after the program's name.
+    ReelwickDlg& open(const std::vector<std::wstring>& arguments);
+    ReelwickDlg& dialog() { return *_dialog; }
+    void close();
+
+    // Pumps the thread's messages until done answers true; false after the timeout.
+    static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    // The message box shown next: its text, answered with its first button (or the one of the text).
+    void answerNextBox(const std::wstring& button = L"");
+    const std::vector<std::wstring>& boxTexts() const { return _boxTexts; }
+    std::string pngPath(const std::string& name) const;
+
+private:
+    TempDir _folder;
+    std::unique_ptr<ReelwickDlg> _dialog;
+    std::vector<std::wstring> _boxTexts;
+};
