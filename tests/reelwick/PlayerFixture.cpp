@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPainter>
+#include <QWidget>
 #include <QTimer>
 #include <filesystem>
 
@@ -51,15 +53,18 @@ bool PlayerFixture::pumpUntil(const std::function<bool()>& done, std::chrono::mi
     return true;
 }
 
-void PlayerFixture::answerNextBox(const std::wstring& button) {
+void PlayerFixture::answerNextBox(const std::wstring& button, const std::string& picture) {
     auto answer = std::make_shared<std::function<void()>>();
-    *answer = [this, button, answer] {
+    *answer = [this, button, picture, answer] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             QTimer::singleShot(10, *answer);
             return;
         }
         _boxTexts.push_back(box->text().toStdWString());
+        if (!picture.empty()) {
+            box->grab().save(QString::fromStdString(pngPath(picture)));
+        }
         for (QAbstractButton* b : box->buttons()) {
             if (button.empty() || b->text().toStdWString() == button) {
                 b->click();
@@ -74,4 +79,33 @@ void PlayerFixture::answerNextBox(const std::wstring& button) {
 std::string PlayerFixture::pngPath(const std::string& name) const {
     std::filesystem::create_directories(DVR_TEST_PNG_DIR);
     return std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png";
+}
+
+bool PlayerFixture::hasWindowOver() const {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && _dialog && top != _dialog->widget()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+QImage PlayerFixture::screen() {
+    QWidget* window = _dialog->widget();
+    QImage picture = window->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    QPainter painter(&picture);
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible() || top == window) {
+            continue;
+        }
+        QImage over = top->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < over.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(over.scanLine(y));
+            for (int x = 0; x < over.width(); ++x) {
+                if ((line[x] & 0xFFFFFF) == 0xFF00FF) line[x] = 0;
+            }
+        }
+        painter.drawImage(window->mapFromGlobal(top->mapToGlobal(QPoint(0, 0))), over);
+    }
+    return picture;
 }

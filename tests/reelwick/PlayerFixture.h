@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -25,9 +26,15 @@ public:
     // Pumps the thread's messages until done answers true; false after the timeout.
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     // The message box shown next: its text, answered with its first button (or the one of the text).
-    void answerNextBox(const std::wstring& button = L"");
+    // A picture of the box is saved under the name when one is given.
+    void answerNextBox(const std::wstring& button = L"", const std::string& picture = "");
     const std::vector<std::wstring>& boxTexts() const { return _boxTexts; }
     std::string pngPath(const std::string& name) const;
+    // The player as the screen shows it: its window with the visible windows over it (the control's
+    // message boards), their magenta key transparent.
+    QImage screen();
+    // Whether a window other than the player's shows over it.
+    bool hasWindowOver() const;
 
 private:
     TempDir _folder;

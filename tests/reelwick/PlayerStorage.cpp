@@ -52,7 +52,8 @@ void record(Storage& storage, int cameras, const DateTime& start, int seconds, u
 }
 } // namespace
 
-void write(const std::string& path, int cameras, uint32_t offset) {
+namespace {
+void writeSections(const std::string& path, int cameras, uint32_t offset, bool recordings) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         const std::string filler(offset, 'K');
@@ -71,11 +72,22 @@ void write(const std::string& path, int cameras, uint32_t offset) {
         parameter.recorderType = RecorderType::Backup;
         parameter.info = {{"VideoInNum", std::to_string(cameras)}, {"AudioInNum", "0"}};
         storage.format(parameter);
-        record(storage, cameras, DateTime(2024, 3, 5, 10, 0, 0, 0), 600, tick);
-        record(storage, cameras, DateTime(2024, 3, 5, 23, 55, 0, 0), 600, tick);
+        if (recordings) {
+            record(storage, cameras, DateTime(2024, 3, 5, 10, 0, 0, 0), 600, tick);
+            record(storage, cameras, DateTime(2024, 3, 5, 23, 55, 0, 0), 600, tick);
+        }
         EXPECT_TRUE(storage.close(true));
     }
     platform::sys::setTickSource(nullptr);
+}
+} // namespace
+
+void write(const std::string& path, int cameras, uint32_t offset) {
+    writeSections(path, cameras, offset, true);
+}
+
+void writeEmpty(const std::string& path, int cameras) {
+    writeSections(path, cameras, 0, false);
 }
 
 } // namespace playerstorage

@@ -12,4 +12,6 @@ constexpr uint32_t kColours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 constexpr uint32_t kPageSize = 65536;
 
 void write(const std::string& path, int cameras, uint32_t offset = 0);
+// A formatted storage that holds no recording.
+void writeEmpty(const std::string& path, int cameras);
 } // namespace playerstorage
