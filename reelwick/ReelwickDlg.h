@@ -70,7 +70,7 @@ public:
     const std::wstring& storageId() const { return _storageId; }
 
     // What the control's events do (dispatch id and arguments).
-    void onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    virtual void onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;

@@ -14,6 +14,27 @@
 #include "platform/com/ControlRegistration.h"
 #include "platform/ui/Styles.h"
 
+namespace {
+// The player, counting the control's events as they reach it.
+class CountingPlayer : public ReelwickDlg {
+public:
+    CountingPlayer(std::vector<std::wstring> arguments, std::map<DISPID, int>& fired)
+        : ReelwickDlg(std::move(arguments)), _fired(fired) {}
+    void onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args) override {
+        ReelwickDlg::onControlEvent(id, args);
+        ++_fired[id];
+    }
+
+private:
+    std::map<DISPID, int>& _fired;
+};
+} // namespace
+
+int PlayerFixture::fired(DISPID id) const {
+    const auto found = _fired.find(id);
+    return found == _fired.end() ? 0 : found->second;
+}
+
 PlayerFixture::PlayerFixture() {
     setenv("XDG_CONFIG_HOME", _folder.file("config").c_str(), 1);
     const std::string bin = DVR_BIN_DIR;
@@ -29,7 +50,8 @@ PlayerFixture::~PlayerFixture() {
 ReelwickDlg& PlayerFixture::open(const std::vector<std::wstring>& arguments) {
     std::vector<std::wstring> line = {L"Reelwick"};
     line.insert(line.end(), arguments.begin(), arguments.end());
-    _dialog = std::make_unique<ReelwickDlg>(line);
+    _fired.clear();
+    _dialog = std::make_unique<CountingPlayer>(line, _fired);
     EXPECT_TRUE(_dialog->create(ReelwickDlg::kTemplateId));
     _dialog->showWindow(platform::ui::SW_SHOW);
     return *_dialog;

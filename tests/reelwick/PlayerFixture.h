@@ -3,6 +3,7 @@
 #include <QImage>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,8 @@ public:
     ~PlayerFixture();
 
     TempDir& folder() { return _folder; }
+    // How often the control has fired the event so far.
+    int fired(DISPID id) const;
     // Opens the window with the command line's arguments after the program's name.
     ReelwickDlg& open(const std::vector<std::wstring>& arguments);
     ReelwickDlg& dialog() { return *_dialog; }
@@ -40,4 +43,5 @@ private:
     TempDir _folder;
     std::unique_ptr<ReelwickDlg> _dialog;
     std::vector<std::wstring> _boxTexts;
+    std::map<DISPID, int> _fired;
 };
