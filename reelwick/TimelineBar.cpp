@@ -49,12 +49,13 @@ std::unique_ptr<Bitmap> scrollPicture(int32_t height, QColor fill, int arrow) {
     return std::make_unique<Bitmap>(image);
 }
 
-// The image scaled to the band's height (nearest pixels) as a brush that repeats it sideways.
-QImage bandImage(const Bitmap* image, int32_t height) {
+// The image scaled to the band's height (nearest pixels) as a brush that repeats it sideways; none
+// without an image.
+QBrush bandBrush(const Bitmap* image, int32_t height) {
     if (!image || !image->lastStatusOk() || height <= 0) {
-        return QImage();
+        return QBrush();
     }
-    return image->image().scaled(1, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return QBrush(image->image().scaled(1, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 } // namespace
 
@@ -232,11 +233,10 @@ void TimelineBar::draw(CDC& dc) {
 }
 
 void TimelineBar::drawLabels(CDC& dc) {
-    const Font font(L"Arial", 9.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel);
     for (int32_t row = 0; row < kVisibleRows; ++row) {
         const CRect rect = rowRect(row);
         const std::wstring label = L"CAM " + std::to_wstring(_firstRow + row + 1);
-        drawControlText(dc, label, CRect(CPoint(0, rect.top), CSize(kLabelWidth, rect.height())), kCameraLabel, &font,
+        drawControlText(dc, label, CRect(CPoint(0, rect.top), CSize(kLabelWidth, rect.height())), kCameraLabel, &_labelFont,
                         1, 1);
     }
 }
@@ -244,9 +244,6 @@ void TimelineBar::drawLabels(CDC& dc) {
 void TimelineBar::drawRuler(CDC& dc) {
     const CRect ruler = rulerArea();
     drawOutline(dc, ruler.left, ruler.top, ruler.width(), ruler.height(), kFrame);
-    const Font dateFont(L"Arial", 16.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel);
-    const Font hourFont(L"Arial", 15.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel);
-    const Font minuteFont(L"Arial", 12.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel);
     const int32_t plotWidth = _scale.plotWidth();
     const int32_t tick = _scale.tickInterval();
     const int32_t step = tick / _scale.secondsPerPixel();
@@ -257,16 +254,16 @@ void TimelineBar::drawRuler(CDC& dc) {
         const int32_t x = kLabelWidth + pixel;
         const bool onHour = time.getMinute() == 0;
         if (!onHour) {
-            dc.drawString(wide(formatDateTime("%I:%M", time)), minuteFont, kMinuteLabel, x - 50.0f,
+            dc.drawString(wide(formatDateTime("%I:%M", time)), _minuteFont, kMinuteLabel, x - 50.0f,
                           ruler.bottom - 10 - 10.0f, 100.0f, 20.0f, platform::gfx::StringAlignmentCenter,
                           platform::gfx::StringAlignmentCenter);
         } else {
             if (time.getHour() == 0) {
-                dc.drawString(wide(formatDateTime("%Y-%m-%d", time)), dateFont, kDateLabel, x - 60.0f,
+                dc.drawString(wide(formatDateTime("%Y-%m-%d", time)), _dateFont, kDateLabel, x - 60.0f,
                               ruler.bottom - 25 - 10.0f, 120.0f, 20.0f, platform::gfx::StringAlignmentCenter,
                               platform::gfx::StringAlignmentCenter);
             }
-            dc.drawString(wide(formatDateTime("%p %I:%M", time)), hourFont, kHourLabel, x - 60.0f,
+            dc.drawString(wide(formatDateTime("%p %I:%M", time)), _hourFont, kHourLabel, x - 60.0f,
                           ruler.bottom - 10 - 10.0f, 120.0f, 20.0f, platform::gfx::StringAlignmentCenter,
                           platform::gfx::StringAlignmentCenter);
         }
@@ -279,57 +276,70 @@ void TimelineBar::drawRuler(CDC& dc) {
     }
 }
 
-void TimelineBar::fillSpan(CDC& dc, const DateTime& begin, const DateTime& end, const CRect& band,
-                           const QImage& image, int32_t extra) {
-    int32_t from = _scale.pixelOfTime(begin);
-    int32_t to = _scale.pixelOfTime(end);
+void TimelineBar::fillSpan(CDC& dc, const TimelineScale::View& view, const DateTime& begin, const DateTime& end,
+                           const CRect& band, const QBrush& brush, int32_t extra) {
+    int32_t from = view.pixelOf(begin);
+    const int32_t to = view.pixelOf(end);
     if (from == -1 && to == -1) {
         return;
     }
     if (from == -1) {
         from = 0;
     }
-    const int32_t width = to == -1 ? _scale.pixelOfTime(_scale.rightEdge()) - from : to - from + extra;
-    if (width <= 0 || image.isNull()) {
+    const int32_t width = to == -1 ? view.pixelOf(view.right()) - from : to - from + extra;
+    if (width <= 0 || brush.style() == Qt::NoBrush) {
         return;
     }
-    QPainter& painter = dc.painter();
-    painter.setBrushOrigin(0, band.top);
-    painter.fillRect(QRect(kLabelWidth + from, band.top, width, band.height()), QBrush(image));
+    dc.painter().fillRect(QRect(kLabelWidth + from, band.top, width, band.height()), brush);
 }
 
-void TimelineBar::drawRow(CDC& dc, const std::vector<Interval>& row, const CRect& band, const QImage& fill,
-                          const QImage& overlap) {
-    const DateTime left = _scale.leftEdge();
-    const DateTime right = _scale.rightEdge();
-    for (const Interval& interval : row) {
-        if (!(left < interval.getBegin()) && !(interval.getEnd() < right)) {
-            QPainter& painter = dc.painter();
-            painter.setBrushOrigin(0, band.top);
-            painter.fillRect(QRect(kLabelWidth, band.top, _scale.plotWidth(), band.height()), QBrush(fill));
+void TimelineBar::drawRow(CDC& dc, const TimelineScale::View& view, const std::vector<Interval>& row, bool ordered,
+                          const CRect& band, const QBrush& fill, const QBrush& overlap) {
+    const DateTime& left = view.left();
+    const DateTime& right = view.right();
+    // Only the intervals in view are drawn, and only they can share a moment in view; an ordered row is
+    // entered where the view begins and left where it ends.
+    auto first = row.begin();
+    if (ordered) {
+        first = std::lower_bound(row.begin(), row.end(), left,
+                                 [](const Interval& interval, const DateTime& time) { return interval.getEnd() < time; });
+    }
+    std::vector<const Interval*> visible;
+    for (auto it = first; it != row.end(); ++it) {
+        if (right < it->getBegin()) {
+            if (ordered) {
+                break;
+            }
+            continue;
+        }
+        if (!(it->getEnd() < left)) {
+            visible.push_back(&*it);
+        }
+    }
+    dc.painter().setBrushOrigin(0, band.top);
+    for (const Interval* interval : visible) {
+        if (!(left < interval->getBegin()) && !(interval->getEnd() < right)) {
+            if (fill.style() != Qt::NoBrush) {
+                dc.painter().fillRect(QRect(kLabelWidth, band.top, _scale.plotWidth(), band.height()), fill);
+            }
             break;
         }
-        fillSpan(dc, interval.getBegin(), interval.getEnd(), band, fill, 1);
+        fillSpan(dc, view, interval->getBegin(), interval->getEnd(), band, fill, 1);
     }
-    if (row.size() < 2) {
+    if (visible.size() < 2) {
         return;
     }
     // The moments that two intervals share, found in one sweep over the intervals by begin.
-    std::vector<const Interval*> sorted;
-    sorted.reserve(row.size());
-    for (const Interval& interval : row) {
-        sorted.push_back(&interval);
+    if (!ordered) {
+        std::stable_sort(visible.begin(), visible.end(),
+                         [](const Interval* a, const Interval* b) { return a->getBegin() < b->getBegin(); });
     }
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const Interval* a, const Interval* b) { return a->getBegin() < b->getBegin(); });
-    DateTime reach = sorted.front()->getEnd();
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        const Interval& interval = *sorted[i];
+    DateTime reach = visible.front()->getEnd();
+    for (size_t i = 1; i < visible.size(); ++i) {
+        const Interval& interval = *visible[i];
         if (!(reach < interval.getBegin())) {
-            const DateTime& end = interval.getEnd() < reach ? interval.getEnd() : reach;
-            if (!(end < left) && !(right < interval.getBegin())) {
-                fillSpan(dc, interval.getBegin(), end, band, overlap, 0);
-            }
+            fillSpan(dc, view, interval.getBegin(), interval.getEnd() < reach ? interval.getEnd() : reach, band,
+                     overlap, 0);
         }
         if (reach < interval.getEnd()) {
             reach = interval.getEnd();
@@ -338,8 +348,9 @@ void TimelineBar::drawRow(CDC& dc, const std::vector<Interval>& row, const CRect
 }
 
 void TimelineBar::drawIntervals(CDC& dc) {
-    const DateTime left = _scale.leftEdge();
-    const DateTime right = _scale.rightEdge();
+    const TimelineScale::View view(_scale);
+    const DateTime& left = view.left();
+    const DateTime& right = view.right();
     if (left.getDate().getWord() == Date::kInvalidWord || right.getDate().getWord() == Date::kInvalidWord ||
         !(left < right)) {
         return;
@@ -355,10 +366,10 @@ void TimelineBar::drawIntervals(CDC& dc) {
     const CRect strip = stripArea();
     const CRect stripBand(CPoint(strip.left, strip.top + 4), CSize(strip.width(), strip.height() - 6));
     const int32_t rowHeight = rowRect(0).height() - 8;
-    const QImage rowFill = bandImage(_look.getImage(0), rowHeight);
-    const QImage stripFill = bandImage(_look.getImage(1), stripBand.height());
-    const QImage rowOverlap = bandImage(_look.getImage(2), rowHeight);
-    const QImage stripOverlap = bandImage(_look.getImage(2), stripBand.height());
+    const QBrush rowFill = bandBrush(_look.getImage(0), rowHeight);
+    const QBrush stripFill = bandBrush(_look.getImage(1), stripBand.height());
+    const QBrush rowOverlap = bandBrush(_look.getImage(2), rowHeight);
+    const QBrush stripOverlap = bandBrush(_look.getImage(2), stripBand.height());
     QPainter& painter = dc.painter();
     painter.save();
     painter.setClipRect(qrect(plotArea()));
@@ -374,12 +385,13 @@ void TimelineBar::drawIntervals(CDC& dc) {
             if (row == day->rows.end()) {
                 continue;
             }
+            const bool ordered = day->isOrdered(rowNumber);
             if (position < 0) {
-                drawRow(dc, row->second, stripBand, stripFill, stripOverlap);
+                drawRow(dc, view, row->second, ordered, stripBand, stripFill, stripOverlap);
             } else {
                 const CRect rect = rowRect(position);
-                drawRow(dc, row->second, CRect(CPoint(rect.left, rect.top + 4), CSize(rect.width(), rowHeight)),
-                        rowFill, rowOverlap);
+                drawRow(dc, view, row->second, ordered,
+                        CRect(CPoint(rect.left, rect.top + 4), CSize(rect.width(), rowHeight)), rowFill, rowOverlap);
             }
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QBrush>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -80,10 +81,10 @@ private:
     void drawLabels(CDC& dc);
     void drawRuler(CDC& dc);
     void drawIntervals(CDC& dc);
-    void drawRow(CDC& dc, const std::vector<Interval>& row, const CRect& band, const QImage& fill,
-                 const QImage& overlap);
-    void fillSpan(CDC& dc, const DateTime& begin, const DateTime& end, const CRect& band, const QImage& image,
-                  int32_t extra);
+    void drawRow(CDC& dc, const TimelineScale::View& view, const std::vector<Interval>& row, bool ordered,
+                 const CRect& band, const QBrush& fill, const QBrush& overlap);
+    void fillSpan(CDC& dc, const TimelineScale::View& view, const DateTime& begin, const DateTime& end,
+                  const CRect& band, const QBrush& brush, int32_t extra);
 
     void onButtonDown(CPoint point);
     void onMouseMove(CPoint point);
@@ -93,6 +94,10 @@ private:
     void onScroll(uint16_t request, int32_t position);
 
     ITimelineBarListener* _listener;
+    const Font _labelFont{L"Arial", 9.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel};
+    const Font _dateFont{L"Arial", 16.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel};
+    const Font _hourFont{L"Arial", 15.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel};
+    const Font _minuteFont{L"Arial", 12.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel};
     LnfAttributes _look;
     LnfAttributes _scrollLook;
     std::vector<std::unique_ptr<Bitmap>> _scrollImages;

@@ -50,6 +50,18 @@ void TimelineDays::addToRows(Day& day, const TimeSliceRecord& record) {
     _highestSection = std::max(_highestSection, record.sectionId);
 }
 
+void TimelineDays::findOrderedRows(Day& day) {
+    day.ordered.clear();
+    for (const auto& [number, row] : day.rows) {
+        const bool ordered = std::adjacent_find(row.begin(), row.end(), [](const Interval& a, const Interval& b) {
+                                 return b.getBegin() < a.getBegin() || b.getEnd() < a.getEnd();
+                             }) == row.end();
+        if (ordered) {
+            day.ordered.insert(number);
+        }
+    }
+}
+
 void TimelineDays::addDayList(const Date& date, const DayList& list) {
     MutexLock lock(_mutex);
     auto found = _days.find(date);
@@ -59,12 +71,14 @@ void TimelineDays::addDayList(const Date& date, const DayList& list) {
             day->sections[record.sectionId].push_back(record.interval);
             addToRows(*day, record);
         }
+        findOrderedRows(*day);
         _days.emplace(date, std::move(day));
         return;
     }
     for (const TimeSliceRecord& record : list) {
         addToRows(*found->second, record);
     }
+    findOrderedRows(*found->second);
 }
 
 bool TimelineDays::isRecorded(const DateTime& time) {

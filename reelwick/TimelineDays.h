@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "basekit/Date.h"
@@ -20,6 +21,10 @@ public:
     struct Day {
         std::map<int32_t, std::vector<Interval>> rows;
         std::map<uint32_t, std::vector<Interval>> sections;
+        // The rows whose intervals follow each other (begins and ends never going back), which a view
+        // can search.
+        std::set<int32_t> ordered;
+        bool isOrdered(int32_t row) const { return ordered.count(row) > 0; }
     };
 
     // The day's records join its rows; a day met for the first time also keeps them by section.
@@ -45,6 +50,7 @@ public:
 
 private:
     void addToRows(Day& day, const TimeSliceRecord& record);
+    static void findOrderedRows(Day& day);
 
     Mutex _mutex;
     std::map<Date, std::unique_ptr<Day>> _days;

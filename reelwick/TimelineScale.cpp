@@ -33,11 +33,7 @@ DateTime TimelineScale::timeAtPixel(int32_t x) const {
 }
 
 int32_t TimelineScale::pixelOfTime(const DateTime& time) const {
-    const DateTime left = leftEdge();
-    if (time < left || rightEdge() < time) {
-        return -1;
-    }
-    return static_cast<int32_t>(time.secondsBetween(left) / secondsPerPixel());
+    return View(*this).pixelOf(time);
 }
 
 DateTime TimelineScale::pixelStart(const DateTime& time) const {
@@ -59,4 +55,29 @@ DateTime TimelineScale::firstTick() const {
     }
     const int32_t seconds = left.getTime().secondsOfDay();
     return midnightOf(left).addSeconds(int64_t{seconds / tick + 1} * tick);
+}
+
+int64_t TimelineScale::absoluteSeconds(const DateTime& time) {
+    // Days from the civil date (proleptic Gregorian calendar).
+    int64_t year = time.getYear();
+    const int64_t month = time.getMonth();
+    year -= month <= 2 ? 1 : 0;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + time.getDay() - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    const int64_t days = era * 146097 + dayOfEra - 719468;
+    return days * 86400 + time.getTime().secondsOfDay();
+}
+
+TimelineScale::View::View(const TimelineScale& scale)
+    : _left(scale.leftEdge()), _right(scale.rightEdge()), _leftSeconds(absoluteSeconds(_left)),
+      _rightSeconds(absoluteSeconds(_right)), _secondsPerPixel(scale.secondsPerPixel()) {}
+
+int32_t TimelineScale::View::pixelOf(const DateTime& time) const {
+    const int64_t seconds = absoluteSeconds(time);
+    if (seconds < _leftSeconds || seconds > _rightSeconds) {
+        return -1;
+    }
+    return static_cast<int32_t>((seconds - _leftSeconds) / _secondsPerPixel);
 }

@@ -37,6 +37,25 @@ public:
     // counted from the left edge's midnight.
     DateTime firstTick() const;
 
+    // Seconds of the date and time since 1970-01-01 00:00:00 as a calendar value (zones ignored).
+    static int64_t absoluteSeconds(const DateTime& time);
+    // The pixel arithmetic of one view, its edges worked out once.
+    class View {
+    public:
+        explicit View(const TimelineScale& scale);
+        const DateTime& left() const { return _left; }
+        const DateTime& right() const { return _right; }
+        // As pixelOfTime.
+        int32_t pixelOf(const DateTime& time) const;
+
+    private:
+        DateTime _left;
+        DateTime _right;
+        int64_t _leftSeconds;
+        int64_t _rightSeconds;
+        int32_t _secondsPerPixel;
+    };
+
 private:
     int32_t _zoom = kInitialZoom;
     DateTime _current = DateTime::now();

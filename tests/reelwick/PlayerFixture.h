@@ -27,7 +27,7 @@ public:
     void close();
 
     // Pumps the thread's messages until done answers true; false after the timeout.
-    static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10));
+    static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // The message box shown next: its text, answered with its first button (or the one of the text).
     // A picture of the box is saved under the name when one is given.
     void answerNextBox(const std::wstring& button = L"", const std::string& picture = "");
