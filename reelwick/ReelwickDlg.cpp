@@ -130,9 +130,14 @@ bool ReelwickDlg::onInitDialog() {
     createToolBar();
 
     const CRect area = getClientRect();
-    _control.create(kControlClassId, kControlId, getSafeHwnd(),
-                    CRect(0, kToolBarHeight, area.width(), area.height()), kSinkEvents,
-                    [this](DISPID id, const platform::com::ControlSite::EventArgs& args) { onControlEvent(id, args); });
+    if (!_control.create(kControlClassId, kControlId, getSafeHwnd(),
+                         CRect(0, kToolBarHeight, area.width(), area.height()), kSinkEvents,
+                         [this](DISPID id, const platform::com::ControlSite::EventArgs& args) { onControlEvent(id, args); })) {
+        // Registered but not made (a library that does not load): the player cannot work.
+        messageBox(this, reelwick::controlNotRegisteredText(_language), reelwick::kBoxCaption, MB_OK | MB_ICONERROR);
+        endDialog(IDCANCEL);
+        return true;
+    }
     setControlProperties();
     _control.invoke(kSetDigitalZoomEnable, {Variant::boolean(true)});
     _control.invoke(kInit, {Variant::i2(1)});

@@ -164,3 +164,17 @@ TEST_F(TimelineBarTest, ADoubleClickOnRecordedTimeAsksAtThePointAndPicksIt) {
     pump();
     EXPECT_EQ(listener.asked.size(), asked) << "9:10 is not recorded";
 }
+
+TEST_F(TimelineBarTest, TheToolTipShowsTheTimeUnderTheMouseAndHidesOnLeaving) {
+    mouseMove(bar, QPoint(middle() - 60, 100));
+    pump();
+    ASSERT_TRUE(bar.toolTip().isWindowVisible());
+    EXPECT_EQ(bar.toolTip().getTime(), at(9, 50));
+    EXPECT_EQ(bar.toolTip().text(), L"2024/03/05 09:50:00");
+    EXPECT_EQ(bar.childRect(bar.toolTip()), CRect(middle() - 60 - 75, 25, middle() - 60 + 75, 40));
+    const QImage shown = render(parent, "timeline_tooltip");
+    EXPECT_TRUE(near(shown.pixelColor(middle() - 60 - 70, 27), QColor(0xFF, 0x80, 0x3C)));
+    mouseMove(parent, QPoint(750, 190));
+    pump();
+    EXPECT_FALSE(bar.toolTip().isWindowVisible());
+}
