@@ -20,6 +20,8 @@ protected:
         playerstorage::write(path, 4);
         open({std::wstring(path.begin(), path.end()), L"0"});
         ASSERT_TRUE(pumpUntil([&] { return panel().currentTime() == at(5, 10, 0); }));
+        // The jump to the first recording ends with the control's pause report.
+        ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 1; }));
     }
     TimeLinePanel& panel() { return *dialog().timeline(); }
     void press(uint32_t id) {

@@ -4,6 +4,7 @@
 
 #include "PlayerFixture.h"
 #include "PlayerStorage.h"
+#include "platform/sys/TickClock.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/Wnd.h"
@@ -81,6 +82,8 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     EXPECT_FALSE(player.tool(ReelwickDlg::kNineScreens)->isWindowEnabled());
     EXPECT_FALSE(player.tool(ReelwickDlg::kSixteenScreens)->isWindowEnabled());
     ASSERT_TRUE(pumpUntil([&] { return panel().currentTime().getDate() == Date(2024, 3, 5); }));
+    // The jump ends with the control's pause report.
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 1; }));
     press(ReelwickDlg::kTimeline);
     EXPECT_TRUE(player.isTimelineShown());
     EXPECT_EQ(player.childRect(panel()), CRect(0, 568 - 160, 960, 568));
@@ -97,6 +100,7 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     ASSERT_TRUE(pumpUntil([&] { return before < panel().currentTime(); }));
     press(ReelwickDlg::kPause);
     EXPECT_EQ(player.buttonState().mode(), PlaybackButtonState::kIdle);
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 2; }));
 
     // 4. Another day picked on the calendar jumps to its first recording; a double click on the first
     // day's part of the second section jumps back, and the calendar follows without a request.
@@ -108,15 +112,25 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     sendMessage(sixth->handle(), WM_LBUTTONDOWN, 0, makePointLParam(5, 5));
     ASSERT_TRUE(pumpUntil([&] { return panel().currentTime().getDate() == Date(2024, 3, 6); }));
     EXPECT_EQ(panel().currentTime().getHour(), 0);
+    // That jump, too, ends with a pause report.
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 3; }));
     shown("player_second_day");
     const DateTime onSixth = panel().currentTime();
     // Four minutes before the current time at ten seconds a pixel.
     const int32_t middle = 40 + (panel().bar()->getClientRect().width() - 40) / 2;
     const int32_t x = middle - static_cast<int32_t>(onSixth.secondsBetween(at(5, 23, 57)) / 10);
-    sendMessage(panel().bar()->handle(), WM_LBUTTONDBLCLK, 0, makePointLParam(x, 100));
+    {
+        // The control drops a jump like the one before it within half a second; the user's double
+        // click comes later than that, however fast this machine carried out the day's jump.
+        const uint32_t now = platform::sys::getTickCount();
+        platform::sys::setTickSource([now] { return now + 1000; });
+        sendMessage(panel().bar()->handle(), WM_LBUTTONDBLCLK, 0, makePointLParam(x, 100));
+        platform::sys::setTickSource(nullptr);
+    }
     EXPECT_EQ(panel().currentTime(), at(5, 23, 57));
     ASSERT_TRUE(pumpUntil([&] { return panel().calendar()->getSelectedDate() == Date(2024, 3, 5); }));
     EXPECT_EQ(panel().selectedSection(), panel().bar()->highestSection());
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 4; }));
 
     // 5. The last recording while playing: a pause first, the jump when the control has paused.
     press(ReelwickDlg::kPlayForward);

@@ -21,7 +21,7 @@ TimeSliceRecord slice(uint32_t id, const DateTime& from, const DateTime& to) {
 }
 } // namespace
 
-TEST(TimeSliceSplit, ASliceAcrossMidnightGivesTwoPiecesAndTwoDebugLines) {
+TEST(TimeSliceSplit, ASliceAcrossMidnightGivesTwoSpansAndTwoDebugLines) {
     DebugCapture debug;
     const auto handed = split({slice(1, DateTime(2024, 3, 5, 23, 30, 0, 0), DateTime(2024, 3, 6, 0, 30, 0, 0))});
     ASSERT_EQ(handed.size(), 2u);
