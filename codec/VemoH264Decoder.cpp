@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 
 #if defined(__SSE2__)
@@ -139,11 +140,9 @@ bool VemoH264Decoder::open(int32_t width, int32_t height) {
     return true;
 }
 
-int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
-                                int32_t lineWidth, int32_t layout) {
-    if (_context == nullptr || data == nullptr || length < MinimumUnit || buffer == nullptr ||
-        lineWidth <= 0) {
-        return 0;
+bool VemoH264Decoder::receive(const uint8_t* data, int32_t length) {
+    if (_context == nullptr || data == nullptr || length < MinimumUnit) {
+        return false;
     }
     _packet->data = const_cast<uint8_t*>(data);
     _packet->size = length;
@@ -156,7 +155,12 @@ int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* bu
     _packet->data = nullptr;
     _packet->size = 0;
     av_frame_unref(_picture);
-    if (sent < 0 || avcodec_receive_frame(_context, _picture) < 0) {
+    return sent >= 0 && avcodec_receive_frame(_context, _picture) >= 0;
+}
+
+int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
+                                int32_t lineWidth, int32_t layout) {
+    if (buffer == nullptr || lineWidth <= 0 || !receive(data, length)) {
         return 0;
     }
     PlanePlacement planes[3];
@@ -170,6 +174,27 @@ int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* bu
     copyRows(planes[1], buffer, _picture->data[2], _picture->linesize[2]);
     copyRows(planes[2], buffer, _picture->data[1], _picture->linesize[1]);
     finishCopies();
+    return length;
+}
+
+int32_t VemoH264Decoder::decodeShared(const uint8_t* data, int32_t length, int32_t width, int32_t height,
+                                      SharedPicture& picture) {
+    if (!receive(data, length)) {
+        return 0;
+    }
+    if (!isPlanar420(_picture->format) || _picture->width != width || _picture->height != height) {
+        return 0;
+    }
+    AVFrame* reference = av_frame_clone(_picture);
+    if (reference == nullptr) {
+        return 0;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        picture.planes[plane] = reference->data[plane];
+        picture.strides[plane] = reference->linesize[plane];
+    }
+    // The decoder never writes into a picture while a reference to it is held.
+    picture.owner = std::shared_ptr<const void>(reference, [](AVFrame* frame) { av_frame_free(&frame); });
     return length;
 }
 

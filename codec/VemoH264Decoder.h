@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "codec/SharedPicture.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -24,10 +26,16 @@ public:
     // it does not fit.
     int32_t decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
                    int32_t lineWidth, int32_t layout);
+    // Decodes one unit and hands out the decoded width x height picture itself; the bytes consumed, or 0
+    // when no such picture came out.
+    int32_t decodeShared(const uint8_t* data, int32_t length, int32_t width, int32_t height,
+                         SharedPicture& picture);
     void flush();
 
 private:
     void release();
+    // Sends the unit and takes its picture into _picture; false when none came out.
+    bool receive(const uint8_t* data, int32_t length);
 
     AVCodecContext* _context = nullptr;
     AVFrame* _picture = nullptr;

@@ -34,6 +34,11 @@ constexpr int32_t kLittleEndian = 2;
 constexpr uint8_t kAspect4x3 = 7;
 constexpr uint8_t kAspect16x9 = 27;
 
+// The rows of a decoded picture's planes; U and V share one stride.
+DrawingContext::PlaneRows planeRows(const FrameDecoder::Picture& picture) {
+    return DrawingContext::PlaneRows{picture.strides[0], picture.strides[1], picture.owner};
+}
+
 bool isOneOf(uint32_t code, std::initializer_list<uint32_t> codes) {
     for (uint32_t each : codes) {
         if (each == code) return true;
@@ -122,7 +127,8 @@ void ZirovezoCtrl::scalePicture(int32_t tile, const MediaFrame& frame, const Fra
     _screen->scalePicture(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
                           aspectX, aspectY,
                           format == CodecCodes::FormatYV12 ? DrawingContext::ImagePixelFormatYV12
-                                                           : DrawingContext::ImagePixelFormatYV16);
+                                                           : DrawingContext::ImagePixelFormatYV16,
+                          planeRows(picture));
 }
 
 void ZirovezoCtrl::drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture,
@@ -137,10 +143,10 @@ void ZirovezoCtrl::drawPicture(int32_t tile, const MediaFrame& frame, const Fram
                                    aspectX, aspectY);
     } else if (format == CodecCodes::FormatYV12) {
         _screen->drawYV12(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
-                          aspectX, aspectY);
+                          aspectX, aspectY, planeRows(picture));
     } else if (format == CodecCodes::FormatYV16) {
         _screen->drawYV16(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
-                          aspectX, aspectY);
+                          aspectX, aspectY, planeRows(picture));
     }
 }
 
