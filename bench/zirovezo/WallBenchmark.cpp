@@ -1,0 +1,157 @@
+// The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
+// (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
+// `ffmpeg -threads 1 -re ... -f null` processes decoding the same clip that keep real time, both on the same
+// cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// 64 streams on 8 quiet cores).
+//
+//   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "LiveRoad.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+constexpr double kLostShare = 0.005;
+constexpr int kClipSeconds = 2;
+
+struct Options {
+    std::string cores;
+    std::string recorderCores;
+    int seconds = 10;
+    int max = 64;
+};
+
+std::string option(int argc, char** argv, const char* name, const std::string& fallback) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0) return argv[i] + length;
+    }
+    return fallback;
+}
+
+std::string load() {
+    std::ifstream average("/proc/loadavg");
+    std::string one, five, fifteen;
+    average >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+double now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Wall seconds of each of n ffmpeg processes decoding `seconds` of the clip at its own rate, started at
+// once on the cores.
+std::vector<double> ffmpegSeconds(const std::string& clip, int n, const Options& options) {
+    const std::string loops = std::to_string(options.seconds / kClipSeconds - 1);
+    std::vector<std::string> words;
+    if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
+    for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-threads", "1", "-re",
+                             "-stream_loop"}) {
+        words.emplace_back(word);
+    }
+    words.push_back(loops);
+    for (const char* word : {"-f", "h264", "-framerate", "25", "-i"}) words.emplace_back(word);
+    words.push_back(clip);
+    for (const char* word : {"-f", "null", "-"}) words.emplace_back(word);
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const double start = now();
+    std::vector<pid_t> children;
+    for (int i = 0; i < n; ++i) {
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0) children.push_back(child);
+    }
+    std::vector<double> seconds;
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? now() - start : 1e9);
+    }
+    return seconds;
+}
+
+// The largest n in [1, max] for which keeps(n) holds: doubling, then halving the gap.
+int largest(int max, const std::function<bool(int)>& keeps) {
+    int good = 0;
+    int bad = max + 1;
+    for (int n = 1; n <= max; n = std::min(n * 2, max)) {
+        if (!keeps(n)) {
+            bad = n;
+            break;
+        }
+        good = n;
+        if (n == max) break;
+    }
+    while (bad - good > 1) {
+        const int n = (good + bad) / 2;
+        (keeps(n) ? good : bad) = n;
+    }
+    return good;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (liveroad::runChild(argc, argv)) return 0;
+    Options options;
+    options.cores = option(argc, argv, "--cores=", "");
+    options.recorderCores = option(argc, argv, "--recorder-cores=", "");
+    options.seconds = std::max(2 * kClipSeconds, std::atoi(option(argc, argv, "--seconds=", "10").c_str()));
+    options.max = std::max(1, std::atoi(option(argc, argv, "--max=", "64").c_str()));
+    std::printf("load average at start %s\n", load().c_str());
+
+    const int ours = largest(options.max, [&](int n) {
+        liveroad::Run run;
+        run.streams = n;
+        run.measuredMs = options.seconds * 1000;
+        run.cores = options.cores;
+        run.recorderCores = options.recorderCores;
+        const liveroad::Figures figures = liveroad::measure(argv[0], run);
+        const bool kept = figures.ok && figures.lostShare() <= kLostShare;
+        std::printf("live road, %2d streams: %.0f of %.0f pictures, %.2f %% lost: %s\n", n, figures.pictures,
+                    figures.expected, figures.lostShare() * 100, kept ? "real time" : "behind");
+        std::fflush(stdout);
+        return kept;
+    });
+
+    TempDir folder;
+    const std::string clip = liveroad::writeClip(folder.path());
+    // What one process needs beyond the clip's length (start, probe, end), with the cores to itself.
+    const std::vector<double> alone = ffmpegSeconds(clip, 1, options);
+    const double overhead = alone.empty() ? 0 : alone.front() - options.seconds;
+    const int plain = largest(options.max, [&](int n) {
+        const std::vector<double> seconds = ffmpegSeconds(clip, n, options);
+        double late = 0;
+        for (double each : seconds) late = std::max(late, each - options.seconds - overhead);
+        const double lostShare = seconds.size() == static_cast<size_t>(n) ? late / options.seconds : 1;
+        const bool kept = lostShare <= kLostShare;
+        std::printf("ffmpeg, %2d processes: the last %.2f s late, %.2f %% of the pictures behind: %s\n", n, late,
+                    lostShare * 100, kept ? "real time" : "behind");
+        std::fflush(stdout);
+        return kept;
+    });
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    std::printf("real-time streams on %s: live road %d, ffmpeg %d; ratio %.3f (target 0.95); load average at end %s\n",
+                options.cores.empty() ? (std::to_string(cores) + " cores").c_str() : options.cores.c_str(), ours,
+                plain, plain > 0 ? static_cast<double>(ours) / plain : 0.0, load().c_str());
+    return 0;
+}
