@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -279,6 +280,9 @@ Figures measure(const char* program, const Run& run) {
     if (::pipe(pipeFds) != 0) return figures;
     const pid_t child = ::fork();
     if (child == 0) {
+        // The control's trace would fill the console.
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
         ::dup2(pipeFds[1], STDOUT_FILENO);
         ::close(pipeFds[0]);
         ::close(pipeFds[1]);

@@ -1,12 +1,11 @@
 // The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
 // (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
-// `ffmpeg -threads 1 -re ... -f null` processes decoding the same clip that keep real time, both on the same
-// cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// `ffmpeg -threads 1 -re ... -f null` processes decoding the same clip that keep real time (each reports its
+// speed against the clip's rate at its end: no more than 0.5 % behind), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
 // 64 streams on 8 quiet cores).
 //
 //   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,40 +50,44 @@ std::string load() {
     return one + " " + five + " " + fifteen;
 }
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Wall seconds of each of n ffmpeg processes decoding `seconds` of the clip at its own rate, started at
-// once on the cores.
-std::vector<double> ffmpegSeconds(const std::string& clip, int n, const Options& options) {
+// The speed each of n ffmpeg processes reported at its end (1: as fast as the clip's own rate), decoding
+// `seconds` of the clip at its own rate, all started at once on the cores; 0 for one that failed.
+std::vector<double> ffmpegSpeeds(const std::string& folder, const std::string& clip, int n, const Options& options) {
     const std::string loops = std::to_string(options.seconds / kClipSeconds - 1);
-    std::vector<std::string> words;
-    if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
-    for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-threads", "1", "-re",
-                             "-stream_loop"}) {
-        words.emplace_back(word);
-    }
-    words.push_back(loops);
-    for (const char* word : {"-f", "h264", "-framerate", "25", "-i"}) words.emplace_back(word);
-    words.push_back(clip);
-    for (const char* word : {"-f", "null", "-"}) words.emplace_back(word);
-    std::vector<char*> argv;
-    for (std::string& word : words) argv.push_back(word.data());
-    argv.push_back(nullptr);
-    const double start = now();
     std::vector<pid_t> children;
+    std::vector<std::string> progress;
     for (int i = 0; i < n; ++i) {
+        progress.push_back(folder + "/progress" + std::to_string(i) + ".txt");
+        std::vector<std::string> words;
+        if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
+        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-progress"}) {
+            words.emplace_back(word);
+        }
+        words.push_back(progress.back());
+        for (const char* word : {"-threads", "1", "-re", "-stream_loop"}) words.emplace_back(word);
+        words.push_back(loops);
+        for (const char* word : {"-f", "h264", "-framerate", "25", "-i"}) words.emplace_back(word);
+        words.push_back(clip);
+        for (const char* word : {"-f", "null", "-"}) words.emplace_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
         pid_t child = 0;
         if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0) children.push_back(child);
     }
-    std::vector<double> seconds;
-    for (pid_t child : children) {
+    std::vector<double> speeds;
+    for (size_t i = 0; i < children.size(); ++i) {
         int status = 0;
-        ::waitpid(child, &status, 0);
-        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? now() - start : 1e9);
+        ::waitpid(children[i], &status, 0);
+        double speed = 0;
+        std::ifstream file(progress[i]);
+        std::string line;
+        while (std::getline(file, line)) {
+            if (line.rfind("speed=", 0) == 0) speed = std::atof(line.c_str() + 6);
+        }
+        speeds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? speed : 0);
     }
-    return seconds;
+    return speeds;
 }
 
 // The largest n in [1, max] for which keeps(n) holds: doubling, then halving the gap.
@@ -132,17 +135,14 @@ int main(int argc, char** argv) {
 
     TempDir folder;
     const std::string clip = liveroad::writeClip(folder.path());
-    // What one process needs beyond the clip's length (start, probe, end), with the cores to itself.
-    const std::vector<double> alone = ffmpegSeconds(clip, 1, options);
-    const double overhead = alone.empty() ? 0 : alone.front() - options.seconds;
     const int plain = largest(options.max, [&](int n) {
-        const std::vector<double> seconds = ffmpegSeconds(clip, n, options);
-        double late = 0;
-        for (double each : seconds) late = std::max(late, each - options.seconds - overhead);
-        const double lostShare = seconds.size() == static_cast<size_t>(n) ? late / options.seconds : 1;
+        const std::vector<double> speeds = ffmpegSpeeds(folder.path(), clip, n, options);
+        double slowest = speeds.size() == static_cast<size_t>(n) ? 1e9 : 0;
+        for (double speed : speeds) slowest = std::min(slowest, speed);
+        const double lostShare = std::max(0.0, 1 - slowest);
         const bool kept = lostShare <= kLostShare;
-        std::printf("ffmpeg, %2d processes: the last %.2f s late, %.2f %% of the pictures behind: %s\n", n, late,
-                    lostShare * 100, kept ? "real time" : "behind");
+        std::printf("ffmpeg, %2d processes: the slowest at %.3f of real time, %.2f %% of the pictures behind: %s\n", n,
+                    slowest, lostShare * 100, kept ? "real time" : "behind");
         std::fflush(stdout);
         return kept;
     });
