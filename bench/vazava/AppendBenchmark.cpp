@@ -27,7 +27,7 @@
 #include "vazava/MediaElement.h"
 #include "vazava/Recorder.h"
 #include "vazava/aio/AIOContext.h"
-#include "vazava/aio/IODevice.h"
+#include "CountingDevice.h"
 
 namespace {
 
@@ -63,28 +63,6 @@ const std::vector<uint8_t>& payloadBytes() {
     }();
     return bytes;
 }
-
-// The system's calls, counting the bytes written and the syncs.
-class CountingDevice : public IIODevice {
-public:
-    ssize_t read(int32_t handle, void* buffer, size_t length, uint64_t offset) override {
-        return _posix.read(handle, buffer, length, offset);
-    }
-    ssize_t write(int32_t handle, const void* buffer, size_t length, uint64_t offset) override {
-        const ssize_t done = _posix.write(handle, buffer, length, offset);
-        if (done > 0) written += static_cast<uint64_t>(done);
-        return done;
-    }
-    int32_t sync(int32_t handle) override {
-        ++syncs;
-        return _posix.sync(handle);
-    }
-    uint64_t written = 0;
-    uint64_t syncs = 0;
-
-private:
-    PosixIODevice _posix;
-};
 
 // What one storage append run hands to the system, learnt from a run ahead of the measured ones.
 struct AppendWork {
@@ -154,7 +132,7 @@ void learnAppendWork() {
     AIOContext::instance()->setDevice(nullptr);
     target.storage.reset();
     ::unlink(path.c_str());
-    appendWork = AppendWork{device.written, device.syncs};
+    appendWork = AppendWork{device.writtenBytes.load(), device.syncs.load()};
 }
 
 void storageAppend(benchmark::State& state) {
@@ -174,7 +152,7 @@ void storageAppend(benchmark::State& state) {
         ::unlink(path.c_str());
         state.ResumeTiming();
     }
-    written = device.written;
+    written = device.writtenBytes;
     const uint64_t runs = std::max<uint64_t>(1, static_cast<uint64_t>(state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(written));
     state.counters["MB_per_run"] = static_cast<double>(written / runs) / 1e6;

@@ -328,10 +328,12 @@ bool runChild(int argc, char** argv) {
     return true;
 }
 
-std::string writeClip(const std::string& folder) {
+std::string writeClip(const std::string& folder, int seconds) {
     const std::string path = folder + "/clip.h264";
     std::ofstream file(path, std::ios::binary);
-    for (const VideoAccessUnit& unit : clipUnits()) {
+    const std::vector<VideoAccessUnit> units = clipUnits();
+    for (size_t n = 0; n < static_cast<size_t>(seconds * kRate); ++n) {
+        const VideoAccessUnit& unit = units[n % units.size()];
         file.write(reinterpret_cast<const char*>(unit.bytes.data()), static_cast<std::streamsize>(unit.bytes.size()));
     }
     return path;

@@ -39,7 +39,8 @@ Figures measure(const char* program, const Run& run);
 // stdout and answers true (main then returns 0).
 bool runChild(int argc, char** argv);
 
-// The stream every camera sends, as a raw H.264 file in folder (for other decoders); its path.
-std::string writeClip(const std::string& folder);
+// The stream every camera sends, repeated for the seconds given, as a raw H.264 file in folder (for other
+// decoders); its path.
+std::string writeClip(const std::string& folder, int seconds);
 
 } // namespace liveroad

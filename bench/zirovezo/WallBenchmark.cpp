@@ -1,7 +1,8 @@
 // The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
 // (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
-// `ffmpeg -threads 1 -re ... -f null` processes decoding the same clip that keep real time (each reports its
-// speed against the clip's rate at its end: no more than 0.5 % behind), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// `ffmpeg -threads 1 ... -f null` processes decoding the same clip that keep real time (each decodes the
+// seconds of pictures as fast as it can and must be done within them, 0.5 % allowed, by its own -benchmark
+// report), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
 // 64 streams on 8 quiet cores).
 //
 //   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <functional>
 #include <sched.h>
@@ -26,7 +28,6 @@ extern char** environ;
 
 namespace {
 constexpr double kLostShare = 0.005;
-constexpr int kClipSeconds = 2;
 
 struct Options {
     std::string cores;
@@ -50,44 +51,46 @@ std::string load() {
     return one + " " + five + " " + fifteen;
 }
 
-// The speed each of n ffmpeg processes reported at its end (1: as fast as the clip's own rate), decoding
-// `seconds` of the clip at its own rate, all started at once on the cores; 0 for one that failed.
-std::vector<double> ffmpegSpeeds(const std::string& folder, const std::string& clip, int n, const Options& options) {
-    const std::string loops = std::to_string(options.seconds / kClipSeconds - 1);
+// The real time each of n ffmpeg processes took (as its -benchmark reports it) to decode the clip of
+// `seconds` as fast as it can, all started at once on the cores; a failed one took for ever.
+std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& clip, int n, const Options& options) {
     std::vector<pid_t> children;
-    std::vector<std::string> progress;
+    std::vector<std::string> reports;
     for (int i = 0; i < n; ++i) {
-        progress.push_back(folder + "/progress" + std::to_string(i) + ".txt");
+        reports.push_back(folder + "/report" + std::to_string(i) + ".txt");
         std::vector<std::string> words;
         if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
-        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-loglevel", "error", "-y", "-progress"}) {
+        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-benchmark", "-threads", "1", "-f",
+                                 "h264", "-framerate", "25", "-i"}) {
             words.emplace_back(word);
         }
-        words.push_back(progress.back());
-        for (const char* word : {"-threads", "1", "-re", "-stream_loop"}) words.emplace_back(word);
-        words.push_back(loops);
-        for (const char* word : {"-f", "h264", "-framerate", "25", "-i"}) words.emplace_back(word);
         words.push_back(clip);
         for (const char* word : {"-f", "null", "-"}) words.emplace_back(word);
         std::vector<char*> argv;
         for (std::string& word : words) argv.push_back(word.data());
         argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, reports.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
         pid_t child = 0;
-        if (posix_spawnp(&child, argv[0], nullptr, nullptr, argv.data(), environ) == 0) children.push_back(child);
+        if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) children.push_back(child);
+        posix_spawn_file_actions_destroy(&actions);
     }
-    std::vector<double> speeds;
+    std::vector<double> seconds;
     for (size_t i = 0; i < children.size(); ++i) {
         int status = 0;
         ::waitpid(children[i], &status, 0);
-        double speed = 0;
-        std::ifstream file(progress[i]);
+        double rtime = 1e9;
+        std::ifstream file(reports[i]);
         std::string line;
         while (std::getline(file, line)) {
-            if (line.rfind("speed=", 0) == 0) speed = std::atof(line.c_str() + 6);
+            const size_t at = line.find("rtime=");
+            if (at != std::string::npos) rtime = std::atof(line.c_str() + at + 6);
         }
-        speeds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? speed : 0);
+        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? rtime : 1e9);
     }
-    return speeds;
+    return seconds;
 }
 
 // The largest n in [1, max] for which keeps(n) holds: doubling, then halving the gap.
@@ -115,7 +118,7 @@ int main(int argc, char** argv) {
     Options options;
     options.cores = option(argc, argv, "--cores=", "");
     options.recorderCores = option(argc, argv, "--recorder-cores=", "");
-    options.seconds = std::max(2 * kClipSeconds, std::atoi(option(argc, argv, "--seconds=", "10").c_str()));
+    options.seconds = std::max(2, std::atoi(option(argc, argv, "--seconds=", "10").c_str()));
     options.max = std::max(1, std::atoi(option(argc, argv, "--max=", "64").c_str()));
     std::printf("load average at start %s\n", load().c_str());
 
@@ -134,15 +137,15 @@ int main(int argc, char** argv) {
     });
 
     TempDir folder;
-    const std::string clip = liveroad::writeClip(folder.path());
+    const std::string clip = liveroad::writeClip(folder.path(), options.seconds);
     const int plain = largest(options.max, [&](int n) {
-        const std::vector<double> speeds = ffmpegSpeeds(folder.path(), clip, n, options);
-        double slowest = speeds.size() == static_cast<size_t>(n) ? 1e9 : 0;
-        for (double speed : speeds) slowest = std::min(slowest, speed);
-        const double lostShare = std::max(0.0, 1 - slowest);
+        const std::vector<double> seconds = ffmpegSeconds(folder.path(), clip, n, options);
+        double slowest = seconds.size() == static_cast<size_t>(n) ? 0 : 1e9;
+        for (double each : seconds) slowest = std::max(slowest, each);
+        const double lostShare = std::max(0.0, slowest / options.seconds - 1);
         const bool kept = lostShare <= kLostShare;
-        std::printf("ffmpeg, %2d processes: the slowest at %.3f of real time, %.2f %% of the pictures behind: %s\n", n,
-                    slowest, lostShare * 100, kept ? "real time" : "behind");
+        std::printf("ffmpeg, %2d processes: the slowest took %.2f s for %d s of pictures: %s\n", n, slowest,
+                    options.seconds, kept ? "real time" : "behind");
         std::fflush(stdout);
         return kept;
     });
