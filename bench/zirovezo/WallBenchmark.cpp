@@ -1,18 +1,17 @@
 // The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
 // (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
-// `ffmpeg -threads 1 ... -f null` processes decoding the same clip that keep real time (each decodes the
-// seconds of pictures as fast as it can and must be done within them, 0.5 % allowed, by its own -benchmark
-// report), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// `ffmpeg -threads 1 -re ... -f null` processes decoding the same clip that keep real time (the slowest
+// no later than 0.5 % of the clip's length beyond what one process alone needs), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
 // 64 streams on 8 quiet cores).
 //
 //   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
-#include <functional>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
@@ -51,17 +50,18 @@ std::string load() {
     return one + " " + five + " " + fifteen;
 }
 
-// The real time each of n ffmpeg processes took (as its -benchmark reports it) to decode the clip of
-// `seconds` as fast as it can, all started at once on the cores; a failed one took for ever.
+// The wall seconds each of n ffmpeg processes took to decode the clip of `seconds` at its own rate (-re),
+// all started at once on the cores; a failed one took for ever.
 std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& clip, int n, const Options& options) {
+    const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> children;
     std::vector<std::string> reports;
     for (int i = 0; i < n; ++i) {
         reports.push_back(folder + "/report" + std::to_string(i) + ".txt");
         std::vector<std::string> words;
         if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
-        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-benchmark", "-threads", "1", "-f",
-                                 "h264", "-framerate", "25", "-i"}) {
+        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-threads",
+                                 "1", "-re", "-f", "h264", "-framerate", "25", "-i"}) {
             words.emplace_back(word);
         }
         words.push_back(clip);
@@ -81,36 +81,37 @@ std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& 
     for (size_t i = 0; i < children.size(); ++i) {
         int status = 0;
         ::waitpid(children[i], &status, 0);
-        double rtime = 1e9;
-        std::ifstream file(reports[i]);
-        std::string line;
-        while (std::getline(file, line)) {
-            const size_t at = line.find("rtime=");
-            if (at != std::string::npos) rtime = std::atof(line.c_str() + at + 6);
-        }
-        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? rtime : 1e9);
+        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : 1e9);
     }
     return seconds;
 }
 
-// The largest n in [1, max] for which keeps(n) holds: doubling, then halving the gap.
-int largest(int max, const std::function<bool(int)>& keeps) {
-    int good = 0;
-    int bad = max + 1;
-    for (int n = 1; n <= max; n = std::min(n * 2, max)) {
-        if (!keeps(n)) {
-            bad = n;
-            break;
+// The search for the largest n in [1, max] that keeps real time: doubling, then halving the gap.
+class Search {
+public:
+    explicit Search(int max) : _max(max), _bad(max + 1) {}
+    bool done() const { return _bad - _good <= 1; }
+    int next() const { return _doubling ? _probe : (_good + _bad) / 2; }
+    void report(int n, bool kept) {
+        (kept ? _good : _bad) = n;
+        if (_doubling && kept && n < _max) {
+            _probe = std::min(2 * n, _max);
+        } else {
+            _doubling = false;
         }
-        good = n;
-        if (n == max) break;
+        if (kept && n == _max) _bad = _max + 1;
     }
-    while (bad - good > 1) {
-        const int n = (good + bad) / 2;
-        (keeps(n) ? good : bad) = n;
-    }
-    return good;
-}
+    int largest() const { return _good; }
+
+private:
+    int _max;
+    int _good = 0;
+    int _bad;
+    int _probe = 1;
+    bool _doubling = true;
+};
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -122,7 +123,13 @@ int main(int argc, char** argv) {
     options.max = std::max(1, std::atoi(option(argc, argv, "--max=", "64").c_str()));
     std::printf("load average at start %s\n", load().c_str());
 
-    const int ours = largest(options.max, [&](int n) {
+    TempDir folder;
+    const std::string clip = liveroad::writeClip(folder.path(), options.seconds);
+    // What one ffmpeg process needs beyond the clip's length (start and probe), with the cores to itself.
+    const std::vector<double> alone = ffmpegSeconds(folder.path(), clip, 1, options);
+    const double overhead = alone.empty() ? 0 : std::max(0.0, alone.front() - options.seconds);
+
+    const auto liveKeeps = [&](int n) {
         liveroad::Run run;
         run.streams = n;
         run.measuredMs = options.seconds * 1000;
@@ -130,25 +137,31 @@ int main(int argc, char** argv) {
         run.recorderCores = options.recorderCores;
         const liveroad::Figures figures = liveroad::measure(argv[0], run);
         const bool kept = figures.ok && figures.lostShare() <= kLostShare;
-        std::printf("live road, %2d streams: %.0f of %.0f pictures, %.2f %% lost: %s\n", n, figures.pictures,
-                    figures.expected, figures.lostShare() * 100, kept ? "real time" : "behind");
+        std::printf("live road, %2d streams: %.0f of %.0f pictures, %.2f %% lost: %s (load %s)\n", n, figures.pictures,
+                    figures.expected, figures.lostShare() * 100, kept ? "real time" : "behind", load().c_str());
         std::fflush(stdout);
         return kept;
-    });
-
-    TempDir folder;
-    const std::string clip = liveroad::writeClip(folder.path(), options.seconds);
-    const int plain = largest(options.max, [&](int n) {
+    };
+    const auto ffmpegKeeps = [&](int n) {
         const std::vector<double> seconds = ffmpegSeconds(folder.path(), clip, n, options);
         double slowest = seconds.size() == static_cast<size_t>(n) ? 0 : 1e9;
         for (double each : seconds) slowest = std::max(slowest, each);
-        const double lostShare = std::max(0.0, slowest / options.seconds - 1);
-        const bool kept = lostShare <= kLostShare;
-        std::printf("ffmpeg, %2d processes: the slowest took %.2f s for %d s of pictures: %s\n", n, slowest,
-                    options.seconds, kept ? "real time" : "behind");
+        const double late = std::max(0.0, slowest - options.seconds - overhead);
+        const bool kept = late / options.seconds <= kLostShare;
+        std::printf("ffmpeg, %2d processes: the slowest %.2f s late for %d s of pictures: %s (load %s)\n", n, late,
+                    options.seconds, kept ? "real time" : "behind", load().c_str());
         std::fflush(stdout);
         return kept;
-    });
+    };
+    // The two searches take turns, so that both meet the machine's load alike.
+    Search live(options.max);
+    Search plainSearch(options.max);
+    while (!live.done() || !plainSearch.done()) {
+        if (!live.done()) live.report(live.next(), liveKeeps(live.next()));
+        if (!plainSearch.done()) plainSearch.report(plainSearch.next(), ffmpegKeeps(plainSearch.next()));
+    }
+    const int ours = live.largest();
+    const int plain = plainSearch.largest();
 
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
