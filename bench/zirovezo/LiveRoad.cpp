@@ -14,6 +14,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -99,6 +100,8 @@ public:
             const pid_t child = ::fork();
             if (child == 0) {
                 ::close(pipeFds[0]);
+                // A recorder never outlives the measurement that started it.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
                 pin(cores);
                 RecorderSimulator recorder;
                 LiveStreamer::Options options;

@@ -1,12 +1,12 @@
 // The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
 // (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
-// `ffmpeg -threads 1 -re ... -f null` processes decoding the same clip that keep real time (the slowest
-// no later than 0.5 % of the clip's length beyond what one process alone needs), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// `ffmpeg -threads 1 ... -f null` processes decoding the same clip that keep real time (each decodes the
+// seconds of pictures as fast as it can and must be done within them, 0.5 % allowed, by its own -benchmark
+// report), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
 // 64 streams on 8 quiet cores).
 //
 //   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,18 +50,17 @@ std::string load() {
     return one + " " + five + " " + fifteen;
 }
 
-// The wall seconds each of n ffmpeg processes took to decode the clip of `seconds` at its own rate (-re),
-// all started at once on the cores; a failed one took for ever.
+// The real time each of n ffmpeg processes took (as its -benchmark reports it) to decode the clip of
+// `seconds` as fast as it can, all started at once on the cores; a failed one took for ever.
 std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& clip, int n, const Options& options) {
-    const auto start = std::chrono::steady_clock::now();
     std::vector<pid_t> children;
     std::vector<std::string> reports;
     for (int i = 0; i < n; ++i) {
         reports.push_back(folder + "/report" + std::to_string(i) + ".txt");
         std::vector<std::string> words;
         if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
-        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-loglevel", "error", "-threads",
-                                 "1", "-re", "-f", "h264", "-framerate", "25", "-i"}) {
+        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-benchmark", "-threads", "1", "-f",
+                                 "h264", "-framerate", "25", "-i"}) {
             words.emplace_back(word);
         }
         words.push_back(clip);
@@ -81,8 +80,14 @@ std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& 
     for (size_t i = 0; i < children.size(); ++i) {
         int status = 0;
         ::waitpid(children[i], &status, 0);
-        const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took : 1e9);
+        double rtime = 1e9;
+        std::ifstream file(reports[i]);
+        std::string line;
+        while (std::getline(file, line)) {
+            const size_t at = line.find("rtime=");
+            if (at != std::string::npos) rtime = std::atof(line.c_str() + at + 6);
+        }
+        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? rtime : 1e9);
     }
     return seconds;
 }
@@ -125,9 +130,6 @@ int main(int argc, char** argv) {
 
     TempDir folder;
     const std::string clip = liveroad::writeClip(folder.path(), options.seconds);
-    // What one ffmpeg process needs beyond the clip's length (start and probe), with the cores to itself.
-    const std::vector<double> alone = ffmpegSeconds(folder.path(), clip, 1, options);
-    const double overhead = alone.empty() ? 0 : std::max(0.0, alone.front() - options.seconds);
 
     const auto liveKeeps = [&](int n) {
         liveroad::Run run;
@@ -146,9 +148,8 @@ int main(int argc, char** argv) {
         const std::vector<double> seconds = ffmpegSeconds(folder.path(), clip, n, options);
         double slowest = seconds.size() == static_cast<size_t>(n) ? 0 : 1e9;
         for (double each : seconds) slowest = std::max(slowest, each);
-        const double late = std::max(0.0, slowest - options.seconds - overhead);
-        const bool kept = late / options.seconds <= kLostShare;
-        std::printf("ffmpeg, %2d processes: the slowest %.2f s late for %d s of pictures: %s (load %s)\n", n, late,
+        const bool kept = slowest / options.seconds - 1 <= kLostShare;
+        std::printf("ffmpeg, %2d processes: the slowest took %.2f s for %d s of pictures: %s (load %s)\n", n, slowest,
                     options.seconds, kept ? "real time" : "behind", load().c_str());
         std::fflush(stdout);
         return kept;
