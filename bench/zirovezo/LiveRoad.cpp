@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <latch>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
@@ -236,17 +237,18 @@ Figures plainDecode(const Run& run) {
     Figures result;
     const double before = cpuSeconds();
     std::atomic<int> decoded{0};
-    std::atomic<int> running{0};
+    // Memory is read once every decoder is done and before any lets its pictures go.
+    std::latch done(run.streams);
+    std::latch measured(1);
     std::vector<std::thread> threads;
     for (int s = 0; s < run.streams; ++s) {
-        threads.emplace_back([&] {
+        threads.emplace_back([&, s] {
             const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
             AVCodecContext* context = avcodec_alloc_context3(codec);
             context->thread_count = 1;
             avcodec_open2(context, codec, nullptr);
             AVPacket* packet = av_packet_alloc();
             AVFrame* frame = av_frame_alloc();
-            ++running;
             for (int n = 0; n < kPlainPictures; ++n) {
                 const VideoAccessUnit& unit = units[static_cast<size_t>(n) % units.size()];
                 packet->data = const_cast<uint8_t*>(unit.bytes.data());
@@ -254,8 +256,12 @@ Figures plainDecode(const Run& run) {
                 if (avcodec_send_packet(context, packet) < 0) continue;
                 while (avcodec_receive_frame(context, frame) == 0) ++decoded;
             }
-            // Memory is read while every decoder still holds its pictures.
-            if (--running == 0) result.megabytes = residentMegabytes();
+            done.arrive_and_wait();
+            if (s == 0) {
+                result.megabytes = residentMegabytes();
+                measured.count_down();
+            }
+            measured.wait();
             av_frame_free(&frame);
             av_packet_free(&packet);
             avcodec_free_context(&context);
