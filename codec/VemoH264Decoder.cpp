@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -182,8 +183,30 @@ int32_t VemoH264Decoder::decodeShared(const uint8_t* data, int32_t length, int32
     if (!receive(data, length)) {
         return 0;
     }
-    if (!isPlanar420(_picture->format) || _picture->width != width || _picture->height != height) {
+    if (!isPlanar420(_picture->format) || _picture->width > width || _picture->height > height) {
         return 0;
+    }
+    if (_picture->width != width || _picture->height != height) {
+        // A picture smaller than the frame says: copied into a picture of the frame's size of its own.
+        auto copy = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width) * height * 3 / 2, 0);
+        uint8_t* planes[3];
+        int32_t strides[3] = {width, width / 2, width / 2};
+        planes[0] = copy->data();
+        planes[1] = planes[0] + static_cast<size_t>(width) * height;
+        planes[2] = planes[1] + static_cast<size_t>(width / 2) * (height / 2);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int32_t rows = plane == 0 ? _picture->height : _picture->height / 2;
+            const int32_t bytes = plane == 0 ? _picture->width : (_picture->width + 1) / 2;
+            for (int32_t row = 0; row < rows; ++row) {
+                std::memcpy(planes[plane] + static_cast<size_t>(row) * strides[plane],
+                            _picture->data[plane] + static_cast<ptrdiff_t>(row) * _picture->linesize[plane],
+                            static_cast<size_t>(std::min(bytes, strides[plane])));
+            }
+            picture.planes[plane] = planes[plane];
+            picture.strides[plane] = strides[plane];
+        }
+        picture.owner = std::move(copy);
+        return length;
     }
     AVFrame* reference = av_frame_clone(_picture);
     if (reference == nullptr) {

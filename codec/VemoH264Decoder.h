@@ -26,8 +26,8 @@ public:
     // it does not fit.
     int32_t decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
                    int32_t lineWidth, int32_t layout);
-    // Decodes one unit and hands out the decoded width x height picture itself; the bytes consumed, or 0
-    // when no such picture came out.
+    // Decodes one unit and hands out the decoded width x height picture itself (a smaller one copied into a
+    // width x height picture of its own); the bytes consumed, or 0 when no picture that fits came out.
     int32_t decodeShared(const uint8_t* data, int32_t length, int32_t width, int32_t height,
                          SharedPicture& picture);
     void flush();

@@ -119,6 +119,22 @@ TEST_F(FrameDecoderTest, AHeldPictureNeverChangesWhileTheDecoderMovesOn) {
     EXPECT_EQ(lumaOf(held), first);
 }
 
+TEST_F(FrameDecoderTest, APictureSmallerThanItsFrameSaysIsShownInAPictureOfTheFramesSize) {
+    const auto& units = teststreams::h264();
+    OwnedFrame exact(VideoMedia, units[0].bytes, liverecorder::codecExtension("HiSi", "3531", "h264"));
+    FrameDecoder::Picture picture;
+    ASSERT_TRUE(decoder.decodePicture(1, exact.frame, picture));
+    const std::vector<uint8_t> luma = lumaOf(picture);
+    OwnedFrame taller(VideoMedia, units[0].bytes, liverecorder::codecExtension("HiSi", "3531", "h264"));
+    taller.frame.setHeight(teststreams::kHeight + 16);
+    FrameDecoder::Picture padded;
+    ASSERT_TRUE(decoder.decodePicture(2, taller.frame, padded));
+    EXPECT_EQ(padded.strides[0], teststreams::kWidth);
+    EXPECT_EQ(padded.strides[1], teststreams::kWidth / 2);
+    EXPECT_EQ(lumaOf(padded), luma);
+    EXPECT_EQ(padded.planes[0][size_t(teststreams::kWidth) * (teststreams::kHeight + 15)], 0) << "the rows beyond";
+}
+
 TEST_F(FrameDecoderTest, FailuresAnswerFalse) {
     DebugCapture capture;
     OwnedFrame garbage(VideoMedia, std::vector<uint8_t>(200, 0x17), liverecorder::codecExtension("QRLN", "ONVF", "h264"));
