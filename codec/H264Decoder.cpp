@@ -41,6 +41,16 @@ H264Decoder::~H264Decoder() {
 void H264Decoder::init() {
     MutexLock guard(interfaceMutex());
     _handle = vemo_h264_decoder_create();
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(_loopFilterSkipped);
+    }
+}
+
+void H264Decoder::setLoopFilterSkipped(bool skipped) {
+    _loopFilterSkipped = skipped;
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(skipped);
+    }
 }
 
 void H264Decoder::close() {

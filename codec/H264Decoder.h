@@ -29,6 +29,7 @@ public:
                      uint32_t destinationSize) override;
     bool sharesPictures() const override { return true; }
     bool decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) override;
+    void setLoopFilterSkipped(bool skipped) override;
 
     // The users of the H.264 decoder interface, counted by the codec module's start and stop; stopping the
     // last one releases the decoder library's process-wide tables. The count never goes below 0.
@@ -45,6 +46,7 @@ private:
     bool prepare(const MediaFrame& frame);
 
     VemoH264Decoder* _handle = nullptr;
+    bool _loopFilterSkipped = false;
     int32_t _width = 0;
     int32_t _height = 0;
     std::string _streamConfig;

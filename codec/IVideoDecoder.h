@@ -32,6 +32,9 @@ public:
         (void)picture;
         return false;
     }
+    // Whether the decoder may leave out its loop filter (for pictures shown small, where it shows no
+    // difference); decoders that have none to leave out ignore it.
+    virtual void setLoopFilterSkipped(bool skipped) { (void)skipped; }
     // Decodes the frame and checks its watermark.
     virtual bool verifyWatermark(const MediaFrame& frame, uint8_t* destination, uint32_t destinationSize) {
         (void)frame;

@@ -134,6 +134,7 @@ bool VemoH264Decoder::open(int32_t width, int32_t height) {
     }
     _context->width = width;
     _context->height = height;
+    _context->skip_loop_filter = _loopFilterSkipped ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
     if (avcodec_open2(_context, codec, nullptr) < 0) {
         release();
         return false;
@@ -219,6 +220,14 @@ int32_t VemoH264Decoder::decodeShared(const uint8_t* data, int32_t length, int32
     // The decoder never writes into a picture while a reference to it is held.
     picture.owner = std::shared_ptr<const void>(reference, [](AVFrame* frame) { av_frame_free(&frame); });
     return length;
+}
+
+void VemoH264Decoder::setLoopFilterSkipped(bool skipped) {
+    _loopFilterSkipped = skipped;
+    if (_context != nullptr) {
+        // The decoder reads it for every slice.
+        _context->skip_loop_filter = skipped ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    }
 }
 
 void VemoH264Decoder::flush() {

@@ -30,6 +30,8 @@ public:
     // width x height picture of its own); the bytes consumed, or 0 when no picture that fits came out.
     int32_t decodeShared(const uint8_t* data, int32_t length, int32_t width, int32_t height,
                          SharedPicture& picture);
+    // Leaves the loop filter out from the next unit on (kept across reopening).
+    void setLoopFilterSkipped(bool skipped);
     void flush();
 
 private:
@@ -40,6 +42,7 @@ private:
     AVCodecContext* _context = nullptr;
     AVFrame* _picture = nullptr;
     AVPacket* _packet = nullptr;
+    bool _loopFilterSkipped = false;
 };
 
 // The plain-function interface, exported by name. No exception leaves it; every failure is a 0 result.

@@ -82,7 +82,7 @@ bool FrameDecoder::growBuffer(int32_t index, const MediaFrame& frame) {
     }
 }
 
-bool FrameDecoder::decodePicture(int32_t index, const MediaFrame& frame, Picture& picture) {
+bool FrameDecoder::decodePicture(int32_t index, const MediaFrame& frame, Picture& picture, bool shownSmall) {
     if (index < 0 || index >= kIndexCount) return false;
     const CodecInfo info = videoCodecInfo(frame);
     picture.adapter = adapter(index);
@@ -93,6 +93,7 @@ bool FrameDecoder::decodePicture(int32_t index, const MediaFrame& frame, Picture
     try {
         decoder = picture.adapter->videoDecoder(info);
         if (!decoder) return false;
+        decoder->setLoopFilterSkipped(shownSmall);
         if (info.codec() == CodecCodes::CodecMjpg) return decoder->decodeVideo(frame, true, picture.planes, nullptr, 0);
         if (decoder->sharesPictures()) return decodeShared(*decoder, index, frame, picture);
         if (!growBuffer(index, frame) || !decodeInto(*decoder, index, frame, picture)) return false;

@@ -40,7 +40,8 @@ public:
     std::shared_ptr<CodecAdapter> adapter(int32_t index);
 
     // The picture of a video frame; false when it cannot be decoded (the reason goes to the debug output).
-    bool decodePicture(int32_t index, const MediaFrame& frame, Picture& picture);
+    // A picture shown small may leave out the decoder's loop filter.
+    bool decodePicture(int32_t index, const MediaFrame& frame, Picture& picture, bool shownSmall = false);
     // The sound of an audio frame, by its codec codes or else by the session's remote audio option (may be
     // null); false when it has neither or decoding fails. The samples stay valid until the next call.
     bool decodeSound(const RemoteAudioInfo* option, int32_t index, const MediaFrame& frame, const uint8_t*& samples,

@@ -39,6 +39,18 @@ DrawingContext::PlaneRows planeRows(const FrameDecoder::Picture& picture) {
     return DrawingContext::PlaneRows{picture.strides[0], picture.strides[1], picture.owner};
 }
 
+// A tile of a sixteenth of the screen or less shows no difference without the decoder's loop filter (the
+// zoomed marked tile shows its picture large). Under the screen's lock, which layout changes take.
+bool shownSmall(Screen& screen, int32_t tile) {
+    std::lock_guard<Mutex> guard(screen.mutex());
+    const CameraLayer* layer = screen.getLayer(tile);
+    const DrawingContext* context = screen.getDrawingContext();
+    if (!layer || !context || (screen.isZoomed() && screen.getMarkedIndex() == tile)) return false;
+    const platform::gfx::Rect rect = layer->getRect();
+    const platform::gfx::CSize size = context->getSize();
+    return int64_t{rect.width} * rect.height * 16 <= int64_t{size.cx} * size.cy;
+}
+
 bool isOneOf(uint32_t code, std::initializer_list<uint32_t> codes) {
     for (uint32_t each : codes) {
         if (each == code) return true;
@@ -76,7 +88,7 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
     }
     const uint32_t before = platform::sys::getTickCount();
     FrameDecoder::Picture picture;
-    const bool decoded = _liveDecoder->decodePicture(tile, frame, picture);
+    const bool decoded = _liveDecoder->decodePicture(tile, frame, picture, shownSmall(*_screen, tile));
     const uint32_t after = platform::sys::getTickCount();
     if (!decoded) {
         state.resynchronise();

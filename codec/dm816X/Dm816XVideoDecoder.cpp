@@ -4,6 +4,7 @@
 #include "basekit/Exception.h"
 #include "codec/DestinationPicture.h"
 #include "codec/MediaFrame.h"
+#include "codec/VemoH264Decoder.h"
 #include "codec/hr320/VemoVideoDecoder.h"
 
 Dm816XVideoDecoder::~Dm816XVideoDecoder() {
@@ -12,6 +13,16 @@ Dm816XVideoDecoder::~Dm816XVideoDecoder() {
 
 void Dm816XVideoDecoder::init() {
     _handle = VemoVideoDecoder::getInstance()->create();
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(_loopFilterSkipped);
+    }
+}
+
+void Dm816XVideoDecoder::setLoopFilterSkipped(bool skipped) {
+    _loopFilterSkipped = skipped;
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(skipped);
+    }
 }
 
 void Dm816XVideoDecoder::close() {

@@ -23,6 +23,7 @@ public:
                      uint32_t destinationSize) override;
     bool sharesPictures() const override { return true; }
     bool decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) override;
+    void setLoopFilterSkipped(bool skipped) override;
     bool verifyWatermark(const MediaFrame& frame, uint8_t* destination, uint32_t destinationSize) override;
 
 private:
@@ -33,6 +34,7 @@ private:
     bool decoded(const MediaFrame& frame, int32_t consumed, int32_t length);
 
     VemoH264Decoder* _handle = nullptr;
+    bool _loopFilterSkipped = false;
     int32_t _width = 0;
     int32_t _height = 0;
 };
