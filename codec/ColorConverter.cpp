@@ -48,17 +48,19 @@ void ColorConverter::fillTables() {
 }
 
 bool ColorConverter::yuv420ToBgr24(const uint8_t* yPlane, const uint8_t* uPlane, const uint8_t* vPlane,
-                                   uint8_t* output, int32_t width, int32_t height) const {
+                                   uint8_t* output, int32_t width, int32_t height, int32_t yStride,
+                                   int32_t chromaStride) const {
     if (height <= 0 || width <= 0 || width % 4 != 0 || height % 2 != 0) {
         return false;
     }
     const int64_t rowBytes = static_cast<int64_t>(width) * 3;
-    const int32_t chromaWidth = width / 2;
+    const int64_t lumaStep = yStride != 0 ? yStride : width;
+    const int64_t chromaStep = chromaStride != 0 ? chromaStride : width / 2;
     for (int32_t row = 0; row < height; row += 2) {
-        const uint8_t* y0 = yPlane + static_cast<int64_t>(row) * width;
-        const uint8_t* y1 = y0 + width;
-        const uint8_t* u = uPlane + static_cast<int64_t>(row / 2) * chromaWidth;
-        const uint8_t* v = vPlane + static_cast<int64_t>(row / 2) * chromaWidth;
+        const uint8_t* y0 = yPlane + row * lumaStep;
+        const uint8_t* y1 = y0 + lumaStep;
+        const uint8_t* u = uPlane + (row / 2) * chromaStep;
+        const uint8_t* v = vPlane + (row / 2) * chromaStep;
         // Bottom-up: picture row r lands in output row height - 1 - r.
         uint8_t* out0 = output + (height - 1 - row) * rowBytes;
         uint8_t* out1 = out0 - rowBytes;

@@ -41,6 +41,16 @@ H264Decoder::~H264Decoder() {
 void H264Decoder::init() {
     MutexLock guard(interfaceMutex());
     _handle = vemo_h264_decoder_create();
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(_loopFilterSkipped);
+    }
+}
+
+void H264Decoder::setLoopFilterSkipped(bool skipped) {
+    _loopFilterSkipped = skipped;
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(skipped);
+    }
 }
 
 void H264Decoder::close() {
@@ -80,12 +90,10 @@ bool H264Decoder::needsReset(const MediaFrame& frame, int32_t width, int32_t hei
     return reopen;
 }
 
-bool H264Decoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/, uint8_t* planes[3],
-                              uint8_t* destination, uint32_t destinationSize) {
+bool H264Decoder::prepare(const MediaFrame& frame) {
     const int32_t width = frame.width();
     const int32_t height = frame.height();
-    if (!DestinationPicture::fits(destination, destinationSize, width, height) ||
-        !readable(frame, frame.payloadSize())) {
+    if (width <= 0 || height <= 0 || !readable(frame, frame.payloadSize())) {
         return false;
     }
     if (_handle == nullptr) {
@@ -98,7 +106,16 @@ bool H264Decoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/, 
         if (needsReset(frame, width, height)) {
             reset(width, height);
         }
-    } else if (width != _width || height != _height) {
+        return true;
+    }
+    return width == _width && height == _height;
+}
+
+bool H264Decoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/, uint8_t* planes[3],
+                              uint8_t* destination, uint32_t destinationSize) {
+    const int32_t width = frame.width();
+    const int32_t height = frame.height();
+    if (!DestinationPicture::fits(destination, destinationSize, width, height) || !prepare(frame)) {
         return false;
     }
     const PaddedUnit unit(frame.payload(), frame.payloadSize());
@@ -110,4 +127,13 @@ bool H264Decoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/, 
     }
     DestinationPicture::planesYvu(planes, destination, width, height);
     return true;
+}
+
+bool H264Decoder::decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) {
+    if (!prepare(frame)) {
+        return false;
+    }
+    const PaddedUnit unit(frame.payload(), frame.payloadSize());
+    return _handle->decodeShared(unit.data(), unit.length(), frame.width(), frame.height(), picture) ==
+           unit.length();
 }

@@ -27,6 +27,9 @@ public:
     void close() override;
     bool decodeVideo(const MediaFrame& frame, bool keepOnKeyFrame, uint8_t* planes[3], uint8_t* destination,
                      uint32_t destinationSize) override;
+    bool sharesPictures() const override { return true; }
+    bool decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) override;
+    void setLoopFilterSkipped(bool skipped) override;
 
     // The users of the H.264 decoder interface, counted by the codec module's start and stop; stopping the
     // last one releases the decoder library's process-wide tables. The count never goes below 0.
@@ -38,8 +41,12 @@ private:
     static Mutex& interfaceMutex();
     void reset(int32_t width, int32_t height);
     bool needsReset(const MediaFrame& frame, int32_t width, int32_t height);
+    // The decoder ready for the frame (reopened on a key frame that needs it); false for an unreadable
+    // frame, no decoder, or a picture of another size than the decoder was opened for.
+    bool prepare(const MediaFrame& frame);
 
     VemoH264Decoder* _handle = nullptr;
+    bool _loopFilterSkipped = false;
     int32_t _width = 0;
     int32_t _height = 0;
     std::string _streamConfig;

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "codec/SharedPicture.h"
+
 class MediaFrame;
 
 // Decodes the video frames of one camera into planar pictures. A decoder is used by one thread at a time.
@@ -22,6 +24,17 @@ public:
     // width x height luma bytes and two (width / 2) x (height / 2) chroma planes, rows back to back.
     virtual bool decodeVideo(const MediaFrame& frame, bool keepOnKeyFrame, uint8_t* planes[3],
                              uint8_t* destination, uint32_t destinationSize) = 0;
+    // Whether decodeSharedPicture serves: the decoder hands out its own pictures, so none is copied.
+    virtual bool sharesPictures() const { return false; }
+    // Decodes one frame as decodeVideo does, and hands out the decoder's own picture.
+    virtual bool decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) {
+        (void)frame;
+        (void)picture;
+        return false;
+    }
+    // Whether the decoder may leave out its loop filter (for pictures shown small, where it shows no
+    // difference); decoders that have none to leave out ignore it.
+    virtual void setLoopFilterSkipped(bool skipped) { (void)skipped; }
     // Decodes the frame and checks its watermark.
     virtual bool verifyWatermark(const MediaFrame& frame, uint8_t* destination, uint32_t destinationSize) {
         (void)frame;

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -132,6 +134,7 @@ bool VemoH264Decoder::open(int32_t width, int32_t height) {
     }
     _context->width = width;
     _context->height = height;
+    _context->skip_loop_filter = _loopFilterSkipped ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
     if (avcodec_open2(_context, codec, nullptr) < 0) {
         release();
         return false;
@@ -139,11 +142,9 @@ bool VemoH264Decoder::open(int32_t width, int32_t height) {
     return true;
 }
 
-int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
-                                int32_t lineWidth, int32_t layout) {
-    if (_context == nullptr || data == nullptr || length < MinimumUnit || buffer == nullptr ||
-        lineWidth <= 0) {
-        return 0;
+bool VemoH264Decoder::receive(const uint8_t* data, int32_t length) {
+    if (_context == nullptr || data == nullptr || length < MinimumUnit) {
+        return false;
     }
     _packet->data = const_cast<uint8_t*>(data);
     _packet->size = length;
@@ -156,7 +157,12 @@ int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* bu
     _packet->data = nullptr;
     _packet->size = 0;
     av_frame_unref(_picture);
-    if (sent < 0 || avcodec_receive_frame(_context, _picture) < 0) {
+    return sent >= 0 && avcodec_receive_frame(_context, _picture) >= 0;
+}
+
+int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
+                                int32_t lineWidth, int32_t layout) {
+    if (buffer == nullptr || lineWidth <= 0 || !receive(data, length)) {
         return 0;
     }
     PlanePlacement planes[3];
@@ -171,6 +177,57 @@ int32_t VemoH264Decoder::decode(const uint8_t* data, int32_t length, uint8_t* bu
     copyRows(planes[2], buffer, _picture->data[1], _picture->linesize[1]);
     finishCopies();
     return length;
+}
+
+int32_t VemoH264Decoder::decodeShared(const uint8_t* data, int32_t length, int32_t width, int32_t height,
+                                      SharedPicture& picture) {
+    if (!receive(data, length)) {
+        return 0;
+    }
+    if (!isPlanar420(_picture->format) || _picture->width > width || _picture->height > height) {
+        return 0;
+    }
+    if (_picture->width != width || _picture->height != height) {
+        // A picture smaller than the frame says: copied into a picture of the frame's size of its own.
+        auto copy = std::make_shared<std::vector<uint8_t>>(static_cast<size_t>(width) * height * 3 / 2, 0);
+        uint8_t* planes[3];
+        int32_t strides[3] = {width, width / 2, width / 2};
+        planes[0] = copy->data();
+        planes[1] = planes[0] + static_cast<size_t>(width) * height;
+        planes[2] = planes[1] + static_cast<size_t>(width / 2) * (height / 2);
+        for (int plane = 0; plane < 3; ++plane) {
+            const int32_t rows = plane == 0 ? _picture->height : _picture->height / 2;
+            const int32_t bytes = plane == 0 ? _picture->width : (_picture->width + 1) / 2;
+            for (int32_t row = 0; row < rows; ++row) {
+                std::memcpy(planes[plane] + static_cast<size_t>(row) * strides[plane],
+                            _picture->data[plane] + static_cast<ptrdiff_t>(row) * _picture->linesize[plane],
+                            static_cast<size_t>(std::min(bytes, strides[plane])));
+            }
+            picture.planes[plane] = planes[plane];
+            picture.strides[plane] = strides[plane];
+        }
+        picture.owner = std::move(copy);
+        return length;
+    }
+    AVFrame* reference = av_frame_clone(_picture);
+    if (reference == nullptr) {
+        return 0;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        picture.planes[plane] = reference->data[plane];
+        picture.strides[plane] = reference->linesize[plane];
+    }
+    // The decoder never writes into a picture while a reference to it is held.
+    picture.owner = std::shared_ptr<const void>(reference, [](AVFrame* frame) { av_frame_free(&frame); });
+    return length;
+}
+
+void VemoH264Decoder::setLoopFilterSkipped(bool skipped) {
+    _loopFilterSkipped = skipped;
+    if (_context != nullptr) {
+        // The decoder reads it for every slice.
+        _context->skip_loop_filter = skipped ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    }
 }
 
 void VemoH264Decoder::flush() {

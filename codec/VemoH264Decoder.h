@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "codec/SharedPicture.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 }
@@ -24,14 +26,23 @@ public:
     // it does not fit.
     int32_t decode(const uint8_t* data, int32_t length, uint8_t* buffer, int32_t bufferSize,
                    int32_t lineWidth, int32_t layout);
+    // Decodes one unit and hands out the decoded width x height picture itself (a smaller one copied into a
+    // width x height picture of its own); the bytes consumed, or 0 when no picture that fits came out.
+    int32_t decodeShared(const uint8_t* data, int32_t length, int32_t width, int32_t height,
+                         SharedPicture& picture);
+    // Leaves the loop filter out from the next unit on (kept across reopening).
+    void setLoopFilterSkipped(bool skipped);
     void flush();
 
 private:
     void release();
+    // Sends the unit and takes its picture into _picture; false when none came out.
+    bool receive(const uint8_t* data, int32_t length);
 
     AVCodecContext* _context = nullptr;
     AVFrame* _picture = nullptr;
     AVPacket* _packet = nullptr;
+    bool _loopFilterSkipped = false;
 };
 
 // The plain-function interface, exported by name. No exception leaves it; every failure is a 0 result.

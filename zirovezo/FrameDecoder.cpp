@@ -50,29 +50,53 @@ bool FrameDecoder::decodeInto(IVideoDecoder& decoder, int32_t index, const Media
     return true;
 }
 
-bool FrameDecoder::decodePicture(int32_t index, const MediaFrame& frame, Picture& picture) {
-    if (index < 0 || index >= kIndexCount) return false;
+bool FrameDecoder::decodeShared(IVideoDecoder& decoder, int32_t index, const MediaFrame& frame, Picture& picture) {
+    SharedPicture shared;
+    if (!decoder.decodeSharedPicture(frame, shared)) {
+        debugPrint("decodeVideoFrame decoder failed 1, camera = %d, Error = %u\n", index, static_cast<unsigned>(errno));
+        decoder.close();
+        return false;
+    }
+    for (int plane = 0; plane < 3; ++plane) {
+        picture.planes[plane] = shared.planes[plane];
+        picture.strides[plane] = shared.strides[plane];
+    }
+    picture.owner = std::move(shared.owner);
+    picture.hardware = false;
+    return true;
+}
+
+bool FrameDecoder::growBuffer(int32_t index, const MediaFrame& frame) {
     std::vector<uint8_t>& buffer = _pictures[static_cast<size_t>(index)];
     const size_t needed = static_cast<size_t>(frame.width()) * frame.height() * 2;
-    if (buffer.size() < needed) {
-        try {
-            std::vector<uint8_t>().swap(buffer);
-            buffer.resize(needed);
-        } catch (const std::bad_alloc&) {
-            std::vector<uint8_t>().swap(buffer);
-            debugPrint("decodeVideoFrame catch2...Error = %u, width = %d, height = %d\n",
-                       static_cast<unsigned>(ENOMEM), frame.width(), frame.height());
-            return false;
-        }
+    if (buffer.size() >= needed) return true;
+    try {
+        std::vector<uint8_t>().swap(buffer);
+        buffer.resize(needed);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<uint8_t>().swap(buffer);
+        debugPrint("decodeVideoFrame catch2...Error = %u, width = %d, height = %d\n", static_cast<unsigned>(ENOMEM),
+                   frame.width(), frame.height());
+        return false;
     }
+}
+
+bool FrameDecoder::decodePicture(int32_t index, const MediaFrame& frame, Picture& picture, bool shownSmall) {
+    if (index < 0 || index >= kIndexCount) return false;
     const CodecInfo info = videoCodecInfo(frame);
     picture.adapter = adapter(index);
+    // Pictures the decoder writes into a buffer have their rows back to back.
+    picture.strides[0] = frame.width();
+    picture.strides[1] = picture.strides[2] = frame.width() / 2;
     IVideoDecoder* decoder = nullptr;
     try {
         decoder = picture.adapter->videoDecoder(info);
         if (!decoder) return false;
+        decoder->setLoopFilterSkipped(shownSmall);
         if (info.codec() == CodecCodes::CodecMjpg) return decoder->decodeVideo(frame, true, picture.planes, nullptr, 0);
-        if (!decodeInto(*decoder, index, frame, picture)) return false;
+        if (decoder->sharesPictures()) return decodeShared(*decoder, index, frame, picture);
+        if (!growBuffer(index, frame) || !decodeInto(*decoder, index, frame, picture)) return false;
         picture.hardware = false;
         void* surface = nullptr;
         if (decoder->hardwareFrame(surface)) {

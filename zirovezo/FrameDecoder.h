@@ -20,13 +20,16 @@ public:
     static constexpr int32_t kIndexCount = 64;
     static constexpr int32_t kSoundBufferSize = 32000;
 
-    // A decoded picture: the planes, or a hardware surface when hardware is set and surface is not null.
-    // It holds the adapter whose decoder owns the planes.
+    // A decoded picture: the planes with their row strides, or a hardware surface when hardware is set and
+    // surface is not null. It holds the adapter whose decoder owns the planes. A decoder that hands out
+    // its own pictures also gives an owner: while it is held, the planes never change.
     struct Picture {
         uint8_t* planes[3] = {nullptr, nullptr, nullptr};
+        int32_t strides[3] = {0, 0, 0};
         bool hardware = true;
         void* surface = nullptr;
         std::shared_ptr<CodecAdapter> adapter;
+        std::shared_ptr<const void> owner;
     };
 
     FrameDecoder();
@@ -37,7 +40,8 @@ public:
     std::shared_ptr<CodecAdapter> adapter(int32_t index);
 
     // The picture of a video frame; false when it cannot be decoded (the reason goes to the debug output).
-    bool decodePicture(int32_t index, const MediaFrame& frame, Picture& picture);
+    // A picture shown small may leave out the decoder's loop filter.
+    bool decodePicture(int32_t index, const MediaFrame& frame, Picture& picture, bool shownSmall = false);
     // The sound of an audio frame, by its codec codes or else by the session's remote audio option (may be
     // null); false when it has neither or decoding fails. The samples stay valid until the next call.
     bool decodeSound(const RemoteAudioInfo* option, int32_t index, const MediaFrame& frame, const uint8_t*& samples,
@@ -48,6 +52,10 @@ public:
 
 private:
     bool decodeInto(IVideoDecoder& decoder, int32_t index, const MediaFrame& frame, Picture& picture);
+    // The decoder's own picture, copied nowhere.
+    bool decodeShared(IVideoDecoder& decoder, int32_t index, const MediaFrame& frame, Picture& picture);
+    // The index's picture buffer, grown to the frame's size; false when it cannot be had.
+    bool growBuffer(int32_t index, const MediaFrame& frame);
 
     Mutex _mutex;
     std::array<std::shared_ptr<CodecAdapter>, kIndexCount> _adapters;

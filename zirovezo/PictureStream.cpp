@@ -56,14 +56,16 @@ IStream* PictureStreamArea::newStream(size_t size) {
 }
 
 IStream* frameToJpegStream(const MediaFrame& frame, const uint8_t* yPlane, const uint8_t* uPlane, const uint8_t* vPlane,
-                           PictureStreamArea& area) {
+                           PictureStreamArea& area, int32_t yStride, int32_t chromaStride) {
     int32_t width = frame.width();
     int32_t height = frame.height();
     if (width <= 0 || height <= 0 || !area.encoderFormat()) return nullptr;
     // The picture is converted into memory of its own, never into the block the encoder writes to.
     QImage picture(width, height, QImage::Format_BGR888);
     if (picture.isNull() || picture.bytesPerLine() != width * 3) return nullptr;
-    if (!ColorConverter().yuv420ToBgr24(yPlane, uPlane, vPlane, picture.bits(), width, height)) return nullptr;
+    if (!ColorConverter().yuv420ToBgr24(yPlane, uPlane, vPlane, picture.bits(), width, height, yStride, chromaStride)) {
+        return nullptr;
+    }
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);

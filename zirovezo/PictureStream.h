@@ -31,10 +31,11 @@ private:
 // The image writer's format name for a MIME type; false, with error appended to, when none exists.
 bool findImageEncoder(const std::string& mimeType, std::string& format, std::string* error = nullptr);
 
-// A decoded frame's YV12 planes as a JPEG picture, upright, in a new stream over the area; null when the
-// area cannot be grown, the planes cannot be converted or the picture not written.
+// A decoded frame's YV12 planes (rows yStride and chromaStride apart, back to back when 0) as a JPEG
+// picture, upright, in a new stream over the area; null when the area cannot be grown, the planes cannot
+// be converted or the picture not written.
 IStream* frameToJpegStream(const MediaFrame& frame, const uint8_t* yPlane, const uint8_t* uPlane, const uint8_t* vPlane,
-                           PictureStreamArea& area);
+                           PictureStreamArea& area, int32_t yStride = 0, int32_t chromaStride = 0);
 
 // The back-end's picture as a PNG stream over the area (alternate: the back-end's other operation). The
 // error text tells what failed; the stream is returned whenever it was made, positioned at its start.

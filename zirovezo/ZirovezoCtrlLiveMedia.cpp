@@ -34,6 +34,23 @@ constexpr int32_t kLittleEndian = 2;
 constexpr uint8_t kAspect4x3 = 7;
 constexpr uint8_t kAspect16x9 = 27;
 
+// The rows of a decoded picture's planes; U and V share one stride.
+DrawingContext::PlaneRows planeRows(const FrameDecoder::Picture& picture) {
+    return DrawingContext::PlaneRows{picture.strides[0], picture.strides[1], picture.owner};
+}
+
+// A tile of a sixteenth of the screen or less shows no difference without the decoder's loop filter (the
+// zoomed marked tile shows its picture large). Under the screen's lock, which layout changes take.
+bool shownSmall(Screen& screen, int32_t tile) {
+    std::lock_guard<Mutex> guard(screen.mutex());
+    const CameraLayer* layer = screen.getLayer(tile);
+    const DrawingContext* context = screen.getDrawingContext();
+    if (!layer || !context || (screen.isZoomed() && screen.getMarkedIndex() == tile)) return false;
+    const platform::gfx::Rect rect = layer->getRect();
+    const platform::gfx::CSize size = context->getSize();
+    return int64_t{rect.width} * rect.height * 16 <= int64_t{size.cx} * size.cy;
+}
+
 bool isOneOf(uint32_t code, std::initializer_list<uint32_t> codes) {
     for (uint32_t each : codes) {
         if (each == code) return true;
@@ -71,7 +88,7 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
     }
     const uint32_t before = platform::sys::getTickCount();
     FrameDecoder::Picture picture;
-    const bool decoded = _liveDecoder->decodePicture(tile, frame, picture);
+    const bool decoded = _liveDecoder->decodePicture(tile, frame, picture, shownSmall(*_screen, tile));
     const uint32_t after = platform::sys::getTickCount();
     if (!decoded) {
         state.resynchronise();
@@ -122,7 +139,8 @@ void ZirovezoCtrl::scalePicture(int32_t tile, const MediaFrame& frame, const Fra
     _screen->scalePicture(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
                           aspectX, aspectY,
                           format == CodecCodes::FormatYV12 ? DrawingContext::ImagePixelFormatYV12
-                                                           : DrawingContext::ImagePixelFormatYV16);
+                                                           : DrawingContext::ImagePixelFormatYV16,
+                          planeRows(picture));
 }
 
 void ZirovezoCtrl::drawPicture(int32_t tile, const MediaFrame& frame, const FrameDecoder::Picture& picture,
@@ -137,10 +155,10 @@ void ZirovezoCtrl::drawPicture(int32_t tile, const MediaFrame& frame, const Fram
                                    aspectX, aspectY);
     } else if (format == CodecCodes::FormatYV12) {
         _screen->drawYV12(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
-                          aspectX, aspectY);
+                          aspectX, aspectY, planeRows(picture));
     } else if (format == CodecCodes::FormatYV16) {
         _screen->drawYV16(tile, picture.planes[0], picture.planes[1], picture.planes[2], frame.width(), frame.height(),
-                          aspectX, aspectY);
+                          aspectX, aspectY, planeRows(picture));
     }
 }
 

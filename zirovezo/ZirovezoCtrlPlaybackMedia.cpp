@@ -128,7 +128,8 @@ void ZirovezoCtrl::takePlayStart(const MediaFrame& frame, const FrameDecoder::Pi
     if (!record) return;
     IStream* preview = nullptr;
     if (!picture.hardware) {
-        preview = frameToJpegStream(frame, picture.planes[0], picture.planes[1], picture.planes[2], _previewArea);
+        preview = frameToJpegStream(frame, picture.planes[0], picture.planes[1], picture.planes[2], _previewArea,
+                                    picture.strides[0], picture.strides[1]);
     } else if (_screen) {
         // A hardware or MJPEG picture: the drawing context writes its own picture, which it never does.
         std::string error;

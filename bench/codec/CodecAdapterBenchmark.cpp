@@ -1,7 +1,7 @@
 // Decoding 16 simultaneous 720p H.264 streams, one thread each, through the codec adapter (the decoder the
-// DM816x codes choose, into a tile buffer) and, side by side in the same run, directly with libavcodec
+// DM816x codes choose, handing out its own pictures as the live road takes them) and, side by side in the same run, directly with libavcodec
 // (send/receive on a context per stream). Both sides decode with one thread per context, as the shared
-// decoder does. Each side runs several times, interleaved; the ratios compare the best runs: of frames per
+// decoder does. Each side runs several times, interleaved; the ratios compare the medians: of frames per
 // second of wall time, and of frames per second of processor time summed over the stream threads (which
 // other load on the machine disturbs less).
 //
@@ -47,9 +47,18 @@ constexpr int GroupOfPictures = 50;
 
 int streams = 16;
 std::vector<std::vector<uint8_t>> packets;
-// The best throughput of each side over its repetitions: other load on the machine only slows a run down.
-std::map<std::string, double> bestFramesPerSecond;
-std::map<std::string, double> bestFramesPerCpuSecond;
+// The throughput of each side in each repetition.
+std::map<std::string, std::vector<double>> framesPerSecond;
+std::map<std::string, std::vector<double>> framesPerCpuSecond;
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 double threadCpuSeconds() {
     timespec now{};
@@ -120,8 +129,6 @@ void readPackets(const fs::path& clip) {
 int decodeThroughAdapter() {
     CodecAdapter adapter;
     const CodecInfo codes(CodecCodes::VendorTI, CodecCodes::Model816x, CodecCodes::CodecH264, 0, 0);
-    std::vector<uint8_t> tile(size_t(Width) * Height * 3 / 2);
-    uint8_t* planes[3] = {};
     int pictures = 0;
     for (size_t i = 0; i < packets.size(); ++i) {
         MediaFrame frame;
@@ -131,7 +138,8 @@ int decodeThroughAdapter() {
         frame.setPayloadLength(uint32_t(packets[i].size()));
         frame.setData(packets[i].data());
         IVideoDecoder* decoder = adapter.videoDecoder(codes);
-        if (decoder->decodeVideo(frame, true, planes, tile.data(), uint32_t(tile.size()))) {
+        SharedPicture picture;
+        if (decoder->decodeSharedPicture(frame, picture)) {
             ++pictures;
         }
     }
@@ -193,8 +201,8 @@ template <int (*Decode)()> void simultaneousStreams(benchmark::State& state, con
         const double fps = total / seconds;
         state.counters["fps"] = fps;
         state.counters["fps_per_cpu"] = total / cpu;
-        bestFramesPerSecond[side] = std::max(bestFramesPerSecond[side], fps);
-        bestFramesPerCpuSecond[side] = std::max(bestFramesPerCpuSecond[side], total / cpu);
+        framesPerSecond[side].push_back(fps);
+        framesPerCpuSecond[side].push_back(total / cpu);
     }
 }
 
@@ -232,11 +240,11 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const double adapter = bestFramesPerSecond["adapter"];
-    const double direct = bestFramesPerSecond["direct"];
-    const double adapterCpu = bestFramesPerCpuSecond["adapter"];
-    const double directCpu = bestFramesPerCpuSecond["direct"];
-    std::printf("best: codec adapter %.1f fps, libavcodec %.1f fps, ratio %.3f (target >= 0.95)\n", adapter,
+    const double adapter = median(framesPerSecond["adapter"]);
+    const double direct = median(framesPerSecond["direct"]);
+    const double adapterCpu = median(framesPerCpuSecond["adapter"]);
+    const double directCpu = median(framesPerCpuSecond["direct"]);
+    std::printf("medians: codec adapter %.1f fps, libavcodec %.1f fps, ratio %.3f (target >= 0.98)\n", adapter,
                 direct, direct > 0 ? adapter / direct : 0.0);
     std::printf("per processor second: codec adapter %.1f, libavcodec %.1f, ratio %.3f\n", adapterCpu,
                 directCpu, directCpu > 0 ? adapterCpu / directCpu : 0.0);

@@ -1,16 +1,23 @@
 // H.264 1080p decode throughput of the plug-in's exported `decode` (planar 4:2:0 and BGR24), side
-// by side with `ffmpeg -benchmark` decoding the same clip with the same thread count.
+// by side with libavcodec decoding the same packets from memory with the same thread count and the
+// plug-in's decoder settings (no demuxing on either side): its pictures as they come out for planar 4:2:0, and converted by
+// libswscale into one BGR24 buffer for BGR24.
 //
 //   framewell_bench [--clip=<file.h264>] [--threads=<n>] [benchmark flags]
 //
 // Without --clip a 1080p clip of eight slices a picture is made with the ffmpeg tool, so that slice
 // threads have work. The thread counts are 1 and --threads
 // (default: half the processors, 1 to 16, as the plug-in's callers set it). With more than one
-// thread the plug-in decodes with slice threads, so ffmpeg is run with -thread_type slice too.
-// Each side runs five times, interleaved; the ratios compare the best runs.
+// thread the plug-in decodes with slice threads, so the reference does too.
+// Each side runs five times, interleaved; the ratios compare the medians.
 #include "BenchSupport.h"
 
 #include <benchmark/benchmark.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
 
 #include <algorithm>
 #include <chrono>
@@ -32,9 +39,16 @@ constexpr int kWidth = 1920, kHeight = 1080;
 Plugin plugin;
 fs::path clip;
 std::vector<std::vector<uint8_t>> packets;
-// The best throughput of every repetition, by "<what>/<threads>": the machine's other load only
-// ever slows a run down.
-std::map<std::string, double> framesPerSecond;
+// The throughput of every repetition, by "<what>/<threads>".
+std::map<std::string, std::vector<double>> framesPerSecond;
+
+double median(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
 
 void makeClip(const fs::path& file) {
     std::printf("making %s ...\n", file.c_str());
@@ -78,8 +92,7 @@ void pluginDecode(benchmark::State& state, int layout, std::size_t bytesPerFrame
     state.SetItemsProcessed(frames);
     double fps = seconds > 0 ? double(frames) / seconds : 0;
     state.counters["fps"] = fps;
-    double& best = framesPerSecond[key(name, threads)];
-    best = std::max(best, fps);
+    framesPerSecond[key(name, threads)].push_back(fps);
 }
 
 void BM_FramewellYuv420(benchmark::State& state) {
@@ -90,32 +103,67 @@ void BM_FramewellBgr24(benchmark::State& state) {
     pluginDecode(state, 12, std::size_t(kWidth) * kHeight * 3, "bgr24");
 }
 
-void BM_FfmpegTool(benchmark::State& state) {
-    int threads = int(state.range(0));
-    std::vector<std::string> command = {"ffmpeg",     "-hide_banner", "-nostdin",
-                                        "-benchmark", "-threads",     std::to_string(threads)};
+// The reference: libavcodec on the same packets in memory; with bgr24, each picture converted into one
+// BGR24 buffer by libswscale.
+void libavcodecDecode(benchmark::State& state, bool bgr24, const char* name) {
+    const int threads = int(state.range(0));
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    AVCodecContext* context = avcodec_alloc_context3(codec);
+    context->thread_count = threads;
     if (threads > 1)
-        command.insert(command.end(), {"-thread_type", "slice"});
-    command.insert(command.end(), {"-i", clip.string(), "-f", "null", "-"});
+        context->thread_type = FF_THREAD_SLICE;
+    // The decoder's work as the plug-in sets it: the fast flag, no loop filter on pictures never referred to.
+    context->flags2 |= AV_CODEC_FLAG2_FAST;
+    context->skip_loop_filter = AVDISCARD_NONREF;
+    if (avcodec_open2(context, codec, nullptr) < 0) {
+        state.SkipWithError("no H.264 decoder");
+        avcodec_free_context(&context);
+        return;
+    }
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    std::vector<uint8_t> picture(bgr24 ? std::size_t(kWidth) * kHeight * 3 : 0);
+    SwsContext* converter = bgr24 ? sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
+                                                   AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr)
+                                  : nullptr;
     double seconds = 0;
     int64_t frames = 0;
     for (auto _ : state) {
-        std::string report = run(command);
-        std::size_t at = report.find("rtime=");
-        if (at == std::string::npos) {
-            state.SkipWithError("no rtime in ffmpeg's report");
-            break;
+        auto start = std::chrono::steady_clock::now();
+        for (const auto& unit : packets) {
+            packet->data = const_cast<uint8_t*>(unit.data());
+            packet->size = int(unit.size());
+            if (avcodec_send_packet(context, packet) < 0)
+                continue;
+            while (avcodec_receive_frame(context, frame) == 0) {
+                if (converter) {
+                    uint8_t* const out[1] = {picture.data()};
+                    const int outStrides[1] = {kWidth * 3};
+                    sws_scale(converter, frame->data, frame->linesize, 0, kHeight, out, outStrides);
+                }
+                benchmark::DoNotOptimize(frame->data[0]);
+                ++frames;
+            }
         }
-        double rtime = std::stod(report.substr(at + 6));
-        state.SetIterationTime(rtime);
-        seconds += rtime;
-        frames += int64_t(packets.size());
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        avcodec_flush_buffers(context);
     }
+    sws_freeContext(converter);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&context);
     state.SetItemsProcessed(frames);
-    double fps = seconds > 0 ? double(frames) / seconds : 0;
+    const double fps = seconds > 0 ? double(frames) / seconds : 0;
     state.counters["fps"] = fps;
-    double& best = framesPerSecond[key("ffmpeg", threads)];
-    best = std::max(best, fps);
+    framesPerSecond[key(name, threads)].push_back(fps);
+}
+
+void BM_LibavcodecYuv420(benchmark::State& state) {
+    libavcodecDecode(state, false, "libavcodec/yuv420p");
+}
+
+void BM_LibavcodecBgr24(benchmark::State& state) {
+    libavcodecDecode(state, true, "libavcodec/bgr24");
 }
 
 } // namespace
@@ -162,23 +210,28 @@ int main(int argc, char** argv) {
             ->ArgName("threads")
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
-        benchmark::RegisterBenchmark("ffmpeg/-benchmark", BM_FfmpegTool)
+        benchmark::RegisterBenchmark("libavcodec/decode/yuv420p", BM_LibavcodecYuv420)
             ->Arg(count)
             ->ArgName("threads")
             ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
+            ->UseRealTime();
+        benchmark::RegisterBenchmark("libavcodec/decode/bgr24", BM_LibavcodecBgr24)
+            ->Arg(count)
+            ->ArgName("threads")
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nBest throughput against ffmpeg -benchmark (same clip, same thread count):\n");
+    std::printf("\nMedian throughput against libavcodec decoding the same packets from memory (same thread count):\n");
     for (int count : threadCounts) {
-        double reference = framesPerSecond[key("ffmpeg", count)];
         for (const char* layout : {"yuv420p", "bgr24"}) {
-            double fps = framesPerSecond[key(layout, count)];
-            std::printf("  threads %2d  %-8s %7.1f fps  ffmpeg %7.1f fps  ratio %.3f%s\n", count, layout, fps,
-                        reference, reference > 0 ? fps / reference : 0.0,
-                        std::strcmp(layout, "yuv420p") == 0 ? "  (target >= 0.95)" : "");
+            const double fps = median(framesPerSecond[key(layout, count)]);
+            const double reference = median(framesPerSecond[key((std::string("libavcodec/") + layout).c_str(), count)]);
+            std::printf("  threads %2d  %-8s %7.1f fps  libavcodec %7.1f fps  ratio %.3f  (target >= %s)\n", count,
+                        layout, fps, reference, reference > 0 ? fps / reference : 0.0,
+                        std::strcmp(layout, "yuv420p") == 0 ? "0.95" : "0.9");
         }
     }
     std::error_code ignored;

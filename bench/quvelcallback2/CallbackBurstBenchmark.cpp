@@ -1,18 +1,21 @@
-// A burst of 20,000 event datagrams, sent by one thread as fast as it can, received and stored through
+// A burst of 50,000 event datagrams, sent by one thread as fast as it can, received and stored through
 // CallbackServer into CallbackLogger on a file of the working folder (until the last commit), beside a
-// plain poll/recvfrom loop over the same burst. Prints sent, received, stored and lost for both sides
-// and the ratio of their rates.
+// plain blocking recvfrom loop over the same burst, which only receives (an upper bound of any receiving
+// path). Prints sent (and its bytes), received, stored and lost for both sides, and the ratio of
+// the medians of their rates: events stored per second by ours, datagrams received per second by the
+// plain loop (target 0.8, none lost).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
-#include <poll.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -29,7 +32,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 
-constexpr int32_t kBurst = 20000;
+constexpr int32_t kBurst = 50000;
 // The burst is over once nothing arrived for this long after the last send.
 constexpr auto kQuiet = 500ms;
 
@@ -37,8 +40,16 @@ struct Tally {
     int64_t sent = 0;
     int64_t received = 0;
     int64_t stored = 0;
-    double seconds = 0;
-    double rate() const { return seconds > 0 ? static_cast<double>(received) / seconds : 0; }
+    int64_t bytes = 0;
+    // Events per second of each burst: stored ones for ours, received ones for the plain loop.
+    std::vector<double> rates;
+    double median() const {
+        std::vector<double> sorted = rates;
+        std::sort(sorted.begin(), sorted.end());
+        if (sorted.empty()) return 0;
+        const size_t middle = sorted.size() / 2;
+        return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
+    }
 };
 Tally ours;
 Tally plain;
@@ -170,31 +181,34 @@ double ourBurst(CallbackLogger& logger) {
         }
         seconds = secondsSince(burst.start, listener.lastCommit.load());
         ours.sent += burst.sent;
+        for (const std::string& datagram : burst.datagrams) ours.bytes += static_cast<int64_t>(datagram.size());
     }
     server.stop();
     server.join();
-    ours.seconds += seconds;
     ours.received += listener.received;
     ours.stored += listener.stored;
+    ours.rates.push_back(seconds > 0 ? static_cast<double>(listener.stored) / seconds : 0);
     return seconds;
 }
 
-// The same burst into a plain poll/recvfrom loop; the seconds from the first send to the last datagram.
+// The same burst into a plain blocking recvfrom loop; the seconds from the first send to the last datagram.
 double plainBurst() {
     const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
     int64_t received = 0;
+    int64_t bytes = 0;
     double seconds = 0;
     {
         Burst burst(portOf(socket));
         Clock::time_point last = burst.start;
         char buffer[1024];
+        // Blocking reads, one call a datagram; the timeout only ends the burst.
+        timeval wait{0, 100000};
+        ::setsockopt(socket, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
         for (;;) {
-            pollfd entry{socket, POLLIN, 0};
-            if (::poll(&entry, 1, 100) > 0 &&
-                ::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
+            if (::recvfrom(socket, buffer, sizeof buffer, 0, nullptr, nullptr) >= 0) {
                 ++received;
                 last = Clock::now();
             } else if (burst.done && Clock::now() - last >= kQuiet) {
@@ -203,11 +217,12 @@ double plainBurst() {
         }
         seconds = std::chrono::duration<double>(last - burst.start).count();
         plain.sent += burst.sent;
+        for (const std::string& datagram : burst.datagrams) bytes += static_cast<int64_t>(datagram.size());
     }
     ::close(socket);
-    plain.seconds += seconds;
     plain.received += received;
-    plain.stored += received;
+    plain.bytes += bytes;
+    plain.rates.push_back(seconds > 0 ? static_cast<double>(received) / seconds : 0);
     return seconds;
 }
 
@@ -233,8 +248,8 @@ void BM_BurstBesidePlainLoop(benchmark::State& state) {
     }
     logger.close();
     std::filesystem::remove(path);
-    state.counters["ours/s"] = ours.rate();
-    state.counters["plain/s"] = plain.rate();
+    state.counters["ours/s"] = ours.median();
+    state.counters["plain/s"] = plain.median();
 }
 
 BENCHMARK(BM_BurstBesidePlainLoop)->UseManualTime()->Iterations(6)->Unit(benchmark::kMillisecond);
@@ -247,16 +262,16 @@ int main(int argc, char** argv) {
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    const auto line = [](const char* side, const Tally& tally) {
-        std::printf("%-34s sent %lld, received %lld, stored %lld, lost %lld, %.0f datagrams/s\n", side,
-                    static_cast<long long>(tally.sent), static_cast<long long>(tally.received),
-                    static_cast<long long>(tally.stored), static_cast<long long>(tally.sent - tally.received),
-                    tally.rate());
+    const auto line = [](const char* side, const Tally& tally, const char* unit) {
+        std::printf("%-34s sent %lld (%lld bytes), received %lld, stored %lld, lost %lld, median %.0f %s/s\n",
+                    side, static_cast<long long>(tally.sent), static_cast<long long>(tally.bytes),
+                    static_cast<long long>(tally.received), static_cast<long long>(tally.stored),
+                    static_cast<long long>(tally.sent - tally.received), tally.median(), unit);
     };
-    line("CallbackServer into CallbackLogger", ours);
-    line("plain poll/recvfrom loop", plain);
-    if (ours.rate() > 0 && plain.rate() > 0) {
-        std::printf("ratio %.3f\n", ours.rate() / plain.rate());
+    line("CallbackServer into CallbackLogger", ours, "events stored");
+    line("plain recvfrom loop", plain, "datagrams received");
+    if (ours.median() > 0 && plain.median() > 0) {
+        std::printf("ratio %.3f (target 0.8, none lost)\n", ours.median() / plain.median());
     }
     return 0;
 }

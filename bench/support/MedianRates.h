@@ -4,23 +4,44 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace benchsupport {
 
-// Prints as the console does and remembers each benchmark's median rate (bytes or items per second).
-class MedianRateReporter : public benchmark::ConsoleReporter {
+// Prints as the console does and remembers the medians of the named counters, by benchmark.
+class MedianCounterReporter : public benchmark::ConsoleReporter {
 public:
+    explicit MedianCounterReporter(std::vector<std::string> counters) : _counters(std::move(counters)) {}
+
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type != Run::RT_Aggregate || run.aggregate_name != "median")
                 continue;
-            for (const char* counter : {"bytes_per_second", "items_per_second"}) {
+            for (const std::string& counter : _counters) {
                 const auto found = run.counters.find(counter);
                 if (found != run.counters.end())
-                    rates[run.run_name.function_name] = found->second.value;
+                    medians[run.run_name.function_name][counter] = found->second.value;
             }
+        }
+    }
+    std::map<std::string, std::map<std::string, double>> medians;
+
+private:
+    std::vector<std::string> _counters;
+};
+
+// The same for each benchmark's median rate (bytes or items per second).
+class MedianRateReporter : public MedianCounterReporter {
+public:
+    MedianRateReporter() : MedianCounterReporter({"bytes_per_second", "items_per_second"}) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        MedianCounterReporter::ReportRuns(runs);
+        for (const auto& [name, counters] : medians) {
+            for (const auto& [counter, value] : counters)
+                rates[name] = value;
         }
     }
     std::map<std::string, double> rates;

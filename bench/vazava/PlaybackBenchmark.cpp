@@ -1,8 +1,10 @@
 // Unpaced forward play of a recorded storage file through the player (a listener that takes every batch
-// and reads each payload) beside a plain sequential pread loop over the same file with the same flags
-// (unbuffered where the file system allows it), and the latency of jumps to random times beside bare
-// reads of the two pages a jump touches, in an hour of recording. The medians' ratios are printed. The
-// files are written once per run; the folder comes from VAZAVA_BENCH_DIR (default /tmp).
+// and reads each payload) beside a plain sequential read of the same file in 8 MiB reads with the same
+// flags (unbuffered where the file system allows it, else buffered with sequential read-ahead from a
+// dropped cache), and the latency of jumps to random times beside bare reads of the two pages a jump
+// touches from a cold cache (the file's pages dropped before each), in an hour of recording. The medians'
+// ratios are printed, with the bytes each side reads. The files are written once per run; the folder
+// comes from VAZAVA_BENCH_DIR (default /tmp).
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
 #include <random>
 #include <string>
@@ -22,6 +25,7 @@
 #include "support/RecordingWriter.h"
 #include "support/TestStorage.h"
 #include "vazava/RecordingTable.h"
+#include "CountingDevice.h"
 #include "vazava/aio/AIOContext.h"
 #include "vazava/pager/SuperBlock.h"
 #include "vazava/playback/Player.h"
@@ -130,8 +134,27 @@ uint64_t fileSize(const std::string& path) {
     return static_cast<uint64_t>(attributes.st_size);
 }
 
+// The bytes per run or per jump each side read, for the report.
+std::map<std::string, double> bytesPerRun;
+
+bool unbuffered(const std::string& path) {
+    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    AIOContext::instance()->bind(probe);
+    const bool direct = AIOContext::instance()->isUnbuffered(probe);
+    AIOContext::instance()->closeHandle(probe);
+    return direct;
+}
+
+// Drops the file's pages from the system's cache.
+void dropCache(int fd) {
+    ::fdatasync(fd);
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+}
+
 void playerForward(benchmark::State& state) {
     const std::string& path = recordedFile();
+    CountingDevice device;
+    AIOContext::instance()->setDevice(&device);
     uint64_t read = 0;
     for (auto _ : state) {
         TestStorage storage;
@@ -156,35 +179,41 @@ void playerForward(benchmark::State& state) {
         read += fileSize(path);
         benchmark::DoNotOptimize(listener.checksum);
     }
+    AIOContext::instance()->setDevice(nullptr);
+    bytesPerRun["playerForward"] = double(device.readBytes) / double(std::max<int64_t>(1, state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(read));
 }
 
-void preadLoop(benchmark::State& state) {
+void sequentialRead(benchmark::State& state) {
+    constexpr size_t Chunk = 8 << 20;
     const std::string& path = recordedFile();
-    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    AIOContext::instance()->bind(probe);
-    const bool direct = AIOContext::instance()->isUnbuffered(probe);
-    AIOContext::instance()->closeHandle(probe);
+    const bool direct = unbuffered(path);
     void* block = nullptr;
-    if (::posix_memalign(&block, 4096, PageSize) != 0) {
+    if (::posix_memalign(&block, 4096, Chunk) != 0) {
         state.SkipWithError("no memory");
         return;
     }
     uint64_t read = 0;
     for (auto _ : state) {
         const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (direct ? O_DIRECT : 0));
+        if (!direct) {
+            state.PauseTiming();
+            dropCache(fd);
+            state.ResumeTiming();
+            ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        }
         off_t offset = 0;
         ssize_t n = 0;
-        while ((n = ::pread(fd, block, PageSize, offset)) > 0) {
+        while ((n = ::pread(fd, block, Chunk, offset)) > 0) {
             offset += n;
             read += static_cast<uint64_t>(n);
         }
         ::close(fd);
     }
     std::free(block);
+    bytesPerRun["sequentialRead"] = double(read) / double(std::max<int64_t>(1, state.iterations()));
     state.SetBytesProcessed(static_cast<int64_t>(read));
 }
-
 
 // Random seconds of the hour, each with the timeline page and media page that a jump there touches.
 struct JumpTarget {
@@ -236,6 +265,8 @@ void jumpLatency(benchmark::State& state) {
     Player player("BenchPlayer");
     player.start(&listener, false, false);
     player.enterPlayback(&storage);
+    CountingDevice device;
+    AIOContext::instance()->setDevice(&device);
     size_t next = 0;
     int pauses = 0;
     for (auto _ : state) {
@@ -243,19 +274,18 @@ void jumpLatency(benchmark::State& state) {
         player.jumpToTime(section, Interval(at, at.addSeconds(1)), true);
         listener.waitFor(++pauses);
     }
+    AIOContext::instance()->setDevice(nullptr);
+    bytesPerRun["jumpLatency"] = double(device.readBytes) / double(std::max<int64_t>(1, state.iterations()));
     player.stop();
     storage.close(false);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-// Bare reads of the timeline page and the media page of the same jumps.
+// Bare reads of the timeline page and the media page of the same jumps, from a cold cache.
 void twoPageReads(benchmark::State& state) {
     const std::vector<JumpTarget>& targets = jumpTargets();
     const std::string& path = hourFile();
-    const int probe = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    AIOContext::instance()->bind(probe);
-    const bool direct = AIOContext::instance()->isUnbuffered(probe);
-    AIOContext::instance()->closeHandle(probe);
+    const bool direct = unbuffered(path);
     void* block = nullptr;
     if (::posix_memalign(&block, 4096, PageSize) != 0) {
         state.SkipWithError("no memory");
@@ -263,11 +293,20 @@ void twoPageReads(benchmark::State& state) {
     }
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (direct ? O_DIRECT : 0));
     size_t next = 0;
+    uint64_t read = 0;
     for (auto _ : state) {
         const JumpTarget& target = targets[next++ % targets.size()];
-        benchmark::DoNotOptimize(::pread(fd, block, PageSize, static_cast<off_t>(target.timelineOffset)));
-        benchmark::DoNotOptimize(::pread(fd, block, PageSize, static_cast<off_t>(target.mediaOffset)));
+        if (!direct) {
+            state.PauseTiming();
+            dropCache(fd);
+            state.ResumeTiming();
+        }
+        for (const uint64_t offset : {target.timelineOffset, target.mediaOffset}) {
+            const ssize_t n = ::pread(fd, block, PageSize, static_cast<off_t>(offset));
+            if (n > 0) read += static_cast<uint64_t>(n);
+        }
     }
+    bytesPerRun["twoPageReads"] = double(read) / double(std::max<int64_t>(1, state.iterations()));
     ::close(fd);
     std::free(block);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
@@ -277,7 +316,7 @@ void twoPageReads(benchmark::State& state) {
 
 // Repeated, with the repetitions of each pair interleaved, so that a busy machine weighs on both alike.
 BENCHMARK(playerForward)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(preadLoop)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(sequentialRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 BENCHMARK(jumpLatency)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 BENCHMARK(twoPageReads)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0)->Repetitions(5);
 
@@ -288,16 +327,20 @@ int main(int argc, char** argv) {
     benchsupport::MedianRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double player = reporter.rates["playerForward"];
-    const double plain = reporter.rates["preadLoop"];
+    const double plain = reporter.rates["sequentialRead"];
+    std::printf("folder %s (%s)\n", folder().c_str(), unbuffered(recordedFile()) ? "unbuffered" : "buffered");
     if (player > 0 && plain > 0) {
-        std::printf("medians: player forward %.1f MB/s, pread loop %.1f MB/s, ratio %.3f (target >= 0.8)\n",
-                    player / 1e6, plain / 1e6, player / plain);
+        std::printf("medians: player forward %.1f MB/s, sequential read %.1f MB/s, ratio %.3f (target >= 0.8); "
+                    "bytes read per run: player %.0f, sequential read %.0f\n",
+                    player / 1e6, plain / 1e6, player / plain, bytesPerRun["playerForward"],
+                    bytesPerRun["sequentialRead"]);
     }
     const double jumps = reporter.rates["jumpLatency"];
     const double reads = reporter.rates["twoPageReads"];
     if (jumps > 0 && reads > 0) {
-        std::printf("medians: jump %.0f us, two page reads %.0f us, ratio %.3f (target >= 0.5)\n", 1e6 / jumps,
-                    1e6 / reads, jumps / reads);
+        std::printf("medians: jump %.0f us, two cold page reads %.0f us, ratio %.3f (target >= 0.5); bytes read "
+                    "per jump: player %.0f, page reads %.0f\n",
+                    1e6 / jumps, 1e6 / reads, jumps / reads, bytesPerRun["jumpLatency"], bytesPerRun["twoPageReads"]);
     }
     benchmark::Shutdown();
     return 0;

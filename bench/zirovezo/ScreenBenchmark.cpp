@@ -2,8 +2,8 @@
 // decoded 1080p YV12 pictures, every tile with a title and a time that changes each second (25 pictures a
 // second per camera), through the screen and each drawing back-end. Side by side in the same run, a plain
 // libswscale scale of the same pictures into the same tile rects of a 32-bit picture with the same flags
-// (bilinear), one cached context per size. Each side runs five times, interleaved; the ratios compare the
-// best runs, and the median of the rounds' ratios.
+// (the two-tap fast filter, at the even width its fast paths take), one cached context per size. Each side
+// runs five times, interleaved; the ratios compare the medians, and the median of the rounds' ratios.
 //
 //   screen_bench [benchmark flags]
 //
@@ -118,7 +118,8 @@ void throughScreen(benchmark::State& state, int32_t kind, int32_t layout) {
 void plainScale(benchmark::State& state, int32_t layout) {
     const int32_t n = Screen::tilesPerSide(layout);
     const int32_t tiles = n * n;
-    std::vector<uint8_t> screen(size_t(Width) * Height * 4);
+    // A column more than the screen: an odd tile is scaled a column wider, over its neighbour's first one.
+    std::vector<uint8_t> screen(size_t(Width) * Height * 4 + 4);
     const int32_t w = Width / n, h = Height / n;
     std::map<std::pair<int, int>, SwsContext*> contexts;
     int64_t drawn = 0;
@@ -129,8 +130,8 @@ void plainScale(benchmark::State& state, int32_t layout) {
         const int32_t th = j == n - 1 ? Height % n + h - 1 : h;
         SwsContext*& context = contexts[{tw, th}];
         if (!context) {
-            context = sws_getContext(Width, Height, AV_PIX_FMT_YUV420P, tw, th, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr,
-                                     nullptr, nullptr);
+            context = sws_getContext(Width, Height, AV_PIX_FMT_YUV420P, tw + (tw & 1), th, AV_PIX_FMT_BGRA,
+                                     SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         }
         const auto& picture = pictures[size_t(drawn / tiles) % pictures.size()];
         const uint8_t* const source[3] = {plane(picture, 0), plane(picture, 1), plane(picture, 2)};
@@ -147,7 +148,7 @@ void plainScale(benchmark::State& state, int32_t layout) {
 }
 
 // Keeps the pictures per second of each side, round by round.
-class BestReporter : public benchmark::ConsoleReporter {
+class RoundReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
@@ -184,10 +185,11 @@ int main(int argc, char** argv) {
         }
     }
     benchmark::Initialize(&argc, argv);
-    BestReporter reporter;
+    RoundReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto bestOf = [](const std::vector<double>& values) {
-        return values.empty() ? 0.0 : *std::max_element(values.begin(), values.end());
+    auto medianOf = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values.empty() ? 0.0 : values[values.size() / 2];
     };
     // The ratio of neighbouring runs, round by round, is less disturbed by load that comes and goes.
     auto medianRatio = [](const std::vector<double>& ours, const std::vector<double>& reference) {
@@ -202,11 +204,11 @@ int main(int argc, char** argv) {
         const auto& reference = rounds[std::string("Swscale/") + tiles];
         const auto& dd = rounds[std::string("DirectDraw/") + tiles];
         const auto& gdi = rounds[std::string("Gdi/") + tiles];
-        const double best = bestOf(reference);
-        std::printf("%s tiles: swscale %.1f pictures/s; DirectDraw kind %.1f, ratio %.3f, median round ratio %.3f "
-                    "(target >= 0.8); GDI kind %.1f, ratio %.3f, median round ratio %.3f\n",
-                    tiles, best, bestOf(dd), best > 0 ? bestOf(dd) / best : 0.0, medianRatio(dd, reference),
-                    bestOf(gdi), best > 0 ? bestOf(gdi) / best : 0.0, medianRatio(gdi, reference));
+        const double plain = medianOf(reference);
+        std::printf("%s tiles, medians: swscale %.1f pictures/s; DirectDraw kind %.1f, ratio %.3f, median round ratio "
+                    "%.3f (target >= 0.8); GDI kind %.1f, ratio %.3f, median round ratio %.3f\n",
+                    tiles, plain, medianOf(dd), plain > 0 ? medianOf(dd) / plain : 0.0, medianRatio(dd, reference),
+                    medianOf(gdi), plain > 0 ? medianOf(gdi) / plain : 0.0, medianRatio(gdi, reference));
     }
     return 0;
 }

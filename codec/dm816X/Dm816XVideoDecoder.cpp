@@ -4,6 +4,7 @@
 #include "basekit/Exception.h"
 #include "codec/DestinationPicture.h"
 #include "codec/MediaFrame.h"
+#include "codec/VemoH264Decoder.h"
 #include "codec/hr320/VemoVideoDecoder.h"
 
 Dm816XVideoDecoder::~Dm816XVideoDecoder() {
@@ -12,6 +13,16 @@ Dm816XVideoDecoder::~Dm816XVideoDecoder() {
 
 void Dm816XVideoDecoder::init() {
     _handle = VemoVideoDecoder::getInstance()->create();
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(_loopFilterSkipped);
+    }
+}
+
+void Dm816XVideoDecoder::setLoopFilterSkipped(bool skipped) {
+    _loopFilterSkipped = skipped;
+    if (_handle != nullptr) {
+        _handle->setLoopFilterSkipped(skipped);
+    }
 }
 
 void Dm816XVideoDecoder::close() {
@@ -32,12 +43,8 @@ void Dm816XVideoDecoder::reset(int32_t width, int32_t height) {
     _height = height;
 }
 
-bool Dm816XVideoDecoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/, uint8_t* planes[3],
-                                     uint8_t* destination, uint32_t destinationSize) {
-    const int32_t width = frame.width();
-    const int32_t height = frame.height();
-    if (!DestinationPicture::fits(destination, destinationSize, width, height) ||
-        !readable(frame, frame.payloadSize())) {
+bool Dm816XVideoDecoder::prepare(const MediaFrame& frame) {
+    if (!readable(frame, frame.payloadSize())) {
         return false;
     }
     if (_handle == nullptr) {
@@ -46,23 +53,49 @@ bool Dm816XVideoDecoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFr
             return false;
         }
     }
-    if (width != _width || height != _height) {
-        reset(width, height);
+    if (frame.width() != _width || frame.height() != _height) {
+        reset(frame.width(), frame.height());
+    }
+    return true;
+}
+
+bool Dm816XVideoDecoder::decoded(const MediaFrame& frame, int32_t consumed, int32_t length) {
+    if (consumed == length) {
+        return true;
+    }
+    debugPrintln("Dm816XVideoDecoder::decodeVideo failed decode size: camera %d, %dx%d, handle %p, decoded %d "
+                 "of %d",
+                 frame.channel(), frame.width(), frame.height(), static_cast<void*>(_handle), consumed, length);
+    close();
+    return false;
+}
+
+bool Dm816XVideoDecoder::decodeVideo(const MediaFrame& frame, bool /*keepOnKeyFrame*/, uint8_t* planes[3],
+                                     uint8_t* destination, uint32_t destinationSize) {
+    const int32_t width = frame.width();
+    const int32_t height = frame.height();
+    if (!DestinationPicture::fits(destination, destinationSize, width, height) || !prepare(frame)) {
+        return false;
     }
     const PaddedUnit unit(frame.payload(), frame.payloadSize());
-    const int32_t decoded =
+    const int32_t consumed =
         VemoVideoDecoder::getInstance()->decode(_handle, unit.data(), unit.length(), destination,
                                                 DestinationPicture::interfaceSize(destinationSize), width);
-    if (decoded != unit.length()) {
-        debugPrintln(
-            "Dm816XVideoDecoder::decodeVideo failed decode size: camera %d, %dx%d, handle %p, decoded %d "
-            "of %d",
-            frame.channel(), width, height, static_cast<void*>(_handle), decoded, unit.length());
-        close();
+    if (!decoded(frame, consumed, unit.length())) {
         return false;
     }
     DestinationPicture::planesYvu(planes, destination, width, height);
     return true;
+}
+
+bool Dm816XVideoDecoder::decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) {
+    if (frame.width() <= 0 || frame.height() <= 0 || !prepare(frame)) {
+        return false;
+    }
+    const PaddedUnit unit(frame.payload(), frame.payloadSize());
+    const int32_t consumed = VemoVideoDecoder::getInstance()->decodeShared(_handle, unit.data(), unit.length(),
+                                                                           frame.width(), frame.height(), picture);
+    return decoded(frame, consumed, unit.length());
 }
 
 bool Dm816XVideoDecoder::verifyWatermark(const MediaFrame& /*frame*/, uint8_t* /*destination*/,

@@ -21,12 +21,20 @@ public:
     // take whole closes the decoder, which opens again with the next frame.
     bool decodeVideo(const MediaFrame& frame, bool keepOnKeyFrame, uint8_t* planes[3], uint8_t* destination,
                      uint32_t destinationSize) override;
+    bool sharesPictures() const override { return true; }
+    bool decodeSharedPicture(const MediaFrame& frame, SharedPicture& picture) override;
+    void setLoopFilterSkipped(bool skipped) override;
     bool verifyWatermark(const MediaFrame& frame, uint8_t* destination, uint32_t destinationSize) override;
 
 private:
     void reset(int32_t width, int32_t height);
+    // The decoder ready for the frame's size; false for an unreadable frame or no decoder.
+    bool prepare(const MediaFrame& frame);
+    // Closes the decoder after a frame it did not take whole.
+    bool decoded(const MediaFrame& frame, int32_t consumed, int32_t length);
 
     VemoH264Decoder* _handle = nullptr;
+    bool _loopFilterSkipped = false;
     int32_t _width = 0;
     int32_t _height = 0;
 };

@@ -83,6 +83,19 @@ int32_t VemoVideoDecoder::decode(VemoH264Decoder* handle, const uint8_t* data, i
     }
 }
 
+int32_t VemoVideoDecoder::decodeShared(VemoH264Decoder* handle, const uint8_t* data, int32_t length, int32_t width,
+                                       int32_t height, SharedPicture& picture) {
+    if (handle == nullptr) {
+        return 0;
+    }
+    try {
+        return handle->decodeShared(data, length, width, height, picture);
+    } catch (...) {
+        debugPrintln("VemoVideoDecoder::decode catch exception");
+        return 0;
+    }
+}
+
 bool VemoVideoDecoder::started() {
     MutexLock guard(_mutex);
     return _started;

@@ -6,6 +6,7 @@
 #include "basekit/thread/Mutex.h"
 
 class VemoH264Decoder;
+struct SharedPicture;
 
 // The process-wide user of the shared H.264 decoder for the Hr320 and DM816x families: every call but
 // decode runs under one mutex; exceptions become logged messages and false or null results.
@@ -23,6 +24,10 @@ public:
     // one thread, so this call is not serialised.
     int32_t decode(VemoH264Decoder* handle, const uint8_t* data, int32_t length, uint8_t* buffer,
                    int32_t bufferSize, int32_t lineWidth);
+
+    // The same, handing out the decoder's own width x height picture instead of copying it.
+    int32_t decodeShared(VemoH264Decoder* handle, const uint8_t* data, int32_t length, int32_t width,
+                         int32_t height, SharedPicture& picture);
 
     bool started();
     int32_t handleCount();

@@ -233,7 +233,9 @@ int32_t Surface::scalePlanes(const CRect& dest, const uint8_t* const planes[3], 
     if (!clipScaled(d, s, bounds())) {
         return DD_OK;
     }
-    SwsContext* context = scaler(s.width(), s.height(), d.width(), d.height());
+    // The scaler's fast paths take even widths only.
+    const int32_t scaledWidth = evenWidth(d.width());
+    SwsContext* context = scaler(s.width(), s.height(), scaledWidth, d.height());
     if (!context) {
         return DDERR_GENERIC;
     }
@@ -242,10 +244,28 @@ int32_t Surface::scalePlanes(const CRect& dest, const uint8_t* const planes[3], 
     const uint8_t* const sourcePlanes[3] = {planes[0] + lumaOffset, planes[1] + chromaRow * strides[1] + s.left / 2,
                                             planes[2] + chromaRow * strides[2] + s.left / 2};
     const int sourceStrides[3] = {strides[0], strides[1], strides[2]};
-    uint8_t* const destPlanes[1] = {_image.scanLine(d.top) + static_cast<size_t>(d.left) * 4};
-    const int destStrides[1] = {static_cast<int>(_image.bytesPerLine())};
-    sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), destPlanes, destStrides);
+    if (d.width() == scaledWidth) {
+        uint8_t* const destPlanes[1] = {_image.scanLine(d.top) + static_cast<size_t>(d.left) * 4};
+        const int destStrides[1] = {static_cast<int>(_image.bytesPerLine())};
+        sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), destPlanes, destStrides);
+        return DD_OK;
+    }
+    // One column wider into the scratch picture, then copied without that column.
+    if (_scratch.width() != scaledWidth || _scratch.height() < d.height()) {
+        _scratch = QImage(scaledWidth, d.height(), QImage::Format_RGB32);
+    }
+    uint8_t* const scratchPlanes[1] = {_scratch.bits()};
+    const int scratchStrides[1] = {static_cast<int>(_scratch.bytesPerLine())};
+    sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), scratchPlanes, scratchStrides);
+    for (int32_t row = 0; row < d.height(); ++row) {
+        std::memcpy(_image.scanLine(d.top + row) + static_cast<size_t>(d.left) * 4, _scratch.constScanLine(row),
+                    static_cast<size_t>(d.width()) * 4);
+    }
     return DD_OK;
+}
+
+int32_t Surface::evenWidth(int32_t width) {
+    return width + (width & 1);
 }
 
 SwsContext* Surface::scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight) {
@@ -259,7 +279,7 @@ SwsContext* Surface::scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t d
         }
     }
     SwsContext* context = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, destWidth, destHeight,
-                                         AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                         AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
     if (!context) {
         return nullptr;
     }

@@ -75,13 +75,16 @@ public:
     // Fills the rect with a pixel value.
     int32_t colorFill(const CRect& dest, uint32_t pixel);
     // Copies (a 32-bit source), stretching when the sizes differ, or scales and converts a YV12 source
-    // (bilinear, which also shrinks without aliasing). Keyed, the source's pixels of its colour key are
+    // (two-tap bilinear, the scaler's fast filter). Keyed, the source's pixels of its colour key are
     // left out.
     int32_t blt(const CRect& dest, Surface& source, const CRect& sourceRect, bool keyed = false);
     // Scales and converts a 4:2:0 picture of the given size straight from its planes (Y, U, V with their
     // strides), as a blit from a YV12 surface holding it would.
+    // An odd width is scaled one column wider and shown without that column.
     int32_t scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
                         const CRect& sourceRect);
+    // The width a picture of the given width is scaled to: the next even one.
+    static int32_t evenWidth(int32_t width);
 
 private:
     void copyFrom(const CRect& dest, const Surface& source, const CRect& sourceRect, bool keyed, uint32_t key);
@@ -104,6 +107,7 @@ private:
         SwsContext* context;
     };
     std::vector<Scaler> _scalers;
+    QImage _scratch; // an odd-width picture, scaled one column wider
 };
 
 } // namespace platform::gfx

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QThread>
 #include <QWidget>
 #include <cstring>
@@ -141,8 +142,18 @@ void WindowPicture::paint(QWidget& widget, const QRect& area) {
     _painting = false;
     QPainter painter(&widget);
     std::lock_guard<std::mutex> guard(_mutex);
-    painter.fillRect(area, Qt::black);
-    painter.drawImage(area.topLeft(), _image, area);
+    // The picture is copied once; only what lies beyond it is filled.
+    const QRect covered = area.intersected(_image.rect());
+    if (covered != area) {
+        const QRegion uncovered = QRegion(area).subtracted(QRegion(covered));
+        for (const QRect& part : uncovered) {
+            painter.fillRect(part, Qt::black);
+        }
+    }
+    if (!covered.isEmpty()) {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(covered.topLeft(), _image, covered);
+    }
 }
 
 } // namespace platform::ui

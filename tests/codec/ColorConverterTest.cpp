@@ -50,6 +50,28 @@ TEST(ColorConverterTest, WritesRowsBottomUpAndSharesChromaPerTwoByTwoBlock) {
     EXPECT_EQ(secondRow, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 0, 178, 0, 0, 178}));
 }
 
+TEST(ColorConverterTest, PaddedRowsConvertAsPackedOnes) {
+    // 8 x 4 pixels of distinct samples, packed and with rows padded as a decoder pads them.
+    constexpr int kPad = 24;
+    std::vector<uint8_t> y(32), u(8), v(8), paddedY(size_t(kPad) * 4, 0), paddedU(size_t(kPad / 2) * 2, 0),
+        paddedV(size_t(kPad / 2) * 2, 0);
+    for (int row = 0; row < 4; ++row) {
+        for (int x = 0; x < 8; ++x) y[row * 8 + x] = paddedY[row * kPad + x] = uint8_t(20 + row * 40 + x * 5);
+    }
+    for (int row = 0; row < 2; ++row) {
+        for (int x = 0; x < 4; ++x) {
+            u[row * 4 + x] = paddedU[row * kPad / 2 + x] = uint8_t(60 + row * 50 + x * 20);
+            v[row * 4 + x] = paddedV[row * kPad / 2 + x] = uint8_t(200 - row * 50 - x * 20);
+        }
+    }
+    std::vector<uint8_t> packed(96), padded(96);
+    const ColorConverter converter;
+    ASSERT_TRUE(converter.yuv420ToBgr24(y.data(), u.data(), v.data(), packed.data(), 8, 4));
+    ASSERT_TRUE(converter.yuv420ToBgr24(paddedY.data(), paddedU.data(), paddedV.data(), padded.data(), 8, 4, kPad,
+                                        kPad / 2));
+    EXPECT_EQ(padded, packed);
+}
+
 TEST(ColorConverterTest, RefusesSizesItCannotConvert) {
     const std::vector<uint8_t> planes(64, 128);
     std::vector<uint8_t> out(256, 7);

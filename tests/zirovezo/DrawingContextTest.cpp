@@ -132,6 +132,34 @@ TEST(DirectDrawContextTest, RedrawBringsBackTheMarkedTilesPictureNotTheLastOneDr
     EXPECT_EQ(shown.pixel(ox, oy), qRgb(0, 0, 0)) << "the other tile's picture is not kept";
 }
 
+TEST(DirectDrawContextTest, TheMarkedTilesPictureWithAnOwnerIsHeldNotCopied) {
+    ScreenFixture f(400, 300, 4, 1, kDirectDraw);
+    auto& context = *static_cast<DirectDrawDrawingContext*>(f.screen->getDrawingContext());
+    f.activate(0);
+    // Planes with padded rows, which only the owner keeps alive.
+    auto planes = std::make_shared<Picture>(80, 48, 82, 90, 240);
+    const std::weak_ptr<Picture> watch = planes;
+    {
+        MutexLock guard(f.screen->mutex());
+        f.screen->drawYV12(0, planes->y.data(), planes->u.data(), planes->v.data(), 64, 48, 0, 0,
+                           DrawingContext::PlaneRows{80, 40, planes});
+    }
+    planes.reset();
+    ASSERT_FALSE(watch.expired()) << "the context holds the kept picture";
+    Surface::Locked image;
+    ASSERT_EQ(context.getSurface(DirectDrawDrawingContext::ImageSurface)->lock(image), platform::gfx::DD_OK);
+    EXPECT_EQ(image.data[0], 0) << "nothing copied";
+    context.getSurface(DirectDrawDrawingContext::ImageSurface)->unlock();
+    const Rect marked = f.screen->getLayer(0)->getPictureRect();
+    context.clear(marked);
+    context.redrawImage();
+    context.update();
+    EXPECT_TRUE(near(f.shown().pixel(marked.x + marked.width / 2, marked.y + marked.height / 2), rgbOf(82, 90, 240)));
+    // A resize forgets it and lets it go.
+    context.resize({420, 300}, f.window.handle());
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnOnlyForItsOwnPlanesAndTile) {
     const Picture red(64, 48, 82, 90, 240);
     const auto scaleAhead = [](ScreenFixture& f, const Picture& p) {

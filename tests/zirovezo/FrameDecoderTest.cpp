@@ -80,6 +80,61 @@ TEST_F(FrameDecoderTest, AHeldPictureOutlivesTheAdaptersItCameFrom) {
     EXPECT_EQ(picture.adapter.use_count(), 1);
 }
 
+// The luma of a picture, row by row.
+std::vector<uint8_t> lumaOf(const FrameDecoder::Picture& picture) {
+    std::vector<uint8_t> luma;
+    for (int32_t row = 0; row < teststreams::kHeight; ++row) {
+        const uint8_t* line = picture.planes[0] + static_cast<ptrdiff_t>(row) * picture.strides[0];
+        luma.insert(luma.end(), line, line + teststreams::kWidth);
+    }
+    return luma;
+}
+
+TEST_F(FrameDecoderTest, AHeldPictureNeverChangesWhileTheDecoderMovesOn) {
+    const std::vector<VideoAccessUnit> units =
+        teststreams::movingH264(teststreams::kWidth, teststreams::kHeight, 12, 12, 200000);
+    std::vector<OwnedFrame> frames;
+    frames.reserve(units.size());
+    for (size_t i = 0; i < units.size(); ++i) {
+        frames.emplace_back(VideoMedia, units[i].bytes, liverecorder::codecExtension("HiSi", "3531", "h264"),
+                            static_cast<uint16_t>(i));
+    }
+    FrameDecoder::Picture held;
+    ASSERT_TRUE(decoder.decodePicture(5, frames[0].frame, held));
+    ASSERT_NE(held.owner, nullptr) << "the decoder hands out its own picture";
+    EXPECT_GE(held.strides[0], teststreams::kWidth);
+    EXPECT_EQ(held.strides[1], held.strides[2]);
+    const std::vector<uint8_t> first = lumaOf(held);
+    std::vector<uint8_t> last;
+    for (size_t i = 1; i < frames.size(); ++i) {
+        FrameDecoder::Picture next;
+        ASSERT_TRUE(decoder.decodePicture(5, frames[i].frame, next)) << i;
+        last = lumaOf(next);
+    }
+    EXPECT_NE(last, first) << "the stream moves";
+    EXPECT_EQ(lumaOf(held), first);
+    // The adapters go, the held picture stays.
+    decoder.recreateAdapters();
+    held.adapter.reset();
+    EXPECT_EQ(lumaOf(held), first);
+}
+
+TEST_F(FrameDecoderTest, APictureSmallerThanItsFrameSaysIsShownInAPictureOfTheFramesSize) {
+    const auto& units = teststreams::h264();
+    OwnedFrame exact(VideoMedia, units[0].bytes, liverecorder::codecExtension("HiSi", "3531", "h264"));
+    FrameDecoder::Picture picture;
+    ASSERT_TRUE(decoder.decodePicture(1, exact.frame, picture));
+    const std::vector<uint8_t> luma = lumaOf(picture);
+    OwnedFrame taller(VideoMedia, units[0].bytes, liverecorder::codecExtension("HiSi", "3531", "h264"));
+    taller.frame.setHeight(teststreams::kHeight + 16);
+    FrameDecoder::Picture padded;
+    ASSERT_TRUE(decoder.decodePicture(2, taller.frame, padded));
+    EXPECT_EQ(padded.strides[0], teststreams::kWidth);
+    EXPECT_EQ(padded.strides[1], teststreams::kWidth / 2);
+    EXPECT_EQ(lumaOf(padded), luma);
+    EXPECT_EQ(padded.planes[0][size_t(teststreams::kWidth) * (teststreams::kHeight + 15)], 0) << "the rows beyond";
+}
+
 TEST_F(FrameDecoderTest, FailuresAnswerFalse) {
     DebugCapture capture;
     OwnedFrame garbage(VideoMedia, std::vector<uint8_t>(200, 0x17), liverecorder::codecExtension("QRLN", "ONVF", "h264"));

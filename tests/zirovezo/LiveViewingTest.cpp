@@ -368,14 +368,20 @@ protected:
         return stream;
     }
 
-    static QImage imageOf(IStream* stream) {
+    static std::vector<uint8_t> bytesOf(IStream* stream) {
         uint64_t size = 0;
         stream->GetSize(&size);
         std::vector<uint8_t> bytes(size);
         uint32_t read = 0;
         stream->Seek(0, STREAM_SEEK_SET, nullptr);
         stream->Read(bytes.data(), static_cast<uint32_t>(size), &read);
-        return QImage::fromData(bytes.data(), static_cast<int>(read), "PNG").convertToFormat(QImage::Format_RGB32);
+        bytes.resize(read);
+        return bytes;
+    }
+
+    static QImage imageOf(IStream* stream) {
+        const std::vector<uint8_t> bytes = bytesOf(stream);
+        return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "PNG").convertToFormat(QImage::Format_RGB32);
     }
 
     static Variant property(IDispatch* object, DISPID id) {
@@ -436,6 +442,7 @@ TEST_F(LiveViewing, SixteenCamerasOfTwoRecordersOneSessionEach) {
     // The screenshot is the screen as drawn; a held one keeps its picture.
     const ComPtr<IStream> before = screenshot();
     ASSERT_TRUE(before);
+    const std::vector<uint8_t> firstBytes = bytesOf(before.get());
     const QImage first = imageOf(before.get());
     ASSERT_EQ(first.width(), kWidth);
     EXPECT_TRUE(near(tileColour(first, 0), expected[0]));
@@ -455,6 +462,7 @@ TEST_F(LiveViewing, SixteenCamerasOfTwoRecordersOneSessionEach) {
     ASSERT_TRUE(after);
     EXPECT_TRUE(near(tileColour(imageOf(after.get()), 0), expected[0]));
     EXPECT_TRUE(near(tileColour(imageOf(before.get()), 0), expected[15]));
+    EXPECT_EQ(bytesOf(before.get()), firstBytes) << "a held screenshot never changes while the decoders move on";
     EXPECT_EQ(front.connectionCount(), 1u);
     EXPECT_EQ(back.connectionCount(), 1u);
 

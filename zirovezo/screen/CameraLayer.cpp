@@ -447,7 +447,8 @@ bool CameraLayer::beginPicture(int32_t aspectWidth, int32_t aspectHeight) {
 }
 
 void CameraLayer::scalePicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
-                               int32_t aspectWidth, int32_t aspectHeight, int32_t format) {
+                               int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                               const DrawingContext::PlaneRows& rows) {
     Rect rect;
     {
         MutexLock guard(_mutex);
@@ -457,11 +458,13 @@ void CameraLayer::scalePicture(const uint8_t* y, const uint8_t* u, const uint8_t
         rect = fitted(_rect, aspectWidth, aspectHeight);
     }
     MutexLock ahead(_aheadMutex);
-    context().scaleImageData(_ahead, rect, y, u, v, width, height, width, width / 2, format);
+    context().scaleImageData(_ahead, rect, y, u, v, width, height, rows.yStride ? rows.yStride : width,
+                             rows.chromaStride ? rows.chromaStride : width / 2, format);
 }
 
 void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
-                              int32_t aspectWidth, int32_t aspectHeight, int32_t format) {
+                              int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                              const DrawingContext::PlaneRows& rows) {
     MutexLock guard(_mutex);
     _pictureWidth = static_cast<uint16_t>(width);
     _pictureHeight = static_cast<uint16_t>(height);
@@ -483,7 +486,8 @@ void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t*
     {
         // Only the marked tile's picture is kept for drawing again: the zoom works on it.
         MutexLock ahead(_aheadMutex);
-        ctx.drawImageData(p, y, u, v, width, height, width, width / 2, format, _marked, &_ahead);
+        ctx.drawImageData(p, y, u, v, width, height, rows.yStride ? rows.yStride : width,
+                          rows.chromaStride ? rows.chromaStride : width / 2, format, _marked, &_ahead, rows.owner);
         _ahead.ready = false;
     }
     if (ctx.getImageSize() != platform::gfx::CSize(width, height) || ctx.getImageDestRect() != p.toCRect()) {

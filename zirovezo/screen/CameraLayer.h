@@ -86,9 +86,11 @@ public:
     // Scales a picture for the next drawPicture of the same planes ahead of it, outside the frame lock;
     // drawPicture takes it while the tile and the part shown stay the same.
     void scalePicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
-                      int32_t aspectWidth, int32_t aspectHeight, int32_t format);
+                      int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                      const DrawingContext::PlaneRows& rows = {});
     void drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
-                     int32_t aspectWidth, int32_t aspectHeight, int32_t format);
+                     int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                     const DrawingContext::PlaneRows& rows = {});
     void drawHardwareFrame(uintptr_t a, uintptr_t b, uintptr_t c, int32_t aspectWidth, int32_t aspectHeight);
 
     platform::gfx::Rect getPictureRect() const;

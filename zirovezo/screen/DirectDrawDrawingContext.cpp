@@ -1,5 +1,6 @@
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "basekit/DebugOutput.h"
@@ -133,6 +134,7 @@ void DirectDrawDrawingContext::resize(CSize size, HWND window) {
     restoreDirectDraw(false);
     _imageSize = CSize();
     _keptSize = CSize();
+    _keptOwner.reset();
 }
 
 template <class Blit>
@@ -293,8 +295,10 @@ void DirectDrawDrawingContext::scaleImageData(ScaledPicture& ahead, const Rect& 
     if (source.isEmpty()) {
         return;
     }
-    if (!ahead.pixels || ahead.pixels->width() != dest.width() || ahead.pixels->height() != dest.height()) {
-        ahead.pixels = std::make_unique<Surface>(Surface::Format::Rgb32, dest.width(), dest.height());
+    // Scaled at an even width, of which the tile shows its own.
+    const int32_t scaledWidth = Surface::evenWidth(dest.width());
+    if (!ahead.pixels || ahead.pixels->width() != scaledWidth || ahead.pixels->height() != dest.height()) {
+        ahead.pixels = std::make_unique<Surface>(Surface::Format::Rgb32, scaledWidth, dest.height());
     }
     const Planes planes(y, u, v, yStride, chromaStride, format);
     if (ahead.pixels->scalePlanes(ahead.pixels->bounds(), planes.planes, planes.strides, size, source) != DD_OK) {
@@ -323,7 +327,8 @@ DirectDrawDrawingContext::Planes::Planes(const uint8_t* y, const uint8_t* u, con
 
 void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                              int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
-                                             int32_t format, bool keep, const ScaledPicture* ahead) {
+                                             int32_t format, bool keep, const ScaledPicture* ahead,
+                                             const std::shared_ptr<const void>& owner) {
     MutexLock guard(_surfaceMutex);
     try {
         if (format != ImagePixelFormatYV12 && format != ImagePixelFormatYV16) {
@@ -334,11 +339,19 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
         }
         const Planes planes(y, u, v, yStride, chromaStride, format);
         const CSize size(width, height);
-        if (keep) {
+        if (keep && owner) {
+            // Held, not copied: its owner keeps the planes unchanged.
+            _keptOwner = owner;
+            std::copy(planes.planes, planes.planes + 3, _keptPlanes);
+            std::copy(planes.strides, planes.strides + 3, _keptStrides);
+            _keptSize = size;
+            _keptDestRect = rect.toCRect();
+        } else if (keep) {
             const int32_t chromaRows = format == ImagePixelFormatYV12 ? height / 2 : (height + 1) / 2;
             if (!keepImage(planes.planes, planes.strides, size, chromaRows)) {
                 return;
             }
+            _keptOwner.reset();
             _keptSize = size;
             _keptDestRect = rect.toCRect();
         }
@@ -354,7 +367,8 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
                                 ahead->dest == _imageDestRect &&
                                 _imageDestRect.intersect(back->bounds()) == _imageDestRect;
             if (scaled) {
-                blt(back, _imageDestRect, ahead->pixels.get(), ahead->pixels->bounds());
+                blt(back, _imageDestRect, ahead->pixels.get(),
+                    CRect(0, 0, _imageDestRect.width(), _imageDestRect.height()));
             } else {
                 withRestore(back, nullptr, [&] {
                     return back->scalePlanes(_imageDestRect, planes.planes, planes.strides, size, source);
@@ -428,7 +442,14 @@ void DirectDrawDrawingContext::redrawImage() {
     }
     MutexLock guard(_surfaceMutex);
     const CRect source = imageSourceRect(_keptSize);
-    if (!source.isEmpty()) {
+    if (source.isEmpty()) {
+        return;
+    }
+    if (_keptOwner) {
+        Surface* back = getSurface(BackSurface);
+        withRestore(back, nullptr,
+                    [&] { return back->scalePlanes(_keptDestRect, _keptPlanes, _keptStrides, _keptSize, source); });
+    } else {
         blt(getSurface(BackSurface), _keptDestRect, getSurface(ImageSurface), source);
     }
 }

@@ -8,8 +8,9 @@
 
 // The back-end of separate surfaces: pictures on the back surface, the on-screen display on a surface of
 // its own keyed by magenta, composed over the pictures at each present. Decoded pictures are scaled and
-// converted straight from their planes onto the back surface in one step; the kept one is also copied into
-// a YV12 image surface of the largest picture size, from which redrawImage draws it again.
+// converted straight from their planes onto the back surface in one step. The kept one is held by its owner
+// where it has one, else copied into a YV12 image surface of the largest picture size; redrawImage draws
+// it again from there.
 class DirectDrawDrawingContext : public DrawingContext {
 public:
     using Surface = platform::gfx::Surface;
@@ -42,7 +43,8 @@ public:
                         int32_t format) override;
     void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
                        int32_t height, int32_t yStride, int32_t chromaStride, int32_t format, bool keep = true,
-                       const ScaledPicture* ahead = nullptr) override;
+                       const ScaledPicture* ahead = nullptr,
+                       const std::shared_ptr<const void>& owner = nullptr) override;
     bool makeImageStream(std::vector<uint8_t>& stream, const char* format) override;
 
     // A surface by key; null when missing (after a failed restore, or the primary, which is the window's
@@ -88,7 +90,10 @@ private:
     std::map<int32_t, std::unique_ptr<Surface>> _surfaces;
     bool _colorKeyBlt = false;
     std::unique_ptr<platform::gfx::CDC> _osdDC;
-    // The kept picture's size and where it was drawn.
+    // The kept picture's size and where it was drawn; its planes while its owner holds them.
     CSize _keptSize;
     CRect _keptDestRect;
+    std::shared_ptr<const void> _keptOwner;
+    const uint8_t* _keptPlanes[3] = {nullptr, nullptr, nullptr};
+    int32_t _keptStrides[3] = {0, 0, 0};
 };

@@ -79,6 +79,14 @@ public:
     virtual void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, const Rect& source,
                             uint8_t alpha) = 0;
     virtual void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, uint8_t alpha);
+    // How a picture's rows lie in its planes: the luma and chroma strides (0: rows back to back, chroma at
+    // half the luma's), and the owner that keeps the planes unchanged while it is held (none: they are read
+    // during the call only).
+    struct PlaneRows {
+        int32_t yStride = 0;
+        int32_t chromaStride = 0;
+        std::shared_ptr<const void> owner;
+    };
     // A picture scaled ahead of drawImageData, outside the frame lock: its pixels at the size of the rect it
     // was scaled for, and the planes, size and part it was scaled from.
     struct ScaledPicture {
@@ -96,10 +104,12 @@ public:
                                 int32_t chromaStride, int32_t format);
     // A kept picture is the one redrawImage draws again; a back-end may draw the others straight from their
     // planes without keeping them. A ready picture scaled ahead from the same planes for the same rect and
-    // part is taken as it is.
+    // part is taken as it is. Planes with an owner stay unchanged while it is held, so a back-end may keep
+    // them by holding it instead of copying them.
     virtual void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
                                int32_t height, int32_t yStride, int32_t chromaStride, int32_t format,
-                               bool keep = true, const ScaledPicture* ahead = nullptr) = 0;
+                               bool keep = true, const ScaledPicture* ahead = nullptr,
+                               const std::shared_ptr<const void>& owner = nullptr) = 0;
     // A hardware-decoded surface; these back-ends have none and draw nothing.
     virtual void drawHardwareFrame(const Rect&, uintptr_t, uintptr_t, uintptr_t) {}
     // The screen as an image file of the given format ("PNG") appended to the stream.

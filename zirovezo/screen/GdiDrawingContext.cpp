@@ -124,14 +124,14 @@ void GdiDrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, const
 }
 
 void GdiDrawingContext::drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                                      int32_t width, int32_t height, int32_t, int32_t, int32_t format, bool,
-                                      const ScaledPicture*) {
+                                      int32_t width, int32_t height, int32_t yStride, int32_t chromaStride,
+                                      int32_t format, bool, const ScaledPicture*, const std::shared_ptr<const void>&) {
     if (format != ImagePixelFormatYV12 || !fitsImageStore(width, height)) {
         return;
     }
     MutexLock guard(_surfaceMutex);
     // The converter takes widths of a multiple of 4 and even heights; it refuses the others.
-    if (!_converter->yuv420ToBgr24(y, u, v, _imageBuffer.data(), width, height)) {
+    if (!_converter->yuv420ToBgr24(y, u, v, _imageBuffer.data(), width, height, yStride, chromaStride)) {
         return;
     }
     _imageSize = CSize(width, height);

@@ -35,7 +35,8 @@ public:
     void drawBitmap(const Rect& rect, const platform::gfx::Bitmap* bitmap, const Rect& source, uint8_t alpha) override;
     void drawImageData(const Rect& rect, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
                        int32_t height, int32_t yStride, int32_t chromaStride, int32_t format, bool keep = true,
-                       const ScaledPicture* ahead = nullptr) override;
+                       const ScaledPicture* ahead = nullptr,
+                       const std::shared_ptr<const void>& owner = nullptr) override;
     bool makeImageStream(std::vector<uint8_t>& stream, const char* format) override;
 
     // The picture drawn so far (24-bit).

@@ -324,30 +324,32 @@ void Screen::setDateTime(int32_t index, const DateTime& value) {
 }
 
 void Screen::drawPicture(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                         int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format) {
+                         int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                         const DrawingContext::PlaneRows& rows) {
     if (index < 0 || index >= kPerCameraLayers) {
         return;
     }
     MutexLock frame(_context->frameMutex());
-    _layers[index]->drawPicture(y, u, v, width, height, aspectWidth, aspectHeight, format);
+    _layers[index]->drawPicture(y, u, v, width, height, aspectWidth, aspectHeight, format, rows);
 }
 
 void Screen::scalePicture(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                          int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format) {
+                          int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                          const DrawingContext::PlaneRows& rows) {
     if (index < 0 || index >= kPerCameraLayers) {
         return;
     }
-    _layers[index]->scalePicture(y, u, v, width, height, aspectWidth, aspectHeight, format);
+    _layers[index]->scalePicture(y, u, v, width, height, aspectWidth, aspectHeight, format, rows);
 }
 
 void Screen::drawYV12(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                      int32_t height, int32_t aspectWidth, int32_t aspectHeight) {
-    drawPicture(index, y, u, v, width, height, aspectWidth, aspectHeight, DrawingContext::ImagePixelFormatYV12);
+                      int32_t height, int32_t aspectWidth, int32_t aspectHeight, const DrawingContext::PlaneRows& rows) {
+    drawPicture(index, y, u, v, width, height, aspectWidth, aspectHeight, DrawingContext::ImagePixelFormatYV12, rows);
 }
 
 void Screen::drawYV16(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                      int32_t height, int32_t aspectWidth, int32_t aspectHeight) {
-    drawPicture(index, y, u, v, width, height, aspectWidth, aspectHeight, DrawingContext::ImagePixelFormatYV16);
+                      int32_t height, int32_t aspectWidth, int32_t aspectHeight, const DrawingContext::PlaneRows& rows) {
+    drawPicture(index, y, u, v, width, height, aspectWidth, aspectHeight, DrawingContext::ImagePixelFormatYV16, rows);
 }
 
 void Screen::drawHardwareFrame(int32_t index, uintptr_t a, uintptr_t b, uintptr_t c, int32_t aspectWidth,

@@ -78,11 +78,12 @@ public:
     // Scales a picture onto its tile ahead of a drawYV12 or drawYV16 of the same planes (format: the drawing
     // context's image pixel format); called without the screen's lock, pictures of many tiles scale at once.
     void scalePicture(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                      int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format);
+                      int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                      const DrawingContext::PlaneRows& rows = {});
     void drawYV12(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
-                  int32_t aspectWidth, int32_t aspectHeight);
+                  int32_t aspectWidth, int32_t aspectHeight, const DrawingContext::PlaneRows& rows = {});
     void drawYV16(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
-                  int32_t aspectWidth, int32_t aspectHeight);
+                  int32_t aspectWidth, int32_t aspectHeight, const DrawingContext::PlaneRows& rows = {});
     void drawHardwareFrame(int32_t index, uintptr_t a, uintptr_t b, uintptr_t c, int32_t aspectWidth,
                            int32_t aspectHeight);
     void resetAll(uint32_t flags);
@@ -106,7 +107,8 @@ private:
     void showPageOf(int32_t index);
     void resetLayer(CameraLayer& layer, uint32_t flags);
     void drawPicture(int32_t index, const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width,
-                     int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format);
+                     int32_t height, int32_t aspectWidth, int32_t aspectHeight, int32_t format,
+                     const DrawingContext::PlaneRows& rows);
     void presentFrames();
     void presentTile(int32_t index);
 

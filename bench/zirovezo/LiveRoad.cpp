@@ -1,0 +1,351 @@
+#include "LiveRoad.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <sched.h>
+#include <signal.h>
+#include <sstream>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/com/ControlSite.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/Wnd.h"
+#include "support/DebugCapture.h"
+#include "support/TempDir.h"
+#include "support/recorder/LiveStreamer.h"
+#include "support/recorder/RecorderSimulator.h"
+#include "support/recorder/TestStreams.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+using platform::com::ControlSite;
+using platform::com::Variant;
+
+namespace fs = std::filesystem;
+
+namespace liveroad {
+namespace {
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+constexpr int kCamerasPerRecorder = 16;
+constexpr int kWarmUpMs = 3000;
+constexpr int kPlainPictures = 250; // ten seconds of a stream
+constexpr int kLayout64 = 7;
+constexpr DISPID kLayout = 0x7;
+constexpr DISPID kInit = 0x100;
+constexpr DISPID kCleanup = 0x101;
+constexpr DISPID kInitLiveCamera = 0x120;
+constexpr DISPID kSetLiveCamera = 0x121;
+constexpr DISPID kConnectLive = 0x122;
+constexpr DISPID kLiveConnected = 0x10;
+constexpr const char* kChildSwitch = "--live-road=";
+
+std::vector<VideoAccessUnit> clipUnits() {
+    return teststreams::movingH264(kWidth, kHeight, 2 * kRate, kRate, 4000000);
+}
+
+double cpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+double residentMegabytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+// Pins the calling process to a core list such as "8-14" or "0,2,4"; an empty list leaves it.
+bool pin(const std::string& cores) {
+    if (cores.empty()) return true;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    std::stringstream list(cores);
+    std::string part;
+    while (std::getline(list, part, ',')) {
+        const size_t dash = part.find('-');
+        const int first = std::stoi(part.substr(0, dash));
+        const int last = dash == std::string::npos ? first : std::stoi(part.substr(dash + 1));
+        for (int core = first; core <= last; ++core) CPU_SET(core, &set);
+    }
+    return sched_setaffinity(0, sizeof set, &set) == 0;
+}
+
+// Recorders of 16 cameras, each streaming from a process of its own until it is terminated.
+class Recorders {
+public:
+    Recorders(const std::vector<VideoAccessUnit>& units, int count, const std::string& cores) {
+        for (int r = 0; r < count; ++r) {
+            int pipeFds[2];
+            if (::pipe(pipeFds) != 0) return;
+            const pid_t child = ::fork();
+            if (child == 0) {
+                ::close(pipeFds[0]);
+                // A recorder never outlives the measurement that started it.
+                ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+                pin(cores);
+                RecorderSimulator recorder;
+                LiveStreamer::Options options;
+                options.units = &units;
+                options.width = kWidth;
+                options.height = kHeight;
+                LiveStreamer streamer(recorder, options);
+                const uint16_t port = recorder.port();
+                if (::write(pipeFds[1], &port, sizeof port) != sizeof port) ::_exit(1);
+                for (;;) ::pause();
+            }
+            ::close(pipeFds[1]);
+            uint16_t port = 0;
+            if (::read(pipeFds[0], &port, sizeof port) == sizeof port) {
+                _ports.push_back(port);
+                _children.push_back(child);
+            }
+            ::close(pipeFds[0]);
+        }
+    }
+    ~Recorders() {
+        for (pid_t child : _children) {
+            ::kill(child, SIGTERM);
+            ::waitpid(child, nullptr, 0);
+        }
+    }
+    const std::vector<uint16_t>& ports() const { return _ports; }
+
+private:
+    std::vector<uint16_t> _ports;
+    std::vector<pid_t> _children;
+};
+
+// Serves the window messages until done answers true or the time is up, waiting on the event loop between
+// them (a sent message, a posted one and the deadline all wake it).
+void pumpFor(int milliseconds, const std::function<bool()>& done = [] { return false; }) {
+    QEventLoop loop;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    deadline.start(milliseconds);
+    while (!done() && deadline.isActive()) {
+        platform::ui::serveSentMessages();
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+    }
+}
+
+// The mean of the frame rates the control's statistics wrote ("..., %.1ffps, ...").
+double meanFrameRate(const DebugCapture& capture) {
+    double sum = 0;
+    int count = 0;
+    for (const std::string& write : capture.writes()) {
+        const size_t end = write.find("fps, ");
+        const size_t start = write.rfind(", ", end);
+        if (end == std::string::npos || start == std::string::npos) continue;
+        sum += std::stod(write.substr(start + 2, end - start - 2));
+        ++count;
+    }
+    return count ? sum / count : 0;
+}
+
+// A folder with the control library and its codec folder linked in, and the settings file that turns the
+// control's trace on (its statistics count the pictures drawn); registered under a private configuration
+// folder.
+bool registerTracingControl(const TempDir& folder) {
+    const fs::path built = fs::path(DVR_BENCH_ZIROVEZO).parent_path();
+    fs::create_symlink(fs::path(DVR_BENCH_ZIROVEZO), folder.file("libZirovezo.so"));
+    if (fs::exists(built / "codec")) fs::create_directory_symlink(built / "codec", folder.file("codec"));
+    std::ofstream(folder.file("app.ini")) << "[ZEZOZ2]\nTRACE=true\n";
+    setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
+    const std::string command = std::string(DVR_BENCH_REGSVR) + " /s " + folder.file("libZirovezo.so");
+    return std::system(command.c_str()) == 0;
+}
+
+// N tiles of the 64-tile layout bound to cameras of ceil(N / 16) recorders.
+Figures livePath(int argc, char** argv, const Run& run) {
+    const std::vector<VideoAccessUnit> units = clipUnits();
+    // The recorders' processes start before this one has any thread.
+    Recorders recorders(units, (run.streams + kCamerasPerRecorder - 1) / kCamerasPerRecorder, run.recorderCores);
+    pin(run.cores);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+    if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS")) qputenv("ALSOFT_DRIVERS", QByteArray("null"));
+    QApplication application(argc, argv);
+    TempDir folder;
+    Figures result;
+    if (!registerTracingControl(folder)) return result;
+    platform::ui::CWnd host;
+    host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
+                platform::gfx::CRect(0, 0, kWidth, kHeight), nullptr, 0);
+    ControlSite site;
+    if (site.create(std::wstring(L"ZIROVEZO.ZirovezoCtrl.1")) != S_OK) return result;
+    site.put(kLayout, Variant::i4(kLayout64));
+    site.createWindow(host.getSafeHwnd(), 1, 0, 0, kWidth, kHeight);
+    int connected = 0;
+    site.onEvent(kLiveConnected, [&connected](const ControlSite::EventArgs&) { ++connected; });
+    site.advise();
+    site.call(kInit, {Variant::i2(1)});
+    site.call(kInitLiveCamera);
+    for (int t = 0; t < run.streams; ++t) {
+        const size_t r = static_cast<size_t>(t / kCamerasPerRecorder);
+        if (r >= recorders.ports().size()) return result;
+        site.call(kSetLiveCamera,
+                  {Variant::i2(static_cast<int16_t>(t)), Variant::text(L"Recorder " + std::to_wstring(r)),
+                   Variant::text(L"127.0.0.1"), Variant::i2(static_cast<int16_t>(recorders.ports()[r])),
+                   Variant::text(L"admin"), Variant::text(L"1234"), Variant::i2(0),
+                   Variant::i2(static_cast<int16_t>(t % kCamerasPerRecorder)), Variant::text(L""), Variant::ui4(0)});
+    }
+    site.call(kConnectLive);
+    const int sessions = static_cast<int>(recorders.ports().size());
+    pumpFor(10000, [&] { return connected == sessions; });
+    pumpFor(kWarmUpMs);
+    {
+        DebugCapture capture;
+        const double before = cpuSeconds();
+        pumpFor(run.measuredMs);
+        result.cpuSeconds = cpuSeconds() - before;
+        result.pictures = meanFrameRate(capture) * run.measuredMs / 1000.0;
+        result.expected = static_cast<double>(run.streams) * kRate * run.measuredMs / 1000.0;
+        result.megabytes = residentMegabytes();
+    }
+    site.call(kCleanup);
+    site.release();
+    result.ok = connected == sessions;
+    return result;
+}
+
+// The reference: each stream decoded by libavcodec from memory on a thread of its own, one decoding thread
+// each, as fast as it goes.
+Figures plainDecode(const Run& run) {
+    const std::vector<VideoAccessUnit> units = clipUnits();
+    pin(run.cores);
+    Figures result;
+    const double before = cpuSeconds();
+    std::atomic<int> decoded{0};
+    // Memory is read once every decoder is done and before any lets its pictures go.
+    std::latch done(run.streams);
+    std::latch measured(1);
+    std::vector<std::thread> threads;
+    for (int s = 0; s < run.streams; ++s) {
+        threads.emplace_back([&, s] {
+            const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+            AVCodecContext* context = avcodec_alloc_context3(codec);
+            context->thread_count = 1;
+            avcodec_open2(context, codec, nullptr);
+            AVPacket* packet = av_packet_alloc();
+            AVFrame* frame = av_frame_alloc();
+            for (int n = 0; n < kPlainPictures; ++n) {
+                const VideoAccessUnit& unit = units[static_cast<size_t>(n) % units.size()];
+                packet->data = const_cast<uint8_t*>(unit.bytes.data());
+                packet->size = static_cast<int>(unit.bytes.size());
+                if (avcodec_send_packet(context, packet) < 0) continue;
+                while (avcodec_receive_frame(context, frame) == 0) ++decoded;
+            }
+            done.arrive_and_wait();
+            if (s == 0) {
+                result.megabytes = residentMegabytes();
+                measured.count_down();
+            }
+            measured.wait();
+            av_frame_free(&frame);
+            av_packet_free(&packet);
+            avcodec_free_context(&context);
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    result.cpuSeconds = cpuSeconds() - before;
+    result.pictures = decoded;
+    result.expected = static_cast<double>(run.streams) * kPlainPictures;
+    result.ok = true;
+    return result;
+}
+
+std::string childArgument(const Run& run) {
+    return std::string(kChildSwitch) + (run.side == Side::Live ? "live" : "plain") + "," +
+           std::to_string(run.streams) + "," + std::to_string(run.measuredMs) + "," + run.cores + "," +
+           run.recorderCores;
+}
+} // namespace
+
+Figures measure(const char* program, const Run& run) {
+    Figures figures;
+    const std::string argument = childArgument(run);
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return figures;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        // The control's trace would fill the console.
+        const int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, STDERR_FILENO);
+        ::dup2(pipeFds[1], STDOUT_FILENO);
+        ::close(pipeFds[0]);
+        ::close(pipeFds[1]);
+        ::execl("/proc/self/exe", program, argument.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got = 0;
+    while ((got = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, static_cast<size_t>(got));
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    int ok = 0;
+    const size_t at = output.rfind("figures ");
+    if (at != std::string::npos &&
+        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %d", &figures.cpuSeconds, &figures.pictures,
+                    &figures.expected, &figures.megabytes, &ok) == 5) {
+        figures.ok = ok != 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    return figures;
+}
+
+bool runChild(int argc, char** argv) {
+    if (argc < 2 || std::strncmp(argv[1], kChildSwitch, std::strlen(kChildSwitch)) != 0) return false;
+    std::stringstream fields(argv[1] + std::strlen(kChildSwitch));
+    std::vector<std::string> parts;
+    std::string part;
+    while (std::getline(fields, part, ',')) parts.push_back(part);
+    parts.resize(5);
+    Run run;
+    run.side = parts[0] == "plain" ? Side::Plain : Side::Live;
+    run.streams = std::stoi(parts[1]);
+    run.measuredMs = std::stoi(parts[2]);
+    run.cores = parts[3];
+    run.recorderCores = parts[4];
+    int childArgc = 1;
+    const Figures figures = run.side == Side::Live ? livePath(childArgc, argv, run) : plainDecode(run);
+    std::printf("figures %.6f %.1f %.1f %.1f %d\n", figures.cpuSeconds, figures.pictures, figures.expected,
+                figures.megabytes, figures.ok ? 1 : 0);
+    std::fflush(stdout);
+    return true;
+}
+
+std::string writeClip(const std::string& folder, int seconds) {
+    const std::string path = folder + "/clip.h264";
+    std::ofstream file(path, std::ios::binary);
+    const std::vector<VideoAccessUnit> units = clipUnits();
+    for (size_t n = 0; n < static_cast<size_t>(seconds * kRate); ++n) {
+        const VideoAccessUnit& unit = units[n % units.size()];
+        file.write(reinterpret_cast<const char*>(unit.bytes.data()), static_cast<std::streamsize>(unit.bytes.size()));
+    }
+    return path;
+}
+
+} // namespace liveroad

@@ -1,0 +1,174 @@
+// The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
+// (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
+// `ffmpeg -threads 1 ... -f null` processes decoding the same clip that keep real time (each decodes the
+// seconds of pictures as fast as it can and must be done within them, 0.5 % allowed, by its own -benchmark
+// report), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// 64 streams on 8 quiet cores).
+//
+//   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sched.h>
+#include <signal.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "LiveRoad.h"
+#include "support/TempDir.h"
+
+extern char** environ;
+
+namespace {
+constexpr double kLostShare = 0.005;
+
+struct Options {
+    std::string cores;
+    std::string recorderCores;
+    int seconds = 10;
+    int max = 64;
+};
+
+std::string option(int argc, char** argv, const char* name, const std::string& fallback) {
+    const size_t length = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], name, length) == 0) return argv[i] + length;
+    }
+    return fallback;
+}
+
+std::string load() {
+    std::ifstream average("/proc/loadavg");
+    std::string one, five, fifteen;
+    average >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+// The real time each of n ffmpeg processes took (as its -benchmark reports it) to decode the clip of
+// `seconds` as fast as it can, all started at once on the cores; a failed one took for ever.
+std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& clip, int n, const Options& options) {
+    std::vector<pid_t> children;
+    std::vector<std::string> reports;
+    for (int i = 0; i < n; ++i) {
+        reports.push_back(folder + "/report" + std::to_string(i) + ".txt");
+        std::vector<std::string> words;
+        if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
+        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-benchmark", "-threads", "1", "-f",
+                                 "h264", "-framerate", "25", "-i"}) {
+            words.emplace_back(word);
+        }
+        words.push_back(clip);
+        for (const char* word : {"-f", "null", "-"}) words.emplace_back(word);
+        std::vector<char*> argv;
+        for (std::string& word : words) argv.push_back(word.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, reports.back().c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        pid_t child = 0;
+        if (posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ) == 0) children.push_back(child);
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    std::vector<double> seconds;
+    for (size_t i = 0; i < children.size(); ++i) {
+        int status = 0;
+        ::waitpid(children[i], &status, 0);
+        double rtime = 1e9;
+        std::ifstream file(reports[i]);
+        std::string line;
+        while (std::getline(file, line)) {
+            const size_t at = line.find("rtime=");
+            if (at != std::string::npos) rtime = std::atof(line.c_str() + at + 6);
+        }
+        seconds.push_back(WIFEXITED(status) && WEXITSTATUS(status) == 0 ? rtime : 1e9);
+    }
+    return seconds;
+}
+
+// The search for the largest n in [1, max] that keeps real time: doubling, then halving the gap.
+class Search {
+public:
+    explicit Search(int max) : _max(max), _bad(max + 1) {}
+    bool done() const { return _bad - _good <= 1; }
+    int next() const { return _doubling ? _probe : (_good + _bad) / 2; }
+    void report(int n, bool kept) {
+        (kept ? _good : _bad) = n;
+        if (_doubling && kept && n < _max) {
+            _probe = std::min(2 * n, _max);
+        } else {
+            _doubling = false;
+        }
+        if (kept && n == _max) _bad = _max + 1;
+    }
+    int largest() const { return _good; }
+
+private:
+    int _max;
+    int _good = 0;
+    int _bad;
+    int _probe = 1;
+    bool _doubling = true;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (liveroad::runChild(argc, argv)) return 0;
+    Options options;
+    options.cores = option(argc, argv, "--cores=", "");
+    options.recorderCores = option(argc, argv, "--recorder-cores=", "");
+    options.seconds = std::max(2, std::atoi(option(argc, argv, "--seconds=", "10").c_str()));
+    options.max = std::max(1, std::atoi(option(argc, argv, "--max=", "64").c_str()));
+    std::printf("load average at start %s\n", load().c_str());
+
+    TempDir folder;
+    const std::string clip = liveroad::writeClip(folder.path(), options.seconds);
+
+    const auto liveKeeps = [&](int n) {
+        liveroad::Run run;
+        run.streams = n;
+        run.measuredMs = options.seconds * 1000;
+        run.cores = options.cores;
+        run.recorderCores = options.recorderCores;
+        const liveroad::Figures figures = liveroad::measure(argv[0], run);
+        const bool kept = figures.ok && figures.lostShare() <= kLostShare;
+        std::printf("live road, %2d streams: %.0f of %.0f pictures, %.2f %% lost: %s (load %s)\n", n, figures.pictures,
+                    figures.expected, figures.lostShare() * 100, kept ? "real time" : "behind", load().c_str());
+        std::fflush(stdout);
+        return kept;
+    };
+    const auto ffmpegKeeps = [&](int n) {
+        const std::vector<double> seconds = ffmpegSeconds(folder.path(), clip, n, options);
+        double slowest = seconds.size() == static_cast<size_t>(n) ? 0 : 1e9;
+        for (double each : seconds) slowest = std::max(slowest, each);
+        const bool kept = slowest / options.seconds - 1 <= kLostShare;
+        std::printf("ffmpeg, %2d processes: the slowest took %.2f s for %d s of pictures: %s (load %s)\n", n, slowest,
+                    options.seconds, kept ? "real time" : "behind", load().c_str());
+        std::fflush(stdout);
+        return kept;
+    };
+    // The two searches take turns, so that both meet the machine's load alike.
+    Search live(options.max);
+    Search plainSearch(options.max);
+    while (!live.done() || !plainSearch.done()) {
+        if (!live.done()) live.report(live.next(), liveKeeps(live.next()));
+        if (!plainSearch.done()) plainSearch.report(plainSearch.next(), ffmpegKeeps(plainSearch.next()));
+    }
+    const int ours = live.largest();
+    const int plain = plainSearch.largest();
+
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+    std::printf("real-time streams on %s: live road %d, ffmpeg %d; ratio %.3f (target 0.95); load average at end %s\n",
+                options.cores.empty() ? (std::to_string(cores) + " cores").c_str() : options.cores.c_str(), ours,
+                plain, plain > 0 ? static_cast<double>(ours) / plain : 0.0, load().c_str());
+    return 0;
+}
