@@ -2,13 +2,17 @@
 
 LoopingThread::LoopingThread(const char* name, int32_t hookA, int32_t hookB) : Thread(name, hookA, hookB) {}
 
+// The state is Running from here on, so that a pause asked for before the thread runs holds.
 void LoopingThread::start() {
     _stopRequested = false;
+    {
+        MutexLock guard(_mutex);
+        _state = Running;
+    }
     Thread::start();
 }
 
 void LoopingThread::run() {
-    _state = Running;
     onStart();
     while (!_stopRequested) {
         {

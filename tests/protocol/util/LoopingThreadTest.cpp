@@ -55,6 +55,19 @@ TEST(LoopingThreadTest, RunsUntilStoppedThenStopsOnce) {
     EXPECT_EQ(LoopingThread::Idle, counter.getState());
 }
 
+TEST(LoopingThreadTest, APauseAskedForBeforeTheThreadRunsHolds) {
+    Counter counter;
+    counter.start();
+    EXPECT_EQ(LoopingThread::Running, counter.getState());
+    counter.pause();
+    ASSERT_TRUE(eventually([&] { return counter.starts == 1; }));
+    EXPECT_EQ(LoopingThread::Paused, counter.getState());
+    counter.resume();
+    ASSERT_TRUE(eventually([&] { return counter.rounds > 0; }));
+    counter.stop();
+    counter.join();
+}
+
 TEST(LoopingThreadTest, PausedThreadRunsNoRoundUntilResumed) {
     Counter counter;
     counter.start();
