@@ -60,4 +60,6 @@ public:
     virtual bool hasTreeFontSizeOption() const { return false; }
     virtual bool hasShowAddressOption() const { return false; }
     virtual bool hasHardwareAcceleration() const { return false; }
+    // The status panel's event pop-up switch.
+    virtual bool hasEventPopupOption() const { return true; }
 };

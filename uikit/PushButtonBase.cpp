@@ -88,8 +88,7 @@ LRESULT PushButtonBase::windowProc(uint32_t message, WPARAM wParam, LPARAM lPara
         if (wParam != kRepeatTimer) {
             return defWindowProc(message, wParam, lParam);
         }
-        ++_repeatCount;
-        postCommand();
+        onRepeatTick();
         return 0;
     case WM_ENABLE:
         return onEnable(wParam, lParam);
@@ -99,6 +98,11 @@ LRESULT PushButtonBase::windowProc(uint32_t message, WPARAM wParam, LPARAM lPara
     default:
         return PaintableWnd::windowProc(message, wParam, lParam);
     }
+}
+
+void PushButtonBase::onRepeatTick() {
+    ++_repeatCount;
+    postCommand();
 }
 
 LRESULT PushButtonBase::onLButtonDown() {

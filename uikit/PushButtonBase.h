@@ -49,6 +49,8 @@ protected:
     virtual LRESULT onLButtonDown();
     virtual LRESULT onLButtonUp(WPARAM wParam, LPARAM lParam);
     virtual LRESULT onMouseLeave();
+    // A tick of the repeat timer while the button is held: counts it and repeats the click.
+    virtual void onRepeatTick();
 
     LnfAttributes _attributes;
     int32_t _textAlignment = 1;

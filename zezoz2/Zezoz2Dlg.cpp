@@ -42,7 +42,10 @@
 #include "appdata/Site.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/MultiMonitor.h"
+#include "zezoz2/DvrPanel.h"
 #include "zezoz2/ProgramState.h"
+#include "zezoz2/PtzPanel.h"
+#include "zezoz2/TextInPanel.h"
 
 using namespace platform::ui;
 using platform::com::Variant;
@@ -230,6 +233,7 @@ void Zezoz2Dlg::initialize() {
     initializeControl();
     createMenus();
     createSiteTree();
+    createPanels();
     Setup::getInstance()->notifyListeners(kSetupGroupAll);
     _initialized = true;
     placeWindow();
@@ -237,6 +241,9 @@ void Zezoz2Dlg::initialize() {
     setScreenLayout(layoutIndexOf(_commandLineInfo.layout));
     enableButton(4117, false);
     setConnectionState(kIdle);
+    refreshPtzPanel(false);
+    refreshStatusPanel(false);
+    refreshTextInPanel(false);
     enableVoiceButton(false);
     resetPanelSettings();
     showByWindowMode();
@@ -470,6 +477,14 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
             return onSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
         }
         break;
+    case WM_PTZ_COMMAND: onPtzCommand(wParam, lParam); return 0;
+    case WM_ALARM_OUTPUT: onAlarmOutput(wParam, lParam); return 0;
+    case WM_RESET_ALARMS: onResetAlarms(); return 0;
+    case WM_PRESET_LABELS: onPresetLabels(); return 0;
+    case WM_REFRESH_STATUS: onRefreshStatus(); return 0;
+    // The event pop-up comes with its program.
+    case WM_EVENT_POPUP:
+    case WM_POPUP_CAMERA: return 0;
     default: break;
     }
     return CDialog::windowProc(message, wParam, lParam);
@@ -481,6 +496,11 @@ void Zezoz2Dlg::teardown() {
     }
     _tornDown = true;
     _keyFilter.reset();
+    _controls.clear();
+    _volumePopup.reset();
+    _ptzPanel.reset();
+    _dvrPanel.reset();
+    _textInPanel.reset();
     if (_control.exists()) {
         _control.revokeDropTarget();
         _control.invoke(kCleanup);

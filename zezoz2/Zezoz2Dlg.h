@@ -11,26 +11,31 @@
 #include "basekit/DateTime.h"
 #include "appdata/ISetupListener.h"
 #include "platform/ui/Dialog.h"
+#include "zezoz2/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
 #include "uikit/TextBox.h"
 #include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zirovezo.h"
 
+class DvrPanel;
 class Favorite;
 class ImageButton;
 class PaintableWnd;
 class PopupMenu;
 class ProviderTable;
 class ImageRadioButton;
+class PtzPanel;
 class QObject;
 class Site;
+class TextInPanel;
 class UniqueID;
 
 // The main window: a modal dialog that hosts the viewer control and owns the application data while the
 // program runs. Its start-up opens the configuration, the edition, the data folder and its databases, the
 // integration-server client and the control; then the operator logs in (message 0x501).
-class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public SiteTreeBox::Host {
+class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public SiteTreeBox::Host,
+                  public IAudioVolumeListener {
 public:
     static constexpr uint32_t kTemplateId = 200;
     static constexpr const wchar_t* kClassName = L"DizuviZezoz2";
@@ -161,6 +166,26 @@ public:
     // Whether the path names a backup file: "strg" or "strgx", in any case, after the last "." of its name.
     static bool isBackupFilePath(const std::wstring& path);
     platform::ui::LRESULT OnSiteSearchText();
+    // The right panel's pages and the volume pop-up.
+    static constexpr uint32_t WM_PTZ_COMMAND = 0x516;
+    static constexpr uint32_t WM_ALARM_OUTPUT = 0x517;
+    static constexpr uint32_t WM_RESET_ALARMS = 0x518;
+    static constexpr uint32_t WM_PRESET_LABELS = 0x519;
+    static constexpr uint32_t WM_REFRESH_STATUS = 0x51A;
+    static constexpr uint32_t WM_EVENT_POPUP = 0x520;
+    static constexpr uint32_t WM_POPUP_CAMERA = 0x521;
+    static constexpr uint32_t kAlarmRight = 0x400;
+    PtzPanel* ptzPanel() const { return _ptzPanel.get(); }
+    DvrPanel* dvrPanel() const { return _dvrPanel.get(); }
+    TextInPanel* textInPanel() const { return _textInPanel.get(); }
+    AudioVolumeController* volumePopup() const { return _volumePopup.get(); }
+    int32_t volume() const { return _volume; }
+    bool isMuted() const { return _muted; }
+    // The panels for the camera in focus.
+    void refreshPtzPanel(bool enable);
+    void refreshStatusPanel(bool enable);
+    void refreshTextInPanel(bool enable);
+    void volumeChanged(int16_t volume, bool muted) override;
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -231,6 +256,16 @@ private:
     void showSiteTree();
     platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);
     bool onSiteCommand(uint32_t command);
+    void createPanels();
+    void showRightPages();
+    void openVolumePopup();
+    void onPtzCommand(platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
+    void onAlarmOutput(platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
+    void onResetAlarms();
+    void onPresetLabels();
+    void onRefreshStatus();
+    // A panel message that the user's rights do not allow: nothing is done and a debug line is written.
+    bool allowed(uint32_t right, uint32_t message);
     void onLiveConnected(const platform::com::ControlSite::EventArgs& args);
     void onLiveDisconnected(const platform::com::ControlSite::EventArgs& args);
 
@@ -274,4 +309,8 @@ private:
     bool _muted = false;
     std::unique_ptr<SiteTreeBox> _siteTree;
     std::unique_ptr<TextBox> _siteSearch;
+    std::unique_ptr<PtzPanel> _ptzPanel;
+    std::unique_ptr<DvrPanel> _dvrPanel;
+    std::unique_ptr<TextInPanel> _textInPanel;
+    std::unique_ptr<AudioVolumeController> _volumePopup;
 };

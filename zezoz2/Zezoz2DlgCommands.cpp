@@ -34,6 +34,7 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4098: setShowState(SW_SHOWMINIMIZED); return true;
     case 4099: setShowState(SW_RESTORE); return true;
     case 4100: _control.FullScreen(); return true;
+    case 4101: case 4102: openVolumePopup(); return true;
     case 4103: setupMenu(); return true;
     case 4104: changeMode(kLiveMode); return true;
     case 4105: changeMode(kPlaybackMode); return true;

@@ -15,7 +15,10 @@
 #include "uikit/ImageCheckButton.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/PopupMenu.h"
+#include "zezoz2/DvrPanel.h"
 #include "zezoz2/MainWindowLayout.h"
+#include "zezoz2/PtzPanel.h"
+#include "zezoz2/TextInPanel.h"
 #include "zezoz2/ToolbarTable.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -175,6 +178,13 @@ void Zezoz2Dlg::relayout() {
                                  : Layout::toolbarPlace(theme(), spec.layout, size, client, panels);
         setWindowPos(*control, 0, place.x, place.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOREDRAW);
     }
+    const CRect page = Layout::rightPageRect(theme(), client);
+    for (PaintableWnd* panel : {static_cast<PaintableWnd*>(_ptzPanel.get()), static_cast<PaintableWnd*>(_dvrPanel.get()),
+                                static_cast<PaintableWnd*>(_textInPanel.get())}) {
+        if (panel && panel->getSafeHwnd()) {
+            setWindowPos(*panel, 0, page.left, page.top, page.width(), page.height(), SWP_NOZORDER | SWP_NOREDRAW);
+        }
+    }
     const CRect viewer = Layout::viewerRect(theme(), client, panels);
     if (CWnd* window = CWnd::fromHandle(_control.window())) {
         setWindowPos(*window, 0, viewer.left, viewer.top, viewer.width(), viewer.height(),
@@ -270,9 +280,7 @@ void Zezoz2Dlg::showRightPanel(bool show) {
             moveWindow(CRect(now.left - overflow, now.top, now.right - overflow, now.bottom), false);
         }
     }
-    if (show) {
-        showRightPage(_rightPage);
-    }
+    showRightPage(_rightPage);
 }
 
 void Zezoz2Dlg::showRightPage(int32_t page) {
@@ -280,6 +288,7 @@ void Zezoz2Dlg::showRightPage(int32_t page) {
         return;
     }
     _rightPage = page;
+    showRightPages();
 }
 
 void Zezoz2Dlg::showTreeTab(int32_t tab) {

@@ -19,6 +19,7 @@
 #include "uikit/PopupMenu.h"
 #include "zezoz2/CommandLineSite.h"
 #include "zezoz2/DisconnectReasons.h"
+#include "zezoz2/TextInPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -237,6 +238,9 @@ bool Zezoz2Dlg::disconnectAndWait(int32_t what, uint32_t timeout) {
     }
     if (what & kDisconnectPlayback) {
         _control.invoke(kDisconnectPlaybackAll, {wait, Variant::ui4(timeout)});
+        if (_textInPanel) {
+            _textInPanel->clear();
+        }
         _playbackProductCode = 0;
     }
     if (what & kDisconnectSetup) {

@@ -2,6 +2,7 @@
 
 #include "basekit/Exception.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/SafeArray.h"
 #include "platform/com/Types.h"
 
 using namespace platform::com;
@@ -22,6 +23,18 @@ constexpr DISPID kDragStopped = 0x113;
 constexpr DISPID kMaxCameraCount = 0x5;
 constexpr DISPID kCamera = 0x6;
 constexpr uint32_t kSignBoardDelay = 1000;
+constexpr DISPID kAudioVolume = 0x10;
+constexpr DISPID kAudioMuted = 0x11;
+constexpr DISPID kPtzAvailable = 0x126;
+constexpr DISPID kSendPtzCommand = 0x128;
+constexpr DISPID kSendPtzPresetCommand = 0x129;
+constexpr DISPID kSendAlarmCommand = 0x12A;
+constexpr DISPID kSendAlarmResetCommand = 0x12B;
+constexpr DISPID kGetLiveSiteInfo = 0x12C;
+constexpr DISPID kGetLivePtzPresetLabels = 0x12D;
+constexpr DISPID kGetLiveDvrStatus = 0x12E;
+constexpr DISPID kGetAbleToPtzControl = 0x130;
+constexpr DISPID kGetPlaybackSiteInfo = 0x220;
 
 void check(HRESULT result) {
     if (FAILED(result)) {
@@ -151,6 +164,90 @@ int16_t Zirovezo::GetMaxCameraCount() {
 
 int16_t Zirovezo::GetCamera() {
     return shortOf(getProperty(kCamera));
+}
+
+Zirovezo::SiteInfo Zirovezo::siteInfo(DISPID id, int16_t camera) {
+    BSTR name = nullptr, address = nullptr, title = nullptr, siteId = nullptr;
+    int16_t port = 0, siteCamera = 0;
+    const HRESULT result =
+        _site.call(id, {Variant::i2(camera), Variant::byRef(VT_BSTR, &name), Variant::byRef(VT_BSTR, &address),
+                        Variant::byRef(VT_I2, &port), Variant::byRef(VT_I2, &siteCamera),
+                        Variant::byRef(VT_BSTR, &title), Variant::byRef(VT_BSTR, &siteId)},
+                   nullptr);
+    SiteInfo info{bstrText(name), bstrText(address), port, siteCamera, bstrText(title), bstrText(siteId)};
+    for (BSTR text : {name, address, title, siteId}) {
+        SysFreeString(text);
+    }
+    check(result);
+    return info;
+}
+
+Zirovezo::SiteInfo Zirovezo::GetLiveSiteInfo(int16_t camera) {
+    return siteInfo(kGetLiveSiteInfo, camera);
+}
+
+Zirovezo::SiteInfo Zirovezo::GetPlaybackSiteInfo(int16_t camera) {
+    return siteInfo(kGetPlaybackSiteInfo, camera);
+}
+
+bool Zirovezo::PtzAvailable(int16_t camera) {
+    return truth(invoke(kPtzAvailable, {Variant::i2(camera)}));
+}
+
+bool Zirovezo::GetAbleToPtzControl(int16_t camera) {
+    return truth(invoke(kGetAbleToPtzControl, {Variant::i2(camera)}));
+}
+
+void Zirovezo::SendPtzCommand(int16_t camera, int32_t command, int32_t argument) {
+    invoke(kSendPtzCommand, {Variant::i2(camera), Variant::i4(command), Variant::i4(argument)});
+}
+
+void Zirovezo::SendPtzPresetCommand(int16_t camera, int32_t command, int16_t preset, const std::wstring& label) {
+    invoke(kSendPtzPresetCommand, {Variant::i2(camera), Variant::i4(command), Variant::i2(preset), Variant::text(label)});
+}
+
+void Zirovezo::SendAlarmCommand(int16_t camera, int16_t output, bool on) {
+    invoke(kSendAlarmCommand, {Variant::i2(camera), Variant::i2(output), Variant::boolean(on)});
+}
+
+void Zirovezo::SendAlarmResetCommand(int16_t camera) {
+    invoke(kSendAlarmResetCommand, {Variant::i2(camera)});
+}
+
+std::vector<std::wstring> Zirovezo::GetLivePtzPresetLabels(int16_t camera, uint32_t count) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, count);
+    Variant labels = Variant::array(VT_BSTR, array);
+    const HRESULT result = _site.call(kGetLivePtzPresetLabels, {Variant::i2(camera), Variant::byRef(VT_VARIANT, &labels)},
+                                      nullptr);
+    std::vector<std::wstring> texts;
+    for (int32_t index = 0; index < static_cast<int32_t>(count); ++index) {
+        BSTR text = nullptr;
+        SafeArrayGetElement(labels.parray, &index, &text);
+        texts.push_back(bstrText(text));
+        SysFreeString(text);
+    }
+    check(result);
+    return texts;
+}
+
+void Zirovezo::GetLiveDvrStatus(int16_t camera, IDispatch* status) {
+    invoke(kGetLiveDvrStatus, {Variant::i2(camera), Variant::dispatch(status)});
+}
+
+int16_t Zirovezo::AudioVolume() {
+    return shortOf(getProperty(kAudioVolume));
+}
+
+void Zirovezo::AudioVolume(int16_t volume) {
+    setProperty(kAudioVolume, Variant::i2(volume));
+}
+
+bool Zirovezo::AudioMuted() {
+    return truth(getProperty(kAudioMuted));
+}
+
+void Zirovezo::AudioMuted(bool muted) {
+    setProperty(kAudioMuted, Variant::boolean(muted));
 }
 
 void Zirovezo::siteDragging(platform::gfx::CPoint point) {

@@ -57,11 +57,39 @@ public:
     int16_t GetMaxCameraCount();
     int16_t GetCamera();
 
+    // What the side panels' handlers use.
+    struct SiteInfo {
+        std::wstring siteName;
+        std::wstring address;
+        int16_t port = 0;
+        int16_t siteCamera = 0;
+        std::wstring cameraTitle;
+        std::wstring siteId;
+    };
+    SiteInfo GetLiveSiteInfo(int16_t camera);
+    SiteInfo GetPlaybackSiteInfo(int16_t camera);
+    bool PtzAvailable(int16_t camera);
+    bool GetAbleToPtzControl(int16_t camera);
+    void SendPtzCommand(int16_t camera, int32_t command, int32_t argument);
+    void SendPtzPresetCommand(int16_t camera, int32_t command, int16_t preset, const std::wstring& label);
+    void SendAlarmCommand(int16_t camera, int16_t output, bool on);
+    void SendAlarmResetCommand(int16_t camera);
+    // The labels of presets 1 to count.
+    std::vector<std::wstring> GetLivePtzPresetLabels(int16_t camera, uint32_t count);
+    // Fills the status object (a "Zirovezo.ComDvrStatus.1").
+    void GetLiveDvrStatus(int16_t camera, IDispatch* status);
+    int16_t AudioVolume();
+    void AudioVolume(int16_t volume);
+    bool AudioMuted();
+    void AudioMuted(bool muted);
+
     void siteDragging(platform::gfx::CPoint point) override;
     int16_t cameraDragging(int32_t camera, platform::gfx::CPoint point) override;
     int16_t dragStopped(bool dropped, platform::gfx::CPoint point) override;
 
 private:
+    SiteInfo siteInfo(DISPID id, int16_t camera);
+
     platform::com::ControlSite _site;
     ConnectionDropTarget _dropTarget;
 };

@@ -3,7 +3,7 @@
 
 The designed window is 1024 x 620 (layout 1): a 32-pixel title band with the mode, connection, setup and
 window buttons, the viewer below it and a 48-pixel band along the bottom with the layout, page, playback,
-search and tool buttons and the bandwidth read-out. The side panels are 220 (left) and 240 (right) pixels.
+search and tool buttons and the bandwidth read-out. The side panels are 220 (left) and 320 (right) pixels: the right panel's pages are 308 x 534.
 """
 import os
 
@@ -11,8 +11,10 @@ import make_lnf_images as base
 
 TARGET = os.path.join(os.path.dirname(base.HERE), "lnf", "zezoz2")
 WIDTH, HEIGHT, TOP, BOTTOM = 1024, 620, 32, 48
-LEFT_PANEL, RIGHT_PANEL = 220, 240
+LEFT_PANEL, RIGHT_PANEL = 220, 320
 BUTTON = 24
+# The right panel's pages are drawn in fixed pixels: boxes 287 wide, the status buttons end at y 513.
+PAGE_WIDTH = 308
 STEP = 28
 
 # A 3 x 5 font for the buttons' labels.
@@ -82,8 +84,8 @@ BUTTONS += [
     (4156, 141, 401, "E", 152, 78, "left top"), (4157, 142, 397, "-", 180, 78, "left top"),
     (4158, 8, 417, "<", 184, 51, "left top"),
     # The right panel's page buttons, anchored right.
-    (4148, 149, 300, "1", -228, 38, "right top"), (4149, 150, 304, "0", -200, 38, "right top"),
-    (4150, 151, 308, "2", -172, 38, "right top"), (4151, 152, 312, "3", -144, 38, "right top"),
+    (4148, 149, 300, "1", -252, 4, "right top"), (4149, 150, 304, "0", -224, 4, "right top"),
+    (4150, 151, 308, "2", -196, 4, "right top"), (4151, 152, 312, "3", -168, 4, "right top"),
 ]
 BOTTOM_Y = HEIGHT - BOTTOM + (BOTTOM - BUTTON) // 2
 WINDOW_BUTTONS = {100: base.WINDOW_GLYPHS[400], 104: base.WINDOW_GLYPHS[404], 108: base.WINDOW_GLYPHS[408],
@@ -141,6 +143,111 @@ def tree_colours():
             239: 0xFF3A4250}
 
 
+# The right panel's pages: PTZ buttons (first image, width, height, label or glyph).
+ARROWS = {
+    "left": lambda x, y: x >= -5 and abs(y) * 2 <= x + 5 and x <= 5,
+    "right": lambda x, y: x <= 5 and abs(y) * 2 <= 5 - x and x >= -5,
+    "up": lambda x, y: y >= -5 and abs(x) * 2 <= y + 5 and y <= 5,
+    "down": lambda x, y: y <= 5 and abs(x) * 2 <= 5 - y and y >= -5,
+    "up-left": lambda x, y: -4 <= x <= 4 and -4 <= y <= 4 and x + y <= 0,
+    "down-left": lambda x, y: -4 <= x <= 4 and -4 <= y <= 4 and x - y <= 0,
+    "up-right": lambda x, y: -4 <= x <= 4 and -4 <= y <= 4 and y - x <= 0,
+    "down-right": lambda x, y: -4 <= x <= 4 and -4 <= y <= 4 and x + y >= 0,
+}
+PTZ_BUTTONS = [(317, 36, 30, "-"), (321, 36, 30, "+"), (325, 44, 30, "SET"), (329, 44, 30, "MOV"),
+               (333, 34, 32, "left"), (337, 34, 32, "right"), (341, 34, 32, "up"), (345, 34, 32, "down"),
+               (349, 22, 22, "up-left"), (353, 22, 22, "down-left"), (357, 22, 22, "up-right"),
+               (361, 22, 22, "down-right"), (365, 20, 20, "O"), (369, 24, 20, "R"), (373, 24, 20, "<"),
+               (377, 70, 22, "AP"), (381, 70, 22, "PT"), (385, 70, 22, "TR"), (389, 70, 22, "OFF"),
+               (421, 50, 50, "M"), (425, 70, 22, "M+"), (429, 70, 22, "M-"),
+               (1001, 24, 18, "M"), (1005, 24, 18, "V")]
+# Status pictures (off, not present, on) of image lists 5 to 10: alarm output, video loss, motion,
+# sensor, motion stay, sabotage.
+STATUS_ON = {5: (220, 60, 50), 6: (70, 120, 220), 7: (240, 150, 40), 8: (200, 60, 160), 9: (150, 90, 210),
+             10: (230, 200, 40)}
+PANEL_COLOURS = {1: 0xFFFFFFE1, 2: 0xFF202020, 103: 0xFF2A2F38, 104: 0xFF6FD35A, 105: 0xFF4A505C,
+                 106: 0xFF66785F, 107: 0xFF3A3E46,
+                 115: 0xFFF4F6F9, 116: 0xFF3D6FB6, 117: 0xFFE4E7EC, 118: 0xFFC8CED8, 119: 0xFF2E5A99,
+                 120: 0xFFD0D4DA, 121: 0xFF1B2230, 122: 0xFFFFFFFF, 123: 0xFF9AA0AA,
+                 221: 0xFFFFFFFF, 222: 0xFF1B2230, 223: 0xFF3D6FB6, 224: 0xFFFFFFFF, 225: 0xFFD6DBE3, 226: 0xFF9AA4B4,
+                 227: 0xFF1B2230, 228: 0xFF8A909A,
+                 240: 0xFFE9ECF1, 241: 0xFF8A94A6, 242: 0xFFFFFFFF, 243: 0xFFB4BCC8, 244: 0xFF1B2230,
+                 245: 0xFF8A94A6, 246: 0xFFFFFFFF, 247: 0xFFB4BCC8}
+
+
+def ptz_button(width, height, state, label):
+    return base.glyph_button(width, height, state, ARROWS.get(label) or label_glyph(label))
+
+
+def status_strip(on):
+    def dot(colour, radius):
+        cell = [[base.MAGENTA] * 16 for _ in range(16)]
+        for y in range(16):
+            for x in range(16):
+                if (x - 7.5) ** 2 + (y - 7.5) ** 2 <= radius * radius:
+                    cell[y][x] = colour
+        return cell
+    dash = [[base.MAGENTA] * 16 for _ in range(16)]
+    for x in range(4, 12):
+        dash[7][x] = dash[8][x] = (170, 176, 186)
+    return [[[base.MAGENTA] * 16 for _ in range(16)], dot((150, 156, 166), 3), dash, dot(on, 6)]
+
+
+def check_box_images():
+    images = {}
+    for checked in (0, 1):
+        for state in range(4):
+            rows = base.filled(15, 15, base.STATE_FILLS[state] if state != 0 else (255, 255, 255, 255))
+            for i in range(15):
+                rows[0][i] = rows[14][i] = rows[i][0] = rows[i][14] = base.FRAME_DARK
+            if checked:
+                for x in range(3, 12):
+                    y = 7 + (x - 3) if x < 6 else 10 - (x - 6)
+                    if 0 <= y < 15:
+                        rows[y][x] = rows[min(y + 1, 13)][x] = (40, 170, 60, 255)
+            images[1131 + 4 * checked + state] = rows
+    return images
+
+
+def scroll_bar_images():
+    track, thumb, arrow = (228, 231, 236, 255), (160, 168, 180, 255), (120, 128, 140, 255)
+    images = {1100: base.filled(15, 40, track), 1113: base.filled(40, 15, track), 1126: base.filled(15, 15, track)}
+    for first in (1101, 1114):
+        for state in range(4):
+            images[first + state] = base.filled(15, 15, thumb)
+    for first in (1105, 1118):
+        for index in range(8):
+            rows = base.filled(15, 15, track)
+            rows[7][7] = arrow
+            images[first + index] = rows
+    return images
+
+
+def panel_images():
+    images = {}
+    for first, width, height, label in PTZ_BUTTONS:
+        for state in range(4):
+            images[first + state] = ptz_button(width, height, state, label)
+    images[316] = base.filled(4, 4, (233, 236, 241, 255))
+    images[1000] = base.filled(40, 124, (42, 47, 56, 255))
+    images.update(check_box_images())
+    images.update(scroll_bar_images())
+    return images
+
+
+def panel_layouts():
+    # The volume pop-up: its level bar, mute and unmute buttons.
+    return [(200, 10, 8, 20, 88), (201, 8, 100, 24, 18), (202, 8, 100, 24, 18)]
+
+
+def write_status_lists():
+    base.TARGET = TARGET
+    for list_id, on in STATUS_ON.items():
+        base.write_strip("status_%d.bmp" % list_id, status_strip(on))
+    return ['    <imageList id="%d" file="status_%d.bmp" cx="16" cy="16" count="4"/>' % (list_id, list_id)
+            for list_id in STATUS_ON]
+
+
 def main():
     os.makedirs(TARGET, exist_ok=True)
     images = {}
@@ -158,21 +265,23 @@ def main():
     images.update(frame_images())
     images[24], images[25] = bandwidth_icon(True), bandwidth_icon(False)
     images[26] = base.filled(170, 20, (236, 240, 246, 255))
+    images.update(panel_images())
     for number, rows in images.items():
         write("main_%d.png" % number, rows)
     areas = [(1, 0, 0, WIDTH, HEIGHT), (2, 8, TOP + 4, WIDTH - 16, HEIGHT - TOP - BOTTOM - 8),
-             (3, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4), (4, 4, 68, RIGHT_PANEL - 12, HEIGHT - 68 - BOTTOM - 4),
+             (3, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4), (4, 4, TOP + 4, PAGE_WIDTH, HEIGHT - TOP - 4 - BOTTOM - 2),
              (7, 12, 55, 166, 16), (9, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4),
              (5, 780, BOTTOM_Y + 4, 16, 16), (6, 800, BOTTOM_Y, 200, BUTTON),
              (210, 8, HEIGHT - BOTTOM - 200, 0, 196), (211, 8, HEIGHT - BOTTOM - 200, 0, 196),
-             (212, 8, HEIGHT - BOTTOM - 200, 0, 196)]
+             (212, 8, HEIGHT - BOTTOM - 200, 0, 196)] + panel_layouts()
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<!-- The main program\'s theme, written by tools/make_main_theme.py. -->',
              '<lnf oem="DIVEZ11" version="1.0">', '  <constants>',
              '    <constant id="1" value="%d"/>' % LEFT_PANEL, '    <constant id="2" value="%d"/>' % RIGHT_PANEL,
              '  </constants>', '  <colors>']
-    colours = {108: 0xFF101318, 109: 0xFF2A2F38, 110: 0xFF1B2B44, 111: 0xFFE4E7EC, 112: 0xFF3A4250,
-               113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC}
+    colours = dict(PANEL_COLOURS)
+    colours.update({108: 0xFF101318, 109: 0xFF2A2F38, 110: 0xFF1B2B44, 111: 0xFFE4E7EC, 112: 0xFF3A4250,
+               113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC})
     colours.update(tree_colours())
     lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
     lines += ['  </colors>', '  <layouts>']
@@ -187,8 +296,9 @@ def main():
               '    <!-- The event types and the trees share the pictures of the default theme. -->',
               '    <imageList id="1" file="../event_types.bmp" cx="16" cy="16" count="16"/>',
               '    <imageList id="3" file="../tree_sites.bmp" cx="16" cy="16" count="10"/>',
-              '    <imageList id="4" file="../tree_favorites.bmp" cx="16" cy="16" count="6"/>',
-              '  </imageLists>', '</lnf>', '']
+              '    <imageList id="4" file="../tree_favorites.bmp" cx="16" cy="16" count="6"/>']
+    lines += write_status_lists()
+    lines += ['  </imageLists>', '</lnf>', '']
     with open(os.path.join(TARGET, "Lnf.xml"), "w") as out:
         out.write("\n".join(lines))
 

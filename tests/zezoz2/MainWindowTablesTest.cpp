@@ -58,13 +58,13 @@ TEST(MainWindowTablesTest, PanelTogglesViewerAndPanelsBySize) {
     EXPECT_EQ(Layout::togglePlace(theme(), 4118, toggle, client, none), CPoint(0, 326));
     EXPECT_EQ(Layout::togglePlace(theme(), 4119, toggle, client, both), CPoint(220, 326));
     EXPECT_EQ(Layout::togglePlace(theme(), 4120, toggle, client, none), CPoint(1476, 326));
-    EXPECT_EQ(Layout::togglePlace(theme(), 4121, toggle, client, both), CPoint(1236, 326));
+    EXPECT_EQ(Layout::togglePlace(theme(), 4121, toggle, client, both), CPoint(1156, 326));
     // The viewer fills what the panels leave and grows with the height.
     EXPECT_EQ(Layout::viewerRect(theme(), CSize(1024, 620), none), CRect(8, 36, 1016, 568));
-    EXPECT_EQ(Layout::viewerRect(theme(), client, both), CRect(228, 36, 1236, 648));
+    EXPECT_EQ(Layout::viewerRect(theme(), client, both), CRect(228, 36, 1156, 648));
     EXPECT_EQ(Layout::treeSize(theme(), 9, client), CSize(204, 540));
-    EXPECT_EQ(Layout::rightPageRect(theme(), client), CRect(1248, 68, 1476, 648));
-    EXPECT_EQ(Layout::searchPanelRect(theme(), 210, client, both), CRect(228, 452, 1236, 648));
+    EXPECT_EQ(Layout::rightPageRect(theme(), client), CRect(1168, 36, 1476, 650));
+    EXPECT_EQ(Layout::searchPanelRect(theme(), 210, client, both), CRect(228, 452, 1156, 648));
     EXPECT_EQ(Layout::bandwidthIconPlace(theme(), client, both), CPoint(1000, 668));
     EXPECT_EQ(Layout::bandwidthTextRect(theme(), client, none), CRect(800, 664, 1000, 688));
 }
@@ -72,8 +72,8 @@ TEST(MainWindowTablesTest, PanelTogglesViewerAndPanelsBySize) {
 TEST(MainWindowTablesTest, TheMinimumSizeIsLayoutOneAndTheOpenPanels) {
     EXPECT_EQ(Layout::minimumSize(theme(), {}), CSize(1024, 620));
     EXPECT_EQ(Layout::minimumSize(theme(), {true, false}), CSize(1244, 620));
-    EXPECT_EQ(Layout::minimumSize(theme(), {false, true}), CSize(1264, 620));
-    EXPECT_EQ(Layout::minimumSize(theme(), {true, true}), CSize(1484, 620));
+    EXPECT_EQ(Layout::minimumSize(theme(), {false, true}), CSize(1344, 620));
+    EXPECT_EQ(Layout::minimumSize(theme(), {true, true}), CSize(1564, 620));
 }
 
 TEST(MainWindowTablesTest, BandwidthUnitsAreChosenBeforeRounding) {

@@ -107,8 +107,8 @@ TEST_F(ScreensTest, BothPanelsStayMaximisedOnlyOnAWorkAreaOf1280) {
         EXPECT_EQ(window.widget()->minimumWidth(), 1244);
         command(4120);
         EXPECT_TRUE(window.isRightPanelShown());
-        EXPECT_EQ(window.widget()->width(), restored.width() + 460);
-        EXPECT_EQ(window.widget()->minimumWidth(), 1484);
+        EXPECT_EQ(window.widget()->width(), restored.width() + 540);
+        EXPECT_EQ(window.widget()->minimumWidth(), 1564);
         window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowPanels")));
         command(4097);
         EXPECT_TRUE(window.widget()->isMaximized());
