@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev
   libopenal-dev
   desktop-file-utils
-  libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
+  libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon avahi-utils dbus
   fonts-dejavu-core fonts-nanum fonts-ipafont-gothic
   iproute2
 )
