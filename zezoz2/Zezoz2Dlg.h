@@ -16,8 +16,10 @@
 #include "zezoz2/DebugKeySequence.h"
 #include "uikit/TextBox.h"
 #include "zezoz2/SiteTreeBox.h"
+#include "zezoz2/ZeroconfServiceBrowser.h"
 #include "zezoz2/Zirovezo.h"
 
+class AutoSiteTreeBox;
 class DvrPanel;
 class Favorite;
 class ImageButton;
@@ -187,6 +189,13 @@ public:
     void refreshTextInPanel(bool enable);
     void volumeChanged(int16_t volume, bool muted) override;
 
+    // Discovery and the found-recorder tree (Zezoz2DlgDiscovery.cpp).
+    static constexpr uint32_t WM_DISCOVERY_SOCKET = 0x800;
+    static constexpr int32_t kFoundTab = 2;
+    ZeroconfServiceBrowser& discovery() { return _discovery; }
+    AutoSiteTreeBox* autoSiteTree() const { return _autoSiteTree.get(); }
+    void addFoundSite(const Site& found);
+
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
@@ -256,6 +265,11 @@ private:
     void showSiteTree();
     platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);
     bool onSiteCommand(uint32_t command);
+    void startDiscovery();
+    void stopDiscovery();
+    void createAutoSiteTree(const LnfAttributes& attributes);
+    void showAutoSiteTree();
+    platform::ui::LRESULT onAutoSiteTreeNotify(const platform::ui::NMHDR& header);
     void createPanels();
     void showRightPages();
     void openVolumePopup();
@@ -313,4 +327,6 @@ private:
     std::unique_ptr<DvrPanel> _dvrPanel;
     std::unique_ptr<TextInPanel> _textInPanel;
     std::unique_ptr<AudioVolumeController> _volumePopup;
+    ZeroconfServiceBrowser _discovery;
+    std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;
 };
