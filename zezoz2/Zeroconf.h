@@ -14,7 +14,8 @@ public:
 
     static Zeroconf* getInstance();
 
-    // Loads the named library (a path or a soname); a missing library leaves the holder empty.
+    // Loads the named library (a path or a soname); a missing library leaves the holder empty. Like every
+    // singleton, the holder is created with new and freed at process end.
     explicit Zeroconf(const std::string& library);
     ~Zeroconf() override;
 

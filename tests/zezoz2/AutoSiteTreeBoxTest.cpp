@@ -148,7 +148,8 @@ protected:
     }
 
     TempDir _folder;
-    Zeroconf _zeroconf{FAKE_DNSSD_PATH};
+    // Freed at process end, as singletons are.
+    Zeroconf& _zeroconf = *new Zeroconf(FAKE_DNSSD_PATH);
     ZeroconfServiceBrowser _browser{_zeroconf};
     Host _host{_browser};
     std::unique_ptr<AutoSiteTreeBox> _tree;

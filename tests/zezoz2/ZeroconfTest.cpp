@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ void answer(const char* name, uint16_t port, const std::vector<std::string>& txt
     fakeDnsSdSetAnswer(name, host, port, record.data(), static_cast<uint16_t>(record.size()), error);
 }
 
+// The holder of the fake library, freed at process end as singletons are.
+Zeroconf& fakeZeroconf() {
+    static Zeroconf* holder = new Zeroconf(FAKE_DNSSD_PATH);
+    return *holder;
+}
+
 class ZeroconfTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -95,7 +102,7 @@ protected:
         return browser.foundServices().back();
     }
 
-    Zeroconf zeroconf{FAKE_DNSSD_PATH};
+    Zeroconf& zeroconf = fakeZeroconf();
     ZeroconfServiceBrowser browser{zeroconf};
     BrowseWindow window{browser};
     RecordingListener listener;
@@ -121,6 +128,7 @@ struct BatchCase {
     std::vector<std::pair<uint32_t, std::string>> replies; // flags without more-coming, "name/if"
     std::vector<std::string> told;
     std::vector<std::string> found;
+    friend void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.title; }
 };
 
 class ZeroconfBatchTest : public ZeroconfTest, public ::testing::WithParamInterface<BatchCase> {};
@@ -235,6 +243,7 @@ struct ResolveCase {
     int32_t cameras;
     int32_t audio;
     std::vector<std::string> keys;
+    friend void PrintTo(const ResolveCase& c, std::ostream* os) { *os << c.title; }
 };
 
 class ZeroconfResolveTest : public ZeroconfTest, public ::testing::WithParamInterface<ResolveCase> {};
@@ -273,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResolveCase>& info) { return std::string(info.param.title); });
 
 TEST(ZeroconfLibraryTest, WithoutTheLibraryNothingIsFound) {
-    Zeroconf missing("/nonexistent/libdns_sd.so.1");
+    Zeroconf& missing = *new Zeroconf("/nonexistent/libdns_sd.so.1");
     EXPECT_FALSE(missing.isLoaded());
     ZeroconfServiceBrowser browser(missing);
     EXPECT_FALSE(browser.start());

@@ -1,5 +1,3 @@
-#include "support/dnssd/FakeDnsSd.h"
-
 #include <arpa/inet.h>
 #include <cstring>
 #include <deque>
@@ -79,6 +77,7 @@ std::vector<std::string> txtItems(uint16_t length, const void* record) {
 }
 } // namespace
 
+// The script's controls; the tests reach them through the library they loaded (FakeDnsSd.h).
 extern "C" {
 void fakeDnsSdReset() {
     Script& s = script();
