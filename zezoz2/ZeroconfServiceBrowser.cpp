@@ -58,7 +58,14 @@ bool ZeroconfServiceBrowser::selectSocket(platform::ui::HWND window, uint32_t me
 }
 
 void ZeroconfServiceBrowser::onSocketNotice() {
-    if (_holds > 0 || !_browseReference) {
+    if (!_browseReference) {
+        return;
+    }
+    // A notice posted before a resolve began: what it announced is read once the resolve ended.
+    if (_holds > 0) {
+        if (_notice) {
+            _notice->rearm();
+        }
         return;
     }
     if (auto processResult = _zeroconf.processResult()) {
