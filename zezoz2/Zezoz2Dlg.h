@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -282,6 +283,14 @@ private:
     bool allowed(uint32_t right, uint32_t message);
     void onLiveConnected(const platform::com::ControlSite::EventArgs& args);
     void onLiveDisconnected(const platform::com::ControlSite::EventArgs& args);
+    // The live events (Zezoz2DlgLiveEvents.cpp). The site of an event: a stored site under the table's lock,
+    // else a found recorder; the change answers whether it changed the copy, which is then stored. False
+    // when the site is in neither place.
+    bool changeEventSite(const std::wstring& siteId, const std::function<bool(Site&)>& change);
+    void reportLiveEvent(const std::wstring& address, const char16_t* eventType);
+    void logLiveEvent(const std::wstring& name, const std::wstring& address, int32_t type);
+    void onLiveCameraEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    void onLiveSyncOptionsReceived(uint32_t options);
 
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;

@@ -22,6 +22,7 @@
 #include "protocol/ddns/JuniperClient.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/LoginDialog.h"
+#include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -32,9 +33,6 @@ constexpr DISPID kCamera = 0x6;
 constexpr DISPID kInitLiveCamera = 0x120;
 constexpr DISPID kSetLiveCamera = 0x121;
 constexpr DISPID kConnectLive = 0x122;
-constexpr DISPID kLiveConnected = 0x10;
-constexpr DISPID kLiveDisconnected = 0x11;
-constexpr int32_t kUserRequest = 14;
 // The directory service's host-name suffix of the edition that names recorders by MAC.
 constexpr const char* kDirectoryDomainSuffix = ".oakt.invalid";
 
@@ -46,28 +44,11 @@ std::wstring wide(const std::string& text) {
     return platform::sys::ansiToWide(text);
 }
 
-std::wstring textArgument(const VARIANT* value) {
-    return value && value->vt == VT_BSTR ? platform::com::bstrText(value->bstrVal) : std::wstring();
-}
-
-int32_t intArgument(const VARIANT* value) {
-    if (!value) {
-        return 0;
-    }
-    Variant converted;
-    VariantChangeType(&converted, value, 0, VT_I4);
-    return converted.vt == VT_I4 ? converted.lVal : 0;
-}
-
 // The layout index of a site's or favorite's layout value; -1 keeps the current layout.
 int32_t layoutIndexOf(int32_t layout) {
     return layout == 0 ? -1 : layout >= 1 && layout <= 7 ? layout - 1 : 7;
 }
 
-// The control's message stays 3.5 s for a short text, else 5 s.
-uint32_t messageDelay(const std::wstring& text) {
-    return text.size() < 50 ? 3500 : 5000;
-}
 } // namespace
 
 bool Zezoz2Dlg::findSite(const UniqueID& id, Site& site) const {
@@ -239,7 +220,7 @@ bool Zezoz2Dlg::resolveSiteAddress(Site& site) {
         } catch (const DdnsException& exception) {
             const std::wstring text = wide(site.getName()) + L": DDNS " +
                                       wide(exception.getMessage() ? exception.getMessage() : "");
-            _control.ShowMessage(text, messageDelay(text));
+            _control.ShowMessage(text, MainWindowUtilities::messageDelay(text));
             return false;
         }
         site.setAddress(std::string(result, strnlen(result, sizeof result)));
@@ -300,27 +281,3 @@ void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
     _control.invoke(kConnectLive);
 }
 
-void Zezoz2Dlg::onLiveConnected(const platform::com::ControlSite::EventArgs&) {
-    setConnectionState(kConnected);
-}
-
-void Zezoz2Dlg::onLiveDisconnected(const platform::com::ControlSite::EventArgs& args) {
-    const std::wstring name = args.size() > 0 ? textArgument(args[0]) : std::wstring();
-    const int32_t reason = args.size() > 4 ? intArgument(args[4]) : 0;
-    if (reason != kUserRequest) {
-        const std::wstring text = name + L": " + disconnectReasonText(reason);
-        _control.ShowMessage(text, messageDelay(text));
-    }
-    if (!connectingOrConnected()) {
-        _control.invoke(kInitLiveCamera);
-        setConnectionState(kIdle);
-    }
-}
-
-void Zezoz2Dlg::onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args) {
-    if (id == kLiveConnected) {
-        onLiveConnected(args);
-    } else if (id == kLiveDisconnected) {
-        onLiveDisconnected(args);
-    }
-}
