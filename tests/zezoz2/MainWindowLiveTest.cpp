@@ -24,12 +24,14 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "support/recorder/LiveStreamer.h"
+#include "support/SqliteShell.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
+#include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using platform::com::Variant;
@@ -354,3 +356,45 @@ TEST_F(MainWindowLiveTest, ASiteWithoutItsOwnLoginAsksForTheAccount) {
 }
 
 } // namespace
+
+// The live events on a stored site: the tree shows the connected site and its cameras, the system log keeps
+// both ends of the connection, a dropped link shows its reason and the site's cameras go back to idle.
+TEST_F(MainWindowLiveTest, LiveEventsKeepTheTreeAndTheSystemLogInStep) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int connectedImage = -1, cameraImage = -1, idleImage = -1;
+    std::string logAfterConnect;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        const Site site = storeSite();
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        SiteTreeBox& tree = *window.siteTree();
+        const platform::ui::HTREEITEM item = tree.findSiteItem(site.getId());
+        ASSERT_NE(item, 0u);
+        ASSERT_TRUE(pumpUntil([&] {
+            int image = -1, selected = -1;
+            tree.getItemImage(item, image, selected);
+            return image == 6;
+        }));
+        int selected = -1;
+        tree.getItemImage(item, connectedImage, selected);
+        tree.getItemImage(tree.getChildItem(item), cameraImage, selected);
+        logAfterConnect = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log;");
+        window.control().setProperty(0x15, Variant::boolean(false));
+        _recorder.connection(0)->close();
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kIdle; }));
+        tree.getItemImage(item, idleImage, selected);
+        shown("MainWindowLiveEventsLinkLost");
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(connectedImage, 6);
+    EXPECT_EQ(cameraImage, 9);
+    EXPECT_EQ(idleImage, 4);
+    EXPECT_NE(logAfterConnect.find("47|Front (127.0.0.1)"), std::string::npos) << logAfterConnect;
+    const std::string log = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log;");
+    EXPECT_NE(log.find("48|Front (127.0.0.1)"), std::string::npos) << log;
+}
