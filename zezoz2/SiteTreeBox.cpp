@@ -193,7 +193,7 @@ void SiteTreeBox::applySiteImages(HTREEITEM item, const BitMask32& mask) {
     setItemImage(item, image, image);
     int32_t camera = 0;
     for (HTREEITEM child = getChildItem(item); child; child = getNextSiblingItem(child), ++camera) {
-        const int32_t cameraImage = mask.test(camera) && camera < 32 ? kCameraImage + 1 : kCameraImage;
+        const int32_t cameraImage = mask.test(camera) ? kCameraImage + 1 : kCameraImage;
         setItemImage(child, cameraImage, cameraImage);
     }
     applyGroupImage(getParentItem(item));

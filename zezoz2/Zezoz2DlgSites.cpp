@@ -343,7 +343,8 @@ void Zezoz2Dlg::hashSitePassword(std::wstring& password) {
     if (isPasswordDigest(text)) {
         return;
     }
-    if (text.size() <= kTypedPasswordLength) {
+    // Counted in characters, as the boxes limit them, whatever the bytes of the code page.
+    if (password.size() <= kTypedPasswordLength) {
         password = platform::sys::ansiToWide(passwordDigest(text));
     }
 }

@@ -34,8 +34,9 @@ TEST(MainWindowPasswordForm, TypedPasswordsBecomeDigestsAndDigestsStay) {
         std::string expected;
     };
     // Longer than a typed password but no digest: it is kept as it is, never sent as a digest of itself.
+    const std::string korean = "비밀번호비밀번호비밀번호비밀번호";
     const Case cases[] = {{"", passwordDigest("")}, {"1234", digest}, {sixteen, passwordDigest(sixteen)},
-                          {seventeen, seventeen}, {digest, digest}};
+                          {seventeen, seventeen}, {digest, digest}, {korean, passwordDigest(korean)}};
     for (const Case& c : cases) {
         std::wstring password = platform::sys::ansiToWide(c.given);
         Zezoz2Dlg::hashSitePassword(password);

@@ -171,8 +171,7 @@ TEST_F(SiteEditorsTest, EditingKeepsItsOwnNameAndWithoutAutomaticLoginClearsTheA
 }
 
 // The stored password never enters the box: the place holder keeps it, typing replaces it.
-void checkPlaceholder(SiteEditorsTest& test, DialogOperator& op, const std::function<intptr_t(Site&)>& run) {
-    (void)test;
+void checkPlaceholder(DialogOperator& op, const std::function<intptr_t(Site&)>& run) {
     const std::string stored = passwordDigest("1234");
     for (const bool retype : {false, true}) {
         Site site;
@@ -198,7 +197,7 @@ void checkPlaceholder(SiteEditorsTest& test, DialogOperator& op, const std::func
 }
 
 TEST_F(SiteEditorsTest, ThePlaceholderKeepsTheStoredPassword) {
-    checkPlaceholder(*this, _operator, [this](Site& site) { return runSite(site, false); });
+    checkPlaceholder(_operator, [this](Site& site) { return runSite(site, false); });
 }
 
 class EncryptedSiteEditorsTest : public SiteEditorsTest {
@@ -208,7 +207,7 @@ protected:
 
 TEST_F(EncryptedSiteEditorsTest, ThePlaceholderKeepsTheStoredPassword) {
     ASSERT_TRUE(OemIdentifier::getInstance()->getOem()->usesEncryptedFolder());
-    checkPlaceholder(*this, _operator, [this](Site& site) { return runSite(site, false); });
+    checkPlaceholder(_operator, [this](Site& site) { return runSite(site, false); });
 }
 
 TEST_F(SiteEditorsTest, TheCreateButtonAddsAndSelectsASiteGroup) {

@@ -21,6 +21,8 @@
 #include "appdata/ConnectionItems.h"
 #include "appdata/Database.h"
 #include "appdata/GroupContainer.h"
+#include "appdata/Setup.h"
+#include "appdata/SetupKeys.h"
 #include "appdata/SiteContainer.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
@@ -348,6 +350,59 @@ TEST_F(SiteJourneyTest, TheCommandsFollowTheLimitTheSelectionAndFailedWrites) {
         ASSERT_TRUE(tree().findSiteItem(annexId));
         EXPECT_EQ(tree().getParentItem(tree().findSiteItem(annexId)), 0u);
         shown("SiteCommandsUngrouped");
+        walked = true;
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+// The left panel of the program in Korean: groups, sites and cameras, then narrowed by the search box.
+TEST_F(SiteJourneyTest, TheLeftPanelIsPicturedInKorean) {
+    std::filesystem::create_directories(dataFile(""));
+    {
+        ::Setup& setup = *::Setup::getInstance();
+        setup.open(dataFile("setup.db"));
+        SetupBatch batch(setup);
+        batch.database().setInt(kSetupLanguage, 1042);
+        batch.commit(0);
+        setup.close();
+        SiteContainer& sites = *SiteContainer::getInstance();
+        sites.open(dataFile("app.db"), false);
+        GroupContainer& groups = *GroupContainer::getInstance(0);
+        groups.open(dataFile("app.db"));
+        auto group = std::make_unique<Group>(Group::kSiteGroup);
+        group->setName("1층");
+        const UniqueID floor = group->getId();
+        ASSERT_TRUE(groups.add(group));
+        for (const auto& [name, grouped] : {std::pair{"정문", true}, std::pair{"주차장", true}, std::pair{"사무실", false}}) {
+            auto site = std::make_unique<Site>();
+            site->setName(name);
+            site->setAddress("10.0.0.7");
+            site->setCameraCount(4);
+            if (grouped) {
+                site->setGroupId(floor);
+            }
+            ASSERT_TRUE(sites.add(site));
+        }
+        sites.close();
+        groups.close();
+    }
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        EXPECT_EQ(languageText("IDS_EDIT"), L"편집");
+        command(4118);
+        const HTREEITEM group = tree().getRootItem();
+        EXPECT_EQ(tree().getItemText(group), L"1층");
+        tree().expand(group, TVE_EXPAND);
+        tree().expand(tree().getChildItem(group), TVE_EXPAND);
+        shown("SitePanelKorean");
+        mainWindow().siteSearchBox()->setWindowText(L"문");
+        command(4158);
+        pumpMessages();
+        EXPECT_EQ(tree().getItemText(tree().getRootItem()), L"001 : 정문 (10.0.0.7)");
+        shown("SitePanelKoreanFiltered");
         walked = true;
         closeMainWindow();
     });
