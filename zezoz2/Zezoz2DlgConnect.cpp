@@ -21,6 +21,7 @@
 #include "protocol/ddns/DdnsException.h"
 #include "protocol/ddns/JuniperClient.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/LoginDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -254,8 +255,11 @@ void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
         site.setUser(platform::sys::wideToAnsi(prompt.getUserName()).c_str());
         site.setPassword(platform::sys::wideToAnsi(password).c_str());
         if (origin == 1) {
-            // The discovered tree keeps the account once it is built.
+            // The found recorder keeps the account until its live connection ends.
             site.setCredentials(site.getUser().c_str(), true, site.getPassword().c_str());
+            if (_autoSiteTree) {
+                _autoSiteTree->updateSite(site);
+            }
         }
     }
     if (const int32_t layout = layoutIndexOf(site.getLayout()); layout >= 0) {
