@@ -259,7 +259,13 @@ private:
     bool resolveSiteAddress(Site& site);
     // The flows that come with the panels and dialogs.
     void connectFavoriteLive(const Favorite&) {}
-    void dropSiteCamera(const Site&, int32_t, int32_t, int32_t) {}
+    // A camera of a site dropped on a tile joins the live view there.
+    void dropSiteCamera(const Site& site, int32_t tile, int32_t camera, int32_t origin);
+    // The account prompt of a connection; a found recorder (origin 1 or 5) keeps the account. False when
+    // it was cancelled.
+    bool promptSiteAccount(Site& site, int32_t origin, bool addButton);
+    // The cameras of the site that are connected now, from the stored or found record.
+    BitMask32 connectedCamerasOf(const Site& site) const;
     void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
     void connectSiteSetup(const Site&, int32_t) {}
     void createSiteTree();

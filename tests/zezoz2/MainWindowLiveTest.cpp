@@ -398,3 +398,28 @@ TEST_F(MainWindowLiveTest, LiveEventsKeepTheTreeAndTheSystemLogInStep) {
     const std::string log = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log;");
     EXPECT_NE(log.find("48|Front (127.0.0.1)"), std::string::npos) << log;
 }
+
+// A camera of a stored site dropped on a tile of the running live view: the tile shows that camera.
+TEST_F(MainWindowLiveTest, ADroppedCameraJoinsTheLiveViewOnItsTile) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        const Site site = storeSite();
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
+        ConnectionSiteCameraItem item;
+        item.site() = site;
+        item.setScreen(5);
+        item.setCamera(3);
+        platform::ui::sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_DROP_SITE_CAMERA,
+                                  reinterpret_cast<platform::ui::WPARAM>(&item), 0);
+        EXPECT_TRUE(tilesShow({0, 1, 2, 3, 4, 3, 6, 7}, 4, "MainWindowDroppedCamera"));
+        EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+}
