@@ -297,6 +297,14 @@ private:
     void logLiveEvent(const std::wstring& name, const std::wstring& address, int32_t type);
     void onLiveCameraEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
     void onLiveSyncOptionsReceived(uint32_t options);
+    // The tile, layout and voice events (Zezoz2DlgTileEvents.cpp).
+    void onCameraClicked(int16_t camera);
+    void onCameraDblClicked();
+    void onCameraChanged(int16_t camera);
+    void onLayoutChanged(int32_t layout);
+    void updatePageButtons();
+    void onLiveVoiceTransmissionReady();
+    void onLiveVoiceTransmissionStopped(int32_t reason);
 
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;

@@ -1,4 +1,4 @@
-// What the viewer control's live events do to the site records, the site trees, the system log, the
+// The viewer control's events, and what its live events do to the site records, the site trees, the system log, the
 // integration server and the panels that follow the current camera.
 #include <ctime>
 #include <functional>
@@ -22,6 +22,12 @@ using MainWindowUtilities::eventText;
 
 namespace {
 constexpr DISPID kInitLiveCamera = 0x120;
+constexpr DISPID kCameraClicked = 0x1;
+constexpr DISPID kCameraDblClicked = 0x2;
+constexpr DISPID kCameraChanged = 0x5;
+constexpr DISPID kLayoutChanged = 0x6;
+constexpr DISPID kLiveVoiceTransmissionReady = 0x19;
+constexpr DISPID kLiveVoiceTransmissionStopped = 0x1A;
 constexpr DISPID kLiveConnected = 0x10;
 constexpr DISPID kLiveDisconnected = 0x11;
 constexpr DISPID kLiveCameraTitleReceived = 0x14;
@@ -248,6 +254,12 @@ void Zezoz2Dlg::onLiveSyncOptionsReceived(uint32_t options) {
 
 void Zezoz2Dlg::onControlEvent(DISPID id, const ControlSiteArgs& args) {
     switch (id) {
+    case kCameraClicked: onCameraClicked(static_cast<int16_t>(argInt(args, 0))); break;
+    case kCameraDblClicked: onCameraDblClicked(); break;
+    case kCameraChanged: onCameraChanged(static_cast<int16_t>(argInt(args, 1))); break;
+    case kLayoutChanged: onLayoutChanged(argInt(args, 1)); break;
+    case kLiveVoiceTransmissionReady: onLiveVoiceTransmissionReady(); break;
+    case kLiveVoiceTransmissionStopped: onLiveVoiceTransmissionStopped(argInt(args, 0)); break;
     case kLiveConnected: onLiveConnected(args); break;
     case kLiveDisconnected: onLiveDisconnected(args); break;
     case kLiveCameraTitleReceived:

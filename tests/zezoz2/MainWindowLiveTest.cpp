@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -422,4 +423,34 @@ TEST_F(MainWindowLiveTest, ADroppedCameraJoinsTheLiveViewOnItsTile) {
         closeMainWindow();
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+}
+
+// A double click on a tile shows that tile alone; another brings the earlier layout back.
+TEST_F(MainWindowLiveTest, ADoubleClickTogglesOneTileAndTheEarlierLayout) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<int32_t> layouts;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        requestSite(storeSite(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        platform::ui::CWnd* viewer = platform::ui::CWnd::fromHandle(window.control().window());
+        ASSERT_NE(viewer, nullptr);
+        QWidget* surface = viewer->widget();
+        const QPoint tile5(surface->width() * 3 / 8, surface->height() * 3 / 8);
+        layouts.push_back(window.screenLayout());
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, tile5);
+        pumpUntil([&] { return window.screenLayout() == 0; });
+        layouts.push_back(window.screenLayout());
+        layouts.push_back(window.isButtonChecked(4108) ? 1 : 0);
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, tile5);
+        pumpUntil([&] { return window.screenLayout() == 3; });
+        layouts.push_back(window.screenLayout());
+        layouts.push_back(window.isButtonChecked(4111) ? 1 : 0);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(layouts, (std::vector<int32_t>{3, 0, 1, 3, 1}));
 }
