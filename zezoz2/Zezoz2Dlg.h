@@ -267,7 +267,8 @@ private:
     // The cameras of the site that are connected now, from the stored or found record.
     BitMask32 connectedCamerasOf(const Site& site) const;
     void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
-    void connectSiteSetup(const Site&, int32_t) {}
+    // The remote setup of a site; the connection state stays as it is.
+    void connectSiteSetup(const Site& site, int32_t origin);
     void createSiteTree();
     void showSiteTree();
     platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);

@@ -23,6 +23,7 @@
 #include "protocol/ddns/DdnsException.h"
 #include "protocol/ddns/JuniperClient.h"
 #include "uikit/DialogSupport.h"
+#include "uikit/PopupMenu.h"
 #include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/LoginDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
@@ -41,6 +42,8 @@ constexpr DISPID kConnectLive = 0x122;
 constexpr const char* kDirectoryDomainSuffix = ".oakt.invalid";
 
 constexpr DISPID kLiveCameraDragDropped = 0x123;
+constexpr DISPID kShowLoading = 0x10C;
+constexpr DISPID kConnectSetup = 0x300;
 constexpr const char16_t* kConnectionInfoProgId = u"Zirovezo.ComConnectionInfo.1";
 constexpr const char16_t* kCameraInfoProgId = u"Zirovezo.ComCameraInfo.1";
 
@@ -366,4 +369,29 @@ void Zezoz2Dlg::dropSiteCamera(const Site& dropped, int32_t tile, int32_t camera
     setConnectionState(kConnecting);
     _control.invoke(kLiveCameraDragDropped,
                     {Variant::dispatch(connection.get()), Variant::dispatch(cameraInfo.get())});
+}
+
+void Zezoz2Dlg::connectSiteSetup(const Site& requested, int32_t origin) {
+    Site site = requested;
+    // A found recorder's account typed here is not kept.
+    if (!site.getAutoLogin() && !promptSiteAccount(site, 0, origin == 1)) {
+        return;
+    }
+    if (!resolveSiteAddress(site)) {
+        return;
+    }
+    // The setup-disconnection handler enables remote setup again.
+    if (PopupMenuItem* item = _setupMenu ? _setupMenu->findItem(1, false) : nullptr) {
+        item->flags |= PopupMenuItem::kDisabled;
+    }
+    if (CWnd* viewer = CWnd::fromHandle(_control.window())) {
+        viewer->invalidate(false);
+    }
+    _control.invoke(kShowLoading, {Variant::text(languageText("IDS_LOADING"))});
+    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    _control.invoke(kConnectSetup,
+                    {Variant::text(wide(site.getName())), Variant::text(wide(site.getAddress())),
+                     Variant::i2(static_cast<int16_t>(site.getSetupPort())), Variant::text(wide(site.getUser())),
+                     Variant::text(wide(site.getPassword())), Variant::i2(encType),
+                     Variant::text(wide(idText(site.getId())))});
 }

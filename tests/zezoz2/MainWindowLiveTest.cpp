@@ -454,3 +454,24 @@ TEST_F(MainWindowLiveTest, ADoubleClickTogglesOneTileAndTheEarlierLayout) {
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_EQ(layouts, (std::vector<int32_t>{3, 0, 1, 3, 1}));
 }
+
+// Remote setup connects to the recorder's setup port and leaves the connection state alone.
+TEST_F(MainWindowLiveTest, RemoteSetupConnectsWithoutChangingTheConnectionState) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int32_t state = -1;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        site.setSetupPort(_recorder.port());
+        requestSite(site, 2);
+        state = window.connectionState();
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1; }));
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kIdle);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(state, Zezoz2Dlg::kIdle);
+}
