@@ -20,8 +20,8 @@ void SiteContainer::afterOpen() {
     addGroupIdColumn();
 }
 
-void SiteContainer::toStoredForm(Site& site, bool adding) {
-    if (keepsDigest(site) && (adding || !isPasswordDigest(site.getPassword()))) {
+void SiteContainer::toStoredForm(Site& site, bool) {
+    if (keepsDigest(site) && !isPasswordDigest(site.getPassword())) {
         site.setPassword(passwordDigest(site.getPassword()).c_str());
     }
 }

@@ -23,8 +23,8 @@ public:
 protected:
     // Adds the group column to a table written before groups existed.
     void afterOpen() override;
-    // In protected mode, the password of a site that logs in by itself becomes its digest: always when it
-    // is added, on update only when it is not a digest already.
+    // In protected mode, the password of a site that logs in by itself becomes its digest unless it is a
+    // digest already (an account prompt digests what was typed before the site is added).
     void toStoredForm(Site& site, bool adding) override;
     void fromStoredForm(Site& site) override;
 

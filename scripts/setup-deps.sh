@@ -15,7 +15,7 @@ packages=(
   qt6-base-dev qt6-webengine-dev
   libopenal-dev
   desktop-file-utils
-  libavahi-compat-libdnssd-dev avahi-daemon avahi-utils dbus
+  libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon avahi-utils dbus
   fonts-dejavu-core fonts-liberation fonts-nanum fonts-ipafont-gothic
   iproute2
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-plugins-bad python3-srt

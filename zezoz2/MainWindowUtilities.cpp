@@ -44,4 +44,21 @@ std::wstring withArgument(const std::wstring& text, const std::wstring& argument
     return result;
 }
 
+uint32_t messageDelay(const std::wstring& text) {
+    return text.size() < 50 ? 3500 : 5000;
+}
+
+std::wstring eventText(const VARIANT* value) {
+    return value && value->vt == VT_BSTR ? platform::com::bstrText(value->bstrVal) : std::wstring();
+}
+
+int32_t eventInt(const VARIANT* value) {
+    if (!value) {
+        return 0;
+    }
+    platform::com::Variant converted;
+    VariantChangeType(&converted, value, 0, VT_I4);
+    return converted.vt == VT_I4 ? converted.lVal : 0;
+}
+
 } // namespace MainWindowUtilities

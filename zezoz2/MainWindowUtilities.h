@@ -17,4 +17,9 @@ bool supportsMp4Backup(int32_t productCode);
 std::wstring textProperty(IDispatch* object, DISPID id);
 // The language text with its "%s" replaced by the argument.
 std::wstring withArgument(const std::wstring& text, const std::wstring& argument);
+// How long the control's message bar shows a text: 3.5 s for fewer than 50 characters, else 5 s.
+uint32_t messageDelay(const std::wstring& text);
+// An event argument of the viewer control as text ("" when it is none) and as a number (0 when none).
+std::wstring eventText(const VARIANT* value);
+int32_t eventInt(const VARIANT* value);
 } // namespace MainWindowUtilities

@@ -1,4 +1,6 @@
 #include "zezoz2/Zezoz2Dlg.h"
+#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/Zeroconf.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -142,7 +144,7 @@ private:
 
 Zezoz2Dlg::Zezoz2Dlg(zezoz2::CommandLineInfo& commandLineInfo, CWnd* parent)
     : CDialog(kTemplateId, parent), _commandLineInfo(commandLineInfo),
-      _control(handle(), [this] { return _mode; }) {
+      _control(handle(), [this] { return _mode; }), _discovery(*Zeroconf::getInstance()) {
     WindowClasses::registerClass(kClassName, CDialog::kClassName);
     DialogTemplates::add(kTemplateId, mainTemplate());
 }
@@ -233,6 +235,7 @@ void Zezoz2Dlg::initialize() {
     createToolbar();
     initializeControl();
     createMenus();
+    startDiscovery();
     createSiteTree();
     createPanels();
     Setup::getInstance()->notifyListeners(kSetupGroupAll);
@@ -482,7 +485,16 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SiteTreeBox::kControlId && _siteTree) {
             return onSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
         }
+        if (wParam == AutoSiteTreeBox::kControlId && _autoSiteTree) {
+            return onAutoSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
         break;
+    case WM_DISCOVERY_SOCKET: _discovery.onSocketNotice(); return 0;
+    case WM_ADD_SITE:
+        if (wParam) {
+            addFoundSite(*reinterpret_cast<const Site*>(wParam));
+        }
+        return 0;
     case WM_PTZ_COMMAND: onPtzCommand(wParam, lParam); return 0;
     case WM_ALARM_OUTPUT: onAlarmOutput(wParam, lParam); return 0;
     case WM_RESET_ALARMS: onResetAlarms(); return 0;
@@ -513,6 +525,7 @@ void Zezoz2Dlg::teardown() {
         _control.release();
     }
     Setup::getInstance()->removeListener(this);
+    stopDiscovery();
     // The tree leaves its tables and goes before the theme that lends it its images.
     _siteTree.reset();
     _siteSearch.reset();

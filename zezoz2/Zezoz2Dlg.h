@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -17,7 +18,9 @@
 #include "uikit/TextBox.h"
 #include "zezoz2/HostedZirovezo.h"
 #include "zezoz2/SiteTreeBox.h"
+#include "zezoz2/ZeroconfServiceBrowser.h"
 
+class AutoSiteTreeBox;
 class DvrPanel;
 class Favorite;
 class ImageButton;
@@ -189,6 +192,13 @@ public:
     void refreshTextInPanel(bool enable);
     void volumeChanged(int16_t volume, bool muted) override;
 
+    // Discovery and the found-recorder tree (Zezoz2DlgDiscovery.cpp).
+    static constexpr uint32_t WM_DISCOVERY_SOCKET = 0x800;
+    static constexpr int32_t kFoundTab = 2;
+    ZeroconfServiceBrowser& discovery() { return _discovery; }
+    AutoSiteTreeBox* autoSiteTree() const { return _autoSiteTree.get(); }
+    void addFoundSite(const Site& found);
+
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
@@ -251,13 +261,25 @@ private:
     bool resolveSiteAddress(Site& site);
     // The flows that come with the panels and dialogs.
     void connectFavoriteLive(const Favorite&) {}
-    void dropSiteCamera(const Site&, int32_t, int32_t, int32_t) {}
+    // A camera of a site dropped on a tile joins the live view there.
+    void dropSiteCamera(const Site& site, int32_t tile, int32_t camera, int32_t origin);
+    // The account prompt of a connection; a found recorder (origin 1 or 5) keeps the account. False when
+    // it was cancelled.
+    bool promptSiteAccount(Site& site, int32_t origin, bool addButton);
+    // The cameras of the site that are connected now, from the stored or found record.
+    BitMask32 connectedCamerasOf(const Site& site) const;
     void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
-    void connectSiteSetup(const Site&, int32_t) {}
+    // The remote setup of a site; the connection state stays as it is.
+    void connectSiteSetup(const Site& site, int32_t origin);
     void createSiteTree();
     void showSiteTree();
     platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);
     bool onSiteCommand(uint32_t command);
+    void startDiscovery();
+    void stopDiscovery();
+    void createAutoSiteTree(const LnfAttributes& attributes);
+    void showAutoSiteTree();
+    platform::ui::LRESULT onAutoSiteTreeNotify(const platform::ui::NMHDR& header);
     void createPanels();
     void showRightPages();
     void openVolumePopup();
@@ -270,6 +292,22 @@ private:
     bool allowed(uint32_t right, uint32_t message);
     void onLiveConnected(const platform::com::ControlSite::EventArgs& args);
     void onLiveDisconnected(const platform::com::ControlSite::EventArgs& args);
+    // The live events (Zezoz2DlgLiveEvents.cpp). The site of an event: a stored site under the table's lock,
+    // else a found recorder; the change answers whether it changed the copy, which is then stored. False
+    // when the site is in neither place.
+    bool changeEventSite(const std::wstring& siteId, const std::function<bool(Site&)>& change);
+    void reportLiveEvent(const std::wstring& address, const char16_t* eventType);
+    void logLiveEvent(const std::wstring& name, const std::wstring& address, int32_t type);
+    void onLiveCameraEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    void onLiveSyncOptionsReceived(uint32_t options);
+    // The tile, layout and voice events (Zezoz2DlgTileEvents.cpp).
+    void onCameraClicked(int16_t camera);
+    void onCameraDblClicked();
+    void onCameraChanged(int16_t camera);
+    void onLayoutChanged(int32_t layout);
+    void updatePageButtons();
+    void onLiveVoiceTransmissionReady();
+    void onLiveVoiceTransmissionStopped(int32_t reason);
 
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;
@@ -315,4 +353,6 @@ private:
     std::unique_ptr<DvrPanel> _dvrPanel;
     std::unique_ptr<TextInPanel> _textInPanel;
     std::unique_ptr<AudioVolumeController> _volumePopup;
+    ZeroconfServiceBrowser _discovery;
+    std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;
 };

@@ -16,15 +16,21 @@
 #include "oem/OemCode.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/ClassRegistry.h"
+#include "platform/com/Dispatch.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/MessageBox.h"
 #include "protocol/ddns/DdnsException.h"
 #include "protocol/ddns/JuniperClient.h"
 #include "uikit/DialogSupport.h"
+#include "uikit/PopupMenu.h"
+#include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/LoginDialog.h"
+#include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
+using platform::com::ComPtr;
 using platform::com::Variant;
 
 namespace {
@@ -32,11 +38,33 @@ constexpr DISPID kCamera = 0x6;
 constexpr DISPID kInitLiveCamera = 0x120;
 constexpr DISPID kSetLiveCamera = 0x121;
 constexpr DISPID kConnectLive = 0x122;
-constexpr DISPID kLiveConnected = 0x10;
-constexpr DISPID kLiveDisconnected = 0x11;
-constexpr int32_t kUserRequest = 14;
 // The directory service's host-name suffix of the edition that names recorders by MAC.
 constexpr const char* kDirectoryDomainSuffix = ".oakt.invalid";
+
+constexpr DISPID kLiveCameraDragDropped = 0x123;
+constexpr DISPID kShowLoading = 0x10C;
+constexpr DISPID kConnectSetup = 0x300;
+constexpr const char16_t* kConnectionInfoProgId = u"Zirovezo.ComConnectionInfo.1";
+constexpr const char16_t* kCameraInfoProgId = u"Zirovezo.ComCameraInfo.1";
+
+// An info object of the viewer control, made by its ProgID; null when it cannot be made.
+ComPtr<IDispatch> createInfoObject(const char16_t* progId) {
+    CLSID clsid{};
+    ComPtr<IDispatch> object;
+    if (CLSIDFromProgID(progId, &clsid) != S_OK ||
+        CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, platform::com::IID_IDispatch, object.putVoid()) != S_OK) {
+        return {};
+    }
+    return object;
+}
+
+void putByName(IDispatch* object, const char16_t* name, const Variant& value) {
+    DISPID id = 0;
+    const char16_t* names[] = {name};
+    if (object->GetIDsOfNames(platform::com::IID_NULL, names, 1, 0, &id) == S_OK) {
+        platform::com::invokeByDispid(object, id, DISPATCH_PROPERTYPUT, {value});
+    }
+}
 
 const Oem& edition() {
     return *OemIdentifier::getInstance()->getOem();
@@ -46,28 +74,11 @@ std::wstring wide(const std::string& text) {
     return platform::sys::ansiToWide(text);
 }
 
-std::wstring textArgument(const VARIANT* value) {
-    return value && value->vt == VT_BSTR ? platform::com::bstrText(value->bstrVal) : std::wstring();
-}
-
-int32_t intArgument(const VARIANT* value) {
-    if (!value) {
-        return 0;
-    }
-    Variant converted;
-    VariantChangeType(&converted, value, 0, VT_I4);
-    return converted.vt == VT_I4 ? converted.lVal : 0;
-}
-
 // The layout index of a site's or favorite's layout value; -1 keeps the current layout.
 int32_t layoutIndexOf(int32_t layout) {
     return layout == 0 ? -1 : layout >= 1 && layout <= 7 ? layout - 1 : 7;
 }
 
-// The control's message stays 3.5 s for a short text, else 5 s.
-uint32_t messageDelay(const std::wstring& text) {
-    return text.size() < 50 ? 3500 : 5000;
-}
 } // namespace
 
 bool Zezoz2Dlg::findSite(const UniqueID& id, Site& site) const {
@@ -239,7 +250,7 @@ bool Zezoz2Dlg::resolveSiteAddress(Site& site) {
         } catch (const DdnsException& exception) {
             const std::wstring text = wide(site.getName()) + L": DDNS " +
                                       wide(exception.getMessage() ? exception.getMessage() : "");
-            _control.ShowMessage(text, messageDelay(text));
+            _control.ShowMessage(text, MainWindowUtilities::messageDelay(text));
             return false;
         }
         site.setAddress(std::string(result, strnlen(result, sizeof result)));
@@ -259,23 +270,32 @@ bool Zezoz2Dlg::resolveSiteAddress(Site& site) {
     return true;
 }
 
+bool Zezoz2Dlg::promptSiteAccount(Site& site, int32_t origin, bool addButton) {
+    std::vector<std::wstring> names;
+    edition().fillUserNames(names);
+    LoginDialog prompt(wide(site.getName()), names, addButton, &site, false, wide(site.getUser()), this);
+    if (prompt.doModal() != IDOK) {
+        return false;
+    }
+    std::wstring password = prompt.getPassword();
+    if (edition().usesEncryptedFolder()) {
+        hashSitePassword(password);
+    }
+    site.setUser(platform::sys::wideToAnsi(prompt.getUserName()).c_str());
+    site.setPassword(platform::sys::wideToAnsi(password).c_str());
+    if (origin == 1 || origin == 5) {
+        // The found recorder keeps the account until its live connection ends.
+        site.setCredentials(site.getUser().c_str(), true, site.getPassword().c_str());
+        if (_autoSiteTree) {
+            _autoSiteTree->updateSite(site);
+        }
+    }
+    return true;
+}
+
 void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
-    if (!site.getAutoLogin()) {
-        LoginDialog prompt(wide(site.getName()), {wide(site.getUser())}, origin == 1, &site, false,
-                           wide(site.getUser()), this);
-        if (prompt.doModal() != IDOK) {
-            return;
-        }
-        std::wstring password = prompt.getPassword();
-        if (edition().usesEncryptedFolder()) {
-            hashSitePassword(password);
-        }
-        site.setUser(platform::sys::wideToAnsi(prompt.getUserName()).c_str());
-        site.setPassword(platform::sys::wideToAnsi(password).c_str());
-        if (origin == 1) {
-            // The discovered tree keeps the account once it is built.
-            site.setCredentials(site.getUser().c_str(), true, site.getPassword().c_str());
-        }
+    if (!site.getAutoLogin() && !promptSiteAccount(site, origin, origin == 1)) {
+        return;
     }
     if (const int32_t layout = layoutIndexOf(site.getLayout()); layout >= 0) {
         _control.setProperty(kCamera, Variant::i2(0));
@@ -300,27 +320,78 @@ void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
     _control.invoke(kConnectLive);
 }
 
-void Zezoz2Dlg::onLiveConnected(const platform::com::ControlSite::EventArgs&) {
-    setConnectionState(kConnected);
+BitMask32 Zezoz2Dlg::connectedCamerasOf(const Site& site) const {
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        if (const Site* cached = sites.find(site.getId())) {
+            return cached->getConnectedCameras();
+        }
+    }
+    const Site* found = _autoSiteTree ? _autoSiteTree->findSite(site.getId()) : nullptr;
+    return found ? found->getConnectedCameras() : site.getConnectedCameras();
 }
 
-void Zezoz2Dlg::onLiveDisconnected(const platform::com::ControlSite::EventArgs& args) {
-    const std::wstring name = args.size() > 0 ? textArgument(args[0]) : std::wstring();
-    const int32_t reason = args.size() > 4 ? intArgument(args[4]) : 0;
-    if (reason != kUserRequest) {
-        const std::wstring text = name + L": " + disconnectReasonText(reason);
-        _control.ShowMessage(text, messageDelay(text));
+void Zezoz2Dlg::dropSiteCamera(const Site& dropped, int32_t tile, int32_t camera, int32_t origin) {
+    if (camera < 0 || camera >= Site::kCameras) {
+        return;
     }
-    if (!connectingOrConnected()) {
-        _control.invoke(kInitLiveCamera);
-        setConnectionState(kIdle);
+    Site site = dropped;
+    // A site already showing a camera joins with the account it logged in with.
+    if (connectedCamerasOf(site).isEmpty() && !site.getAutoLogin() && !promptSiteAccount(site, origin, false)) {
+        return;
     }
+    if (!resolveSiteAddress(site)) {
+        return;
+    }
+    ComPtr<IDispatch> connection = createInfoObject(kConnectionInfoProgId);
+    ComPtr<IDispatch> cameraInfo = createInfoObject(kCameraInfoProgId);
+    if (!connection || !cameraInfo) {
+        debugPrintln("Zezoz2Dlg: the dropped camera's info objects cannot be made");
+        return;
+    }
+    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    putByName(connection.get(), u"ScreenCamera", Variant::i2(static_cast<int16_t>(tile)));
+    putByName(connection.get(), u"SiteName", Variant::text(wide(site.getName())));
+    putByName(connection.get(), u"NetworkAddress", Variant::text(wide(site.getAddress())));
+    putByName(connection.get(), u"NetworkPort", Variant::i2(static_cast<int16_t>(site.getLivePort())));
+    putByName(connection.get(), u"User", Variant::text(wide(site.getUser())));
+    putByName(connection.get(), u"Password", Variant::text(wide(site.getPassword())));
+    putByName(connection.get(), u"EncType", Variant::i2(encType));
+    putByName(connection.get(), u"SiteCamera", Variant::i2(static_cast<int16_t>(camera)));
+    putByName(connection.get(), u"SiteID", Variant::text(wide(idText(site.getId()))));
+    putByName(connection.get(), u"SiteData", Variant::ui4(static_cast<uint32_t>(origin)));
+    putByName(cameraInfo.get(), u"Title", Variant::text(wide(site.getCameraTitle(camera))));
+    putByName(cameraInfo.get(), u"Status", Variant::i4(site.getCameraStatus(camera)));
+    putByName(cameraInfo.get(), u"CovertLevel", Variant::i4(site.getCovertLevel(camera)));
+    putByName(cameraInfo.get(), u"PtzAvailable", Variant::boolean(site.isPtzAvailable(camera)));
+    putByName(cameraInfo.get(), u"VoiceAvailable", Variant::boolean(site.isVoiceAvailable(camera)));
+    setConnectionState(kConnecting);
+    _control.invoke(kLiveCameraDragDropped,
+                    {Variant::dispatch(connection.get()), Variant::dispatch(cameraInfo.get())});
 }
 
-void Zezoz2Dlg::onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args) {
-    if (id == kLiveConnected) {
-        onLiveConnected(args);
-    } else if (id == kLiveDisconnected) {
-        onLiveDisconnected(args);
+void Zezoz2Dlg::connectSiteSetup(const Site& requested, int32_t origin) {
+    Site site = requested;
+    // A found recorder's account typed here is not kept.
+    if (!site.getAutoLogin() && !promptSiteAccount(site, 0, origin == 1)) {
+        return;
     }
+    if (!resolveSiteAddress(site)) {
+        return;
+    }
+    // The setup-disconnection handler enables remote setup again.
+    if (PopupMenuItem* item = _setupMenu ? _setupMenu->findItem(1, false) : nullptr) {
+        item->flags |= PopupMenuItem::kDisabled;
+    }
+    if (CWnd* viewer = CWnd::fromHandle(_control.window())) {
+        viewer->invalidate(false);
+    }
+    _control.invoke(kShowLoading, {Variant::text(languageText("IDS_LOADING"))});
+    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    _control.invoke(kConnectSetup,
+                    {Variant::text(wide(site.getName())), Variant::text(wide(site.getAddress())),
+                     Variant::i2(static_cast<int16_t>(site.getSetupPort())), Variant::text(wide(site.getUser())),
+                     Variant::text(wide(site.getPassword())), Variant::i2(encType),
+                     Variant::text(wide(idText(site.getId())))});
 }

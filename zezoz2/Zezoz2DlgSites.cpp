@@ -23,6 +23,7 @@
 #include "uikit/ImageButton.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/TextBox.h"
+#include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/GroupSetupDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/SiteSetupDialog.h"
@@ -111,6 +112,7 @@ void Zezoz2Dlg::createSiteTree() {
     _siteTree->reload();
     _siteTree->listen();
     _siteTree->showWindow(SW_HIDE);
+    createAutoSiteTree(treeAttributes());
 }
 
 void Zezoz2Dlg::showSiteTree() {
@@ -124,6 +126,7 @@ void Zezoz2Dlg::showSiteTree() {
     const int32_t height = std::max(place.height + getClientRect().height() - design.height, 0);
     _siteTree->moveWindow(CRect(CPoint(place.x, place.y), CSize(place.width, height)), false);
     _siteTree->showWindow(shown ? SW_SHOW : SW_HIDE);
+    showAutoSiteTree();
     if (_siteSearch) {
         _siteSearch->showWindow(shown ? SW_SHOW : SW_HIDE);
     }
@@ -210,6 +213,26 @@ void Zezoz2Dlg::addSite() {
         warnNotSaved(this);
     }
     updateEditButtons();
+}
+
+void Zezoz2Dlg::addFoundSite(const Site& found) {
+    if (siteCount() >= kMaxSites) {
+        return;
+    }
+    std::unique_ptr<Site> site = AutoSiteTreeBox::makeSiteFromFound(found);
+    SiteSetupDialog dialog(*site, true, this);
+    if (dialog.doModal() != IDOK) {
+        return;
+    }
+    bool added = false;
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        added = sites.add(site);
+    }
+    if (!added) {
+        warnNotSaved(this);
+    }
 }
 
 void Zezoz2Dlg::editSite() {

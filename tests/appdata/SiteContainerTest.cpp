@@ -117,10 +117,10 @@ TEST_F(SiteContainerTest, ProtectedModeDigestsThePasswordAndEnciphersTheUserOfAu
     EXPECT_EQ(cached->getPassword(), passwordDigest("5678"));
     EXPECT_EQ(column(site, "password"), passwordDigest("5678") + "\n");
 
-    // Adding a record that holds a digest digests the digest.
+    // Adding a record that holds a digest already keeps it, so that the site still logs in.
     Site copy(*cached);
     copy.setId(UniqueID());
-    EXPECT_EQ(add(copy)->getPassword(), passwordDigest(passwordDigest("5678")));
+    EXPECT_EQ(add(copy)->getPassword(), passwordDigest("5678"));
 
     // Without autoLogin the account is kept recoverable.
     Site manual = sampleSite();

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -24,12 +25,14 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "support/recorder/LiveStreamer.h"
+#include "support/SqliteShell.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
+#include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using platform::com::Variant;
@@ -354,3 +357,121 @@ TEST_F(MainWindowLiveTest, ASiteWithoutItsOwnLoginAsksForTheAccount) {
 }
 
 } // namespace
+
+// The live events on a stored site: the tree shows the connected site and its cameras, the system log keeps
+// both ends of the connection, a dropped link shows its reason and the site's cameras go back to idle.
+TEST_F(MainWindowLiveTest, LiveEventsKeepTheTreeAndTheSystemLogInStep) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int connectedImage = -1, cameraImage = -1, idleImage = -1;
+    std::string logAfterConnect;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        const Site site = storeSite();
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        SiteTreeBox& tree = *window.siteTree();
+        const platform::ui::HTREEITEM item = tree.findSiteItem(site.getId());
+        ASSERT_NE(item, 0u);
+        ASSERT_TRUE(pumpUntil([&] {
+            int image = -1, selected = -1;
+            tree.getItemImage(item, image, selected);
+            return image == 6;
+        }));
+        int selected = -1;
+        tree.getItemImage(item, connectedImage, selected);
+        tree.getItemImage(tree.getChildItem(item), cameraImage, selected);
+        logAfterConnect = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log;");
+        window.control().setProperty(0x15, Variant::boolean(false));
+        _recorder.connection(0)->close();
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kIdle; }));
+        tree.getItemImage(item, idleImage, selected);
+        shown("MainWindowLiveEventsLinkLost");
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(connectedImage, 6);
+    EXPECT_EQ(cameraImage, 9);
+    EXPECT_EQ(idleImage, 4);
+    EXPECT_NE(logAfterConnect.find("47|Front (127.0.0.1)"), std::string::npos) << logAfterConnect;
+    const std::string log = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log;");
+    EXPECT_NE(log.find("48|Front (127.0.0.1)"), std::string::npos) << log;
+}
+
+// A camera of a stored site dropped on a tile of the running live view: the tile shows that camera.
+TEST_F(MainWindowLiveTest, ADroppedCameraJoinsTheLiveViewOnItsTile) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        const Site site = storeSite();
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
+        ConnectionSiteCameraItem item;
+        item.site() = site;
+        item.setScreen(5);
+        item.setCamera(3);
+        platform::ui::sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_DROP_SITE_CAMERA,
+                                  reinterpret_cast<platform::ui::WPARAM>(&item), 0);
+        EXPECT_TRUE(tilesShow({0, 1, 2, 3, 4, 3, 6, 7}, 4, "MainWindowDroppedCamera"));
+        EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+}
+
+// A double click on a tile shows that tile alone; another brings the earlier layout back.
+TEST_F(MainWindowLiveTest, ADoubleClickTogglesOneTileAndTheEarlierLayout) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<int32_t> layouts;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        requestSite(storeSite(), 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        platform::ui::CWnd* viewer = platform::ui::CWnd::fromHandle(window.control().window());
+        ASSERT_NE(viewer, nullptr);
+        QWidget* surface = viewer->widget();
+        const QPoint tile5(surface->width() * 3 / 8, surface->height() * 3 / 8);
+        layouts.push_back(window.screenLayout());
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, tile5);
+        pumpUntil([&] { return window.screenLayout() == 0; });
+        layouts.push_back(window.screenLayout());
+        layouts.push_back(window.isButtonChecked(4108) ? 1 : 0);
+        QTest::mouseDClick(surface, Qt::LeftButton, Qt::NoModifier, tile5);
+        pumpUntil([&] { return window.screenLayout() == 3; });
+        layouts.push_back(window.screenLayout());
+        layouts.push_back(window.isButtonChecked(4111) ? 1 : 0);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(layouts, (std::vector<int32_t>{3, 0, 1, 3, 1}));
+}
+
+// Remote setup connects to the recorder's setup port and leaves the connection state alone.
+TEST_F(MainWindowLiveTest, RemoteSetupConnectsWithoutChangingTheConnectionState) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int32_t state = -1;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        site.setSetupPort(_recorder.port());
+        requestSite(site, 2);
+        state = window.connectionState();
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1; }));
+        EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kIdle);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(state, Zezoz2Dlg::kIdle);
+}

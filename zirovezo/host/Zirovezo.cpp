@@ -32,6 +32,7 @@ constexpr uint32_t kSignBoardDelay = 1000;
 constexpr DISPID kAudioVolume = 0x10;
 constexpr DISPID kAudioMuted = 0x11;
 constexpr DISPID kPtzAvailable = 0x126;
+constexpr DISPID kVoiceAvailable = 0x127;
 constexpr DISPID kSendPtzCommand = 0x128;
 constexpr DISPID kSendPtzPresetCommand = 0x129;
 constexpr DISPID kSendAlarmCommand = 0x12A;
@@ -178,6 +179,10 @@ Zirovezo::SiteInfo Zirovezo::GetPlaybackSiteInfo(int16_t camera) {
 
 bool Zirovezo::PtzAvailable(int16_t camera) {
     return truth(invoke(kPtzAvailable, {Variant::i2(camera)}));
+}
+
+bool Zirovezo::VoiceAvailable(int16_t camera) {
+    return truth(invoke(kVoiceAvailable, {Variant::i2(camera)}));
 }
 
 bool Zirovezo::GetAbleToPtzControl(int16_t camera) {

@@ -67,6 +67,7 @@ public:
     SiteInfo GetLiveSiteInfo(int16_t camera);
     SiteInfo GetPlaybackSiteInfo(int16_t camera);
     bool PtzAvailable(int16_t camera);
+    bool VoiceAvailable(int16_t camera);
     bool GetAbleToPtzControl(int16_t camera);
     void SendPtzCommand(int16_t camera, int32_t command, int32_t argument);
     void SendPtzPresetCommand(int16_t camera, int32_t command, int16_t preset, const std::wstring& label);
