@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "appdata/AppDataFile.h"
+#include "appdata/DatabaseException.h"
 #include "appdata/DataFolder.h"
 #include "appdata/DebugLogger.h"
 #include "appdata/FavoriteContainer.h"
@@ -299,7 +300,12 @@ void Zezoz2Dlg::openDatabases() {
     SequenceContainer::getInstance()->open(appDb);
     SequencesContainer::getInstance()->open(appDb);
     UserContainer& users = *UserContainer::getInstance();
-    users.open(DataFolder::file(folder, _dataFolder, edition().appDbFileName()), encrypted);
+    users.open(appDb, encrypted);
+    // Without its users nobody can log in: a damaged database says so, and where it is.
+    if (!users.isOpen()) {
+        const std::string text = "The database " + appDb + " cannot be read.";
+        throw DatabaseException(Exception(EXCEPTION_SITE(DatabaseException), 0, text.c_str(), appDb.c_str()));
+    }
     users.addDefaultUser(utf8(edition().defaultUserName()));
 }
 
