@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 #include "quvelcallback2/networkkit/socket/DatagramSocket.h"
 
 class CallbackListener;
