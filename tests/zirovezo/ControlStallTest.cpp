@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "HostedControl.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "TestMicrophone.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -36,7 +37,10 @@ public:
         while (Clock::now() < end) {
             const auto posted = Clock::now();
             bool answered = false;
+            // The call crosses to the window thread inside Qt, where the thread checker cannot see it.
+            platform::ui::handOverRelease(this);
             QMetaObject::invokeMethod(QCoreApplication::instance(), [this, &answered] {
+                platform::ui::handOverAcquire(this);
                 std::lock_guard<std::mutex> guard(_mutex);
                 answered = true;
                 _answered.notify_all();
