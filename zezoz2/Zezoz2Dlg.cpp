@@ -33,6 +33,7 @@
 #include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Monitors.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowPos.h"
 #include "protocol/ddns/ProviderTable.h"
@@ -122,6 +123,8 @@ public:
     ~KeyFilter() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Every event passes here before its receiver: a posted message is taken over from its poster first.
+        platform::ui::handOverAcquire(event);
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !_window.widget()) {
             return false;
         }

@@ -278,7 +278,7 @@ TEST_F(MainWindowTest, ABurstOfFiftyThousandEventsLosesNone) {
     const bool last = pumpUntil([&] { return window.recordAt(0) && window.recordAt(0)->eventID == kBurst + 1; }, 60);
     burst.join();
     EXPECT_EQ(refused, 0);
-    EXPECT_TRUE(last);
+    ASSERT_TRUE(last);
     EXPECT_EQ(window.droppedEvents(), 0u);
     pumpUntil([] { return false; }, 1);
     const std::string log = CallbackLogger::logPath();

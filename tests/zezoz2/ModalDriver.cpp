@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "zezoz2/LoginDialog.h"
@@ -26,6 +27,8 @@ public:
     ~Watcher() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Before its receiver: a posted message is taken over from its poster first.
+        platform::ui::handOverAcquire(event);
         if (event->type() == QEvent::Show && object->isWidgetType()) {
             auto* widget = static_cast<QWidget*>(object);
             if (widget->isWindow()) {
