@@ -97,15 +97,20 @@ void CallbackServer::runOnce() {
 }
 
 void CallbackServer::enqueue(Arrival arrival) {
+    bool wake = true;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
         if (_queue.size() >= _queueLimit) {
             ++_dropped;
         } else {
+            // The delivery thread waits only on an empty queue: under a burst no wake-up is needed.
+            wake = _queue.empty();
             _queue.push_back(std::move(arrival));
         }
     }
-    _queued.notify_all();
+    if (wake) {
+        _queued.notify_all();
+    }
 }
 
 void CallbackServer::deliverLoop() {
