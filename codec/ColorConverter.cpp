@@ -1,5 +1,7 @@
 #include "codec/ColorConverter.h"
 
+#include <mutex>
+
 namespace {
 // 15-bit fixed point at twice the final scale.
 int32_t yTerm[256];
@@ -34,17 +36,22 @@ ColorConverter::ColorConverter() {
 }
 
 void ColorConverter::fillTables() {
-    for (int32_t i = 0; i < 256; ++i) {
-        yTerm[i] = ((i - 16) * 76309) >> 15;
-        rFromV[i] = ((i - 128) * 104597) >> 15;
-        bFromU[i] = ((i - 128) * 132201) >> 15;
-        gFromU[i] = (i - 128) * 25675;
-        gFromV[i] = (i - 128) * 53279;
-    }
-    for (int32_t index = -SaturateOffset; index < 2048 - SaturateOffset; ++index) {
-        const int32_t value = index < 0 ? 0 : (index > 510 ? 255 : index / 2);
-        saturate[index + SaturateOffset] = static_cast<uint8_t>(value);
-    }
+    // Once: writing the tables again while another converter reads them would be a data race, even with
+    // the same values.
+    static std::once_flag filled;
+    std::call_once(filled, [] {
+        for (int32_t i = 0; i < 256; ++i) {
+            yTerm[i] = ((i - 16) * 76309) >> 15;
+            rFromV[i] = ((i - 128) * 104597) >> 15;
+            bFromU[i] = ((i - 128) * 132201) >> 15;
+            gFromU[i] = (i - 128) * 25675;
+            gFromV[i] = (i - 128) * 53279;
+        }
+        for (int32_t index = -SaturateOffset; index < 2048 - SaturateOffset; ++index) {
+            const int32_t value = index < 0 ? 0 : (index > 510 ? 255 : index / 2);
+            saturate[index + SaturateOffset] = static_cast<uint8_t>(value);
+        }
+    });
 }
 
 bool ColorConverter::yuv420ToBgr24(const uint8_t* yPlane, const uint8_t* uPlane, const uint8_t* vPlane,

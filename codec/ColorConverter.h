@@ -3,7 +3,7 @@
 #include <cstdint>
 
 // Table-driven conversion of planar YUV 4:2:0 (limited-range BT.601) to 24-bit BGR bitmaps. The
-// process-wide tables are filled when the library loads and again by every converter made.
+// process-wide tables are filled once, when the library loads or by the first converter made.
 class ColorConverter {
 public:
     ColorConverter();
@@ -15,6 +15,6 @@ public:
     bool yuv420ToBgr24(const uint8_t* yPlane, const uint8_t* uPlane, const uint8_t* vPlane, uint8_t* output,
                        int32_t width, int32_t height, int32_t yStride = 0, int32_t chromaStride = 0) const;
 
-    // Fills the tables.
+    // Fills the tables, the first time only.
     static void fillTables();
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
+
 class CallbackLog;
 class SocketException;
 
-// Told by the event receiver, on the receiver's thread, what arrives and what fails.
+// Told by the event receiver, on its threads, what arrives and what fails.
 class CallbackListener {
 public:
     virtual ~CallbackListener() = default;
@@ -11,4 +13,6 @@ public:
     virtual void callbackReceived(const CallbackLog& record) = 0;
     // Opening, binding or receiving failed.
     virtual void socketExceptionOccurred(const SocketException& exception) = 0;
+    // Datagrams came faster than they could be taken: the total dropped so far.
+    virtual void datagramsDropped(uint64_t /*total*/) {}
 };

@@ -13,8 +13,8 @@ namespace {
 constexpr int32_t kLoggedTextLength = 244;
 } // namespace
 
-CallbackServer::CallbackServer()
-    : LoopingThread(nullptr, 1, 2), _socket(std::make_unique<DatagramSocket>()) {}
+CallbackServer::CallbackServer(size_t queueLimit)
+    : LoopingThread(nullptr, 1, 2), _socket(std::make_unique<DatagramSocket>()), _queueLimit(queueLimit) {}
 
 CallbackServer::~CallbackServer() {
     stop();
@@ -48,30 +48,111 @@ void CallbackServer::reopen(int32_t port) {
     open(port);
 }
 
+uint64_t CallbackServer::droppedDatagrams() const {
+    std::lock_guard<std::mutex> lock(_queueMutex);
+    return _dropped;
+}
+
+bool CallbackServer::waitForDropped(uint64_t total, std::chrono::milliseconds timeout) const {
+    std::unique_lock<std::mutex> lock(_queueMutex);
+    return _queued.wait_for(lock, timeout, [&] { return _dropped >= total; });
+}
+
+void CallbackServer::onStart() {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _receiving = true;
+    }
+    _delivery = std::thread([this] { deliverLoop(); });
+}
+
+void CallbackServer::onStop() {
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        _receiving = false;
+    }
+    _queued.notify_one();
+    _delivery.join();
+}
+
 void CallbackServer::runOnce() {
     char buffer[kDatagramSize] = {};
-    bool delivered = false;
+    bool received = false;
     try {
         SocketAddress from;
-        int32_t received = 0;
-        if (_socket->receiveFrom(buffer, kDatagramSize, from, received)) {
-            // One write, cut to the debug output's line with its line end kept.
-            const int32_t length = static_cast<int32_t>(std::find(buffer, buffer + received, '\0') - buffer);
-            debugPrint("CALLBACK: %.*s\n", std::min(length, kLoggedTextLength), buffer);
-            const CallbackLog record =
-                parseCallbackDatagram(buffer, received, from.getIpAddress() ? from.getIpAddress() : "");
-            if (_listener) {
-                _listener->callbackReceived(record);
-            }
-            delivered = true;
+        int32_t size = 0;
+        if (_socket->receiveFrom(buffer, kDatagramSize, from, size)) {
+            enqueue({std::string(buffer, static_cast<size_t>(std::max(size, 0))),
+                     from.getIpAddress() ? from.getIpAddress() : ""});
+            received = true;
         }
     } catch (const SocketException& e) {
         report(e);
     }
-    // A pass that read an event goes straight on to the next datagram: handing the processor away
-    // between the datagrams of a burst lets the socket's queue overflow.
-    if (!delivered) {
+    // A pass that read a datagram goes straight on to the next: handing the processor away between the
+    // datagrams of a burst lets the socket's queue overflow.
+    if (!received) {
         Thread::yield();
+    }
+}
+
+void CallbackServer::enqueue(Arrival arrival) {
+    bool wake = true;
+    {
+        std::lock_guard<std::mutex> lock(_queueMutex);
+        if (_queue.size() >= _queueLimit) {
+            ++_dropped;
+        } else {
+            // The delivery thread waits only on an empty queue: under a burst no wake-up is needed.
+            wake = _queue.empty();
+            _queue.push_back(std::move(arrival));
+        }
+    }
+    if (wake) {
+        _queued.notify_all();
+    }
+}
+
+void CallbackServer::deliverLoop() {
+    uint64_t droppedTold = 0;
+    std::unique_lock<std::mutex> lock(_queueMutex);
+    for (;;) {
+        _queued.wait(lock, [&] { return !_queue.empty() || !_receiving || _dropped != droppedTold; });
+        if (_queue.empty() && _dropped == droppedTold) {
+            return; // the receiver ended and everything is delivered
+        }
+        std::deque<Arrival> batch;
+        batch.swap(_queue);
+        const uint64_t dropped = _dropped;
+        lock.unlock();
+        for (const Arrival& arrival : batch) {
+            deliver(arrival);
+        }
+        if (dropped != droppedTold) {
+            droppedTold = dropped;
+            debugPrint("CALLBACK: %llu events dropped, the receive queue was full\n",
+                       static_cast<unsigned long long>(dropped));
+            if (_listener) {
+                _listener->datagramsDropped(dropped);
+            }
+        }
+        lock.lock();
+    }
+}
+
+void CallbackServer::deliver(const Arrival& arrival) {
+    const char* text = arrival.bytes.data();
+    const int32_t received = static_cast<int32_t>(arrival.bytes.size());
+    // One write, cut to the debug output's line with its line end kept.
+    const int32_t length = static_cast<int32_t>(std::find(text, text + received, '\0') - text);
+    debugPrint("CALLBACK: %.*s\n", std::min(length, kLoggedTextLength), text);
+    const std::optional<CallbackLog> record = parseCallbackDatagram(text, received, arrival.fromIP);
+    if (!record) {
+        debugPrint("CALLBACK: not an event datagram, dropped\n");
+        return;
+    }
+    if (_listener) {
+        _listener->callbackReceived(*record);
     }
 }
 

@@ -392,6 +392,26 @@ void QuvelCallback2Dlg::callbackReceived(const CallbackLog& record) {
     postCell(handle(), WM_CALLBACK_ARRIVED, 0, std::make_unique<CallbackLog>(record));
 }
 
+void QuvelCallback2Dlg::datagramsDropped(uint64_t total) {
+    postMessage(handle(), WM_EVENTS_DROPPED, static_cast<WPARAM>(total), 0);
+}
+
+void QuvelCallback2Dlg::onEventsDropped(uint64_t total) {
+    if (total <= _droppedEvents) {
+        return;
+    }
+    _droppedEvents = total;
+    std::wstring text = languageText("IDS_EVENTS_DROPPED");
+    if (const size_t at = text.find(L"%s"); at != std::wstring::npos) {
+        text.replace(at, 2, std::to_wstring(total));
+    }
+    setWindowText(std::wstring(edition().productName()) + L" - " + text);
+    showBalloon(text, languageText("IDS_CALLBACK"));
+    if (_tray) {
+        _tray->setTip((std::wstring(edition().productName()) + L" - " + text).substr(0, 127));
+    }
+}
+
 LRESULT QuvelCallback2Dlg::onSetupChanged(uint32_t flags) {
     const int32_t port = _port;
     const int32_t language = _language;
@@ -742,6 +762,9 @@ LRESULT QuvelCallback2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lP
         return 0;
     case WM_WRITE_LOG:
         writeLog();
+        return 0;
+    case WM_EVENTS_DROPPED:
+        onEventsDropped(static_cast<uint64_t>(wParam));
         return 0;
     case WM_TIMER:
         if (wParam != kWriteLogTimer) {

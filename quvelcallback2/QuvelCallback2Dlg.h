@@ -31,6 +31,8 @@ public:
     static constexpr uint32_t WM_CALLBACK_ARRIVED = 102;
     // Posted behind the events of a burst: the rows waiting go to the event log together.
     static constexpr uint32_t WM_WRITE_LOG = platform::ui::WM_USER + 102;
+    // The receiver dropped events (wParam: how many so far).
+    static constexpr uint32_t WM_EVENTS_DROPPED = platform::ui::WM_USER + 103;
     // A log another program holds for a moment is written again after this pause.
     static constexpr uint32_t kWriteLogTimer = 102;
     static constexpr uint32_t kWriteLogRetryMs = 200;
@@ -61,6 +63,7 @@ public:
 
     void callbackReceived(const CallbackLog& record) override;
     void socketExceptionOccurred(const SocketException&) override {}
+    void datagramsDropped(uint64_t total) override;
 
     ListBox& list() { return _list; }
     ImageButton& button(uint32_t command) { return *_buttons[command - kToTray]; }
@@ -68,6 +71,8 @@ public:
     bool isShown() const { return _shown; }
     int32_t soundCount() const { return _soundCount; }
     int32_t balloonCount() const { return _balloonCount; }
+    // The events the receiver dropped, as last shown.
+    uint64_t droppedEvents() const { return _droppedEvents; }
     const CallbackLog* recordAt(int32_t row) const;
 
 protected:
@@ -88,6 +93,8 @@ private:
 
     platform::ui::LRESULT onSetupChanged(uint32_t flags);
     void onCallbackArrived(std::unique_ptr<CallbackLog> record);
+    // Tells the user, in the window's title, the tray tip and a balloon, how many events were dropped.
+    void onEventsDropped(uint64_t total);
     void onCommand(uint32_t command);
     platform::ui::LRESULT onTray(platform::ui::LPARAM event);
     void onPaint();
@@ -136,4 +143,5 @@ private:
     int32_t _language = 0;
     int32_t _soundCount = 0;
     int32_t _balloonCount = 0;
+    uint64_t _droppedEvents = 0;
 };

@@ -1,15 +1,12 @@
 #include "zezoz2/CommandLineInfo.h"
 
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstdio>
 #include <cwctype>
 
 #include "platform/sys/CodePage.h"
+#include "platform/sys/DescriptorSecret.h"
 
 namespace zezoz2 {
 namespace {
@@ -52,42 +49,9 @@ int32_t valueIndex(const std::wstring& value, std::initializer_list<const wchar_
 
 // The secret of the descriptor, read to its end and closed.
 bool readSecret(const std::wstring& number, std::wstring& secret, std::string& error) {
-    const std::string text = platform::sys::wideToUtf8(number);
-    char* end = nullptr;
-    errno = 0;
-    const long descriptor = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || descriptor < 0 || descriptor > INT_MAX) {
-        error = "The descriptor \"" + text + "\" is not a number.";
-        return false;
-    }
-    const int fd = static_cast<int>(descriptor);
     std::string bytes;
-    char chunk[128];
-    bool readable = true;
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) {
-            continue;
-        }
-        if (got < 0) {
-            readable = false;
-            break;
-        }
-        if (got == 0) {
-            break;
-        }
-        bytes.append(chunk, static_cast<size_t>(got));
-        if (bytes.size() > CommandLineInfo::kMaxSecretBytes) {
-            break;
-        }
-    }
-    ::close(fd);
-    if (!readable) {
-        error = "The descriptor " + text + " cannot be read.";
-        return false;
-    }
-    if (bytes.size() > CommandLineInfo::kMaxSecretBytes) {
-        error = "The secret of descriptor " + text + " is longer than 256 bytes.";
+    if (!platform::sys::readDescriptorSecret(platform::sys::wideToUtf8(number), CommandLineInfo::kMaxSecretBytes,
+                                             bytes, error)) {
         return false;
     }
     secret = platform::sys::utf8ToWide(bytes);

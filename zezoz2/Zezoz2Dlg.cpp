@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "appdata/AppDataFile.h"
+#include "appdata/DatabaseException.h"
 #include "appdata/DataFolder.h"
 #include "appdata/DebugLogger.h"
 #include "appdata/FavoriteContainer.h"
@@ -34,6 +35,7 @@
 #include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Monitors.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowPos.h"
 #include "protocol/ddns/ProviderTable.h"
@@ -127,6 +129,8 @@ public:
     ~KeyFilter() override { qApp->removeEventFilter(this); }
 
     bool eventFilter(QObject* watched, QEvent* event) override {
+        // Every event passes here before its receiver: a posted message is taken over from its poster first.
+        platform::ui::handOverAcquire(event);
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !_window.widget()) {
             return false;
         }
@@ -311,7 +315,12 @@ void Zezoz2Dlg::openDatabases() {
     SequenceContainer::getInstance()->open(appDb);
     SequencesContainer::getInstance()->open(appDb);
     UserContainer& users = *UserContainer::getInstance();
-    users.open(DataFolder::file(folder, _dataFolder, edition().appDbFileName()), encrypted);
+    users.open(appDb, encrypted);
+    // Without its users nobody can log in: a damaged database says so, and where it is.
+    if (!users.isOpen()) {
+        const std::string text = "The database " + appDb + " cannot be read.";
+        throw DatabaseException(Exception(EXCEPTION_SITE(DatabaseException), 0, text.c_str(), appDb.c_str()));
+    }
     users.addDefaultUser(utf8(edition().defaultUserName()));
 }
 

@@ -418,7 +418,11 @@ void ZirovezoCtrl::getProperty(DISPID id, Variant& result) const {
     case kAlphaBlending: result.iVal = _alphaBlending; break;
     case kMaxCameraCount: result.iVal = _maxCameraCount; break;
     case kCamera: result.iVal = _camera; break;
-    case kLayout: result.lVal = (_layout >= 0 && _layout < kLayoutCount) ? _layout : 3; break;
+    case kLayout: {
+        const int32_t layout = _layout;
+        result.lVal = (layout >= 0 && layout < kLayoutCount) ? layout : 3;
+        break;
+    }
     case kAudioVolume: result.iVal = _audioVolume; break;
     case kAudioMuted: result.boolVal = _audioMuted ? VARIANT_TRUE : VARIANT_FALSE; break;
     case kVoiceTransmission: result.boolVal = _voiceRoad->ready ? VARIANT_TRUE : VARIANT_FALSE; break;

@@ -362,8 +362,9 @@ private:
     int32_t _timeFormat = 1;
     uint8_t _alphaBlending = 0;
     int16_t _maxCameraCount = 64;
-    int16_t _camera = 0;
-    int32_t _layout = 3;
+    // Set by the window's thread, read by the media threads.
+    std::atomic<int16_t> _camera{0};
+    std::atomic<int32_t> _layout{3};
     // Background, covert background, video-loss background, text, border, marked border, dragging border.
     std::array<uint32_t, 7> _colors;
     int16_t _audioVolume = 0;

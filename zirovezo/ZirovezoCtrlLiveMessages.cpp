@@ -59,8 +59,10 @@ std::wstring titleOf(const char* utf8) {
     return title;
 }
 
+// Reasons the network caused: the peer closed or reset the link, the network or the host is down or out
+// of reach, the host is not found or refuses, the link timed out, broke its framing or went silent.
 bool reconnects(int32_t reason) {
-    return reason == 2 || reason == 8 || reason == 10 || reason == 12 || reason == 13;
+    return (reason >= 2 && reason <= 10) || reason == 12 || reason == 13;
 }
 
 } // namespace

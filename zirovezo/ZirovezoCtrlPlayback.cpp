@@ -250,7 +250,7 @@ void ZirovezoCtrl::showCamerasOf(int32_t handle, uint32_t channels) {
     const int16_t oldCamera = _camera;
     const int32_t oldLayout = _layout;
     const int32_t selected = tiles == 0 ? -1 : __builtin_ctzll(tiles);
-    _layout = std::max(layoutShowing(tiles), _layout);
+    _layout = std::max(layoutShowing(tiles), _layout.load());
     if (selected >= 0) _camera = static_cast<int16_t>(selected);
     if (_screen) {
         std::lock_guard<Mutex> guard(_screen->mutex());

@@ -1,9 +1,10 @@
 #include "zoneconfig/CommandLineInfo.h"
 
-#include <cerrno>
 #include <cwctype>
 #include <limits>
-#include <unistd.h>
+
+#include "platform/sys/CodePage.h"
+#include "platform/sys/DescriptorSecret.h"
 
 namespace zoneconfig {
 namespace {
@@ -73,7 +74,7 @@ void CommandLineInfo::parseParam(const std::wstring& argument, bool& passwordGiv
             camera = wideToInt(value);
             break;
         default:
-            passwordFd = wideToInt(value);
+            passwordDescriptor = platform::sys::wideToUtf8(value);
             break;
         }
         return;
@@ -104,39 +105,12 @@ bool CommandLineInfo::parse(const std::vector<std::wstring>& arguments, std::str
 
 bool CommandLineInfo::readPassword(std::string& error) {
     password.clear();
-    if (passwordFd < 0) {
+    if (!passwordDescriptor) {
         return true;
     }
-    char buffer[kMaxPassword];
-    size_t length = 0;
-    for (;;) {
-        const ssize_t n = ::read(passwordFd, buffer + length, sizeof(buffer) - length);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n < 0) {
-            ::close(passwordFd);
-            error = "The password pipe cannot be read.";
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        length += static_cast<size_t>(n);
-        if (length == sizeof(buffer)) {
-            char extra = 0;
-            if (::read(passwordFd, &extra, 1) > 0) {
-                ::close(passwordFd);
-                error = "The password is longer than 256 bytes.";
-                return false;
-            }
-            break;
-        }
-    }
-    ::close(passwordFd);
-    passwordFd = -1;
-    password.assign(buffer, length);
-    return true;
+    const std::string number = *passwordDescriptor;
+    passwordDescriptor.reset();
+    return platform::sys::readDescriptorSecret(number, kMaxPassword, password, error);
 }
 
 } // namespace zoneconfig

@@ -6,7 +6,7 @@
 
 #include "codec/CodecInfo.h"
 #include "codec/audio/CaptureDevice.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 class IAudioGrabListener;
 

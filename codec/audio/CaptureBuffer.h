@@ -6,7 +6,7 @@
 
 #include "basekit/thread/Mutex.h"
 #include "codec/audio/CaptureDevice.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 // A looping capture buffer with notification positions, kept over a capture device: while it runs, a
 // feeder thread moves what the device captured into the ring every 10 ms and signals each notification

@@ -56,11 +56,20 @@ const QEvent::Type kSendWake = static_cast<QEvent::Type>(QEvent::User + 0x102);
 
 class MessageEvent : public QEvent {
 public:
-    MessageEvent(uint32_t message, WPARAM wParam, LPARAM lParam)
-        : QEvent(kPostedMessage), message(message), wParam(wParam), lParam(lParam) {}
+    MessageEvent(uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM))
+        : QEvent(kPostedMessage), message(message), wParam(wParam), lParam(lParam), release(release) {}
+    MessageEvent(const MessageEvent&) = delete;
+    MessageEvent& operator=(const MessageEvent&) = delete;
+    // A message dropped unhandled frees what its procedure would have taken over.
+    ~MessageEvent() override {
+        if (release) {
+            release(lParam);
+        }
+    }
     uint32_t message;
     WPARAM wParam;
     LPARAM lParam;
+    void (*release)(LPARAM);
 };
 
 // The handles of living windows. Posting and sending look a window up and reach it under this lock, so
@@ -123,6 +132,7 @@ public:
             serveSentMessages();
             if (_window) {
                 auto* posted = static_cast<MessageEvent*>(event);
+                posted->release = nullptr; // the procedure takes it over
                 _window->windowProc(posted->message, posted->wParam, posted->lParam);
             }
             return true;
@@ -215,12 +225,16 @@ void Window::timerFired(int qtTimerId) {
 }
 
 bool postMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    return postOwnedMessage(handle, message, wParam, lParam, nullptr);
+}
+
+bool postOwnedMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM)) {
     std::lock_guard<std::mutex> guard(registry().mutex);
     const auto found = registry().windows.find(handle);
     if (found == registry().windows.end()) {
         return false;
     }
-    auto* event = new MessageEvent(message, wParam, lParam);
+    auto* event = new MessageEvent(message, wParam, lParam, release);
     handOverRelease(event);
     handOverRelease(found->second->receiver());
     QCoreApplication::postEvent(found->second->receiver(), event);

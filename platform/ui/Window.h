@@ -15,6 +15,7 @@ class WindowReceiver;
 struct SendInbox;
 
 bool postMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+bool postOwnedMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM));
 LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 
 // A target of window messages, owned by the thread that created it (its user-interface thread).
@@ -49,7 +50,7 @@ protected:
 
 private:
     friend class WindowReceiver;
-    friend bool postMessage(HWND, uint32_t, WPARAM, LPARAM);
+    friend bool postOwnedMessage(HWND, uint32_t, WPARAM, LPARAM, void (*)(LPARAM));
     friend LRESULT sendMessage(HWND, uint32_t, WPARAM, LPARAM);
     friend bool runOnOwnerThread(HWND, std::function<void()>);
     void timerFired(int qtTimerId);
@@ -63,6 +64,9 @@ private:
 
 // Queues the message at the end of the window's queue; false when the handle names no window.
 bool postMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Posts a message whose lParam the window's procedure takes over; a message that is never handled (its
+// window destroyed first) is freed with release. Nothing is released when the post fails.
+bool postOwnedMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM));
 // Calls the window's procedure on its owner thread and answers its result; 0 when the handle names no
 // window or the window goes away before it handled the message.
 LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -78,12 +82,17 @@ void postQuitMessage(int code);
 // Handles only the messages sent to the calling thread's windows.
 void serveSentMessages();
 
+template <class T>
+std::unique_ptr<T> takeCell(LPARAM lParam);
+
 // An object posted in a heap cell (a heap pointer to a heap object). The receiver takes the object back
-// with takeCell, which frees the cell. A post that fails frees both at once.
+// with takeCell, which frees the cell. A post that fails frees both at once, and so does the destruction
+// of the window before it handled the message.
 template <class T>
 bool postCell(HWND window, uint32_t message, WPARAM wParam, std::unique_ptr<T> object) {
     auto cell = std::make_unique<T*>(object.get());
-    if (!postMessage(window, message, wParam, reinterpret_cast<LPARAM>(cell.get()))) {
+    if (!postOwnedMessage(window, message, wParam, reinterpret_cast<LPARAM>(cell.get()),
+                          [](LPARAM lParam) { takeCell<T>(lParam); })) {
         return false;
     }
     object.release();

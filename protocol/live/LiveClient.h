@@ -13,7 +13,7 @@
 #include "protocol/facade/SessionRecord.h"
 #include "protocol/live/LiveClientFacade.h"
 #include "protocol/live/LiveClientPacketAnalyzer.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 class BlockingQueue;
 class ILiveListener;

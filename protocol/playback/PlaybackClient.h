@@ -18,7 +18,7 @@
 #include "protocol/playback/PlaybackLists.h"
 #include "protocol/playback/PlaybackQueueRecord.h"
 #include "protocol/playback/PlaybackStateMachine.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 class BlockingQueue;
 class EventListRequest;

@@ -59,8 +59,9 @@ RemotePlaybackClient::RemotePlaybackClient(Dispatcher& playbackDispatcher)
 }
 
 RemotePlaybackClient::~RemotePlaybackClient() {
-    stopMediaDispatchers();
+    // The network thread stops first: until then a packet may still be put into the media queues.
     ClientFacade::close();
+    stopMediaDispatchers();
 }
 
 void RemotePlaybackClient::open(int32_t) {

@@ -8,7 +8,7 @@
 #include "protocol/session/Dispatcher.h"
 #include "protocol/session/NonBlockingSocketChannel.h"
 #include "protocol/session/WakeupPair.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 // A dispatcher whose one worker thread waits on all its sockets at once (at most 100 ms per round) and
 // does every socket operation and session event of its connections.

@@ -5,7 +5,7 @@
 
 #include "basekit/thread/Condition.h"
 #include "basekit/thread/Mutex.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 class CommonSession;
 

@@ -10,9 +10,12 @@
 DVR_FUZZ_TARGET(fuzzEvent) {
     fuzz::quietDebugOutput();
     const int32_t length = static_cast<int32_t>(std::min<size_t>(size, CallbackServer::kDatagramSize));
-    const CallbackLog record = parseCallbackDatagram(reinterpret_cast<const char*>(data), length, "127.0.0.1");
-    eventTypeText(record.eventType);
-    eventTypeImage(record.eventType);
-    eventTimeText(record.dateTime);
+    const std::optional<CallbackLog> record =
+        parseCallbackDatagram(reinterpret_cast<const char*>(data), length, "127.0.0.1");
+    if (record) {
+        eventTypeText(record->eventType);
+        eventTypeImage(record->eventType);
+        eventTimeText(record->dateTime);
+    }
     return 0;
 }

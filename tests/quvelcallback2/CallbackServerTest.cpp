@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -117,38 +118,59 @@ constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 } // namespace
 
 TEST(CallbackServerTest, DatagramsBecomeRecords) {
-    const std::string nearlyFull = std::string(1020, 'N') + ",1,2";
+    const std::string nearlyFull = std::string(1019, 'N') + ",1,2";
+    const std::string full = std::string(1020, 'N') + ",1,2";
+    // Cases without a record are refused: no event is made of them.
     const struct {
         std::string bytes;
-        Expected record;
+        std::optional<Expected> record;
     } cases[] = {
         {EventSender::datagram({"Gate 1", "0", "3", "x", "Door open", "2", "132252181", "661770", "10.0.0.20",
                                 "10101", "00:11:22:33:44:55"}),
-         {"Gate 1", 0, 4, "Door open", 2, kEventDate, 10, 25, 10, "10.0.0.20", 10101, "00:11:22:33:44:55"}},
-        {" ,1,0", {"", 1, 1, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"  ,1", {"  ", 1, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"Ga\x1Fte,5,6,x,Do\x1For,1,2,3,10.0.0.\x1F",
-         {"Ga,te", 5, 7, "Do,or", 1, kNoDate, kNoClock, kNoClock, kNoClock, "10.0.0.\x1F", 0, ""}},
-        {"A,,1", {"A", 1, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {",,,A,,,2,,,4", {"A", 2, 5, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"A,0,0,x,T,0,132252181,17438986", {"A", 0, 1, "T", 0, kEventDate, 10, 25, 10, "", 0, ""}},
-        {"", {"", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {",,,,", {"", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {std::string("Gate\0,1,2", 9), {"Gate", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"\xFF\xFE\x80,1, 7x,x,\xC3\x28", {"\xFF\xFE\x80", 1, 8, "\xC3\x28", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"A,99999999999,-99999999999,x,T,+2147483648,-1,18446744073709551616,a,4294967297",
-         {"A", kMax, kMin + 1, "T", kMax, kNoDate, kNoClock, kNoClock, kNoClock, "a", kMax, ""}},
-        {"A,1,2147483647", {"A", 1, kMax, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"A,0,0,x,T,0,132254977,0", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        // Day 3 of month 0 of year 0 at 220:05:17; a real date at 24:00:00.
-        {"A,0,0,x,T,0,3,14419217", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"A,0,0,x,T,0,132252181,1572864", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {"A,0,0,x,T,0,132252189,0", {"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {nearlyFull, {std::string(1020, 'N'), 1, 3, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
-        {EventSender::datagram({"A", "1", "2", "x", "T", "3", "4", "5", "s", "6", "m", "extra", "more"}),
-         {"A", 1, 3, "T", 3, kNoDate, kNoClock, kNoClock, kNoClock, "s", 6, "m"}},
+         Expected{"Gate 1", 0, 4, "Door open", 2, kEventDate, 10, 25, 10, "10.0.0.20", 10101, "00:11:22:33:44:55"}},
+        {" ,1,0", Expected{"", 1, 1, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"  ,1", Expected{"  ", 1, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"Ga\x1Fte,5,6,x,Do\x1For,1,0,3,10.0.0.\x1F",
+         Expected{"Ga,te", 5, 7, "Do,or", 1, kNoDate, kNoClock, kNoClock, kNoClock, "10.0.0.\x1F", 0, ""}},
+        {"A,,1", Expected{"A", 1, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {",,,A,,,2,,,4", Expected{"A", 2, 5, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,0,0,x,T,0,132252181,17438986", Expected{"A", 0, 1, "T", 0, kEventDate, 10, 25, 10, "", 0, ""}},
+        {"", Expected{"", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {",,,,", Expected{"", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {std::string("Gate\0,1,2", 9), Expected{"Gate", 0, 0, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"\xFF\xFE\x80,1, 7x,x,\xC3\x28", Expected{"\xFF\xFE\x80", 1, 8, "\xC3\x28", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,1,2147483647", Expected{"A", 1, kMax, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,-2147483648,-2147483648", Expected{"A", kMin, kMin + 1, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {nearlyFull, Expected{std::string(1019, 'N'), 1, 3, "", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {EventSender::datagram({"A", "1", "2", "x", "T", "3", "0", "5", "s", "6", "m", "extra", "more"}),
+         Expected{"A", 1, 3, "T", 3, kNoDate, kNoClock, kNoClock, kNoClock, "s", 6, "m"}},
+        // Numbers too large for their fields.
+        {"A,99999999999", std::nullopt},
+        {"A,1,-2147483649", std::nullopt},
+        {"A,1,2,x,T,+2147483648", std::nullopt},
+        {"A,1,2,x,T,0,132252181,18446744073709551616", std::nullopt},
+        {"A,1,2,x,T,0,0,0,a,4294967297", std::nullopt},
+        // Dates that are no calendar date, times that are no time of day: the event stays, without a date.
+        {"A,0,0,x,T,0,-1", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,0,0,x,T,0,132254977,0", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},  // month 13
+        {"A,0,0,x,T,0,132252160,0", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},  // day 0
+        {"A,0,0,x,T,0,132252189,0", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},  // 29 February 2018
+        // Day 3 of month 0 of year 0 at 220:05:17.
+        {"A,0,0,x,T,0,3,14419217", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},
+        {"A,0,0,x,T,0,132252181,1579008", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},  // 24:00:00
+        {"A,0,0,x,T,0,132252181,15360", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},    // 00:60:00
+        {"A,0,0,x,T,0,132252181,60", Expected{"A", 0, 1, "T", 0, kNoDate, kNoClock, kNoClock, kNoClock, "", 0, ""}},       // 00:00:60
+        // A full buffer leaves no room for the text's end.
+        {full, std::nullopt},
     };
-    ASSERT_EQ(cases[17].bytes.size(), 1024u);
+    ASSERT_EQ(cases[13].bytes.size(), 1023u);
+    ASSERT_EQ(cases[std::size(cases) - 1].bytes.size(), 1024u);
+    std::vector<Expected> expected;
+    for (const auto& c : cases) {
+        if (c.record) {
+            expected.push_back(*c.record);
+        }
+    }
 
     RunningServer running;
     EXPECT_TRUE(running.server.getSocket().isBound());
@@ -158,11 +180,14 @@ TEST(CallbackServerTest, DatagramsBecomeRecords) {
     for (const auto& c : cases) {
         ASSERT_TRUE(sender.send(running.port, c.bytes));
     }
-    ASSERT_TRUE(running.listener.waitForRecords(std::size(cases)));
+    // The last datagram is an event: once it is here every refused one has been passed over.
+    ASSERT_TRUE(sender.send(running.port, "%s%n%x,1"));
+    ASSERT_TRUE(running.listener.waitForRecords(expected.size() + 1));
     const std::vector<CallbackLog> records = running.listener.records();
-    ASSERT_EQ(records.size(), std::size(cases));
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Expected& e = cases[i].record;
+    ASSERT_EQ(records.size(), expected.size() + 1);
+    EXPECT_EQ(records.back().dvrName, "%s%n%x");
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const Expected& e = expected[i];
         const CallbackLog& r = records[i];
         SCOPED_TRACE(i);
         EXPECT_EQ(r.dvrName, e.dvrName);
@@ -184,10 +209,80 @@ TEST(CallbackServerTest, DatagramsBecomeRecords) {
     }
     EXPECT_TRUE(running.listener.errors().empty());
     // The datagram reaches the debug output as data: its percent signs stay as they are.
-    ASSERT_TRUE(sender.send(running.port, "%s%n%x,1"));
-    ASSERT_TRUE(running.listener.waitForRecords(std::size(cases) + 1));
     EXPECT_TRUE(debug.contains("CALLBACK: Gate 1,0,3,x,Door open"));
     EXPECT_TRUE(debug.contains("CALLBACK: %s%n%x,1"));
+    EXPECT_TRUE(debug.contains("CALLBACK: not an event datagram, dropped"));
+}
+
+// A listener that holds the delivery up: the receiver keeps taking datagrams off the socket until its
+// queue is full, drops the rest and says how many.
+TEST(CallbackServerTest, AFullQueueDropsAndCountsWhatItCannotHold) {
+    class HeldListener : public RecordingListener {
+    public:
+        void callbackReceived(const CallbackLog& record) override {
+            {
+                std::unique_lock<std::mutex> lock(_gate);
+                _entered = true;
+                _changed.notify_all();
+                _changed.wait(lock, [this] { return _open; });
+            }
+            RecordingListener::callbackReceived(record);
+        }
+        void datagramsDropped(uint64_t total) override {
+            std::lock_guard<std::mutex> lock(_gate);
+            _dropped = total;
+            _changed.notify_all();
+        }
+        void waitEntered() {
+            std::unique_lock<std::mutex> lock(_gate);
+            _changed.wait(lock, [this] { return _entered; });
+        }
+        void open() {
+            std::lock_guard<std::mutex> lock(_gate);
+            _open = true;
+            _changed.notify_all();
+        }
+        bool waitDropped(uint64_t total) {
+            std::unique_lock<std::mutex> lock(_gate);
+            return _changed.wait_for(lock, 20s, [&] { return _dropped == total; });
+        }
+
+    private:
+        std::mutex _gate;
+        std::condition_variable _changed;
+        bool _entered = false;
+        bool _open = false;
+        uint64_t _dropped = 0;
+    };
+    constexpr size_t kLimit = 10;
+    constexpr int32_t kSent = 30;
+    HeldListener listener;
+    CallbackServer server(kLimit);
+    server.setListener(&listener);
+    server.open(0);
+    const uint16_t port = boundPort(server);
+    server.start();
+    DebugCapture debug;
+    EventSender sender;
+    ASSERT_TRUE(sender.send(port, "First,1"));
+    listener.waitEntered();
+    for (int32_t i = 0; i < kSent; ++i) {
+        ASSERT_TRUE(sender.send(port, "More," + std::to_string(i)));
+    }
+    // Ten wait in the queue behind the first; the receiver drops the other twenty.
+    ASSERT_TRUE(server.waitForDropped(kSent - kLimit, 20s));
+    EXPECT_EQ(server.droppedDatagrams(), uint64_t{kSent - kLimit});
+    listener.open();
+    ASSERT_TRUE(listener.waitDropped(kSent - kLimit));
+    ASSERT_TRUE(listener.waitForRecords(1 + kLimit));
+    server.stop();
+    server.join();
+    const std::vector<CallbackLog> records = listener.records();
+    ASSERT_EQ(records.size(), 1 + kLimit);
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_EQ(records[i].eventType, static_cast<int32_t>(i - 1));
+    }
+    EXPECT_TRUE(debug.contains("CALLBACK: 20 events dropped, the receive queue was full"));
 }
 
 TEST(CallbackServerTest, TellsTheSenderAndDropsOversizedDatagrams) {

@@ -259,6 +259,33 @@ TEST_F(MainWindowTest, ListsEventsNewestFirstUpToAThousand) {
     EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs WHERE eventType >= 100;"), "0\n");
 }
 
+// A burst sent as fast as one sender can: every event reaches the log.
+TEST_F(MainWindowTest, ABurstOfFiftyThousandEventsLosesNone) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    constexpr int32_t kBurst = 50000;
+    std::vector<std::string> datagrams;
+    for (int32_t number = 1; number <= kBurst; ++number) {
+        datagrams.push_back(eventDatagram(1, number));
+    }
+    std::atomic<int32_t> refused{0};
+    std::thread burst([&] {
+        EventSender sender;
+        for (const std::string& datagram : datagrams) {
+            refused += sender.send(fixture.port(), datagram) ? 0 : 1;
+        }
+    });
+    const bool last = pumpUntil([&] { return window.recordAt(0) && window.recordAt(0)->eventID == kBurst + 1; }, 60);
+    burst.join();
+    EXPECT_EQ(refused, 0);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(window.droppedEvents(), 0u);
+    pumpUntil([] { return false; }, 1);
+    const std::string log = CallbackLogger::logPath();
+    CallbackLogger::getInstance()->close();
+    EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs;"), std::to_string(kBurst) + "\n");
+}
+
 TEST_F(MainWindowTest, SoundsAtMostEveryTwoSecondsAndBalloonsOnlyWhileHidden) {
     CommandLineInfo hidden;
     hidden.windowMode = CommandLineInfo::kWindowHide;

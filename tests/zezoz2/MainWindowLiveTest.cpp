@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QImage>
 #include <QMessageBox>
 #include <QPointer>
@@ -71,41 +70,6 @@ bool pumpUntil(const std::function<bool()>& done, int milliseconds = 8000) {
     }
     return true;
 }
-
-// Answers the next message box with the button and keeps its text. The driver's own timer does not run
-// while the driver's final step does, so a step that asks answers here.
-class BoxAnswerer {
-public:
-    BoxAnswerer() {
-        QObject::connect(&_timer, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                _handled = nullptr;
-            }
-            if (!box || box == _handled || _answers.empty()) {
-                return;
-            }
-            _handled = box;
-            _texts.push_back(box->text().toStdWString());
-            QAbstractButton* button = box->button(_answers.front());
-            _answers.erase(_answers.begin());
-            QTimer::singleShot(0, [target = QPointer<QAbstractButton>(button)] {
-                if (target) {
-                    target->click();
-                }
-            });
-        });
-        _timer.start(20);
-    }
-    void answer(QMessageBox::StandardButton button) { _answers.push_back(button); }
-    const std::vector<std::wstring>& texts() const { return _texts; }
-
-private:
-    QTimer _timer;
-    std::vector<QMessageBox::StandardButton> _answers;
-    std::vector<std::wstring> _texts;
-    QMessageBox* _handled = nullptr;
-};
 
 class MainWindowLiveTest : public ProgramFixture {
 protected:
@@ -188,7 +152,6 @@ protected:
 
     RecorderSimulator _recorder;
     LiveStreamer _stream;
-    BoxAnswerer _boxes;
 };
 
 TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsGuardItsConnection) {
@@ -244,21 +207,21 @@ TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsG
         window.control().setProperty(0x6, Variant::i2(0));
 
         // A new connection asks: No keeps the pictures; Yes disconnects and connects again.
-        _boxes.answer(QMessageBox::No);
+        _driver.answer(QMessageBox::No);
         requestSite(site, 0);
         EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
         EXPECT_EQ(_recorder.connectionCount(), 1u);
         EXPECT_TRUE(tilesShow(all, 4, "MainWindowKept"));
-        _boxes.answer(QMessageBox::Yes);
+        _driver.answer(QMessageBox::Yes);
         requestSite(site, 0);
         EXPECT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 2; }));
         EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
         // Setup asks nothing.
-        const size_t boxes = _boxes.texts().size();
+        const size_t boxes = _driver.boxes().size();
         requestSite(site, 2);
-        EXPECT_EQ(_boxes.texts().size(), boxes);
+        EXPECT_EQ(_driver.boxes().size(), boxes);
         // Close: No leaves everything as it was.
-        _boxes.answer(QMessageBox::No);
+        _driver.answer(QMessageBox::No);
         platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4096, 0);
         EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
 
@@ -283,8 +246,7 @@ TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsG
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_TRUE(secondLoginClosed);
     EXPECT_EQ(_driver.loginDialogs(), 2);
-    EXPECT_EQ(_boxes.texts(), (std::vector<std::wstring>{newConnection, newConnection, close}));
-    EXPECT_EQ(_driver.texts(), std::vector<std::wstring>{close});
+    EXPECT_EQ(_driver.texts(), (std::vector<std::wstring>{newConnection, newConnection, close, close}));
 }
 
 TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkShowsItsReason) {
@@ -299,7 +261,7 @@ TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkSh
         EXPECT_TRUE(tilesShow({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 4, "MainWindowHandedOver"));
         // Disconnect asks; No keeps the connection.
         disconnect = languageText("IDS_CONFIRM_DISCONNECT");
-        _boxes.answer(QMessageBox::No);
+        _driver.answer(QMessageBox::No);
         platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4107, 0);
         EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnected);
         // The control reports a lost link instead of connecting again.
@@ -320,7 +282,7 @@ TEST_F(MainWindowLiveTest, AHandedOverSiteConnectsAfterTheLoginAndADroppedLinkSh
               Zezoz2App::kExitClosed);
     EXPECT_EQ(_recorder.connectionCount(), 1u);
     EXPECT_EQ(reason, L"Disconnected.");
-    EXPECT_EQ(_boxes.texts(), std::vector<std::wstring>{disconnect});
+    EXPECT_EQ(_driver.texts(), std::vector<std::wstring>{disconnect});
 }
 
 TEST_F(MainWindowLiveTest, ASiteWithoutItsOwnLoginAsksForTheAccount) {

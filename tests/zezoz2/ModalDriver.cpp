@@ -1,28 +1,51 @@
 #include "ModalDriver.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTimer>
 
 #include "platform/ui/Messages.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "zezoz2/LoginDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
-class ModalDriver::Timer : public QTimer {};
+// Sees every window the program shows, and the user-interface thread's loop running out of work.
+class ModalDriver::Watcher : public QObject {
+public:
+    explicit Watcher(ModalDriver& driver) : _driver(driver) {
+        qApp->installEventFilter(this);
+        connect(QAbstractEventDispatcher::instance(qApp->thread()), &QAbstractEventDispatcher::aboutToBlock, this,
+                [this] { _driver.idle(); });
+    }
+    ~Watcher() override { qApp->removeEventFilter(this); }
 
-ModalDriver::ModalDriver() : _timer(new Timer) {
-    QObject::connect(_timer, &QTimer::timeout, [this] { poll(); });
-    _timer->start(20);
-}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        // Before its receiver: a posted message is taken over from its poster first.
+        platform::ui::handOverAcquire(event);
+        if (event->type() == QEvent::Show && object->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(object);
+            if (widget->isWindow()) {
+                _driver.shown(widget);
+            }
+        }
+        return false;
+    }
+
+private:
+    ModalDriver& _driver;
+};
+
+ModalDriver::ModalDriver() : _watcher(new Watcher(*this)) {}
 
 ModalDriver::~ModalDriver() {
-    delete _timer;
+    delete _watcher;
 }
 
 void ModalDriver::finally(std::function<bool()> condition, std::function<void()> step) {
@@ -36,11 +59,11 @@ void ModalDriver::reset() {
     _boxes.clear();
     _condition = nullptr;
     _final = nullptr;
-    _handled = nullptr;
+    _answered.clear();
     _loginDialogs = 0;
     _dialogs.clear();
     _files.clear();
-    _answered = nullptr;
+    _lastDialog = nullptr;
 }
 
 std::vector<std::wstring> ModalDriver::texts() const {
@@ -51,14 +74,8 @@ std::vector<std::wstring> ModalDriver::texts() const {
     return texts;
 }
 
-void ModalDriver::poll() {
-    QWidget* modal = QApplication::activeModalWidget();
-    Zezoz2Dlg* main = ProgramState::mainWindow();
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-        if (box == _handled) {
-            return;
-        }
-        _handled = box;
+void ModalDriver::shown(QWidget* window) {
+    if (auto* box = qobject_cast<QMessageBox*>(window)) {
         _boxes.push_back({box->text().toStdWString(), box->icon()});
         QAbstractButton* button = nullptr;
         if (!_answers.empty()) {
@@ -68,40 +85,62 @@ void ModalDriver::poll() {
         if (!button) {
             button = box->buttons().front();
         }
-        QPointer<QAbstractButton> target(button);
-        QTimer::singleShot(0, [target] {
-            if (target) {
-                target->click();
+        _answered.emplace_back(box);
+        // Clicked from the box's own loop, once it runs.
+        QTimer::singleShot(0, button, [button] { button->click(); });
+        return;
+    }
+    auto* dialog = dynamic_cast<LoginDialog*>(platform::ui::CWnd::fromWidget(window));
+    if (!dialog) {
+        answerDialog(window);
+        return;
+    }
+    ++_loginDialogs;
+    LoginStep step = _logins.empty() ? cancel() : _logins.front();
+    if (!_logins.empty()) {
+        _logins.erase(_logins.begin());
+    }
+    _answered.emplace_back(window);
+    QTimer::singleShot(0, window, [step, dialog] { step(*dialog); });
+}
+
+bool ModalDriver::finalStepDue() const {
+    if (!_final || _running || !_logins.empty() || !_answers.empty()) {
+        return false;
+    }
+    // A window answered but not yet destroyed: the program has not taken its next step.
+    for (const QPointer<QWidget>& window : _answered) {
+        if (window) {
+            return false;
+        }
+    }
+    Zezoz2Dlg* main = ProgramState::mainWindow();
+    QWidget* modal = QApplication::activeModalWidget();
+    return main && main->widget() && main->widget()->isVisible() && (!modal || modal == main->widget()) &&
+           (!_condition || _condition());
+}
+
+void ModalDriver::idle() {
+    if (_stepPosted || !finalStepDue()) {
+        return;
+    }
+    // Run from the loop, not from inside its wait.
+    _stepPosted = true;
+    QMetaObject::invokeMethod(
+        _watcher,
+        [this] {
+            _stepPosted = false;
+            if (!finalStepDue()) {
+                return;
             }
-        });
-        return;
-    }
-    auto* dialog = modal ? dynamic_cast<LoginDialog*>(platform::ui::CWnd::fromWidget(modal)) : nullptr;
-    if (!dialog && modal && modal != _handled && answerDialog(modal)) {
-        _handled = modal;
-        return;
-    }
-    if (dialog) {
-        if (modal == _handled || !dialog->isWindowVisible()) {
-            return;
-        }
-        _handled = modal;
-        ++_loginDialogs;
-        LoginStep step = _logins.empty() ? cancel() : _logins.front();
-        if (!_logins.empty()) {
-            _logins.erase(_logins.begin());
-        }
-        QTimer::singleShot(0, [step, dialog] { step(*dialog); });
-        return;
-    }
-    if (main && main->widget() && main->widget()->isVisible() && (!modal || modal == main->widget())) {
-        _handled = nullptr;
-        if (_final && _logins.empty() && _answers.empty() && (!_condition || _condition())) {
             auto step = std::move(_final);
             _final = nullptr;
+            _answered.clear();
+            _running = true;
             step();
-        }
-    }
+            _running = false;
+        },
+        Qt::QueuedConnection);
 }
 
 ModalDriver::LoginStep ModalDriver::typeAndOk(const std::wstring& user, const std::wstring& password) {

@@ -13,10 +13,11 @@ namespace platform::ui {
 class CDialog;
 }
 
-// Answers the program's modal windows from the user-interface thread as an operator would: the login
-// dialog by the next scripted step, message boxes by the next scripted button (Yes, or the first button
-// when none is left). It reads every box it answers. Once the script is done and the condition holds,
-// it runs the final step (closing the main window, say).
+// Answers the program's modal windows from the user-interface thread as an operator would, as each is
+// shown: the login dialog by the next scripted step, message boxes by the next scripted button (the first
+// button when none is left), during the final step too. It reads every box it answers. Once the script is
+// done, every window it answered is destroyed (the program has taken its next step) and the condition
+// holds when the program's loop runs out of work, it runs the final step (closing the main window, say).
 class ModalDriver {
 public:
     struct Box {
@@ -58,25 +59,29 @@ public:
     bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
 
 private:
-    void poll();
+    void shown(QWidget* window);
+    void idle();
+    bool finalStepDue() const;
     // Answers a file dialog or another dialog of the program by the script; false for any other window.
-    bool answerDialog(QWidget* modal);
+    bool answerDialog(QWidget* window);
 
     std::vector<LoginStep> _logins;
     std::vector<QMessageBox::StandardButton> _answers;
     std::vector<Box> _boxes;
     std::function<bool()> _condition;
     std::function<void()> _final;
-    // The dialog or box last handled; a guarded pointer, since the next one may take its address.
-    QPointer<QWidget> _handled;
+    // The dialogs and boxes answered since the last final step.
+    std::vector<QPointer<QWidget>> _answered;
     int _loginDialogs = 0;
+    bool _stepPosted = false;
+    bool _running = false;
+    class Watcher;
+    Watcher* _watcher;
     // Each runs its step and answers true when the dialog is of its class.
     std::vector<std::function<bool(platform::ui::CDialog&)>> _dialogs;
     // The dialog the last step answered; it may show again while a file dialog closes over it.
-    QPointer<QWidget> _answered;
+    QPointer<QWidget> _lastDialog;
     std::vector<std::string> _files;
-    class Timer;
-    Timer* _timer;
 };
 
 // Ends the running main window's modal loop without the close question.

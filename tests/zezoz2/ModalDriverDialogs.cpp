@@ -40,10 +40,10 @@ bool ModalDriver::answerDialog(QWidget* modal) {
     auto* dialog = dynamic_cast<platform::ui::CDialog*>(platform::ui::CWnd::fromWidget(modal));
     Zezoz2Dlg* main = ProgramState::mainWindow();
     if (!dialog || _dialogs.empty() || !dialog->isWindowVisible() || (main && dialog == main) ||
-        modal == _answered) {
+        modal == _lastDialog) {
         return false;
     }
-    _answered = modal;
+    _lastDialog = modal;
     auto step = _dialogs.front();
     _dialogs.erase(_dialogs.begin());
     QPointer<QWidget> shown(modal);

@@ -16,6 +16,7 @@
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Variant.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
@@ -217,6 +218,23 @@ TEST_F(ProgramTest, StartUpFailuresShowTheFatalBoxAndEndWithStatusOne) {
          L"Zirovezo.ocx not registered.", {}},
         {"registration tool missing", [](ProgramTest& t) { fs::remove(t.bin() + "/regsvr"); },
          L"Zirovezo.ocx not registered.", {}},
+        // A damaged database says where it is, not that the user is unknown.
+        {"app.db not a database", [](ProgramTest& t) {
+             fs::create_directories(t.dataFile(""));
+             writeFileText(t.dataFile("app.db"), std::string(8192, 'x'));
+         },
+         L"The database " + platform::sys::utf8ToWide(dataFile("app.db")) + L" cannot be read.", {}},
+        {"app.db cut short",
+         [](ProgramTest& t) {
+             fs::create_directories(t.dataFile(""));
+             std::string rows = "CREATE TABLE filler(x); BEGIN;";
+             for (int i = 0; i < 400; ++i) {
+                 rows += "INSERT INTO filler VALUES (randomblob(100));";
+             }
+             sqliteShell(t.dataFile("app.db"), rows + "COMMIT;");
+             fs::resize_file(t.dataFile("app.db"), 8192);
+         },
+         L"The database " + platform::sys::utf8ToWide(dataFile("app.db")) + L" cannot be read.", {}},
     };
     for (const FailureCase& test : cases) {
         SCOPED_TRACE(test.name);

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "HostedControl.h"
+#include "platform/ui/Window.h"
 #include "TestMicrophone.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -28,21 +29,29 @@ constexpr DISPID kSetupConnected = 0x300;
 constexpr DISPID kUpgradeCompleted = 0x303;
 constexpr DISPID kUpgradeFailed = 0x304;
 
-// Posts probes to the window thread one after the other and keeps the longest wait for an answer.
-class Prober {
+// Posts probes to the window thread one after the other and keeps the longest wait for an answer. Made on
+// the window thread; run from another.
+class Prober : public platform::ui::Window {
 public:
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM, platform::ui::LPARAM) override {
+        if (message == platform::ui::WM_USER) {
+            std::lock_guard<std::mutex> guard(_mutex);
+            ++_answers;
+            _answered.notify_all();
+        }
+        return 0;
+    }
+
     void run(std::chrono::milliseconds duration) {
         const auto end = Clock::now() + duration;
         while (Clock::now() < end) {
             const auto posted = Clock::now();
-            bool answered = false;
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [this, &answered] {
-                std::lock_guard<std::mutex> guard(_mutex);
-                answered = true;
-                _answered.notify_all();
-            }, Qt::QueuedConnection);
             std::unique_lock<std::mutex> lock(_mutex);
-            if (!_answered.wait_for(lock, std::chrono::seconds(5), [&] { return answered; })) {
+            const uint64_t before = _answers;
+            lock.unlock();
+            platform::ui::postMessage(handle(), platform::ui::WM_USER, 0, 0);
+            lock.lock();
+            if (!_answered.wait_for(lock, std::chrono::seconds(5), [&] { return _answers > before; })) {
                 _longest = std::chrono::seconds(5);
                 return;
             }
@@ -57,6 +66,7 @@ public:
 private:
     std::mutex _mutex;
     std::condition_variable _answered;
+    uint64_t _answers = 0;
     std::chrono::milliseconds _longest{0};
 };
 

@@ -510,7 +510,7 @@ TEST_F(LiveViewing, AKeyFrameFirstAndSequenceGapsWaitForTheNext) {
     EXPECT_EQ(reported, 1u);
 }
 
-// A link the recorder drops: reconnected without an event, or reported with reason 2.
+// A link the recorder drops: reported with reason 2.
 void LiveViewing::dropLink(bool reconnectable) {
     RecorderSimulator recorder(recorderConfig());
     LiveStreamer stream(recorder, colours(0));
@@ -520,13 +520,6 @@ void LiveViewing::dropLink(bool reconnectable) {
     ASSERT_EQ(_site.call(kConnectLive), S_OK);
     ASSERT_TRUE(tilesShow({{0, colourOf(0, 3)}}, "live-before-link-drop"));
     recorder.connection(0)->close();
-    if (reconnectable) {
-        ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }));
-        EXPECT_EQ(recorder.connectionCount(), 2u);
-        EXPECT_TRUE(tilesShow({{0, colourOf(0, 3)}}, "live-after-link-drop"));
-        EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
-        return;
-    }
     ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 1; }));
     const Fired lost = firedOf(kLiveDisconnected)[0];
     EXPECT_EQ(lost.texts, (std::vector<std::wstring>{L"Front", L"127.0.0.1", kSiteIds[0]}));
@@ -536,8 +529,36 @@ void LiveViewing::dropLink(bool reconnectable) {
     EXPECT_TRUE(near(tileColour(shown("live-link-lost"), 0), kBackground));
 }
 
+// Sixteen cameras playing; the recorder closes the link, then resets it: each time the site comes back
+// without an event.
 TEST_F(LiveViewing, ALostLinkComesBackSilentlyWhenReconnectable) {
-    dropLink(true);
+    RecorderConfig config = recorderConfig();
+    config.cameraCount = 16;
+    RecorderSimulator recorder(config);
+    LiveStreamer stream(recorder, colours(0));
+    start(kLayout16);
+    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    std::map<int32_t, uint32_t> expected;
+    for (int16_t tile = 0; tile < 16; ++tile) {
+        bind(tile, 0, recorder.port(), tile);
+        expected[tile] = colourOf(0, tile);
+    }
+    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    ASSERT_TRUE(tilesShow(expected, "live-before-link-drop"));
+    const std::pair<const char*, void (RecorderConnection::*)()> cuts[] = {{"close", &RecorderConnection::close},
+                                                                           {"reset", &RecorderConnection::reset}};
+    size_t connections = 1;
+    for (const auto& [name, cut] : cuts) {
+        SCOPED_TRACE(name);
+        RecorderConnection* connection = recorder.connection(connections - 1);
+        ASSERT_NE(connection, nullptr);
+        (connection->*cut)();
+        ++connections;
+        ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == connections; }));
+        EXPECT_EQ(recorder.connectionCount(), connections);
+        EXPECT_TRUE(tilesShow(expected, std::string("live-after-link-") + name));
+        EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+    }
 }
 
 TEST_F(LiveViewing, ALostLinkIsReportedWhenNotReconnectable) {

@@ -151,7 +151,11 @@ TEST(ProgramTest, RefusedCommandLinesEndWithStatus2BeforeAnyWindow) {
                           Case{{"/addr:127.0.0.1", "-PASSWD:1234", "/port:9000"}, "pipe"},
                           Case{{"/addr:127.0.0.1", "/port:9000", "/camera:256"}, "camera"},
                           Case{{"/addr:127.0.0.1", "/port:65536"}, "port"},
-                          Case{{"/addr:127.0.0.1"}, "port"}}) {
+                          Case{{"/addr:127.0.0.1"}, "port"},
+                          // A descriptor that is no number is refused, not read as standard input.
+                          Case{{"/addr:127.0.0.1", "/port:9000", "/passwdfd:x1"}, "\"x1\" is not a number"},
+                          Case{{"/addr:127.0.0.1", "/port:9000", "/passwdfd:"}, "\"\" is not a number"},
+                          Case{{"/addr:127.0.0.1", "/port:9000", "/passwdfd:-1"}, "is not a number"}}) {
         for (const char* name : {"Dovazoredo", "Zezavovozu"}) {
             Program program(name, c.arguments, nullptr);
             EXPECT_EQ(2, program.wait()) << name << " " << c.arguments.back();

@@ -3,7 +3,7 @@
 #include <set>
 
 #include "basekit/thread/Mutex.h"
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 class AnimatedIconOSD;
 class DrawingContext;

@@ -206,4 +206,21 @@ TEST_F(WindowTest, CellsCarryObjectsToTheReceiver) {
     }).join();
     ASSERT_TRUE(pumpUntil([&] { return window.value == 77; }));
     EXPECT_EQ(alive, 0);
+
+    // Cells still queued when their window goes away are freed with it; the other window's stay.
+    auto gone = std::make_unique<CellReader>();
+    CellReader kept;
+    std::thread([&] {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(postCell(gone->handle(), WM_USER, 0, std::make_unique<Payload>(alive)));
+        }
+        auto payload = std::make_unique<Payload>(alive);
+        payload->value = 5;
+        EXPECT_TRUE(postCell(kept.handle(), WM_USER, 0, std::move(payload)));
+    }).join();
+    EXPECT_EQ(alive, 4);
+    gone.reset();
+    EXPECT_EQ(alive, 1);
+    ASSERT_TRUE(pumpUntil([&] { return kept.value == 5; }));
+    EXPECT_EQ(alive, 0);
 }

@@ -51,6 +51,20 @@ void RecorderConnection::close() {
     _changed.notify_all();
 }
 
+void RecorderConnection::reset() {
+    if (!_closed.exchange(true)) {
+        const linger abort{1, 0};
+        ::setsockopt(_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+        // Disconnecting an established socket sends the reset at once.
+        sockaddr unspecified{};
+        unspecified.sa_family = AF_UNSPEC;
+        ::connect(_socket, &unspecified, sizeof unspecified);
+        ::shutdown(_socket, SHUT_RDWR);
+    }
+    std::lock_guard<std::mutex> guard(_mutex);
+    _changed.notify_all();
+}
+
 void RecorderConnection::setReading(bool reading) {
     std::lock_guard<std::mutex> guard(_mutex);
     _reading = reading;

@@ -44,6 +44,9 @@ public:
     void setReading(bool reading);
     // Closes the connection from the recorder's side.
     void close();
+    // Drops the connection with a TCP reset, as a close with SO_LINGER 0 does (the descriptor stays
+    // with the connection until it goes).
+    void reset();
 
     // Waits (real time) until at least count packets of the type have arrived.
     bool waitForPackets(uint16_t type, size_t count,

@@ -43,8 +43,8 @@ void RecorderSimulator::setConfig(const RecorderConfig& config) {
 }
 
 void RecorderSimulator::setPacketHandler(RecorderConnection::PacketHandler handler) {
-    std::lock_guard<std::mutex> guard(_mutex);
-    _handler = std::move(handler);
+    std::unique_lock<std::shared_mutex> guard(_handler->mutex);
+    _handler->handler = std::move(handler);
 }
 
 void RecorderSimulator::acceptLoop() {
@@ -57,7 +57,13 @@ void RecorderSimulator::acceptLoop() {
             return; // shut down
         }
         std::lock_guard<std::mutex> guard(_mutex);
-        _connections.push_back(std::make_unique<RecorderConnection>(socket, _config, _handler));
+        _connections.push_back(std::make_unique<RecorderConnection>(
+            socket, _config, [slot = _handler](RecorderConnection& connection, Packet& packet) {
+                std::shared_lock<std::shared_mutex> guard(slot->mutex);
+                if (slot->handler) {
+                    slot->handler(connection, packet);
+                }
+            }));
         _accepted.notify_all();
     }
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 #include <vector>
 
@@ -12,7 +13,9 @@
 #include "support/recorder/RecorderConnection.h"
 
 // A simulated recorder listening on 127.0.0.1 at a port the system picks (or the one given). Every accepted
-// connection gets a RecorderConnection with the configuration in force when it was accepted.
+// connection gets a RecorderConnection with the configuration in force when it was accepted. Every
+// connection calls the packet handler in force: setPacketHandler waits for the calls of the old one to
+// end, so its owner may go away afterwards.
 class RecorderSimulator {
 public:
     explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig(), uint16_t port = 0);
@@ -36,7 +39,11 @@ private:
     std::mutex _mutex;
     std::condition_variable _accepted;
     RecorderConfig _config;
-    RecorderConnection::PacketHandler _handler;
+    struct HandlerSlot {
+        std::shared_mutex mutex;
+        RecorderConnection::PacketHandler handler;
+    };
+    std::shared_ptr<HandlerSlot> _handler = std::make_shared<HandlerSlot>();
     std::vector<std::unique_ptr<RecorderConnection>> _connections;
     std::thread _acceptor;
 };

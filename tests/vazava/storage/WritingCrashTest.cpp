@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 
@@ -33,7 +37,12 @@ protected:
     // Runs the step for a device failing from every write k and for one tearing every write k after the
     // first; stops at the first fatal failure.
     void cutAtEveryWrite(uint32_t writes, const std::function<void(Fault, uint32_t, const std::string&)>& step) {
-        for (uint32_t k = 0; k < writes && !HasFatalFailure(); ++k) {
+        cutAtWrites(everyWrite(writes), step);
+    }
+
+    void cutAtWrites(const std::vector<uint32_t>& cuts,
+                     const std::function<void(Fault, uint32_t, const std::string&)>& step) {
+        for (uint32_t k : cuts) {
             for (Fault fault : {Fault::FailFrom, Fault::TearAt}) {
                 if (fault == Fault::TearAt && k == 0) {
                     continue;
@@ -44,6 +53,27 @@ protected:
                 }
             }
         }
+    }
+
+    static std::vector<uint32_t> everyWrite(uint32_t writes) {
+        std::vector<uint32_t> cuts(writes);
+        std::iota(cuts.begin(), cuts.end(), 0u);
+        return cuts;
+    }
+
+    // The writes of 0 to writes - 1 that a costly test cuts at: every one when DVR_EVERY_CUT is set (the
+    // slow run), else the first, the last and a sample chosen by a fixed seed, the same in every run.
+    static std::vector<uint32_t> sampledWrites(uint32_t writes, uint32_t sample) {
+        if (std::getenv("DVR_EVERY_CUT") || writes <= sample) {
+            return everyWrite(writes);
+        }
+        std::vector<uint32_t> cuts = everyWrite(writes);
+        std::mt19937 random(20261227);
+        std::shuffle(cuts.begin() + 1, cuts.end() - 1, random);
+        cuts.resize(sample - 1);
+        cuts.push_back(writes - 1);
+        std::sort(cuts.begin(), cuts.end());
+        return cuts;
     }
 
     void format(Storage& storage, const std::string& path) {
@@ -231,13 +261,14 @@ TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
     });
 }
 
-// Frames waiting behind a pre-event window while an overwrite takes their pages, and the cut after it.
+// Frames waiting behind a pre-event window while an overwrite takes their pages, and the cut after it; at
+// every write in the slow run.
 TEST_F(WritingCrashTest, DiskOverwrittenRoundAfterRoundCutAtEveryWriteOpensConsistent) {
     DebugCapture quiet;
     constexpr uint32_t Rounds = 4;
     const uint32_t writes = recordRoundsOnDisk(Rounds, Fault::None, 0);
     checkRoundsDisk("no fault");
-    cutAtEveryWrite(writes, [&](Fault fault, uint32_t k, const std::string& label) {
+    cutAtWrites(sampledWrites(writes, 40), [&](Fault fault, uint32_t k, const std::string& label) {
         recordRoundsOnDisk(Rounds, fault, k);
         checkRoundsDisk(label);
     });
@@ -256,6 +287,7 @@ TEST_F(WritingCrashTest, FileCutAtEveryWriteOpensReadOnlyAndPlays) {
     });
 }
 
+// A correction cut at a sample of its writes; at every write in the slow run.
 TEST_F(WritingCrashTest, CorrectingOpenCutShortIsFinishedByTheNext) {
     DebugCapture quiet;
     RecordingRun whole(Seconds);
@@ -272,7 +304,7 @@ TEST_F(WritingCrashTest, CorrectingOpenCutShortIsFinishedByTheNext) {
             correcting = device.writeCalls();
         }
         ASSERT_GT(correcting, 0u);
-        for (uint32_t k = 0; k < correcting; ++k) {
+        for (uint32_t k : sampledWrites(correcting, 12)) {
             image->patch(0, crashed);
             {
                 FaultDevice device;

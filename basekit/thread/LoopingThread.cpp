@@ -1,4 +1,4 @@
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 LoopingThread::LoopingThread(const char* name, int32_t hookA, int32_t hookB) : Thread(name, hookA, hookB) {}
 

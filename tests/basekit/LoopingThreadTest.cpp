@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "protocol/util/LoopingThread.h"
+#include "basekit/thread/LoopingThread.h"
 
 namespace {
 // Waits (polling) until the predicate holds, at most two seconds.
