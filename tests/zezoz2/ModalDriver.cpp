@@ -75,6 +75,9 @@ std::vector<std::wstring> ModalDriver::texts() const {
 }
 
 void ModalDriver::shown(QWidget* window) {
+    if (_claimed && _claimed()) {
+        return;
+    }
     if (auto* box = qobject_cast<QMessageBox*>(window)) {
         _boxes.push_back({box->text().toStdWString(), box->icon()});
         QAbstractButton* button = nullptr;

@@ -32,6 +32,8 @@ public:
     void login(LoginStep step) { _logins.push_back(std::move(step)); }
     void answer(QMessageBox::StandardButton button) { _answers.push_back(button); }
     void finally(std::function<bool()> condition, std::function<void()> step);
+    // Leaves the windows that another operator of the test claims (while it has steps to take) to it.
+    void leaveTo(std::function<bool()> claims) { _claimed = std::move(claims); }
     // Forgets the script and what was read.
     void reset();
 
@@ -82,6 +84,7 @@ private:
     // The dialog the last step answered; it may show again while a file dialog closes over it.
     QPointer<QWidget> _lastDialog;
     std::vector<std::string> _files;
+    std::function<bool()> _claimed;
 };
 
 // Ends the running main window's modal loop without the close question.

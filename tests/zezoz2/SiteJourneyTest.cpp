@@ -113,7 +113,10 @@ public:
 
 class SiteJourneyTest : public ProgramFixture {
 protected:
-    SiteJourneyTest() : _recorder(config()), _stream(_recorder, options()) {}
+    SiteJourneyTest() : _recorder(config()), _stream(_recorder, options()) {
+        // The editors, menus and boxes of the walk are the operator's.
+        _driver.leaveTo([this] { return !_operator.done(); });
+    }
 
     static RecorderConfig config() {
         RecorderConfig config;
