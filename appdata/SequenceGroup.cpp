@@ -17,7 +17,7 @@ void SequenceGroup::readRow(RowSet& row) {
 bool SequenceGroup::addEntry(const SequenceEntry& entry) {
     auto empty = std::find_if(_entries.begin(), _entries.end(),
                               [](const SequenceEntry& e) { return e.type == kSequenceEmpty; });
-    if (empty != _entries.end()) {
+    if (empty != _entries.end() && entry.type != kSequenceEmpty) {
         *empty = entry;
         return true;
     }

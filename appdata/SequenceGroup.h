@@ -22,8 +22,8 @@ public:
     // Columns: id, name, time, target1_id to target64_id, type1 to type64.
     void readRow(RowSet& row) override;
 
-    // Puts the entry in place of the first empty entry, else appends it; so no entry is added behind an
-    // empty one, where a running sequence never reaches. False when the group holds 64 entries and none
+    // Puts a real entry in place of the first empty entry, else appends it; so no real entry is added
+    // behind an empty one, where a running sequence never reaches. False when the group holds 64 entries and none
     // is empty.
     bool addEntry(const SequenceEntry& entry);
     // Removes the entry at index when its target is the given one, else the first entry with that target;
