@@ -142,6 +142,17 @@ std::vector<int32_t> SequencePicker::rowsMovingDown(const std::vector<int32_t>& 
     return moving;
 }
 
+bool SequencePicker::moveSelected(CListCtrl& list, bool up, const std::function<void(int32_t, int32_t)>& swapItems) {
+    const std::vector<int32_t> selected = selectedRows(list);
+    const std::vector<int32_t> moving = up ? rowsMovingUp(selected) : rowsMovingDown(selected, list.getItemCount());
+    for (const int32_t row : moving) {
+        const int32_t other = up ? row - 1 : row + 1;
+        swapItems(row, other);
+        swapRows(list, row, other);
+    }
+    return !moving.empty();
+}
+
 void SequencePicker::swapRows(CListCtrl& list, int32_t first, int32_t second) {
     const std::wstring text = list.getItemText(first, 0);
     list.setItemText(first, 0, list.getItemText(second, 0));

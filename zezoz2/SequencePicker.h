@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,10 +41,14 @@ public:
     // block at the top (bottom) stays, every other selected row or block moves by one.
     static std::vector<int32_t> rowsMovingUp(const std::vector<int32_t>& ascending);
     static std::vector<int32_t> rowsMovingDown(const std::vector<int32_t>& ascending, int32_t rowCount);
-    // Exchanges two rows' texts and states.
-    static void swapRows(platform::ui::CListCtrl& list, int32_t first, int32_t second);
+    // Moves the selected rows one place up or down by the walk above, each row's text and state with the
+    // item it stands for (swapItems exchanges the items of two rows); false when nothing moved.
+    static bool moveSelected(platform::ui::CListCtrl& list, bool up,
+                             const std::function<void(int32_t, int32_t)>& swapItems);
 
 private:
+    static void swapRows(platform::ui::CListCtrl& list, int32_t first, int32_t second);
+
     // The id of every tree item below the roots; the items' data point at them.
     std::vector<std::unique_ptr<UniqueID>> _ids;
 };

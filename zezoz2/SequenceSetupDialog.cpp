@@ -175,18 +175,10 @@ void SequenceSetupDialog::onRemoveAll() {
 }
 
 void SequenceSetupDialog::move(bool up) {
-    const std::vector<int32_t> selected = SequencePicker::selectedRows(_list);
-    if (selected.empty()) {
-        return;
-    }
     MutexLock lock(_lock);
-    const std::vector<int32_t> moving = up ? SequencePicker::rowsMovingUp(selected)
-                                           : SequencePicker::rowsMovingDown(selected, _list.getItemCount());
-    for (const int32_t row : moving) {
-        const int32_t other = up ? row - 1 : row + 1;
+    SequencePicker::moveSelected(_list, up, [this](int32_t row, int32_t other) {
         _group.swapEntries(_rowEntries[static_cast<size_t>(row)], _rowEntries[static_cast<size_t>(other)]);
-        SequencePicker::swapRows(_list, row, other);
-    }
+    });
 }
 
 void SequenceSetupDialog::updateMoveButtons() {
