@@ -2,6 +2,8 @@
 // and sequence tables and a real settings file.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QWidget>
 
 #include <filesystem>
@@ -24,7 +26,10 @@
 #include "support/TempDir.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/ProgramState.h"
+#include "zezoz2/SequenceGroupSetupPage.h"
+#include "zezoz2/SequenceSetupDialog.h"
 #include "zezoz2/SequenceSetupPage.h"
+#include "appdata/SequencesContainer.h"
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -40,11 +45,11 @@ public:
 
 class SequencePageTest : public ::testing::Test {
 protected:
-    SequencePageTest() {
+    explicit SequencePageTest(const std::string& brand = "LARCH") {
         const fs::path built(DVR_BIN_DIR);
         fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
         std::string xml = readFileText(_folder.file("lnf/zezoz2/Lnf.xml"));
-        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"LARCH\"");
+        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
         writeFileText(_folder.file("lnf/zezoz2/Lnf.xml"), xml);
         ProgramState::setProgramFolder(_folder.path());
         LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
@@ -204,6 +209,104 @@ TEST_F(SequencePageTest, ThePageIsPicturedInEnglishAndKorean) {
         run([&](P& page, QWidget* window) {
             page.tree().expand(page.tree().getRootItem(), TVE_EXPAND);
             page.tree().expand(page.tree().getNextSiblingItem(page.tree().getRootItem()), TVE_EXPAND);
+            fs::create_directories(DVR_TEST_PNG_DIR);
+            window->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
+            DialogOperator::click(window, IDCANCEL);
+        });
+    }
+}
+
+// The sequence list page of the edition with named sequences.
+class SequenceGroupPageTest : public SequencePageTest {
+protected:
+    SequenceGroupPageTest() : SequencePageTest("DIVEZ11") { SequencesContainer::getInstance()->open(database()); }
+    ~SequenceGroupPageTest() override { SequencesContainer::getInstance()->close(); }
+
+    intptr_t runGroups(const std::function<void(SequenceGroupSetupPage&, QWidget*)>& step) {
+        SequenceGroupSetupPage page;
+        PageHost host(page, SequenceGroupSetupPage::kTemplateId, languageText("IDS_SEQUENCE"));
+        _operator.then([&](QWidget* window) { step(page, window); });
+        return host.doModal();
+    }
+    // The editor's step: the name, the duration, and the tree's items by root and child index.
+    DialogOperator::Step tour(const char* name, const char* seconds) {
+        return [name, seconds](QWidget* window) {
+            auto* dialog = dynamic_cast<SequenceSetupDialog*>(CWnd::fromWidget(window));
+            ASSERT_NE(dialog, nullptr);
+            DialogOperator::type(window, SequenceSetupDialog::kNameEdit, name);
+            DialogOperator::type(window, SequenceSetupDialog::kDurationEdit, seconds);
+            CTreeCtrl& tree = dialog->tree();
+            for (HTREEITEM root = tree.getRootItem(); root; root = tree.getNextSiblingItem(root)) {
+                tree.selectItem(tree.getChildItem(root));
+                DialogOperator::click(window, SequenceSetupDialog::kAddButton);
+            }
+            DialogOperator::click(window, IDOK);
+        };
+    }
+};
+
+TEST_F(SequenceGroupPageTest, AddEditAndRemoveAreStoredAtOnceAndNoKeepsTheSequence) {
+    ASSERT_TRUE(OemIdentifier::getInstance()->getOem()->usesSequenceGroups());
+    storeSite("Site A");
+    storeFavorite("Lobby");
+    const intptr_t result = runGroups([&](SequenceGroupSetupPage& page, QWidget* window) {
+        QWidget* own = page.widget();
+        _operator.then(tour("Tour", "5"));
+        DialogOperator::click(own, SequenceGroupSetupPage::kAddButton);
+        ASSERT_EQ(page.sequenceList().getItemCount(), 1);
+        EXPECT_EQ(page.sequenceList().getItemText(0, 0), L"Tour");
+        page.sequenceList().setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_EQ(page.itemList().getItemCount(), 2);
+        EXPECT_EQ(page.itemList().getItemText(1, 0), L"Lobby");
+        // No to the removal: the row stays, the items are emptied.
+        _operator.then([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        DialogOperator::click(own, SequenceGroupSetupPage::kRemoveButton);
+        EXPECT_EQ(page.sequenceList().getItemCount(), 1);
+        EXPECT_EQ(page.itemList().getItemCount(), 0);
+        DialogOperator::click(window, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    SequencesContainer& table = *SequencesContainer::getInstance();
+    ASSERT_EQ(table.records().size(), 1u);
+    const SequenceGroup& stored = *table.records().begin()->second;
+    EXPECT_EQ(stored.getName(), "Tour");
+    EXPECT_EQ(stored.getTime(), 5);
+    EXPECT_EQ(stored.countEntries(), 2);
+    EXPECT_EQ(stored.getEntries()[1].type, kSequenceFavorite);
+    EXPECT_EQ(_listener.told, (std::vector<int32_t>{kSetupGroupSequence}));
+}
+
+TEST_F(SequenceGroupPageTest, ARefusedAddShowsAnErrorAndListsNothing) {
+    storeSite("Site A");
+    SequencesContainer::getInstance()->close();
+    const std::string sql = "CREATE TABLE IF NOT EXISTS sequences_group (id TEXT PRIMARY KEY);"
+                            "CREATE TRIGGER refuse BEFORE INSERT ON sequences_group BEGIN SELECT RAISE(ABORT, 'no'); END;";
+    ASSERT_EQ(std::system(("sqlite3 '" + database() + "' \"" + sql + "\"").c_str()), 0);
+    SequencesContainer::getInstance()->open(database());
+    runGroups([&](SequenceGroupSetupPage& page, QWidget* window) {
+        _operator.then(tour("Tour", "5"));
+        _operator.then(DialogOperator::answerBox());
+        DialogOperator::click(page.widget(), SequenceGroupSetupPage::kAddButton);
+        EXPECT_EQ(page.sequenceList().getItemCount(), 0);
+        DialogOperator::click(window, IDCANCEL);
+    });
+    EXPECT_EQ(_operator.boxes(), (std::vector<std::wstring>{languageText("IDS_CANNOT_SAVE")}));
+    EXPECT_TRUE(SequencesContainer::getInstance()->records().empty());
+}
+
+TEST_F(SequenceGroupPageTest, ThePageIsPicturedInEnglishAndKorean) {
+    const UniqueID a = storeSite("Site A");
+    const UniqueID lobby = storeFavorite("Lobby");
+    auto group = std::make_unique<SequenceGroup>();
+    group->setName("Tour");
+    group->addEntry({kSequenceSite, a});
+    group->addEntry({kSequenceFavorite, lobby});
+    ASSERT_TRUE(SequencesContainer::getInstance()->add(group));
+    for (const auto& [language, suffix] : {std::pair{1033, "English"}, std::pair{1042, "Korean"}}) {
+        LanguageIdentifier::getInstance()->setLanguage(language);
+        const std::string name = std::string("SequenceGroupPage") + suffix;
+        runGroups([&](SequenceGroupSetupPage& page, QWidget* window) {
+            page.sequenceList().setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
             fs::create_directories(DVR_TEST_PNG_DIR);
             window->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
             DialogOperator::click(window, IDCANCEL);
