@@ -138,13 +138,22 @@ void FavoriteGroupSetupDialog::fillSiteTree() {
         _treeItems.push_back(std::make_unique<Slot>(item));
         return reinterpret_cast<uintptr_t>(_treeItems.back().get());
     };
+    // Sorted once by name, as the tree's own sorted insert would place them.
+    std::vector<std::pair<QString, const Site*>> ordered;
+    ordered.reserve(sites.records().size());
     for (const auto& [id, site] : sites.records()) {
-        const HTREEITEM item = _tree.insertItem(wide(site->getName()), -1, -1, record(Slot{Slot::kSite, id, -1}),
-                                                TVI_ROOT, TVI_SORT);
+        ordered.emplace_back(QString::fromStdWString(wide(site->getName())), site.get());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [name, site] : ordered) {
+        const HTREEITEM item = _tree.insertItem(name.toStdWString(), -1, -1,
+                                                record(Slot{Slot::kSite, site->getId(), -1}), TVI_ROOT, TVI_LAST);
         const int32_t count = std::clamp(site->getCameraCount(), 0, Site::kCameras);
         for (int32_t channel = 0; channel < count; ++channel) {
-            _tree.insertItem(wide(site->getCameraTitle(channel)), -1, -1, record(Slot{Slot::kCamera, id, channel}),
-                             item, TVI_LAST);
+            _tree.insertItem(wide(site->getCameraTitle(channel)), -1, -1,
+                             record(Slot{Slot::kCamera, site->getId(), channel}), item, TVI_LAST);
         }
     }
 }
