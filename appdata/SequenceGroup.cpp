@@ -15,17 +15,21 @@ void SequenceGroup::readRow(RowSet& row) {
 }
 
 bool SequenceGroup::addEntry(const SequenceEntry& entry) {
-    if (_entries.size() < static_cast<size_t>(kMaxEntries)) {
-        _entries.push_back(entry);
-        return true;
-    }
     auto empty = std::find_if(_entries.begin(), _entries.end(),
                               [](const SequenceEntry& e) { return e.type == kSequenceEmpty; });
-    if (empty == _entries.end()) {
+    if (empty != _entries.end() && entry.type != kSequenceEmpty) {
+        *empty = entry;
+        return true;
+    }
+    if (_entries.size() >= static_cast<size_t>(kMaxEntries)) {
         return false;
     }
-    *empty = entry;
+    _entries.push_back(entry);
     return true;
+}
+
+void SequenceGroup::swapEntries(int32_t first, int32_t second) {
+    std::swap(_entries.at(static_cast<size_t>(first)), _entries.at(static_cast<size_t>(second)));
 }
 
 bool SequenceGroup::removeEntry(int32_t index, const UniqueID& target) {

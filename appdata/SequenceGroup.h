@@ -22,12 +22,16 @@ public:
     // Columns: id, name, time, target1_id to target64_id, type1 to type64.
     void readRow(RowSet& row) override;
 
-    // Appends the entry; a group of 64 puts it in place of its first empty entry. False when the group
-    // holds 64 entries and none is empty.
+    // Puts a real entry in place of the first empty entry, else appends it; so no real entry is added
+    // behind an empty one, where a running sequence never reaches. False when the group holds 64 entries and none
+    // is empty.
     bool addEntry(const SequenceEntry& entry);
     // Removes the entry at index when its target is the given one, else the first entry with that target;
     // later entries move up. False when no entry has that target.
     bool removeEntry(int32_t index, const UniqueID& target);
+    // Exchanges the entries at the two indices (std::out_of_range beyond the entries).
+    void swapEntries(int32_t first, int32_t second);
+    void clearEntries() { _entries.clear(); }
     // The entries that are not empty.
     int32_t countEntries() const;
 

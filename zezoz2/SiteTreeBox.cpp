@@ -10,13 +10,11 @@
 #include "appdata/ConnectionItems.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/SiteContainer.h"
-#include "basekit/Buffer.h"
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/DragSource.h"
 #include "platform/ui/Menu.h"
 #include "uikit/DialogSupport.h"
-#include "uikit/ScrollBar.h"
 
 using namespace platform::ui;
 
@@ -41,27 +39,13 @@ int32_t cameraCountOf(const Site& site) {
     return std::clamp(site.getCameraCount(), 0, Site::kCameras);
 }
 
-int imageOf(const CTreeCtrl& tree, HTREEITEM item) {
-    int image = 0, selected = 0;
-    tree.getItemImage(item, image, selected);
-    return image;
-}
-
 bool siteExists(const UniqueID& id) {
     SiteContainer& sites = *SiteContainer::getInstance();
     MutexLock lock(sites.mutex());
     return sites.find(id) != nullptr;
 }
 
-bool isExpanded(const CTreeCtrl& tree, HTREEITEM item) {
-    return tree.getItemState(item, TVIS_EXPANDED) != 0;
-}
 } // namespace
-
-SiteTreeBox::MenuState SiteTreeBox::menuState(bool connected, uint32_t rights, int32_t mode) {
-    const bool connectRight = mode == 0 ? (rights & kLiveRight) != 0 : mode == 1 ? (rights & kPlaybackRight) != 0 : true;
-    return MenuState{connected || !connectRight, (rights & kSetupRight) == 0};
-}
 
 SiteTreeBox::SiteTreeBox(Host& host) : _host(host) {}
 
@@ -87,49 +71,9 @@ void SiteTreeBox::stopListening() {
     _listening = false;
 }
 
-HTREEITEM SiteTreeBox::insertNode(const std::wstring& text, int32_t image, HTREEITEM parent, HTREEITEM after,
-                                  const SiteTreeNode& node) {
-    auto owned = std::make_unique<SiteTreeNode>(node);
-    owned->slot = _nodes.size();
-    const HTREEITEM item = insertItem(text, image, image, reinterpret_cast<uintptr_t>(owned.get()), parent, after);
-    if (item) {
-        _nodes.push_back(std::move(owned));
-    }
-    return item;
-}
-
-void SiteTreeBox::freeNode(HTREEITEM item) {
-    const SiteTreeNode* node = nodeOf(item);
-    if (!node) {
-        return;
-    }
-    const size_t slot = node->slot;
-    std::swap(_nodes[slot], _nodes.back());
-    _nodes[slot]->slot = slot;
-    _nodes.pop_back();
-    setItemData(item, 0);
-}
-
-void SiteTreeBox::clearItems() {
-    deleteAllItems();
-    _nodes.clear();
-}
-
-const SiteTreeNode* SiteTreeBox::nodeOf(HTREEITEM item) const {
-    if (!item) {
-        return nullptr;
-    }
-    return reinterpret_cast<const SiteTreeNode*>(getItemData(item));
-}
-
 bool SiteTreeBox::isSiteItem(HTREEITEM item) const {
     const SiteTreeNode* node = nodeOf(item);
     return node && node->kind == SiteTreeNode::kSite;
-}
-
-bool SiteTreeBox::isGroupItem(HTREEITEM item) const {
-    const SiteTreeNode* node = nodeOf(item);
-    return node && node->kind == SiteTreeNode::kGroup;
 }
 
 std::wstring SiteTreeBox::displayText(const Site& site) const {
@@ -138,37 +82,6 @@ std::wstring SiteTreeBox::displayText(const Site& site) const {
         text += L" (" + wide(site.getAddress()) + L")";
     }
     return text;
-}
-
-HTREEITEM SiteTreeBox::findGroupItem(const UniqueID& id) const {
-    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
-        const SiteTreeNode* node = nodeOf(item);
-        if (node && node->kind == SiteTreeNode::kGroup && node->id == id) {
-            return item;
-        }
-    }
-    return 0;
-}
-
-HTREEITEM SiteTreeBox::findSiteItem(const UniqueID& id) const {
-    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
-        const SiteTreeNode* node = nodeOf(item);
-        if (!node) {
-            continue;
-        }
-        if (node->kind == SiteTreeNode::kSite && node->id == id) {
-            return item;
-        }
-        if (node->kind == SiteTreeNode::kGroup) {
-            for (HTREEITEM child = getChildItem(item); child; child = getNextSiblingItem(child)) {
-                const SiteTreeNode* member = nodeOf(child);
-                if (member && member->kind == SiteTreeNode::kSite && member->id == id) {
-                    return child;
-                }
-            }
-        }
-    }
-    return 0;
 }
 
 void SiteTreeBox::insertCameras(HTREEITEM siteItem, const Site& site, bool fromMask) {
@@ -180,16 +93,8 @@ void SiteTreeBox::insertCameras(HTREEITEM siteItem, const Site& site, bool fromM
     }
 }
 
-void SiteTreeBox::deleteChildren(HTREEITEM item) {
-    while (HTREEITEM child = getChildItem(item)) {
-        deleteChildren(child);
-        freeNode(child);
-        deleteItem(child);
-    }
-}
-
 void SiteTreeBox::applySiteImages(HTREEITEM item, const BitMask32& mask) {
-    const int32_t image = kSiteImage + (mask.isEmpty() ? 0 : kConnectedStep) + (isExpanded(*this, item) ? 1 : 0);
+    const int32_t image = kSiteImage + (mask.isEmpty() ? 0 : kConnectedStep) + (isExpanded(item) ? 1 : 0);
     setItemImage(item, image, image);
     int32_t camera = 0;
     for (HTREEITEM child = getChildItem(item); child; child = getNextSiblingItem(child), ++camera) {
@@ -197,19 +102,6 @@ void SiteTreeBox::applySiteImages(HTREEITEM item, const BitMask32& mask) {
         setItemImage(child, cameraImage, cameraImage);
     }
     applyGroupImage(getParentItem(item));
-}
-
-void SiteTreeBox::applyGroupImage(HTREEITEM group) {
-    if (!isGroupItem(group)) {
-        return;
-    }
-    bool connected = false;
-    for (HTREEITEM child = getChildItem(group); child && !connected; child = getNextSiblingItem(child)) {
-        const int image = imageOf(*this, child);
-        connected = image == kSiteImage + kConnectedStep || image == kSiteImage + kConnectedStep + 1;
-    }
-    const int32_t image = kGroupImage + (connected ? kConnectedStep : 0) + (isExpanded(*this, group) ? 1 : 0);
-    setItemImage(group, image, image);
 }
 
 void SiteTreeBox::reload() {
@@ -233,7 +125,7 @@ void SiteTreeBox::reloadAll() {
     MutexLock siteLock(sites.mutex());
     std::vector<const Site*> ordered;
     ordered.reserve(sites.records().size());
-    _nodes.reserve(_nodes.size() + sites.records().size() * (1 + Site::kCameras));
+    reserveNodes(sites.records().size() * (1 + Site::kCameras));
     for (const auto& [id, site] : sites.records()) {
         ordered.push_back(site.get());
     }
@@ -480,24 +372,6 @@ void SiteTreeBox::onGroupAdded(const Group& group) {
     }
 }
 
-void SiteTreeBox::onGroupUpdated(const Group& group) {
-    MutexLock lock(_lock);
-    if (const HTREEITEM item = findGroupItem(group.getId())) {
-        setItemText(item, wide(group.getName()));
-        invalidate(false);
-    }
-}
-
-void SiteTreeBox::onGroupRemoved(const Group& group) {
-    MutexLock lock(_lock);
-    if (const HTREEITEM item = findGroupItem(group.getId())) {
-        deleteChildren(item);
-        freeNode(item);
-        deleteItem(item);
-        invalidate(false);
-    }
-}
-
 void SiteTreeBox::showContextMenu(CPoint screenPoint) {
     if (screenPoint.x == -1 && screenPoint.y == -1) {
         const QPoint cursor = QCursor::pos();
@@ -512,7 +386,7 @@ void SiteTreeBox::showContextMenu(CPoint screenPoint) {
     if (node->kind == SiteTreeNode::kCamera) {
         return;
     }
-    const int image = imageOf(*this, item);
+    const int image = imageOf(item);
     const bool connected = node->kind == SiteTreeNode::kSite && (image == 6 || image == 7);
     const MenuState state = menuState(connected, Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
     CMenu menu;
@@ -585,12 +459,7 @@ std::vector<uint8_t> SiteTreeBox::dragBlock(HTREEITEM item) const {
         *site = *found;
     }
     const ConnectionItem& dragged = whole ? static_cast<const ConnectionItem&>(*whole) : *camera;
-    std::vector<uint8_t> block(static_cast<size_t>(ConnectionItem::payloadSize(dragged)), 0);
-    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
-    if (!ConnectionItem::writeTo(buffer, dragged)) {
-        return {};
-    }
-    return block;
+    return dragBytes(dragged);
 }
 
 void SiteTreeBox::beginDrag(CPoint point) {
@@ -607,94 +476,22 @@ void SiteTreeBox::beginDrag(CPoint point) {
         return;
     }
     if (edition().hasSiteGroups() && node->kind == SiteTreeNode::kSite) {
-        _dragged = item;
-        selectDropTarget(0);
-        moveInternalDrag(point);
-        setCapture();
+        startInternalDrag(item, point);
     }
 }
 
-void SiteTreeBox::moveInternalDrag(CPoint point) {
-    const HTREEITEM under = hitTest(point);
-    if (under != getDropHilightItem()) {
-        selectDropTarget(under);
-    }
+bool SiteTreeBox::showsConnected(int32_t image) const {
+    return image == kSiteImage + kConnectedStep || image == kSiteImage + kConnectedStep + 1;
 }
 
-bool SiteTreeBox::insideTreeArea(CPoint point) const {
-    CRect area = getClientRect();
-    if (const VerticalScrollBar* bar = getVerticalBar(); bar && bar->isWindowVisible()) {
-        area.right += bar->getClientRect().width();
-    }
-    if (const HorizontalScrollBar* bar = getHorizontalBar(); bar && bar->isWindowVisible()) {
-        area.bottom += bar->getClientRect().height();
-    }
-    return area.contains(point);
-}
-
-void SiteTreeBox::dropInternal(CPoint point) {
-    releaseCapture();
-    const HTREEITEM dragged = _dragged;
-    HTREEITEM target = getDropHilightItem();
-    _dragged = 0;
-    selectDropTarget(0);
-    const SiteTreeNode* node = nodeOf(dragged);
-    if (!node || target == getParentItem(dragged) || target == dragged || !insideTreeArea(point)) {
-        return;
-    }
-    UniqueID group = UniqueID::valueOf("");
-    if (const SiteTreeNode* targetNode = nodeOf(target)) {
-        if (targetNode->kind == SiteTreeNode::kCamera) {
-            target = getParentItem(target);
-        }
-        if (isGroupItem(target)) {
-            group = nodeOf(target)->id;
-        } else if (const HTREEITEM parent = getParentItem(target); isGroupItem(parent)) {
-            group = nodeOf(parent)->id;
-        }
-    }
+void SiteTreeBox::moveToGroup(const SiteTreeNode& member, const UniqueID& group) {
     SiteContainer& sites = *SiteContainer::getInstance();
     MutexLock siteLock(sites.mutex());
-    const Site* found = sites.find(node->id);
+    const Site* found = sites.find(member.id);
     if (!found) {
         return;
     }
     Site copy = *found;
     copy.setGroupId(group);
     sites.update(copy);
-}
-
-void SiteTreeBox::onRightClick() {
-    sendMessage(handle(), WM_CONTEXTMENU, handle(), makePointLParam(_lastMouse.x, _lastMouse.y));
-}
-
-LRESULT SiteTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (message >= WM_MOUSEMOVE && message <= WM_RBUTTONDBLCLK) {
-        _lastMouse = clientToScreen(CPoint(pointX(lParam), pointY(lParam)));
-    }
-    switch (message) {
-    case WM_CONTEXTMENU:
-        showContextMenu(CPoint(pointX(lParam), pointY(lParam)));
-        return 0;
-    case WM_MOUSEMOVE:
-        if (_dragged) {
-            moveInternalDrag(CPoint(pointX(lParam), pointY(lParam)));
-            return 0;
-        }
-        break;
-    case WM_LBUTTONUP:
-        if (_dragged) {
-            dropInternal(CPoint(pointX(lParam), pointY(lParam)));
-            return 0;
-        }
-        break;
-    case WM_DESTROY: {
-        MutexLock lock(_lock);
-        stopListening();
-        clearItems();
-        break;
-    }
-    default: break;
-    }
-    return TreeBox::windowProc(message, wParam, lParam);
 }

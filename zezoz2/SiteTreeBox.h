@@ -8,32 +8,16 @@
 #include "appdata/IDatabaseListener.h"
 #include "basekit/BitMask32.h"
 #include "basekit/UniqueID.h"
-#include "basekit/thread/Mutex.h"
-#include "uikit/TreeBox.h"
+#include "zezoz2/GroupedTreeBox.h"
 
 class Group;
 class Site;
-
-// What every item of the site tree carries as its item data.
-struct SiteTreeNode {
-    static constexpr int32_t kGroup = 0;
-    static constexpr int32_t kSite = 1;
-    static constexpr int32_t kCamera = 2;
-
-    int32_t kind = kSite;
-    // The group's id for a group item, the site's id otherwise.
-    UniqueID id = UniqueID::valueOf("");
-    // 0 to 15 for a camera item, -1 otherwise.
-    int16_t camera = -1;
-    // The node's place in its tree's store.
-    size_t slot = 0;
-};
 
 // The main window's tree of sites (control 2308): site groups, their sites in name order, each site's
 // cameras. It follows the sites and site-group tables as their listener, shows which sites and cameras are
 // connected, narrows to the sites whose text holds a search text, asks its host to connect (0x509 to the
 // parent), edit or remove, and drags a site or camera to the viewer or, with site groups, into a group.
-class SiteTreeBox : public TreeBox, public IDatabaseListener {
+class SiteTreeBox : public GroupedTreeBox, public IDatabaseListener {
 public:
     static constexpr uint32_t kControlId = 2308;
     static constexpr uint32_t WM_CONNECT_SITE = 0x509;
@@ -42,13 +26,6 @@ public:
     static constexpr int32_t kSiteImage = 4;
     static constexpr int32_t kCameraImage = 8;
     static constexpr int32_t kConnectedStep = 2;
-    // Menu commands.
-    static constexpr uint32_t kConnectCommand = 1;
-    static constexpr uint32_t kEditCommand = 2;
-    static constexpr uint32_t kRemoveCommand = 3;
-    static constexpr uint32_t kSetupRight = 0x1;
-    static constexpr uint32_t kLiveRight = 0x100;
-    static constexpr uint32_t kPlaybackRight = 0x10000;
 
     // The window the tree serves: its mode and its edit and remove commands on the tree's selection.
     class Host {
@@ -62,19 +39,12 @@ public:
         virtual void removeGroup(int32_t kind) = 0;
     };
 
-    // Which entries of an item's menu are greyed.
-    struct MenuState {
-        bool connectGreyed;
-        bool editGreyed;
-    };
-    static MenuState menuState(bool connected, uint32_t rights, int32_t mode);
-
     explicit SiteTreeBox(Host& host);
     ~SiteTreeBox() override;
 
     // Registers on the sites and site-group tables; the tree leaves both before it goes.
     void listen();
-    void stopListening();
+    void stopListening() override;
 
     void reload();
     // The site's item (looked up by the site's id when item is 0) with the images of the site's camera
@@ -85,16 +55,13 @@ public:
     void filterSites(const std::wstring& text);
     const std::wstring& filterText() const { return _filter; }
 
-    const SiteTreeNode* nodeOf(platform::ui::HTREEITEM item) const;
     bool isSiteItem(platform::ui::HTREEITEM item) const;
-    bool isGroupItem(platform::ui::HTREEITEM item) const;
     // The ids of the item's children, appended to the list; their number.
     int32_t collectChildIds(platform::ui::HTREEITEM item, std::vector<UniqueID>& ids);
     // The group a new site would join from the selection: a group item, a site's parent, a camera's
     // grandparent; false when the selection is in no group.
     bool selectedGroup(UniqueID& group) const;
-    platform::ui::HTREEITEM findSiteItem(const UniqueID& id) const;
-    platform::ui::HTREEITEM findGroupItem(const UniqueID& id) const;
+    platform::ui::HTREEITEM findSiteItem(const UniqueID& id) const { return findItem(SiteTreeNode::kSite, id); }
     std::wstring displayText(const Site& site) const;
 
     void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
@@ -106,13 +73,6 @@ public:
     // What a drag of the item carries to the viewer: a site or site-camera item in the suite's drag
     // format; empty for a group item or a site that is gone.
     std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
-    bool isDraggingInside() const { return _dragged != 0; }
-    // A right click (NM_RCLICK): the context menu at the place of the click.
-    void onRightClick();
-
-    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
-                                     platform::ui::LPARAM lParam) override;
-
 private:
     class SiteGroupDatabaseListener : public IDatabaseListener {
     public:
@@ -123,14 +83,8 @@ private:
         SiteTreeBox& _tree;
     };
 
-    platform::ui::HTREEITEM insertNode(const std::wstring& text, int32_t image, platform::ui::HTREEITEM parent,
-                                       platform::ui::HTREEITEM after, const SiteTreeNode& node);
-    void freeNode(platform::ui::HTREEITEM item);
-    void clearItems();
     void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask);
-    void deleteChildren(platform::ui::HTREEITEM item);
     void applySiteImages(platform::ui::HTREEITEM item, const BitMask32& mask);
-    void applyGroupImage(platform::ui::HTREEITEM group);
     void reloadAll();
     void renumber();
     bool isFiltered() const { return !_filter.empty(); }
@@ -139,23 +93,14 @@ private:
     void onSiteUpdated(const Site& site);
     void onSiteRemoved(const Site& site);
     void onGroupAdded(const Group& group);
-    void onGroupUpdated(const Group& group);
-    void onGroupRemoved(const Group& group);
 
-    void showContextMenu(platform::ui::CPoint screenPoint);
-    void moveInternalDrag(platform::ui::CPoint point);
-    void dropInternal(platform::ui::CPoint point);
-    bool insideTreeArea(platform::ui::CPoint point) const;
+    bool showsConnected(int32_t image) const override;
+    void moveToGroup(const SiteTreeNode& member, const UniqueID& group) override;
+    void showContextMenu(platform::ui::CPoint screenPoint) override;
 
     Host& _host;
-    mutable Mutex _lock;
     std::wstring _filter;
     SiteGroupDatabaseListener _groupListener{*this};
     bool _listening = false;
     bool _showAddress = true;
-    platform::ui::HTREEITEM _dragged = 0;
-    // The screen place of the last mouse message.
-    platform::ui::CPoint _lastMouse{-1, -1};
-    // Every item's node, each knowing its place here.
-    std::vector<std::unique_ptr<SiteTreeNode>> _nodes;
 };

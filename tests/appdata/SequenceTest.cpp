@@ -38,6 +38,11 @@ TEST(SequenceGroupTest, AddEntryFillsTheFirstEmptyPositionOfAFullGroup) {
     EXPECT_EQ(group.getEntries()[3].target, target);
     EXPECT_EQ(group.getEntries()[3].type, kSequenceFavorite);
     EXPECT_EQ(group.countEntries(), 4);
+    // After a removal from a read group of 64 the next entry still goes before the empty ones.
+    ASSERT_TRUE(group.removeEntry(0, group.getEntries()[0].target));
+    EXPECT_TRUE(group.addEntry({kSequenceSite, target}));
+    EXPECT_EQ(group.getEntries()[3].type, kSequenceSite);
+    EXPECT_EQ(group.getEntries().size(), 63u);
 }
 
 TEST(SequenceGroupTest, RemoveEntryByIndexOrFirstTarget) {

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "basekit/UniqueID.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/TreeCtrl.h"
+#include "uikit/AbstractSetupDialog.h"
+
+class Favorite;
+
+// Adds or edits one favorite: name, description, layout, its favorite group and its 64 camera slots, filled
+// from a tree of the stored sites and their cameras. It edits the caller's favorite and writes only the
+// favorite-group table, when a group is made with "New ...".
+class FavoriteGroupSetupDialog : public AbstractSetupDialog {
+public:
+    static constexpr uint32_t kTemplateId = 236;
+    static constexpr uint32_t kNameLabel = 1702;
+    static constexpr uint32_t kNameEdit = 1701;
+    static constexpr uint32_t kDescriptionLabel = 1708;
+    static constexpr uint32_t kDescriptionEdit = 1707;
+    static constexpr uint32_t kLayoutLabel = 1714;
+    static constexpr uint32_t kLayoutList = 1715;
+    static constexpr uint32_t kGroupLabel = 1716;
+    static constexpr uint32_t kGroupList = 1717;
+    static constexpr uint32_t kNewGroup = 1017;
+    static constexpr uint32_t kSiteTree = 1021;
+    static constexpr uint32_t kAddButton = 1001;
+    static constexpr uint32_t kAddAllButton = 1002;
+    static constexpr uint32_t kRemoveButton = 1004;
+    static constexpr uint32_t kRemoveAllButton = 1005;
+    static constexpr uint32_t kUpButton = 1302;
+    static constexpr uint32_t kDownButton = 1303;
+    static constexpr uint32_t kSlotList = 1800;
+    static constexpr int32_t kNameLength = 32;
+    static constexpr int32_t kDescriptionLength = 64;
+    static constexpr int32_t kSlots = 64;
+
+    // What a tree item or a slot row stands for.
+    struct SlotItem {
+        static constexpr int32_t kEmpty = 0;
+        static constexpr int32_t kSite = 1;
+        static constexpr int32_t kCamera = 2;
+        int32_t kind = kEmpty;
+        UniqueID site = UniqueID::valueOf("");
+        int32_t channel = -1;
+    };
+    // What placing a tree item's cameras came to.
+    enum class Placed { kPlaced = 0, kNothing = 1, kFull = 2 };
+
+    FavoriteGroupSetupDialog(Favorite& favorite, bool adding, platform::ui::CWnd* parent = nullptr);
+    ~FavoriteGroupSetupDialog() override;
+
+    // The record of slot row i.
+    const SlotItem& slot(int32_t row) const { return _slots.at(static_cast<size_t>(row)); }
+    platform::ui::CTreeCtrl& siteTree() { return _tree; }
+    platform::ui::CListCtrl& slotList() { return _list; }
+    // Places the item's cameras into the empty slots from the start row on.
+    Placed addTreeItem(platform::ui::HTREEITEM item);
+
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
+                                     platform::ui::LPARAM lParam) override;
+
+protected:
+    bool onInitDialog() override;
+    void onOK() override;
+
+private:
+    void fillGroups();
+    void fillSiteTree();
+    void fillSlotList();
+    void showSlot(int32_t row, const SlotItem& item, const std::wstring& site, const std::wstring& camera);
+    void emptySlot(int32_t row);
+    void selectRow(int32_t unselect, int32_t select);
+    int32_t highestSelectedRow() const;
+    void updateMoveButtons();
+    void moveSlot(int32_t step);
+    void onAdd();
+    void onAddAll();
+    void onRemove();
+    void onRemoveAll();
+    void onNewGroup();
+    bool isDuplicate(const std::wstring& name) const;
+
+    Favorite& _favorite;
+    bool _adding;
+    platform::ui::CEdit _name;
+    platform::ui::CEdit _description;
+    platform::ui::CComboBox _layout;
+    platform::ui::CComboBox _group;
+    platform::ui::CTreeCtrl _tree;
+    platform::ui::CListCtrl _list;
+    // The group of each entry of the group box; entry 0 names none.
+    std::vector<UniqueID> _groupIds;
+    // The records of the tree's items, each item's data pointing at its own.
+    std::vector<std::unique_ptr<SlotItem>> _treeItems;
+    // The records of the 64 rows.
+    std::vector<SlotItem> _slots;
+};

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "basekit/UniqueID.h"
+#include "basekit/thread/Mutex.h"
+#include "uikit/TreeBox.h"
+
+class ConnectionItem;
+class Group;
+
+// What every item of the site and favorite trees carries as its item data.
+struct SiteTreeNode {
+    static constexpr int32_t kGroup = 0;
+    static constexpr int32_t kSite = 1;
+    static constexpr int32_t kCamera = 2;
+
+    int32_t kind = kSite;
+    // The group's id for a group item, the member's id otherwise.
+    UniqueID id = UniqueID::valueOf("");
+    // 0 to 15 for a camera item, -1 otherwise.
+    int16_t camera = -1;
+    // The node's place in its tree's store.
+    size_t slot = 0;
+};
+
+// What the site and favorite trees share: groups at the top holding their members, nodes owned by the
+// tree, the item search by id, the group rename and removal, the menu's greying and the drag of a member
+// into another group inside the tree.
+class GroupedTreeBox : public TreeBox {
+public:
+    static constexpr uint32_t kConnectCommand = 1;
+    static constexpr uint32_t kEditCommand = 2;
+    static constexpr uint32_t kRemoveCommand = 3;
+    static constexpr uint32_t kSetupRight = 0x1;
+    static constexpr uint32_t kLiveRight = 0x100;
+    static constexpr uint32_t kPlaybackRight = 0x10000;
+
+    // Which entries of an item's menu are greyed.
+    struct MenuState {
+        bool connectGreyed;
+        bool editGreyed;
+    };
+    // mode: 0 live, 1 playback.
+    static MenuState menuState(bool connected, uint32_t rights, int32_t mode);
+
+    const SiteTreeNode* nodeOf(platform::ui::HTREEITEM item) const;
+    bool isGroupItem(platform::ui::HTREEITEM item) const;
+    // Depth first from the root: the first item of the kind with the id; 0 when there is none.
+    platform::ui::HTREEITEM findItem(int32_t kind, const UniqueID& id) const;
+    platform::ui::HTREEITEM findGroupItem(const UniqueID& id) const { return findItem(SiteTreeNode::kGroup, id); }
+    bool isDraggingInside() const { return _dragged != 0; }
+    // A right click (NM_RCLICK): the context menu at the place of the click.
+    void onRightClick();
+
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
+                                     platform::ui::LPARAM lParam) override;
+
+protected:
+    platform::ui::HTREEITEM insertNode(const std::wstring& text, int32_t image, platform::ui::HTREEITEM parent,
+                                       platform::ui::HTREEITEM after, const SiteTreeNode& node);
+    void freeNode(platform::ui::HTREEITEM item);
+    void clearItems();
+    void deleteChildren(platform::ui::HTREEITEM item);
+    // The item in the suite's drag format; empty when it does not fit.
+    static std::vector<uint8_t> dragBytes(const ConnectionItem& item);
+    void reserveNodes(size_t more) { _nodes.reserve(_nodes.size() + more); }
+    // Group image base (0), plus the connected step when a member shows connected, plus one when expanded.
+    void applyGroupImage(platform::ui::HTREEITEM group);
+    int32_t imageOf(platform::ui::HTREEITEM item) const;
+    bool isExpanded(platform::ui::HTREEITEM item) const;
+
+    void onGroupUpdated(const Group& group);
+    void onGroupRemoved(const Group& group);
+
+    // The internal drag of a member item from a point of the client area.
+    void startInternalDrag(platform::ui::HTREEITEM item, platform::ui::CPoint point);
+
+    // Whether a member's image shows it connected.
+    virtual bool showsConnected(int32_t image) const = 0;
+    // The dropped member joins the group (an id naming no group: none); false when the member is gone.
+    virtual void moveToGroup(const SiteTreeNode& member, const UniqueID& group) = 0;
+    virtual void showContextMenu(platform::ui::CPoint screenPoint) = 0;
+    virtual void stopListening() = 0;
+
+    mutable Mutex _lock;
+
+private:
+    void moveInternalDrag(platform::ui::CPoint point);
+    void dropInternal(platform::ui::CPoint point);
+    bool insideTreeArea(platform::ui::CPoint point) const;
+
+    platform::ui::HTREEITEM _dragged = 0;
+    // The screen place of the last mouse message.
+    platform::ui::CPoint _lastMouse{-1, -1};
+    // Every item's node, each knowing its place here.
+    std::vector<std::unique_ptr<SiteTreeNode>> _nodes;
+};
