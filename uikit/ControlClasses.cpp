@@ -1,6 +1,7 @@
 #include "uikit/ControlClasses.h"
 
 #include "uikit/ColorButton.h"
+#include "uikit/CalendarDayButton.h"
 #include "uikit/ColorRadioButton.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckBox.h"
@@ -17,4 +18,5 @@ void registerControlClasses() {
     LevelBar::registerWindowClass();
     ScrollBar::registerWindowClass();
     ColorRadioButton::registerWindowClass();
+    CalendarDayButton::registerWindowClass();
 }

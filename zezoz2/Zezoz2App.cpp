@@ -4,9 +4,8 @@
 
 #include <clocale>
 #include <cstdio>
-#include <filesystem>
 
-#include "platform/com/ClassRegistry.h"
+#include "platform/com/ControlRegistration.h"
 #include "platform/sys/Folders.h"
 #include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
@@ -18,11 +17,6 @@ namespace {
 std::string controlLibrary(const std::string& programFolder) {
     return programFolder + "/" + platform::sys::linuxFileName(Zezoz2App::kControlFile);
 }
-
-bool sameFile(const std::string& a, const std::string& b) {
-    std::error_code error;
-    return std::filesystem::weakly_canonical(a, error) == std::filesystem::weakly_canonical(b, error) && !error;
-}
 } // namespace
 
 Zezoz2App::Zezoz2App(std::string programFolder) : _programFolder(std::move(programFolder)) {}
@@ -30,13 +24,7 @@ Zezoz2App::Zezoz2App(std::string programFolder) : _programFolder(std::move(progr
 Zezoz2App::~Zezoz2App() = default;
 
 bool Zezoz2App::isControlRegistered(const std::string& programFolder) {
-    const platform::com::ClassRegistry registry;
-    const std::optional<CLSID> clsid = registry.clsidFromProgId(kControlProgId);
-    if (!clsid) {
-        return false;
-    }
-    const std::optional<std::string> library = registry.library(*clsid);
-    return library && sameFile(*library, controlLibrary(programFolder));
+    return platform::com::isControlRegistered(kControlProgId, controlLibrary(programFolder));
 }
 
 int Zezoz2App::run(int argc, char** argv) {
@@ -81,13 +69,8 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
 }
 
 bool Zezoz2App::registerControl() {
-    if (isControlRegistered(_programFolder)) {
-        return true;
-    }
-    const std::optional<int> result =
-        platform::sys::runProcess(_programFolder + "/" + kRegistrationTool, {"/s", controlLibrary(_programFolder)},
-                                  _programFolder);
-    if (result == 0 && isControlRegistered(_programFolder)) {
+    if (platform::com::registerControl(kControlProgId, controlLibrary(_programFolder),
+                                       _programFolder + "/" + kRegistrationTool, _programFolder)) {
         return true;
     }
     platform::ui::messageBox(nullptr,

@@ -15,8 +15,8 @@
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
 #include "uikit/TextBox.h"
+#include "zezoz2/HostedZirovezo.h"
 #include "zezoz2/SiteTreeBox.h"
-#include "zezoz2/Zirovezo.h"
 
 class DvrPanel;
 class Favorite;

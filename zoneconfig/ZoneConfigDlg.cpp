@@ -1,7 +1,5 @@
 #include "zoneconfig/ZoneConfigDlg.h"
 
-#include <QAbstractButton>
-#include <QIcon>
 #include <cerrno>
 
 #include "basekit/DebugOutput.h"
@@ -17,6 +15,7 @@
 #include "platform/ui/Styles.h"
 #include "platform/ui/VirtualKeys.h"
 #include "protocol/facade/ConnectionInfo.h"
+#include "uikit/ToolButtonLook.h"
 #include "uikit/WindowAlphaBlender.h"
 #include "zoneconfig/LoginPassword.h"
 #include "zoneconfig/ToolIcons.h"
@@ -36,7 +35,7 @@ constexpr int32_t kToolTop = 3;
 } // namespace
 
 ZoneConfigDlg::ZoneConfigDlg(CommandLineInfo& info, Look look)
-    : CDialog(kDialogTemplate), _info(info), _look(std::move(look)), _language(userLanguage()),
+    : CDialog(kDialogTemplate), _info(info), _look(std::move(look)), _language(platform::sys::userLanguage()),
       _decodeBuffer(kInitialDecodeBuffer) {
     DialogTemplate dialog;
     dialog.rect = CRect(CPoint(0, 0), _look.clientSize);
@@ -75,16 +74,7 @@ bool ZoneConfigDlg::onInitDialog() {
         const uint32_t style = WS_CHILD | WS_VISIBLE | (t.radio ? BS_AUTORADIOBUTTON | BS_PUSHLIKE : 0) |
                                (t.groupStart ? WS_GROUP : 0);
         button->create(L"", style, CRect(t.x, kToolTop, t.x + kToolWidth, kToolTop + kToolHeight), this, t.id);
-        if (auto* widget = qobject_cast<QAbstractButton*>(button->widget())) {
-            widget->setIcon(QIcon(toolIcon(t.icon)));
-            widget->setIconSize(QSize(16, 16));
-            if (t.radio) {
-                // Radio buttons that look like push buttons: no indicator, pressed while checked.
-                widget->setStyleSheet("QRadioButton { border: 1px outset #a0a0a0; padding-left: 4px; }"
-                                      "QRadioButton:checked { border: 1px inset #707070; background: #c8d0e0; }"
-                                      "QRadioButton::indicator { width: 0px; height: 0px; }");
-            }
-        }
+        setToolButtonIcon(*button, toolIcon(t.icon), t.radio);
         _tools.push_back(std::move(button));
     }
     initTools();

@@ -1,6 +1,5 @@
 #include "zoneconfig/ZoneStrings.h"
 
-#include <cstdlib>
 #include <map>
 
 namespace zoneconfig {
@@ -95,24 +94,6 @@ const Texts* find(uint32_t id) {
     return nullptr;
 }
 } // namespace
-
-int32_t userLanguage() {
-    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(name);
-        if (!value || !*value) {
-            continue;
-        }
-        const std::string locale(value);
-        if (locale.rfind("ja", 0) == 0) {
-            return kJapanese;
-        }
-        if (locale.rfind("ko", 0) == 0) {
-            return kKorean;
-        }
-        return kEnglish;
-    }
-    return kEnglish;
-}
 
 std::wstring loadString(uint32_t id, int32_t language) {
     const Texts* texts = find(id);

@@ -252,3 +252,75 @@ TEST_F(ImageButtonTest, RadioRingKeepsOneChecked) {
     EXPECT_FALSE(second.isChecked());
     EXPECT_TRUE(near(face(third, "image_radio_checked"), kPressed));
 }
+
+namespace {
+const QColor kFrames[4] = {kNormal, kHover, kPressed, kDisabled};
+
+// A strip of four 14 x 21 frames in the four state colours.
+QImage stripOfFour() {
+    QImage strip(56, 21, QImage::Format_ARGB32);
+    for (int frame = 0; frame < 4; ++frame) {
+        for (int y = 0; y < 21; ++y) {
+            for (int x = 0; x < 14; ++x) strip.setPixelColor(frame * 14 + x, y, kFrames[frame]);
+        }
+    }
+    return strip;
+}
+
+class ImageStripButtonTest : public ImageButtonTest {
+protected:
+    void SetUp() override {
+        ImageButtonTest::SetUp();
+        strip.stateImages[0] = theme.image(stripOfFour());
+    }
+    LnfAttributes strip;
+};
+} // namespace
+
+TEST_F(ImageStripButtonTest, AFourFrameStripGivesFourteenPixelFramesAndDisabledWinsOverHover) {
+    ImageButton button;
+    button.create(10, 10, &parent, 288, strip, 4, 1.0f, ImageButton::kClassName);
+    EXPECT_EQ(parent.childRect(button), CRect(10, 10, 24, 31));
+    EXPECT_TRUE(near(face(button, "strip_normal"), kNormal));
+    mouseMove(parent, QPoint(15, 15));
+    ASSERT_TRUE(button.isHover());
+    EXPECT_TRUE(near(face(button, "strip_hover"), kHover));
+    mousePress(button, QPoint(3, 3));
+    EXPECT_TRUE(near(face(button, "strip_pressed"), kPressed));
+    mouseRelease(button, QPoint(3, 3));
+    button.enableWindow(false);
+    ASSERT_TRUE(button.isHover());
+    const QImage disabled = render(button, "strip_disabled_hovered");
+    EXPECT_TRUE(near(disabled.pixelColor(2, 2), kDisabled));
+    EXPECT_TRUE(near(disabled.pixelColor(12, 19), kDisabled));
+}
+
+TEST_F(ImageStripButtonTest, TheImageRectangleTakesTheFrameAndAnEmptyOneKeepsTheBaseSize) {
+    ImageButton button;
+    button.create(10, 10, &parent, 288, strip, 4, 2.0f, ImageButton::kClassName);
+    ASSERT_EQ(parent.childRect(button), CRect(10, 10, 38, 52));
+    button.setBackgroundFill(true, 0xFF000000, 0xFFFFFFFF);
+    button.setImageRect(4, 4, 8, 8);
+    QImage inset = render(button, "strip_image_rect");
+    EXPECT_TRUE(near(inset.pixelColor(1, 1), QColor(0, 0, 0)));
+    EXPECT_TRUE(near(inset.pixelColor(8, 8), kNormal));
+    EXPECT_TRUE(near(inset.pixelColor(20, 20), QColor(0, 0, 0)));
+
+    button.setImageRect(4, 4, 0, 8);
+    const QImage whole = render(button, "strip_zero_width_rect");
+    EXPECT_TRUE(near(whole.pixelColor(1, 1), kNormal));
+    EXPECT_TRUE(near(whole.pixelColor(26, 40), kNormal));
+}
+
+TEST_F(ImageStripButtonTest, WithoutTextNothingButThePictureIsDrawn) {
+    // A button without a caption draws the same pixels whatever font its look lacks or has.
+    ImageButton plain;
+    plain.create(0, 0, &parent, 288, strip, 4, 1.0f, ImageButton::kClassName);
+    LnfAttributes withFont = strip;
+    withFont.fonts[8] = theme.font(L"DejaVu Sans", 20.0f);
+    ImageButton fonted;
+    fonted.create(30, 0, &parent, 289, withFont, 4, 1.0f, ImageButton::kClassName);
+    EXPECT_EQ(render(plain, "strip_no_text"), render(fonted, "strip_no_text_font"));
+    fonted.setText(L"W");
+    EXPECT_NE(render(plain, "strip_no_text"), render(fonted, "strip_with_text"));
+}

@@ -6,37 +6,29 @@
 #include <vector>
 
 #include "platform/com/ControlSite.h"
-#include "zezoz2/ConnectionDropTarget.h"
-#include "zezoz2/IConnectionDropListener.h"
+#include "platform/gfx/Geometry.h"
+#include "platform/ui/Wnd.h"
 
-namespace zezoz2 {
+namespace zirovezo::host {
 
-// The main program's hold on the viewer control: the control made by its class id as a child of the main
-// window, its typed calls by dispatch id and its drop target. A failed dispatch call throws Exception
-// with the call's HRESULT as its code.
-class Zirovezo : public IConnectionDropListener {
+// A program's hold on the viewer control: the control made by its class id as a child window, its typed
+// calls by dispatch id and its events. A failed dispatch call throws Exception with the call's HRESULT
+// as its code. Both programs use it: the main program and the backup player.
+class Zirovezo {
 public:
-    static constexpr const char* kClassId = "DBC0684C-77A5-41B6-A6F6-D2B4F5668654";
-    static constexpr uint32_t kControlId = 1000;
-    // The dispatch ids of the control's 56 events, in the order of its event interface.
-    static const std::vector<DISPID>& eventIds();
+    Zirovezo() = default;
+    virtual ~Zirovezo();
 
-    // The drop target sends to the main window and asks it for its mode.
-    Zirovezo(platform::ui::HWND mainWindow, std::function<int32_t()> mode);
-    ~Zirovezo() override;
-
-    // Creates the control as child kControlId of the parent at the rectangle and connects its events to
-    // the handler (dispatch id and arguments). False when the control cannot be made.
-    bool create(platform::ui::HWND parent, const platform::gfx::CRect& rect,
+    // Creates the control of the class id as child controlId of the parent at the rectangle and connects
+    // the events of the ids to the handler (dispatch id and arguments). False when the control cannot be
+    // made.
+    bool create(const char* classId, uint32_t controlId, platform::ui::HWND parent, const platform::gfx::CRect& rect,
+                const std::vector<DISPID>& events,
                 std::function<void(DISPID, const platform::com::ControlSite::EventArgs&)> handler);
-    // Revokes the drop target, disconnects the events and lets the control go.
-    void release();
+    // Disconnects the events and lets the control go.
+    virtual void release();
     platform::ui::HWND window() const { return _site.window(); }
     bool exists() const { return _site.dispatch() != nullptr; }
-
-    void registerDropTarget();
-    void revokeDropTarget();
-    ConnectionDropTarget& dropTarget() { return _dropTarget; }
 
     // Any method or property by dispatch id.
     platform::com::Variant invoke(DISPID id, const std::vector<platform::com::Variant>& args = {});
@@ -50,12 +42,18 @@ public:
     void ShowMessage(const std::wstring& text, uint32_t delay);
     void HideMessage();
     void ShowSignBoard(const std::wstring& text);
+    void ShowPlaybackSignBoard(int16_t speed, uint32_t delay);
     void FullScreen();
     void SiteDragging(int32_t x, int32_t y);
     int16_t CameraDragging(int32_t x, int32_t y);
     int16_t DragStopped(bool dropped, int32_t x, int32_t y);
     int16_t GetMaxCameraCount();
     int16_t GetCamera();
+    void RequestRecordingCalendar(int16_t camera);
+    void RequestRecordingTimeSlice(int16_t camera, DATE from, DATE to);
+    void Play(int16_t camera, int32_t type, DATE from, DATE to, int32_t direction, int32_t argument);
+    void Pause(int16_t camera);
+    void RequestStorageList();
 
     // What the side panels' handlers use.
     struct SiteInfo {
@@ -83,15 +81,10 @@ public:
     bool AudioMuted();
     void AudioMuted(bool muted);
 
-    void siteDragging(platform::gfx::CPoint point) override;
-    int16_t cameraDragging(int32_t camera, platform::gfx::CPoint point) override;
-    int16_t dragStopped(bool dropped, platform::gfx::CPoint point) override;
-
 private:
     SiteInfo siteInfo(DISPID id, int16_t camera);
 
     platform::com::ControlSite _site;
-    ConnectionDropTarget _dropTarget;
 };
 
-} // namespace zezoz2
+} // namespace zirovezo::host

@@ -1,4 +1,4 @@
-#include "zezoz2/Zirovezo.h"
+#include "zirovezo/host/Zirovezo.h"
 
 #include "basekit/Exception.h"
 #include "platform/com/Bstr.h"
@@ -7,7 +7,7 @@
 
 using namespace platform::com;
 
-namespace zezoz2 {
+namespace zirovezo::host {
 namespace {
 constexpr DISPID kVersion = 0x102;
 constexpr DISPID kConnecting = 0x104;
@@ -22,6 +22,12 @@ constexpr DISPID kCameraDragging = 0x112;
 constexpr DISPID kDragStopped = 0x113;
 constexpr DISPID kMaxCameraCount = 0x5;
 constexpr DISPID kCamera = 0x6;
+constexpr DISPID kShowPlaybackSignBoard = 0x117;
+constexpr DISPID kRequestRecordingCalendar = 0x205;
+constexpr DISPID kRequestRecordingTimeSlice = 0x206;
+constexpr DISPID kPlay = 0x207;
+constexpr DISPID kPause = 0x208;
+constexpr DISPID kRequestStorageList = 0x303;
 constexpr uint32_t kSignBoardDelay = 1000;
 constexpr DISPID kAudioVolume = 0x10;
 constexpr DISPID kAudioMuted = 0x11;
@@ -51,32 +57,22 @@ int16_t shortOf(const Variant& value) {
 }
 } // namespace
 
-const std::vector<DISPID>& Zirovezo::eventIds() {
-    static const std::vector<DISPID> ids = {
-        0x1,   0x2,   0x3,   0x4,   0x5,   0x6,   0x10,  0x11,  0x12,  0x13,  0x14,  0x15,  0x16,  0x17,
-        0x18,  0x19,  0x1A,  0x1B,  0x1C,  0x1D,  0x100, 0x101, 0x102, 0x103, 0x104, 0x105, 0x106, 0x107,
-        0x108, 0x109, 0x10A, 0x10B, 0x10C, 0x10D, 0x10E, 0x10F, 0x110, 0x111, 0x112, 0x300, 0x301, 0x302,
-        0x303, 0x304, 0x305, 0x306, 0x307, 0x308, 0x309, 0x310, 0x311, 0x312, 0x313, 0x314, 0x315, 0x316};
-    return ids;
-}
-
-Zirovezo::Zirovezo(platform::ui::HWND mainWindow, std::function<int32_t()> mode)
-    : _dropTarget(mainWindow, std::move(mode)) {}
-
 Zirovezo::~Zirovezo() {
     release();
 }
 
-bool Zirovezo::create(platform::ui::HWND parent, const platform::gfx::CRect& rect,
+bool Zirovezo::create(const char* classId, uint32_t controlId, platform::ui::HWND parent,
+                      const platform::gfx::CRect& rect, const std::vector<DISPID>& events,
                       std::function<void(DISPID, const ControlSite::EventArgs&)> handler) {
-    if (FAILED(_site.create(guid(kClassId)))) {
+    if (FAILED(_site.create(guid(classId)))) {
         return false;
     }
-    if (FAILED(_site.createWindow(parent, kControlId, rect.left, rect.top, rect.width(), rect.height()))) {
+    if (FAILED(_site.createWindow(parent, static_cast<int32_t>(controlId), rect.left, rect.top, rect.width(),
+                                  rect.height()))) {
         _site.release();
         return false;
     }
-    for (DISPID id : eventIds()) {
+    for (DISPID id : events) {
         _site.onEvent(id, [handler, id](const ControlSite::EventArgs& args) { handler(id, args); });
     }
     _site.advise();
@@ -84,17 +80,7 @@ bool Zirovezo::create(platform::ui::HWND parent, const platform::gfx::CRect& rec
 }
 
 void Zirovezo::release() {
-    revokeDropTarget();
     _site.release();
-}
-
-void Zirovezo::registerDropTarget() {
-    _dropTarget.setListener(this);
-    _dropTarget.registerOn(_site.window());
-}
-
-void Zirovezo::revokeDropTarget() {
-    _dropTarget.revoke();
 }
 
 Variant Zirovezo::invoke(DISPID id, const std::vector<Variant>& args) {
@@ -250,16 +236,29 @@ void Zirovezo::AudioMuted(bool muted) {
     setProperty(kAudioMuted, Variant::boolean(muted));
 }
 
-void Zirovezo::siteDragging(platform::gfx::CPoint point) {
-    SiteDragging(point.x, point.y);
+void Zirovezo::ShowPlaybackSignBoard(int16_t speed, uint32_t delay) {
+    invoke(kShowPlaybackSignBoard, {Variant::i2(speed), Variant::ui4(delay)});
 }
 
-int16_t Zirovezo::cameraDragging(int32_t, platform::gfx::CPoint point) {
-    return CameraDragging(point.x, point.y);
+void Zirovezo::RequestRecordingCalendar(int16_t camera) {
+    invoke(kRequestRecordingCalendar, {Variant::i2(camera)});
 }
 
-int16_t Zirovezo::dragStopped(bool dropped, platform::gfx::CPoint point) {
-    return DragStopped(dropped, point.x, point.y);
+void Zirovezo::RequestRecordingTimeSlice(int16_t camera, DATE from, DATE to) {
+    invoke(kRequestRecordingTimeSlice, {Variant::i2(camera), Variant::dateValue(from), Variant::dateValue(to)});
 }
 
-} // namespace zezoz2
+void Zirovezo::Play(int16_t camera, int32_t type, DATE from, DATE to, int32_t direction, int32_t argument) {
+    invoke(kPlay, {Variant::i2(camera), Variant::i4(type), Variant::dateValue(from), Variant::dateValue(to),
+                   Variant::i4(direction), Variant::i4(argument)});
+}
+
+void Zirovezo::Pause(int16_t camera) {
+    invoke(kPause, {Variant::i2(camera)});
+}
+
+void Zirovezo::RequestStorageList() {
+    invoke(kRequestStorageList);
+}
+
+} // namespace zirovezo::host

@@ -1,0 +1,7 @@
+// The backup player: its application object's life.
+#include "reelwick/ReelwickApp.h"
+
+int main(int argc, char** argv) {
+    ReelwickApp application;
+    return application.run(argc, argv);
+}

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include "PlayerFixture.h"
+#include "PlayerStorage.h"
+#include "platform/com/Variant.h"
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/Messages.h"
+
+using platform::com::Variant;
+
+namespace {
+DateTime at(int day, int hour, int minute, int second = 0) {
+    return DateTime(2024, 3, day, hour, minute, second, 0);
+}
+
+class PlayerButtons : public ::testing::Test, public PlayerFixture {
+protected:
+    void SetUp() override {
+        const std::string path = folder().file("backup.strg");
+        playerstorage::write(path, 4);
+        open({std::wstring(path.begin(), path.end()), L"0"});
+        ASSERT_TRUE(pumpUntil([&] { return panel().currentTime() == at(5, 10, 0); }));
+        // The jump to the first recording ends with the control's pause report.
+        ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 1; }));
+    }
+    TimeLinePanel& panel() { return *dialog().timeline(); }
+    void press(uint32_t id) {
+        dialog().tool(id)->click();
+        platform::ui::pumpMessages();
+    }
+    // The control's end-of-play report.
+    void paused(int32_t reason) {
+        const Variant empty = Variant::text(L"");
+        const Variant why = Variant::i4(reason);
+        dialog().onControlEvent(0x108, {&empty, &empty, &empty, &why});
+    }
+    // The time the control reports last, after the bar was put elsewhere.
+    bool landsAt(const DateTime& time) {
+        return pumpUntil([&] { return panel().currentTime() == time; });
+    }
+};
+} // namespace
+
+TEST_F(PlayerButtons, StepsAndPlaysLookAtTheDaysRecordingsFirst) {
+    // Away from the first picture, so that the jump back to it reports its time.
+    press(ReelwickDlg::kPlayForward);
+    ASSERT_TRUE(pumpUntil([&] { return at(5, 10, 0, 2) < panel().currentTime(); }));
+    const int pauses = fired(0x108);
+    press(ReelwickDlg::kPause);
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) > pauses; }));
+    // Before the day's first recording: playing backward does nothing; a step forward jumps to it.
+    panel().setCurrentTime(at(5, 9, 0));
+    press(ReelwickDlg::kPlayBackward);
+    EXPECT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kIdle);
+    press(ReelwickDlg::kStepForward);
+    EXPECT_TRUE(landsAt(at(5, 10, 0)));
+
+    // After the last recording of the second day: a step forward does nothing, a step backward jumps to
+    // the last recording.
+    panel().setCurrentTime(at(6, 0, 30));
+    press(ReelwickDlg::kStepForward);
+    EXPECT_EQ(panel().currentTime(), at(6, 0, 30));
+    press(ReelwickDlg::kStepBackward);
+    EXPECT_TRUE(pumpUntil([&] { return panel().currentTime() < at(6, 0, 5) && at(6, 0, 4) < panel().currentTime(); }));
+
+    // On a day without recordings, play forward does nothing.
+    panel().setCurrentTime(at(7, 12, 0));
+    press(ReelwickDlg::kPlayForward);
+    EXPECT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kIdle);
+}
+
+TEST_F(PlayerButtons, TheFirstRecordingWhilePlayingPausesAndJumpsOnceTheControlHasPaused) {
+    press(ReelwickDlg::kPlayForward);
+    ASSERT_TRUE(pumpUntil([&] { return at(5, 10, 0, 2) < panel().currentTime(); }));
+    const int pauses = fired(0x108);
+    press(ReelwickDlg::kFirst);
+    EXPECT_TRUE(dialog().hasPendingAction());
+    EXPECT_EQ(dialog().pendingKind(), ReelwickDlg::kPendingJump);
+    EXPECT_EQ(dialog().pendingDirection(), 1);
+    EXPECT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kIdle);
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) > pauses; }));
+    EXPECT_FALSE(dialog().hasPendingAction());
+    EXPECT_TRUE(landsAt(at(5, 10, 0)));
+}
+
+namespace {
+// The player without a backup (its box answered): the control reports nothing, the test does.
+class PlayerPending : public PlayerButtons {
+protected:
+    void SetUp() override {
+        answerNextBox();
+        open({});
+        ASSERT_TRUE(pumpUntil([&] { return !boxTexts().empty(); }));
+        panel().bar()->addDayList(Date(2024, 3, 5), {{1, Interval(at(5, 10, 0), at(5, 11, 0)), BitMask32(0x1)}});
+        panel().setCurrentTime(at(5, 10, 30));
+    }
+    void command(uint32_t id) {
+        platform::ui::sendMessage(dialog().handle(), platform::ui::WM_COMMAND,
+                                  platform::ui::makeWParam(static_cast<uint16_t>(id), platform::ui::BN_CLICKED), 0);
+    }
+};
+} // namespace
+
+TEST_F(PlayerPending, OnlyAPauseByTheUserOrAStepCarriesOutThePendingAction) {
+    command(ReelwickDlg::kPlayForward);
+    ASSERT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kPlaying);
+    command(ReelwickDlg::kLast);
+    ASSERT_TRUE(dialog().hasPendingAction());
+    EXPECT_EQ(dialog().pendingDirection(), 0);
+
+    // The end of the data resets the buttons and keeps the jump waiting.
+    command(ReelwickDlg::kPlayForward);
+    paused(3);
+    EXPECT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kIdle);
+    EXPECT_EQ(dialog().buttonState().speed(), 0);
+    EXPECT_TRUE(dialog().hasPendingAction());
+
+    // A step's report carries it out once; a second report finds nothing waiting and only resets.
+    paused(4);
+    EXPECT_FALSE(dialog().hasPendingAction());
+    command(ReelwickDlg::kPlayForward);
+    paused(1);
+    EXPECT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kIdle);
+    EXPECT_FALSE(dialog().hasPendingAction());
+
+    // A user's pause carries out a pending jump to the first recording the same way.
+    command(ReelwickDlg::kPlayForward);
+    command(ReelwickDlg::kFirst);
+    ASSERT_TRUE(dialog().hasPendingAction());
+    paused(1);
+    EXPECT_FALSE(dialog().hasPendingAction());
+}

@@ -1,0 +1,134 @@
+// The player's application object in the test process, and the built program as a child process.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include <filesystem>
+#include <optional>
+#include <fstream>
+
+#include "PlayerFixture.h"
+#include "PlayerStorage.h"
+#include "platform/com/ControlRegistration.h"
+#include "platform/com/ClassRegistry.h"
+#include "reelwick/ReelwickApp.h"
+#include "reelwick/ReelwickDlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+class PlayerProgram : public ::testing::Test {
+protected:
+    PlayerProgram() {
+        setenv("XDG_CONFIG_HOME", _root.file("config").c_str(), 1);
+        fs::create_directories(bin());
+        for (const char* file : {"libZirovezo2.so", "regsvr"}) {
+            fs::create_symlink(fs::path(DVR_BIN_DIR) / file, bin() + "/" + file);
+        }
+        // A program found through a link would take the link target's folder for its own.
+        fs::copy_file(DVR_BIN_DIR "/Reelwick", bin() + "/Reelwick");
+    }
+    ~PlayerProgram() override {
+        if (_process.state() != QProcess::NotRunning) {
+            _process.kill();
+            _process.waitForFinished(10000);
+        }
+    }
+    std::string bin() { return _root.file("bin"); }
+    bool registered() {
+        return platform::com::isControlRegistered(ReelwickApp::kControlProgId, ReelwickApp::controlLibrary(bin()));
+    }
+    // A registration tool that leaves a mark and ends with the status.
+    void replaceRegistrationTool(int status) {
+        fs::remove(bin() + "/regsvr");
+        std::ofstream(bin() + "/regsvr") << "#!/bin/sh\ntouch '" << _root.file("regsvr-ran") << "'\nexit " << status << "\n";
+        fs::permissions(bin() + "/regsvr", fs::perms::owner_all);
+    }
+    bool registrationToolRan() { return fs::exists(_root.file("regsvr-ran")); }
+    int runInProcess(const std::vector<std::string>& arguments) {
+        std::vector<std::string> texts = {bin() + "/Reelwick"};
+        texts.insert(texts.end(), arguments.begin(), arguments.end());
+        std::vector<char*> argv;
+        for (std::string& text : texts) argv.push_back(text.data());
+        argv.push_back(nullptr);
+        ReelwickApp application(bin());
+        return application.run(static_cast<int>(texts.size()), argv.data());
+    }
+    // Answers the next message box with the button once it shows (its first without one); its text
+    // lands in shown.
+    static void answerBox(std::wstring* shown, std::optional<QMessageBox::StandardButton> button = std::nullopt) {
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [attempt, shown, button] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                QTimer::singleShot(10, *attempt);
+                return;
+            }
+            if (shown) *shown = box->text().toStdWString();
+            (button ? box->button(*button) : box->buttons().front())->click();
+        };
+        QTimer::singleShot(10, *attempt);
+    }
+    // Closes the player's window once it shows, answering the close question Yes.
+    void closeWhenShown() {
+        auto attempt = std::make_shared<std::function<void()>>();
+        *attempt = [attempt] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top->isVisible() && dynamic_cast<ReelwickDlg*>(platform::ui::CWnd::fromWidget(top))) {
+                    answerBox(nullptr, QMessageBox::Yes);
+                    top->close();
+                    return;
+                }
+            }
+            QTimer::singleShot(20, *attempt);
+        };
+        QTimer::singleShot(20, *attempt);
+    }
+
+    TempDir _root;
+    QProcess _process;
+};
+} // namespace
+
+TEST_F(PlayerProgram, TheFirstStartRegistersTheControlForTheUser) {
+    ASSERT_FALSE(registered());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("ALSOFT_DRIVERS", "null");
+    _process.setProcessEnvironment(environment);
+    _process.start(QString::fromStdString(bin() + "/Reelwick"), {});
+    ASSERT_TRUE(_process.waitForStarted(10000));
+    ASSERT_TRUE(PlayerFixture::pumpUntil([&] { return registered() || _process.state() != QProcess::Running; },
+                                         std::chrono::seconds(20)));
+    EXPECT_TRUE(registered());
+    const platform::com::ClassRegistry registry;
+    const auto clsid = registry.clsidFromProgId(ReelwickApp::kControlProgId);
+    ASSERT_TRUE(clsid);
+    EXPECT_EQ(fs::path(*registry.library(*clsid)).parent_path(), fs::path(bin()));
+}
+
+TEST_F(PlayerProgram, ARegisteredControlRunsNoRegistrationToolAgain) {
+    const std::string backup = _root.file("backup.strg");
+    playerstorage::write(backup, 4);
+    closeWhenShown();
+    EXPECT_EQ(runInProcess({backup, "0"}), ReelwickApp::kExitClosed);
+    ASSERT_TRUE(registered());
+    replaceRegistrationTool(0);
+    closeWhenShown();
+    EXPECT_EQ(runInProcess({backup, "0"}), ReelwickApp::kExitClosed);
+    EXPECT_FALSE(registrationToolRan());
+}
+
+TEST_F(PlayerProgram, AFailingRegistrationShowsTheFatalBoxAndEndsWithStatusOne) {
+    replaceRegistrationTool(1);
+    std::wstring shown;
+    answerBox(&shown);
+    EXPECT_EQ(runInProcess({}), ReelwickApp::kExitStartFailed);
+    EXPECT_TRUE(registrationToolRan());
+    EXPECT_NE(shown.find(L"Zirovezo2.ocx not registered."), std::wstring::npos);
+}
