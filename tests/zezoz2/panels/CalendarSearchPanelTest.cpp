@@ -146,10 +146,10 @@ TEST_F(CalendarSearchPanelTest, Pictures) {
     for (int32_t language : {kEnglish, kKorean}) {
         CalendarSearchPanel& panel = make(language);
         fillDay();
-        pickMenuItem(_shown, L"1");
+        const std::string suffix = language == kEnglish ? "en" : "ko";
+        pickMenuItem(_shown, L"1", nullptr, "section_menu_" + suffix);
         mouseClick(panel.timeTable(), cell(Time(14, 30, 0, 0), 0));
         pump();
-        const std::string suffix = language == kEnglish ? "en" : "ko";
         png(panel, "calendar_search_zoom0_" + suffix);
         panel.timeTable().setZoom(4);
         png(panel, "calendar_search_zoom4_" + suffix);
