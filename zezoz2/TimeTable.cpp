@@ -53,75 +53,128 @@ bool isValidDate(const Date& date) {
            date.getDay() >= 1 && date.getDay() <= Date::daysInMonth(date.getYear(), date.getMonth());
 }
 
-bool isValid(const DateTime& moment) {
-    return isValidDate(moment.getDate()) && isValidTime(moment.getTime());
-}
-
 Time timeOfSeconds(int32_t seconds) {
     return Time(seconds / 3600, seconds / 60 % 60, seconds % 60, 0);
 }
 
-// The slice within its start's day; nothing for an invalid or inverted slice.
-std::optional<Interval> dayInterval(const Interval& interval) {
-    const DateTime& begin = interval.getBegin();
-    DateTime end = interval.getEnd();
-    if (!isValid(begin) || !isValid(end) || end < begin) {
-        return std::nullopt;
-    }
-    if (!(end.getDate() == begin.getDate())) {
-        end = DateTime(begin.getDate(), Time(23, 59, 59, 0));
-    }
-    return Interval(begin, end);
+// A moment as one ordered number: the date's word above the second of the day, so that within a day one
+// second is one step.
+int64_t keyOf(const DateTime& moment) {
+    return static_cast<int64_t>(moment.getDate().getWord()) << 17 | moment.getTime().secondsOfDay();
 }
 
-// A slice that begins 0 or 1 second after the list's last interval extends it; any other is appended.
-void joinOrAppend(std::vector<Interval>& list, const Interval& slice) {
+DateTime momentOf(int64_t key) {
+    const auto word = static_cast<uint32_t>(key >> 17);
+    const Date date(static_cast<int32_t>(word >> 16), static_cast<int32_t>((word >> 8) & 0xFF),
+                    static_cast<int32_t>(word & 0xFF));
+    return DateTime(date, timeOfSeconds(static_cast<int32_t>(key & 0x1FFFF)));
+}
+
+struct Span {
+    int64_t begin;
+    int64_t end;
+    bool operator<(const Span& other) const { return begin < other.begin; }
+};
+
+// The slice within its start's day; nothing for an invalid or inverted slice. The last valid date is
+// kept, since a day's slices share one.
+std::optional<Span> daySpan(const Interval& interval, uint32_t& validDate) {
+    const DateTime& begin = interval.getBegin();
+    const DateTime& end = interval.getEnd();
+    for (const Date& date : {begin.getDate(), end.getDate()}) {
+        if (date.getWord() != validDate) {
+            if (!isValidDate(date)) {
+                return std::nullopt;
+            }
+            validDate = date.getWord();
+        }
+    }
+    if (!isValidTime(begin.getTime()) || !isValidTime(end.getTime())) {
+        return std::nullopt;
+    }
+    const int64_t from = keyOf(begin);
+    const int64_t to = keyOf(end);
+    if (to < from) {
+        return std::nullopt;
+    }
+    if (begin.getDate().getWord() != end.getDate().getWord()) {
+        return Span{from, from - begin.getTime().secondsOfDay() + kLastSecond};
+    }
+    return Span{from, to};
+}
+
+// A slice that begins 0 or 1 second after the list's last span extends it; any other is appended.
+void joinOrAppend(std::vector<Span>& list, const Span& slice) {
     if (!list.empty()) {
-        const int64_t gap = slice.getBegin().secondsBetween(list.back().getEnd());
+        const int64_t gap = slice.begin - list.back().end;
         if (gap == 0 || gap == 1) {
-            list.back() = Interval(list.back().getBegin(), slice.getEnd());
+            list.back().end = slice.end;
             return;
         }
     }
     list.push_back(slice);
 }
 
-bool byStart(const Interval& a, const Interval& b) {
-    return a.getBegin() < b.getBegin();
-}
-
-// The union of intervals that meet or touch, in order of start.
-std::vector<Interval> unionOf(std::vector<Interval> intervals) {
-    std::sort(intervals.begin(), intervals.end(), byStart);
-    std::vector<Interval> merged;
-    for (const Interval& interval : intervals) {
-        if (!merged.empty() && !(merged.back().getEnd() < interval.getBegin())) {
-            if (merged.back().getEnd() < interval.getEnd()) {
-                merged.back() = Interval(merged.back().getBegin(), interval.getEnd());
+// The union of spans that meet or touch, in order of start: per day, the latest end of the spans that
+// begin at each second, swept once (no sort of the slices).
+std::vector<Span> unionOf(const std::vector<Span>& spans) {
+    std::map<int64_t, std::vector<int32_t>> days;
+    for (const Span& span : spans) {
+        std::vector<int32_t>& latestEnd = days[span.begin >> 17];
+        if (latestEnd.empty()) {
+            latestEnd.assign(kSecondsPerDay, -1);
+        }
+        int32_t& end = latestEnd[static_cast<size_t>(span.begin & 0x1FFFF)];
+        end = std::max(end, static_cast<int32_t>(span.end & 0x1FFFF));
+    }
+    std::vector<Span> merged;
+    for (const auto& [day, latestEnd] : days) {
+        const int64_t base = day << 17;
+        int32_t from = -1;
+        int32_t to = -1;
+        for (int32_t second = 0; second < kSecondsPerDay; ++second) {
+            const int32_t end = latestEnd[static_cast<size_t>(second)];
+            if (end < 0) {
+                continue;
             }
-        } else {
-            merged.push_back(interval);
+            if (from >= 0 && second <= to) {
+                to = std::max(to, end);
+                continue;
+            }
+            if (from >= 0) {
+                merged.push_back({base | from, base | to});
+            }
+            from = second;
+            to = end;
+        }
+        if (from >= 0) {
+            merged.push_back({base | from, base | to});
         }
     }
     return merged;
 }
 
-// What two or more of the intervals (sorted by start) cover, found in one sweep: each interval overlaps
-// the earlier ones exactly from its start to the least of its end and their latest end.
-std::vector<Interval> overlapsOf(const std::vector<Interval>& sorted) {
-    std::vector<Interval> common;
-    for (size_t i = 1, latest = 0; i < sorted.size(); ++i) {
-        const Interval& interval = sorted[i];
-        if (!(sorted[latest].getEnd() < interval.getBegin())) {
-            const DateTime& end =
-                interval.getEnd() < sorted[latest].getEnd() ? interval.getEnd() : sorted[latest].getEnd();
-            common.emplace_back(interval.getBegin(), end);
+// What two or more of the spans (sorted by start) cover, found in one sweep: each span overlaps the
+// earlier ones exactly from its start to the least of its end and their latest end.
+std::vector<Span> overlapsOf(const std::vector<Span>& sorted) {
+    std::vector<Span> common;
+    int64_t latest = sorted.empty() ? 0 : sorted.front().end;
+    for (size_t i = 1; i < sorted.size(); ++i) {
+        if (sorted[i].begin <= latest) {
+            common.push_back({sorted[i].begin, std::min(sorted[i].end, latest)});
         }
-        if (sorted[latest].getEnd() < interval.getEnd()) {
-            latest = i;
-        }
+        latest = std::max(latest, sorted[i].end);
     }
     return common;
+}
+
+std::vector<Interval> intervalsOf(const std::vector<Span>& spans) {
+    std::vector<Interval> intervals;
+    intervals.reserve(spans.size());
+    for (const Span& span : spans) {
+        intervals.emplace_back(momentOf(span.begin), momentOf(span.end));
+    }
+    return intervals;
 }
 } // namespace
 
@@ -180,41 +233,51 @@ int32_t TimeTable::scrollBarWidth() const {
 }
 
 void TimeTable::setTimeSlices(const std::vector<TimeSlice>& slices) {
+    std::map<uint32_t, std::vector<Span>> sections;
+    std::array<std::vector<Span>, kCameras> rows;
+    std::vector<Span> all;
+    all.reserve(slices.size());
+    uint32_t validDate = Date::kInvalidWord;
+    for (const TimeSlice& slice : slices) {
+        const std::optional<Span> span = daySpan(slice.interval, validDate);
+        if (!span) {
+            continue;
+        }
+        joinOrAppend(sections[slice.sectionId], *span);
+        for (int32_t camera = 0; camera < kCameras; ++camera) {
+            if (slice.channels.test(camera)) {
+                joinOrAppend(rows[static_cast<size_t>(camera)], *span);
+            }
+        }
+        all.push_back(*span);
+    }
     _sections.clear();
     _rows.clear();
     _overlaps.clear();
-    std::vector<Interval> all;
-    all.reserve(slices.size());
-    for (const TimeSlice& slice : slices) {
-        const std::optional<Interval> interval = dayInterval(slice.interval);
-        if (!interval) {
+    for (auto& [id, list] : sections) {
+        std::sort(list.begin(), list.end());
+        _sections[id] = intervalsOf(list);
+    }
+    std::vector<Span> bandOverlaps;
+    for (int32_t camera = 0; camera < kCameras; ++camera) {
+        std::vector<Span>& list = rows[static_cast<size_t>(camera)];
+        if (list.empty()) {
             continue;
         }
-        joinOrAppend(_sections[slice.sectionId], *interval);
-        for (int32_t camera = 0; camera < kCameras; ++camera) {
-            if (slice.channels.test(camera)) {
-                joinOrAppend(_rows[camera], *interval);
-            }
-        }
-        all.push_back(*interval);
-    }
-    for (auto& [id, list] : _sections) {
-        std::sort(list.begin(), list.end(), byStart);
-    }
-    for (auto& [row, list] : _rows) {
-        std::sort(list.begin(), list.end(), byStart);
-        std::vector<Interval> common = overlapsOf(list);
+        std::sort(list.begin(), list.end());
+        _rows[camera] = intervalsOf(list);
+        const std::vector<Span> common = overlapsOf(list);
         if (!common.empty()) {
-            std::vector<Interval>& band = _overlaps[kBand];
-            band.insert(band.end(), common.begin(), common.end());
-            _overlaps[row] = std::move(common);
+            bandOverlaps.insert(bandOverlaps.end(), common.begin(), common.end());
+            _overlaps[camera] = intervalsOf(common);
         }
     }
     if (!all.empty()) {
-        _rows[kBand] = unionOf(std::move(all));
+        _rows[kBand] = intervalsOf(unionOf(all));
     }
-    if (_overlaps.count(kBand)) {
-        std::sort(_overlaps[kBand].begin(), _overlaps[kBand].end(), byStart);
+    if (!bandOverlaps.empty()) {
+        std::sort(bandOverlaps.begin(), bandOverlaps.end());
+        _overlaps[kBand] = intervalsOf(bandOverlaps);
     }
     invalidate(true);
 }
