@@ -232,12 +232,30 @@ void TimelineBar::draw(CDC& dc) {
     dc.drawLine(CPoint(middleX(), 41), CPoint(middleX(), _height), platform::gfx::colorRefFromArgb(kCurrentLine), 2);
 }
 
+void TimelineBar::drawLabel(CDC& dc, const std::wstring& text, const Font& font, ARGB color, const CRect& box) {
+    // A drag redraws the same few labels at every pixel: each is laid out once, then copied.
+    const LabelKey key{text, &font, color, box.width(), box.height()};
+    auto found = _labels.find(key);
+    if (found == _labels.end()) {
+        if (_labels.size() >= kLabelCacheSize) {
+            _labels.clear();
+        }
+        QImage picture(box.width(), box.height(), QImage::Format_ARGB32_Premultiplied);
+        picture.fill(Qt::transparent);
+        {
+            CDC painter(&picture);
+            drawControlText(painter, text, CRect(0, 0, box.width(), box.height()), color, &font, 1, 1);
+        }
+        found = _labels.emplace(key, std::move(picture)).first;
+    }
+    dc.painter().drawImage(box.left, box.top, found->second);
+}
+
 void TimelineBar::drawLabels(CDC& dc) {
     for (int32_t row = 0; row < kVisibleRows; ++row) {
         const CRect rect = rowRect(row);
         const std::wstring label = L"CAM " + std::to_wstring(_firstRow + row + 1);
-        drawControlText(dc, label, CRect(CPoint(0, rect.top), CSize(kLabelWidth, rect.height())), kCameraLabel, &_labelFont,
-                        1, 1);
+        drawLabel(dc, label, _labelFont, kCameraLabel, CRect(CPoint(0, rect.top), CSize(kLabelWidth, rect.height())));
     }
 }
 
@@ -254,18 +272,15 @@ void TimelineBar::drawRuler(CDC& dc) {
         const int32_t x = kLabelWidth + pixel;
         const bool onHour = time.getMinute() == 0;
         if (!onHour) {
-            dc.drawString(wide(formatDateTime("%I:%M", time)), _minuteFont, kMinuteLabel, x - 50.0f,
-                          ruler.bottom - 10 - 10.0f, 100.0f, 20.0f, platform::gfx::StringAlignmentCenter,
-                          platform::gfx::StringAlignmentCenter);
+            drawLabel(dc, wide(formatDateTime("%I:%M", time)), _minuteFont, kMinuteLabel,
+                      CRect(CPoint(x - 50, ruler.bottom - 20), CSize(100, 20)));
         } else {
             if (time.getHour() == 0) {
-                dc.drawString(wide(formatDateTime("%Y-%m-%d", time)), _dateFont, kDateLabel, x - 60.0f,
-                              ruler.bottom - 25 - 10.0f, 120.0f, 20.0f, platform::gfx::StringAlignmentCenter,
-                              platform::gfx::StringAlignmentCenter);
+                drawLabel(dc, wide(formatDateTime("%Y-%m-%d", time)), _dateFont, kDateLabel,
+                          CRect(CPoint(x - 60, ruler.bottom - 35), CSize(120, 20)));
             }
-            dc.drawString(wide(formatDateTime("%p %I:%M", time)), _hourFont, kHourLabel, x - 60.0f,
-                          ruler.bottom - 10 - 10.0f, 120.0f, 20.0f, platform::gfx::StringAlignmentCenter,
-                          platform::gfx::StringAlignmentCenter);
+            drawLabel(dc, wide(formatDateTime("%p %I:%M", time)), _hourFont, kHourLabel,
+                      CRect(CPoint(x - 60, ruler.bottom - 20), CSize(120, 20)));
         }
         painter.save();
         painter.setPen(QPen(platform::gfx::argbToQColor(kTick), 1, onHour ? Qt::SolidLine : Qt::DotLine));

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QBrush>
+#include <QImage>
 #include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
 #include <memory>
 #include <vector>
 
@@ -79,6 +83,8 @@ private:
     void invalidateRows();
     int32_t middleX() const;
     void drawLabels(CDC& dc);
+    // The text centred in the box, in the font and colour.
+    void drawLabel(CDC& dc, const std::wstring& text, const Font& font, ARGB color, const CRect& box);
     void drawRuler(CDC& dc);
     void drawIntervals(CDC& dc);
     void drawRow(CDC& dc, const TimelineScale::View& view, const std::vector<Interval>& row, bool ordered,
@@ -93,7 +99,11 @@ private:
     void onWheel(int32_t delta);
     void onScroll(uint16_t request, int32_t position);
 
+    using LabelKey = std::tuple<std::wstring, const Font*, ARGB, int32_t, int32_t>;
+    static constexpr size_t kLabelCacheSize = 512;
+
     ITimelineBarListener* _listener;
+    std::map<LabelKey, QImage> _labels;
     const Font _labelFont{L"Arial", 9.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel};
     const Font _dateFont{L"Arial", 16.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel};
     const Font _hourFont{L"Arial", 15.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel};

@@ -1,6 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
 #include <fstream>
 
 #include "PlayerFixture.h"
@@ -101,4 +109,79 @@ TEST_F(PlayerBackups, TheCameraCountChoosesTheLayoutAndTheRadios) {
         EXPECT_FALSE(dialog().tool(ReelwickDlg::kNextPage)->isWindowEnabled());
         close();
     }
+}
+
+namespace {
+// Answers the control's password dialog once it shows: the text and OK, or Cancel without one; a box that
+// follows is answered with its first button and its text kept, then `after` runs.
+void answerPassword(std::optional<QString> password, std::wstring* followingBox,
+                    std::function<void()> after = {}) {
+    auto attempt = std::make_shared<std::function<void()>>();
+    *attempt = [attempt, password, followingBox, after] {
+        QLineEdit* edit = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            if (!top->isVisible()) continue;
+            for (QLineEdit* candidate : top->findChildren<QLineEdit*>()) {
+                if (candidate->echoMode() == QLineEdit::Password) edit = candidate;
+            }
+        }
+        if (!edit) {
+            QTimer::singleShot(10, *attempt);
+            return;
+        }
+        if (password) {
+            auto box = std::make_shared<std::function<void()>>();
+            *box = [box, followingBox, after] {
+                if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                    *followingBox = shown->text().toStdWString();
+                    if (after) after();
+                    shown->buttons().front()->click();
+                    return;
+                }
+                QTimer::singleShot(10, *box);
+            };
+            if (followingBox) QTimer::singleShot(10, *box);
+            edit->setText(*password);
+        }
+        for (QPushButton* button : edit->window()->findChildren<QPushButton*>()) {
+            if (button->text() == (password ? "OK" : "Cancel")) {
+                button->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no button";
+    };
+    QTimer::singleShot(10, *attempt);
+}
+} // namespace
+
+TEST_F(PlayerBackups, AProtectedStorageAsksItsPasswordThroughTheControl) {
+    const std::string path = folder().file("locked.strg");
+    playerstorage::writeProtected(path, 4, "secret");
+    const std::wstring location(path.begin(), path.end());
+
+    answerPassword(std::nullopt, nullptr);
+    answerNextBox();
+    ReelwickDlg& cancelled = open({location, L"0"});
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x101) == 1; }));
+    EXPECT_FALSE(playbackEnabled());
+    // The control reports the cancelled storage as unreadable.
+    ASSERT_EQ(boxTexts().size(), 1u);
+    EXPECT_EQ(boxTexts().back(), L"Can't read data from media.");
+    EXPECT_TRUE(cancelled.timeline()->calendar()->getRecordedDays().empty());
+    close();
+
+    std::wstring wrongBox;
+    answerPassword(QString("wrong"), &wrongBox, [this] { answerNextBox(); });
+    open({location, L"0"});
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x101) == 1; }));
+    EXPECT_EQ(wrongBox, L"Invalid Password.");
+    ASSERT_TRUE(pumpUntil([&] { return boxTexts().size() == 2; }));
+    EXPECT_FALSE(playbackEnabled());
+    close();
+
+    answerPassword(QString("secret"), nullptr);
+    ReelwickDlg& right = open({location, L"0"});
+    ASSERT_TRUE(pumpUntil([&] { return right.timeline()->calendar()->getRecordedDays().size() == 2; }));
+    EXPECT_TRUE(playbackEnabled());
 }

@@ -73,7 +73,9 @@ TEST_F(PlayerButtons, TheFirstRecordingWhilePlayingPausesAndJumpsOnceTheControlH
     press(ReelwickDlg::kPlayForward);
     ASSERT_TRUE(pumpUntil([&] { return at(5, 10, 0, 2) < panel().currentTime(); }));
     const int pauses = fired(0x108);
-    press(ReelwickDlg::kFirst);
+    // Straight to the window, so that the control's pause report cannot come before the checks.
+    platform::ui::sendMessage(dialog().handle(), platform::ui::WM_COMMAND,
+                              platform::ui::makeWParam(static_cast<uint16_t>(ReelwickDlg::kFirst), platform::ui::BN_CLICKED), 0);
     EXPECT_TRUE(dialog().hasPendingAction());
     EXPECT_EQ(dialog().pendingKind(), ReelwickDlg::kPendingJump);
     EXPECT_EQ(dialog().pendingDirection(), 1);

@@ -44,6 +44,7 @@ PlayerFixture::PlayerFixture() {
 }
 
 PlayerFixture::~PlayerFixture() {
+    _answer.reset();
     close();
 }
 
@@ -76,13 +77,19 @@ bool PlayerFixture::pumpUntil(const std::function<bool()>& done, std::chrono::mi
 }
 
 void PlayerFixture::answerNextBox(const std::wstring& button, const std::string& picture) {
+    _answer = std::make_shared<int>(0);
+    const std::weak_ptr<int> token = _answer;
     auto answer = std::make_shared<std::function<void()>>();
-    *answer = [this, button, picture, answer] {
+    *answer = [this, button, picture, answer, token] {
+        if (token.expired()) {
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
             QTimer::singleShot(10, *answer);
             return;
         }
+        _answer.reset();
         _boxTexts.push_back(box->text().toStdWString());
         if (!picture.empty()) {
             box->grab().save(QString::fromStdString(pngPath(picture)));

@@ -29,7 +29,8 @@ public:
     // Pumps the thread's messages until done answers true; false after the timeout.
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // The message box shown next: its text, answered with its first button (or the one of the text).
-    // A picture of the box is saved under the name when one is given.
+    // A picture of the box is saved under the name when one is given. A later call, or the fixture's end,
+    // stops an answer still waiting.
     void answerNextBox(const std::wstring& button = L"", const std::string& picture = "");
     const std::vector<std::wstring>& boxTexts() const { return _boxTexts; }
     std::string pngPath(const std::string& name) const;
@@ -44,4 +45,5 @@ private:
     std::unique_ptr<ReelwickDlg> _dialog;
     std::vector<std::wstring> _boxTexts;
     std::map<DISPID, int> _fired;
+    std::shared_ptr<int> _answer;
 };

@@ -135,7 +135,8 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     // 5. The last recording while playing: a pause first, the jump when the control has paused.
     press(ReelwickDlg::kPlayForward);
     ASSERT_EQ(player.buttonState().mode(), PlaybackButtonState::kPlaying);
-    press(ReelwickDlg::kLast);
+    // Straight to the window, so that the control's pause report cannot come before the checks.
+    sendMessage(player.handle(), WM_COMMAND, makeWParam(static_cast<uint16_t>(ReelwickDlg::kLast), BN_CLICKED), 0);
     EXPECT_TRUE(player.hasPendingAction());
     EXPECT_EQ(player.pendingKind(), ReelwickDlg::kPendingJump);
     EXPECT_EQ(player.pendingDirection(), 0);

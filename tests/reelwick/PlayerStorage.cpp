@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "backup/StorageBackupFormat.h"
 #include "platform/sys/TickClock.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/TestStreams.h"
@@ -53,7 +54,8 @@ void record(Storage& storage, int cameras, const DateTime& start, int seconds, u
 } // namespace
 
 namespace {
-void writeSections(const std::string& path, int cameras, uint32_t offset, bool recordings) {
+void writeSections(const std::string& path, int cameras, uint32_t offset, bool recordings,
+                   const std::string* password = nullptr) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         const std::string filler(offset, 'K');
@@ -71,6 +73,9 @@ void writeSections(const std::string& path, int cameras, uint32_t offset, bool r
         parameter.pageSize = kPageSize;
         parameter.recorderType = RecorderType::Backup;
         parameter.info = {{"VideoInNum", std::to_string(cameras)}, {"AudioInNum", "0"}};
+        if (password) {
+            parameter.info["Password"] = storagebackup::passwordDigest(*password);
+        }
         storage.format(parameter);
         if (recordings) {
             record(storage, cameras, DateTime(2024, 3, 5, 10, 0, 0, 0), 600, tick);
@@ -84,6 +89,10 @@ void writeSections(const std::string& path, int cameras, uint32_t offset, bool r
 
 void write(const std::string& path, int cameras, uint32_t offset) {
     writeSections(path, cameras, offset, true);
+}
+
+void writeProtected(const std::string& path, int cameras, const std::string& password) {
+    writeSections(path, cameras, 0, true, &password);
 }
 
 void writeEmpty(const std::string& path, int cameras) {

@@ -12,6 +12,8 @@ constexpr uint32_t kColours[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
 constexpr uint32_t kPageSize = 65536;
 
 void write(const std::string& path, int cameras, uint32_t offset = 0);
+// The same, protected by the password (its digest in the storage's information, as the backup writes it).
+void writeProtected(const std::string& path, int cameras, const std::string& password);
 // A formatted storage that holds no recording.
 void writeEmpty(const std::string& path, int cameras);
 } // namespace playerstorage
