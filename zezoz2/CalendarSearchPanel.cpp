@@ -16,7 +16,6 @@
 
 using namespace platform::ui;
 
-namespace zezoz2 {
 namespace {
 constexpr int32_t kWeekdayX = 19;
 constexpr int32_t kWeekdayPitch = 20;
@@ -87,7 +86,7 @@ void CalendarSearchPanel::create(int32_t x, int32_t y, int32_t width, int32_t he
     _timeTable.create(kTableX, kTableY, width - kTableX, height - kTableY, this, kTimeTableId, _toolTip.get());
     _children.push_back(&_calendar);
     _children.push_back(&_timeTable);
-    _sectionMenu = std::make_unique<PopupMenu>(SidePanelLook::menuAttributes());
+    _sectionMenu = std::make_unique<PopupMenu>(zezoz2::SidePanelLook::menuAttributes());
     createButtons();
     clearResults(false);
     _toolTip->addTool(&_timeTable, L"");
@@ -367,4 +366,3 @@ LRESULT CalendarSearchPanel::windowProc(uint32_t message, WPARAM wParam, LPARAM 
     return SearchPanel::windowProc(message, wParam, lParam);
 }
 
-} // namespace zezoz2

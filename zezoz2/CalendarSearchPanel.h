@@ -10,8 +10,6 @@
 #include "zezoz2/SearchPanel.h"
 #include "zezoz2/TimeTable.h"
 
-namespace zezoz2 {
-
 struct TimeTableNotification;
 
 // The playback search by day and time: a month calendar of the recorded days, the chosen day's time table,
@@ -76,4 +74,3 @@ private:
     std::array<std::unique_ptr<ImageButton>, 5> _buttons;
 };
 
-} // namespace zezoz2

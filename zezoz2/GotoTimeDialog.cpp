@@ -8,7 +8,6 @@
 
 using namespace platform::ui;
 
-namespace zezoz2 {
 namespace {
 DialogTemplate gotoTimeTemplate() {
     DialogTemplate dialog;
@@ -55,4 +54,3 @@ void GotoTimeDialog::onOK() {
     endDialog(IDOK);
 }
 
-} // namespace zezoz2

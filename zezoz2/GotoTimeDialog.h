@@ -5,8 +5,6 @@
 #include "platform/ui/DateTimeCtrl.h"
 #include "platform/ui/Dialog.h"
 
-namespace zezoz2 {
-
 // Asks for a time of the day chosen in the calendar search panel; the time shown at opening is the result
 // after OK and stays as it was after Cancel. The wheel over the picker steps its focused field by the
 // wheel's direction.
@@ -30,4 +28,3 @@ private:
     platform::ui::CDateTimeCtrl _picker;
 };
 
-} // namespace zezoz2

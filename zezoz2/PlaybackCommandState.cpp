@@ -2,8 +2,6 @@
 
 #include "oem/OemIdentifier.h"
 
-namespace zezoz2 {
-
 int32_t PlaybackCommandState::stop(bool direction, int32_t action) {
     mode = kStopped;
     speed = 0;
@@ -72,4 +70,3 @@ int32_t PlaybackCommandState::applyCommand(uint32_t command) {
     }
 }
 
-} // namespace zezoz2

@@ -2,8 +2,6 @@
 
 #include <cstdint>
 
-namespace zezoz2 {
-
 // The state behind the main window's playback buttons (commands 4122 to 4132): each command updates it and
 // tells the window what to do with the new speed and direction.
 class PlaybackCommandState {
@@ -34,4 +32,3 @@ private:
     int32_t playNormal();
 };
 
-} // namespace zezoz2

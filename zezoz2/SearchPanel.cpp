@@ -9,8 +9,6 @@
 
 using namespace platform::ui;
 
-namespace zezoz2 {
-
 SearchPanel::SearchPanel() = default;
 
 SearchPanel::~SearchPanel() {
@@ -64,4 +62,3 @@ LRESULT SearchPanel::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) 
     return PaintableWnd::windowProc(message, wParam, lParam);
 }
 
-} // namespace zezoz2

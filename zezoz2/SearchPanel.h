@@ -13,8 +13,6 @@ namespace platform::ui {
 class CToolTipCtrl;
 }
 
-namespace zezoz2 {
-
 // The common part of the playback search panels that share one area of the main window: the window, a
 // tooltip control, the preview box of the last playback start, the painted children and the needs-request
 // flag; the main window drives whichever panel is shown through the operations below.
@@ -55,4 +53,3 @@ private:
     void destroyPreview();
 };
 
-} // namespace zezoz2

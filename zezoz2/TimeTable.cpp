@@ -17,7 +17,6 @@
 
 using namespace platform::ui;
 
-namespace zezoz2 {
 namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLastSecond = kSecondsPerDay - 1;
@@ -723,4 +722,3 @@ LRESULT TimeTable::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     return PaintableWnd::windowProc(message, wParam, lParam);
 }
 
-} // namespace zezoz2

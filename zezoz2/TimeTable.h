@@ -17,8 +17,6 @@ namespace platform::ui {
 class CToolTipCtrl;
 }
 
-namespace zezoz2 {
-
 // What the time table tells its parent with WM_NOTIFY (kClicked for a click, kSelected for the others).
 struct TimeTableNotification {
     platform::ui::NMHDR hdr;
@@ -134,4 +132,3 @@ private:
     bool _trackingLeave = false;
 };
 
-} // namespace zezoz2

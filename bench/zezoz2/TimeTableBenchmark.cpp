@@ -53,7 +53,7 @@ struct Bench {
     }
 
     platform::ui::CWnd parent;
-    zezoz2::TimeTable table;
+    TimeTable table;
     std::vector<TimeSlice> slices;
     std::vector<std::pair<int, int>> seconds[kCameras];
 };

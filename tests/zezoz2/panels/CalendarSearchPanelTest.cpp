@@ -7,8 +7,6 @@
 
 using namespace uikit_test;
 using namespace platform::ui;
-using zezoz2::CalendarSearchPanel;
-using zezoz2::TimeTable;
 
 namespace {
 const Date kDay(2024, 3, 5);
@@ -133,7 +131,7 @@ TEST_F(CalendarSearchPanelTest, FirstAndLastRecordingNeverAskAndAnUncoveredTimeI
     EXPECT_EQ(panel.playMode, CalendarSearchPanel::kTypedTime);
     EXPECT_EQ(panel.timeTable().selectedSection, 4u);
     // A selection the table tells on a moment no section holds is not found.
-    zezoz2::TimeTableNotification notice;
+    TimeTableNotification notice;
     notice.hdr = NMHDR{panel.timeTable().handle(), CalendarSearchPanel::kTimeTableId, TimeTable::kSelected};
     notice.action = TimeTable::kActionGoToTime;
     notice.time = Time(9, 0, 15, 0);

@@ -11,7 +11,6 @@
 #include "zezoz2/GotoTimeDialog.h"
 
 using namespace platform::ui;
-using zezoz2::GotoTimeDialog;
 
 namespace {
 const Date kDay(2024, 3, 5);

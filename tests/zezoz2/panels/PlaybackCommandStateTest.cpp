@@ -5,7 +5,6 @@
 #include "PanelFixture.h"
 #include "zezoz2/PlaybackCommandState.h"
 
-using zezoz2::PlaybackCommandState;
 using State = PlaybackCommandState;
 
 namespace {

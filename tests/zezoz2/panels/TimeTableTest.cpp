@@ -7,8 +7,6 @@
 
 using namespace uikit_test;
 using namespace platform::ui;
-using zezoz2::TimeTable;
-using zezoz2::TimeTableNotification;
 
 namespace {
 const Date kDay(2024, 3, 5);
