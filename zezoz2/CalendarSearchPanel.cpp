@@ -357,7 +357,8 @@ LRESULT CalendarSearchPanel::windowProc(uint32_t message, WPARAM wParam, LPARAM 
         }
         break;
     case WM_DESTROY:
-        clearResults(false);
+        // The results go with the children; nothing is redrawn while the window closes.
+        _needsRequest = true;
         destroyChildren();
         break;
     default:

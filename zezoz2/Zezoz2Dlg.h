@@ -18,6 +18,7 @@
 #include "zezoz2/HostedZirovezo.h"
 #include "zezoz2/SiteTreeBox.h"
 
+class CalendarSearchPanel;
 class DvrPanel;
 class Favorite;
 class ImageButton;
@@ -178,6 +179,8 @@ public:
     PtzPanel* ptzPanel() const { return _ptzPanel.get(); }
     DvrPanel* dvrPanel() const { return _dvrPanel.get(); }
     TextInPanel* textInPanel() const { return _textInPanel.get(); }
+    // The playback search by day and time (control 2304), hidden until playback shows it.
+    CalendarSearchPanel* calendarPanel() const { return _calendarPanel.get(); }
     AudioVolumeController* volumePopup() const { return _volumePopup.get(); }
     int32_t volume() const { return _volume; }
     bool isMuted() const { return _muted; }
@@ -257,6 +260,8 @@ private:
     platform::ui::LRESULT onSiteTreeNotify(const platform::ui::NMHDR& header);
     bool onSiteCommand(uint32_t command);
     void createPanels();
+    void createSearchPanels();
+    void placeSearchPanels();
     void showRightPages();
     void openVolumePopup();
     void onPtzCommand(platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
@@ -312,5 +317,6 @@ private:
     std::unique_ptr<PtzPanel> _ptzPanel;
     std::unique_ptr<DvrPanel> _dvrPanel;
     std::unique_ptr<TextInPanel> _textInPanel;
+    std::unique_ptr<CalendarSearchPanel> _calendarPanel;
     std::unique_ptr<AudioVolumeController> _volumePopup;
 };
