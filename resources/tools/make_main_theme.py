@@ -236,7 +236,7 @@ def panel_images():
     return images
 
 
-# The playback calendar search panel: its buttons, background strip and the time table's pieces.
+# The playback calendar search panel: its buttons, background strip and the time table's images.
 SEARCH_COLOURS = {200: 0xFF2A2F38, 201: 0xFFE8A33D, 202: 0xFF2A2F38, 203: 0xFFE4E7EC, 204: 0xFF6A7180,
                   205: 0xFFE0605A, 206: 0xFF7A4E50, 207: 0xFF6FA0E6, 208: 0xFF4E6078, 209: 0xFF2A2F38,
                   210: 0xFF2A2F38, 211: 0xFF3A4250, 212: 0xFF22272F, 213: 0xFF2A2F38, 214: 0xFF4A5262,
