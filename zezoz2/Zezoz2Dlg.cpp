@@ -50,6 +50,7 @@
 #include "zezoz2/DebugDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/PtzPanel.h"
+#include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/TextInPanel.h"
 
 using namespace platform::ui;

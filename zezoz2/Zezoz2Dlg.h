@@ -21,6 +21,7 @@
 #include "zezoz2/ZeroconfServiceBrowser.h"
 
 class AutoSiteTreeBox;
+class CalendarSearchPanel;
 class DvrPanel;
 class Favorite;
 class ImageButton;
@@ -183,6 +184,8 @@ public:
     PtzPanel* ptzPanel() const { return _ptzPanel.get(); }
     DvrPanel* dvrPanel() const { return _dvrPanel.get(); }
     TextInPanel* textInPanel() const { return _textInPanel.get(); }
+    // The playback search by day and time (control 2304), hidden until playback shows it.
+    CalendarSearchPanel* calendarPanel() const { return _calendarPanel.get(); }
     AudioVolumeController* volumePopup() const { return _volumePopup.get(); }
     int32_t volume() const { return _volume; }
     bool isMuted() const { return _muted; }
@@ -281,6 +284,8 @@ private:
     void showAutoSiteTree();
     platform::ui::LRESULT onAutoSiteTreeNotify(const platform::ui::NMHDR& header);
     void createPanels();
+    void createSearchPanels();
+    void placeSearchPanels();
     void showRightPages();
     void openVolumePopup();
     void onPtzCommand(platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
@@ -352,6 +357,7 @@ private:
     std::unique_ptr<PtzPanel> _ptzPanel;
     std::unique_ptr<DvrPanel> _dvrPanel;
     std::unique_ptr<TextInPanel> _textInPanel;
+    std::unique_ptr<CalendarSearchPanel> _calendarPanel;
     std::unique_ptr<AudioVolumeController> _volumePopup;
     ZeroconfServiceBrowser _discovery;
     std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;

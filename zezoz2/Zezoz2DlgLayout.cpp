@@ -188,6 +188,7 @@ void Zezoz2Dlg::relayout() {
             setWindowPos(*panel, 0, page.left, page.top, page.width(), page.height(), SWP_NOZORDER | SWP_NOREDRAW);
         }
     }
+    placeSearchPanels();
     const CRect viewer = Layout::viewerRect(theme(), client, panels);
     if (CWnd* window = CWnd::fromHandle(_control.window())) {
         setWindowPos(*window, 0, viewer.left, viewer.top, viewer.width(), viewer.height(),

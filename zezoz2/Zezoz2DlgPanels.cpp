@@ -78,6 +78,7 @@ void Zezoz2Dlg::createPanels() {
     _textInPanel = std::make_unique<TextInPanel>();
     _textInPanel->create(page.x, page.y, page.width, page.height, this);
     _controls.insert(_controls.end(), {_ptzPanel.get(), _dvrPanel.get(), _textInPanel.get()});
+    createSearchPanels();
     showRightPages();
     checkButton(4149);
 }

@@ -384,7 +384,34 @@ def panel_images():
     images[316] = base.filled(4, 4, (233, 236, 241, 255))
     images[1000] = base.filled(40, 124, (42, 47, 56, 255))
     images.update(check_box_images())
+    images.update(search_panel_images())
     images.update(scroll_bar_images())
+    return images
+
+
+# The playback calendar search panel: its buttons, background strip and the time table's images.
+SEARCH_COLOURS = {200: 0xFF2A2F38, 201: 0xFFE8A33D, 202: 0xFF2A2F38, 203: 0xFFE4E7EC, 204: 0xFF6A7180,
+                  205: 0xFFE0605A, 206: 0xFF7A4E50, 207: 0xFF6FA0E6, 208: 0xFF4E6078, 209: 0xFF2A2F38,
+                  210: 0xFF2A2F38, 211: 0xFF3A4250, 212: 0xFF22272F, 213: 0xFF2A2F38, 214: 0xFF4A5262,
+                  215: 0xFFE8A33D, 216: 0xFFE4E7EC, 229: 0xFF1B1F26, 230: 0xFF4A5262}
+PANEL_HEIGHT = 272
+
+
+def search_panel_images():
+    images = {}
+    for first, width, height, label in ((2000, 16, 16, "<"), (2103, 14, 14, "<"), (2107, 14, 14, ">"),
+                                        (2111, 26, 20, "R"), (2115, 26, 20, "T"), (2119, 15, 15, "+"),
+                                        (2123, 15, 15, "-")):
+        for state in range(4):
+            images[first + state] = base.glyph_button(width, height, state, label_glyph(label))
+    images[2100] = base.filled(4, PANEL_HEIGHT, (42, 47, 56, 255))
+    images[2101] = base.filled(4, PANEL_HEIGHT, (48, 54, 64, 255))
+    images[2102] = base.filled(4, PANEL_HEIGHT, (42, 47, 56, 255))
+    for number in (2127, 2128, 2129):
+        images[number] = base.filled(4, 23, (30, 34, 42, 255))
+    images[2131] = base.filled(4, 9, (70, 160, 90, 255))
+    images[2133] = base.filled(4, 9, (220, 70, 60, 255))
+    images[2134] = base.filled(4, 9, (90, 190, 110, 255))
     return images
 
 
@@ -436,7 +463,7 @@ def main():
              (3, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4), (4, 4, TOP + 4, PAGE_WIDTH, HEIGHT - TOP - 4 - BOTTOM - 2),
              (7, 12, 55, 166, 16), (9, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4),
              (5, 780, BOTTOM_Y + 4, 16, 16), (6, 800, BOTTOM_Y, 200, BUTTON),
-             (210, 8, HEIGHT - BOTTOM - 200, 0, 196), (211, 8, HEIGHT - BOTTOM - 200, 0, 196),
+             (210, 8, HEIGHT - BOTTOM - 276, 0, PANEL_HEIGHT), (211, 8, HEIGHT - BOTTOM - 200, 0, 196),
              (212, 8, HEIGHT - BOTTOM - 200, 0, 196)] + panel_layouts()
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<!-- The main program\'s theme, written by tools/make_main_theme.py. -->',
@@ -448,6 +475,7 @@ def main():
                113: 0xFFE8A33D, 114: 0xFF3D6FB6, 124: 0xFFE4E7EC})
     colours.update(tree_colours())
     colours.update(menu_colours())
+    colours.update(SEARCH_COLOURS)
     lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
     lines += ['  </colors>', '  <layouts>']
     for layout, x, y, w, h in areas:

@@ -100,8 +100,12 @@ QImage PanelTest::png(CWnd& window, const std::string& name) {
     return uikit_test::render(window, "panels_" + name);
 }
 
-void pickMenuItem(ShownWindows& windows, const std::wstring& text, std::vector<std::wstring>* shown) {
-    windows.when<PopupMenu>([text, shown](PopupMenu& menu) {
+void pickMenuItem(ShownWindows& windows, const std::wstring& text, std::vector<std::wstring>* shown,
+                  const std::string& picture) {
+    windows.when<PopupMenu>([text, shown, picture](PopupMenu& menu) {
+        if (!picture.empty()) {
+            uikit_test::render(menu, "panels_" + picture);
+        }
         for (int32_t i = 0; i < menu.getItemCount(); ++i) {
             if (shown) shown->push_back(menu.findItem(i, true)->text);
         }

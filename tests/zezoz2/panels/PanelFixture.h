@@ -54,8 +54,9 @@ private:
 };
 
 // Clicks the item of the text in the next popup menu that shows (scrolling it into view), after noting the
-// texts of all its items; a menu without it is closed by a click outside.
-void pickMenuItem(ShownWindows& windows, const std::wstring& text, std::vector<std::wstring>* shown = nullptr);
+// texts of all its items (and its picture, when named); a menu without it is closed by a click outside.
+void pickMenuItem(ShownWindows& windows, const std::wstring& text, std::vector<std::wstring>* shown = nullptr,
+                  const std::string& picture = {});
 
 // The main program's theme under an edition's brand, a language and a user with the given rights.
 class PanelTest : public ::testing::Test {
