@@ -134,11 +134,13 @@ TEST_F(PlaybackClientBase, FramesReachTheListenerByChannelAndKind) {
     // A frame without a single camera moves nothing.
     client.frameReceived(frameOf(VideoMedia, -1, 15, data), false, MediaPosition(1, 15, 0));
     EXPECT_EQ(client.mediaId(), 14u);
+    // Data frames go through the misc queue in every mode: the two above. Every frame of a camera told its
+    // time.
+    ASSERT_TRUE(listener.waitFor(ListenerCall::DATA, 2));
+    ASSERT_TRUE(listener.waitFor(ListenerCall::TIME_CHANGED, 4));
     std::this_thread::sleep_for(50ms);
     EXPECT_EQ(listener.count(ListenerCall::VIDEO), 1u);
-    // Data frames go through the misc queue in every mode: the two above.
     EXPECT_EQ(listener.count(ListenerCall::DATA), 2u);
-    // Every frame of a camera told its time.
     EXPECT_EQ(listener.count(ListenerCall::TIME_CHANGED), 4u);
 }
 
