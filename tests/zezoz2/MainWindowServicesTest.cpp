@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include <QTest>
 
 #include "ProgramFixture.h"
+#include "../reelwick/PlayerStorage.h"
+#include "platform/com/Bstr.h"
 #include "platform/ui/Window.h"
 #include "appdata/Authorizer.h"
 #include "appdata/SiteContainer.h"
@@ -81,6 +84,21 @@ TEST_F(MainWindowServicesTest, BackupFilesLayoutButtonsStoragesAndNoServer) {
         std::vector<platform::com::ComPtr<IDispatch>> storages;
         window.listLocalStorages(platform::sys::utf8ToWide(_root.file("none") + "/*.strg"), storages);
         EXPECT_TRUE(storages.empty());
+        // Two storage files as the storage code writes them: one object each, naming its file.
+        std::filesystem::create_directories(_root.file("backups"));
+        const std::string first = _root.file("backups/a.strg"), second = _root.file("backups/b.strg");
+        playerstorage::write(first, 4);
+        playerstorage::write(second, 1);
+        window.listLocalStorages(platform::sys::utf8ToWide(_root.file("backups") + "/*.strg"), storages);
+        ASSERT_EQ(storages.size(), 2u);
+        std::set<std::wstring> paths;
+        for (const auto& storage : storages) {
+            platform::com::Variant path;
+            DISPPARAMS none{};
+            ASSERT_EQ(storage->Invoke(1, platform::com::IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &path, nullptr, nullptr), S_OK);
+            paths.insert(platform::com::bstrText(path.bstrVal));
+        }
+        EXPECT_EQ(paths, (std::set<std::wstring>{platform::sys::utf8ToWide(first), platform::sys::utf8ToWide(second)}));
 
         // Enter in the search box, and the search button, hand the box's text to the tree.
         for (const char* name : {"xaby", "AB", "cd"}) {
