@@ -309,25 +309,7 @@ void FavoriteGroupSetupDialog::updateMoveButtons() {
 }
 
 void FavoriteGroupSetupDialog::onNewGroup() {
-    auto group = std::make_unique<Group>(Group::kFavoriteGroup);
-    GroupSetupDialog dialog(*group, GroupSetupDialog::kAdd, true, this);
-    if (dialog.doModal() != IDOK) {
-        return;
-    }
-    const UniqueID id = group->getId();
-    const std::wstring name = wide(group->getName());
-    GroupContainer& table = *GroupContainer::getInstance(Group::kFavoriteGroup);
-    {
-        MutexLock lock(table.mutex());
-        if (!table.add(group)) {
-            messageBox(this, languageText("IDS_CANNOT_SAVE"), productName(), MB_OK | MB_ICONWARNING);
-            return;
-        }
-    }
-    const int entry = _group.addString(name);
-    _group.setItemData(entry, _groupIds.size());
-    _groupIds.push_back(id);
-    _group.setCurSel(entry);
+    GroupSetupDialog::addNewGroup(true, this, _group, _groupIds);
 }
 
 bool FavoriteGroupSetupDialog::isDuplicate(const std::wstring& name) const {

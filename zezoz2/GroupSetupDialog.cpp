@@ -75,6 +75,29 @@ bool GroupSetupDialog::onInitDialog() {
     return true;
 }
 
+void GroupSetupDialog::addNewGroup(bool favorite, CWnd* owner, CComboBox& box, std::vector<UniqueID>& ids) {
+    const int32_t kind = favorite ? Group::kFavoriteGroup : Group::kSiteGroup;
+    auto group = std::make_unique<Group>(kind);
+    GroupSetupDialog dialog(*group, kAdd, favorite, owner);
+    if (dialog.doModal() != IDOK) {
+        return;
+    }
+    const UniqueID id = group->getId();
+    const std::wstring name = platform::sys::ansiToWide(group->getName());
+    GroupContainer& table = *GroupContainer::getInstance(kind);
+    {
+        MutexLock lock(table.mutex());
+        if (!table.add(group)) {
+            messageBox(owner, languageText("IDS_CANNOT_SAVE"), productName(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+    const int entry = box.addString(name);
+    box.setItemData(entry, ids.size());
+    ids.push_back(id);
+    box.setCurSel(entry);
+}
+
 bool GroupSetupDialog::isDuplicate(const std::wstring& name) const {
     GroupContainer& table = *GroupContainer::getInstance(_group.getKind() == Group::kFavoriteGroup ? 1 : 0);
     MutexLock lock(table.mutex());

@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
+#include "basekit/UniqueID.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "uikit/AbstractSetupDialog.h"
 
@@ -23,6 +26,11 @@ public:
 
     GroupSetupDialog(Group& group, int32_t mode, bool favorite, platform::ui::CWnd* parent = nullptr);
     ~GroupSetupDialog() override;
+
+    // The editors' "New ...": names a new site or favorite group and stores it. The box gets its name,
+    // selected, with its position in ids as the entry's data. Nothing on Cancel; a refused write warns.
+    static void addNewGroup(bool favorite, platform::ui::CWnd* owner, platform::ui::CComboBox& box,
+                            std::vector<UniqueID>& ids);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;

@@ -176,25 +176,7 @@ void SiteSetupDialog::applyAutoLogin() {
 }
 
 void SiteSetupDialog::createGroup() {
-    auto group = std::make_unique<Group>(Group::kSiteGroup);
-    GroupSetupDialog dialog(*group, GroupSetupDialog::kAdd, false, this);
-    if (dialog.doModal() != IDOK) {
-        return;
-    }
-    const UniqueID id = group->getId();
-    const std::wstring name = wide(group->getName());
-    GroupContainer& table = *GroupContainer::getInstance(Group::kSiteGroup);
-    {
-        MutexLock lock(table.mutex());
-        if (!table.add(group)) {
-            messageBox(this, languageText("IDS_CANNOT_SAVE"), productName(), MB_OK | MB_ICONWARNING);
-            return;
-        }
-    }
-    const int entry = _group.addString(name);
-    _group.setItemData(entry, _groupIds.size());
-    _groupIds.push_back(id);
-    _group.setCurSel(entry);
+    GroupSetupDialog::addNewGroup(false, this, _group, _groupIds);
 }
 
 bool SiteSetupDialog::isDuplicate(const std::wstring& name) const {
