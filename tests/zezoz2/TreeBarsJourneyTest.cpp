@@ -18,6 +18,7 @@
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Window.h"
 #include "uikit/ScrollBar.h"
+#include "uikit/TextBox.h"
 #include "uikit/TreeBox.h"
 #include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/ProgramState.h"
@@ -143,6 +144,15 @@ TEST_F(TreeBarsJourneyTest, TheBarsFollowThePanelAndTheTabAndScrollTheTree) {
         EXPECT_FALSE(sites.getItemRect(last).isEmpty()) << "the last site is in view";
         EXPECT_GT(bar.getThumbRect().top, thumb.top);
         picture("TreeBarsSitePanelScrolled");
+
+        // The bars follow the tree's rows when the search narrows it and when it is emptied again.
+        mainWindow().siteSearchBox()->setWindowText(L"Warehouse 0");
+        command(4158);
+        EXPECT_EQ(sites.getItemText(sites.getRootItem()), L"001 : Warehouse 01 (10.0.0.1)");
+        EXPECT_FALSE(bar.isScrollable()) << "nine sites fit";
+        mainWindow().siteSearchBox()->setWindowText(L"");
+        command(4158);
+        EXPECT_TRUE(bar.isScrollable());
 
         // Only the tree of the tab on show has its bars.
         command(4138);
