@@ -132,6 +132,7 @@ LRESULT ListBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         });
         return 0;
     case WM_SIZE:
+    case WM_MOVE:
     case WM_SHOWWINDOW:
         _bars.follow(*this, message, wParam, lParam);
         return 0;

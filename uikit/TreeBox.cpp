@@ -129,6 +129,7 @@ LRESULT TreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         return defWindowProc(message, wParam, lParam);
     }
     case WM_SIZE:
+    case WM_MOVE:
     case WM_SHOWWINDOW:
         _bars.follow(*this, message, wParam, lParam);
         return 0;

@@ -1,5 +1,7 @@
 #include "uikit/ViewScrollBars.h"
 
+#include <QWidget>
+
 #include "platform/ui/Messages.h"
 #include "platform/ui/ScrollInfo.h"
 
@@ -25,6 +27,8 @@ void ViewScrollBars::create(CWnd& view, CWnd* parent, int32_t width, int32_t hei
         _corner = std::make_unique<ImageBox>();
         _corner->create(0, 0, 0, 0, parent, kCornerId, corner);
     }
+    // The bars start in the view's own state; from then on they follow each change of it.
+    show(!view.widget() || !view.widget()->isHidden());
     // The bars follow every change of the view's scroll state: scrolling by the bars, the wheel and the
     // keys, rows or columns inserted and deleted, items opened and closed.
     onScrollChanged(view, SB_VERT, [this] {
@@ -55,6 +59,12 @@ bool ViewScrollBars::follow(CWnd& view, uint32_t message, WPARAM wParam, LPARAM 
         view.defWindowProc(message, wParam, lParam);
         placeBeside(view, pointX(lParam), pointY(lParam));
         return true;
+    case WM_MOVE: {
+        view.defWindowProc(message, wParam, lParam);
+        const CRect client = view.getClientRect();
+        placeBeside(view, client.width(), client.height());
+        return true;
+    }
     case WM_SHOWWINDOW:
         view.defWindowProc(message, wParam, lParam);
         show(wParam != 0);

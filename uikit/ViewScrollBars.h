@@ -30,8 +30,9 @@ public:
     void placeView(CWnd& view, const CRect& rect, bool repaint);
     // Places the bars beside the view, whose client size is given; answers the size of view and bars.
     CSize placeBeside(const CWnd& view, int32_t clientWidth, int32_t clientHeight);
-    // The view's WM_SIZE and WM_SHOWWINDOW: the view's default handling, then the bars follow. False
-    // (nothing done) for other messages.
+    // The view's WM_SIZE, WM_MOVE and WM_SHOWWINDOW: the view's default handling, then the bars follow
+    // (they show and hide with the view's own visibility; hidden ancestors hide them with the view, whose
+    // siblings they are). False (nothing done) for other messages.
     bool follow(CWnd& view, uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
     // Scrolls the view with its drawing held, then redraws it once.
     static void scrollHeld(CWnd& view, const std::function<void()>& scroll);

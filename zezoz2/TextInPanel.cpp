@@ -10,6 +10,7 @@
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
 #include "zezoz2/SidePanelLook.h"
+#include "zezoz2/TreeLook.h"
 
 using namespace platform::ui;
 namespace Look = zezoz2::SidePanelLook;
@@ -24,14 +25,6 @@ Lnf& theme() {
     return *OemIdentifier::getInstance()->getLnf();
 }
 
-LnfAttributes barImages(std::initializer_list<int32_t> ids) {
-    LnfAttributes bar;
-    int32_t key = 0;
-    for (int32_t id : ids) {
-        bar.stateImages[key++] = theme().getImage(id);
-    }
-    return bar;
-}
 } // namespace
 
 TextInPanel::TextInPanel() : _separator(kShortSeparator) {}
@@ -51,10 +44,8 @@ void TextInPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CW
         attributes.colors[key] = theme().getColor(colours[key]);
     }
     attributes.fonts[6] = FontFactory::getInstance()->getFont(0);
-    const LnfAttributes vertical =
-        barImages({1100, 1105, 1106, 1107, 1108, 1109, 1110, 1111, 1112, 1101, 1102, 1103, 1104, 1126});
-    const LnfAttributes horizontal =
-        barImages({1113, 1118, 1119, 1120, 1121, 1122, 1123, 1124, 1125, 1114, 1115, 1116, 1117, 1126});
+    const LnfAttributes vertical = zezoz2::TreeLook::verticalBar();
+    const LnfAttributes horizontal = zezoz2::TreeLook::horizontalBar();
     _list.create(10, 146, kColumnWidth, kListHeight, this, kListId, false, attributes, nullptr, &vertical, &horizontal);
     _list.insertColumn(0, L"", LVCFMT_LEFT, narrowColumn());
     clearSiteInfo();

@@ -7,6 +7,7 @@
 #include "oem/OemIdentifier.h"
 #include "platform/ui/ControlNotify.h"
 #include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/TreeLook.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -30,8 +31,10 @@ void Zezoz2Dlg::stopDiscovery() {
 void Zezoz2Dlg::createAutoSiteTree(const LnfAttributes& attributes) {
     const LnfLayout place = theme().getLayout(3);
     _autoSiteTree = std::make_unique<AutoSiteTreeBox>(*this);
+    const LnfAttributes vertical = zezoz2::TreeLook::verticalBar();
+    const LnfAttributes horizontal = zezoz2::TreeLook::horizontalBar();
     _autoSiteTree->create(place.x, place.y, place.width, place.height, this, AutoSiteTreeBox::kControlId, attributes,
-                          nullptr, nullptr);
+                          &vertical, &horizontal);
     _autoSiteTree->setImageList(theme().getImageList(3));
     _autoSiteTree->setFontScale(Setup::getInstance()->getInt(kSetupTreeFontSize, 0), false);
     _autoSiteTree->listen(_discovery);

@@ -27,6 +27,7 @@
 #include "zezoz2/GroupSetupDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/SiteSetupDialog.h"
+#include "zezoz2/TreeLook.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -57,18 +58,6 @@ int32_t siteCount() {
 
 void warnNotSaved(CWnd* owner) {
     messageBox(owner, languageText("IDS_CANNOT_SAVE"), productName(), MB_OK | MB_ICONWARNING);
-}
-
-// The tree's attribute set: the theme's tree colours, its tool-tip colours and the language's font.
-LnfAttributes treeAttributes() {
-    LnfAttributes attributes;
-    for (int32_t key = 0; key < 6; ++key) {
-        attributes.colors[key] = theme().getColor(234 + key);
-    }
-    attributes.colors[6] = theme().getColor(1);
-    attributes.colors[7] = theme().getColor(2);
-    attributes.fonts[8] = FontFactory::getInstance()->getFont(0);
-    return attributes;
 }
 
 // The search box: Enter released in it asks the main window to filter the tree.
@@ -103,8 +92,10 @@ void Zezoz2Dlg::createSiteTree() {
     }
     const LnfLayout place = theme().getLayout(searchBox ? 9 : 3);
     _siteTree = std::make_unique<SiteTreeBox>(*this);
-    _siteTree->create(place.x, place.y, place.width, place.height, this, SiteTreeBox::kControlId, treeAttributes(),
-                      nullptr, nullptr);
+    const LnfAttributes vertical = zezoz2::TreeLook::verticalBar();
+    const LnfAttributes horizontal = zezoz2::TreeLook::horizontalBar();
+    _siteTree->create(place.x, place.y, place.width, place.height, this, SiteTreeBox::kControlId,
+                      zezoz2::TreeLook::attributes(), &vertical, &horizontal);
     _siteTree->setImageList(theme().getImageList(3));
     Setup& setup = *Setup::getInstance();
     _siteTree->setFontScale(setup.getInt(kSetupTreeFontSize, 0), false);
@@ -112,7 +103,7 @@ void Zezoz2Dlg::createSiteTree() {
     _siteTree->reload();
     _siteTree->listen();
     _siteTree->showWindow(SW_HIDE);
-    createAutoSiteTree(treeAttributes());
+    createAutoSiteTree(zezoz2::TreeLook::attributes());
 }
 
 void Zezoz2Dlg::showSiteTree() {

@@ -305,9 +305,12 @@ bool CWnd::dispatchEvent(QEvent* event) {
     case QEvent::Move:
         dispatch(WM_MOVE, 0, makePointLParam(_widget->x(), _widget->y()));
         return false;
-    case QEvent::Show:
-    case QEvent::Hide:
-        dispatch(WM_SHOWWINDOW, event->type() == QEvent::Show ? 1 : 0, 0);
+    // A window is told when its own visibility is set, as by ShowWindow: Qt's Show and Hide come only once
+    // the window is on screen and also follow its parent, so they would miss a child hidden before its
+    // top-level window was first shown, or shown inside a hidden parent.
+    case QEvent::ShowToParent:
+    case QEvent::HideToParent:
+        dispatch(WM_SHOWWINDOW, event->type() == QEvent::ShowToParent ? 1 : 0, 0);
         return false;
     case QEvent::Close:
         if (handled(WM_CLOSE, 0, 0)) {

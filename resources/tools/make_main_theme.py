@@ -363,16 +363,28 @@ def check_box_images():
 
 
 def scroll_bar_images():
-    track, thumb, arrow = (228, 231, 236, 255), (160, 168, 180, 255), (120, 128, 140, 255)
+    """The two bars of the trees and lists: track, thumb (normal, hover, dragged, disabled) and two arrows of
+    four states each, pointing up and down (vertical) or left and right (horizontal)."""
+    track = (228, 231, 236, 255)
+    thumbs = [(160, 168, 180, 255), (132, 140, 154, 255), (106, 114, 128, 255), (208, 212, 219, 255)]
+    # Background and arrow colour of an arrow button by state.
+    arrows = [(track, (100, 108, 120, 255)), ((214, 218, 225, 255), (60, 68, 80, 255)),
+              ((190, 196, 205, 255), (36, 44, 58, 255)), (track, (196, 201, 209, 255))]
     images = {1100: base.filled(15, 40, track), 1113: base.filled(40, 15, track), 1126: base.filled(15, 15, track)}
     for first in (1101, 1114):
         for state in range(4):
-            images[first + state] = base.filled(15, 15, thumb)
-    for first in (1105, 1118):
-        for index in range(8):
-            rows = base.filled(15, 15, track)
-            rows[7][7] = arrow
-            images[first + index] = rows
+            images[first + state] = base.filled(15, 15, thumbs[state])
+    # A triangle four rows deep about the middle pixel; the direction turns its rows into columns.
+    directions = {1105: "up", 1109: "down", 1118: "left", 1122: "right"}
+    for first, direction in directions.items():
+        for state, (background, colour) in enumerate(arrows):
+            rows = base.filled(15, 15, background)
+            for depth in range(4):
+                for side in range(-depth, depth + 1):
+                    along = 5 + depth if direction in ("up", "left") else 9 - depth
+                    x, y = (7 + side, along) if direction in ("up", "down") else (along, 7 + side)
+                    rows[y][x] = colour
+            images[first + state] = rows
     return images
 
 
