@@ -66,13 +66,14 @@ Recording Recording::coloured() {
 }
 
 Recording Recording::busy(int32_t events, int32_t textIns) {
-    Recording recording(false);
+    Recording recording(true);
     recording._events.clear();
     recording._textIns.clear();
     const Date day(2024, 3, 5);
     const auto framesOfDay = [&recording, &day](int32_t camera) {
         std::vector<const StoredFrame*> frames = recording.videoOf(camera);
-        std::erase_if(frames, [&day](const StoredFrame* frame) { return frame->time.getDate() != day; });
+        std::erase_if(frames,
+                      [&day](const StoredFrame* frame) { return !frame->isKey() || frame->time.getDate() != day; });
         return frames;
     };
     for (int32_t n = 0; n < events; ++n) {
