@@ -91,7 +91,7 @@ TEST_F(ProgressDialogTest, EscapeCancelsOnceAndTheResultFillsTheBar) {
                   open.setFileCount(8, 3);
                   png(open, "progress_files_en");
                   for (int i = 0; i < 2; ++i) {
-                      sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+                      QTest::keyClick(open.widget(), Qt::Key_Escape);
                   }
                   pump();
                   EXPECT_TRUE(open.isWindowVisible());
