@@ -8,7 +8,6 @@
 #include "lnf/FontFactory.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
-#include "platform/com/Date.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/Messages.h"
@@ -17,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/MainWindowUtilities.h"
 
 using namespace platform::ui;
 using platform::gfx::ARGB;
@@ -174,11 +174,7 @@ Date& DaySearchPanel::getSelectedDate(Date& out) {
 
 DateTime& DaySearchPanel::getSelectedDateTime(DateTime& out) {
     IDispatch* info = _results ? resultInfo(_results->getSelectedIndex()) : nullptr;
-    platform::com::Variant time;
-    if (info && SUCCEEDED(platform::com::invokeByDispid(info, kInfoTime, DISPATCH_PROPERTYGET, {}, &time)) &&
-        time.vt == VT_DATE) {
-        const platform::com::DateParts parts = platform::com::dateToParts(time.date);
-        out = DateTime(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second, 0);
+    if (MainWindowUtilities::dateTimeProperty(info, kInfoTime, out)) {
         return out;
     }
     Date date;

@@ -1,5 +1,14 @@
 #include "zezoz2/EventListItem.h"
 
+#include "zezoz2/MainWindowUtilities.h"
+
+namespace {
+// The dispids of the event info object.
+constexpr DISPID kType = 1;
+constexpr DISPID kTime = 2;
+constexpr DISPID kId = 3;
+} // namespace
+
 uint8_t EventListItem::iconOf(int32_t type) {
     switch (type) {
     case 0x02: return 1;
@@ -11,4 +20,13 @@ uint8_t EventListItem::iconOf(int32_t type) {
     case 0x40: return 7;
     default: return 0;
     }
+}
+
+EventListItem EventListItem::fromInfo(IDispatch* info) {
+    EventListItem item;
+    item.icon = iconOf(MainWindowUtilities::intProperty(info, kType));
+    MainWindowUtilities::dateTimeProperty(info, kTime, item.time);
+    item.id = MainWindowUtilities::intProperty(info, kId);
+    item.info = platform::com::ComPtr<IDispatch>(info);
+    return item;
 }

@@ -17,4 +17,7 @@ struct EventListItem {
     // The result icon of an event type: sensor 1, motion 2, video loss 3, text-in 4, G-sensor 5, panic 6,
     // IP camera 7, any other type 0.
     static uint8_t iconOf(int32_t type);
+    // The item of one of the control's event info objects (type, Time and ID), holding a reference of its
+    // own to it.
+    static EventListItem fromInfo(IDispatch* info);
 };

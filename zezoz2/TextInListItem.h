@@ -14,4 +14,8 @@ struct TextInListItem {
     BitMask32 channels{0};
     std::wstring text;
     platform::com::ComPtr<IDispatch> info;
+
+    // The item of one of the control's text-in info objects (ChannelMask, Time and Text), holding a
+    // reference of its own to it.
+    static TextInListItem fromInfo(IDispatch* info);
 };

@@ -17,6 +17,7 @@
 using namespace uikit_test;
 using namespace platform::ui;
 using platform::com::ComPtr;
+using platform::com::Variant;
 
 namespace {
 const Date kDay(2024, 3, 5);
@@ -262,6 +263,37 @@ TEST_F(EventSearchPanelTest, RowsHoldOneReferenceEachAndTellEachNewSelectionOnce
     panel.showResults(items(2), false, false);
     _panel.reset();
     EXPECT_EQ(held(), 0u);
+}
+
+TEST_F(EventSearchPanelTest, ItemsOfTheControlsInfoObjects) {
+    struct Case {
+        Variant type, id;
+        DATE time;
+        uint8_t icon;
+        int32_t itemId;
+        DateTime itemTime;
+    };
+    const std::vector<Case> cases = {
+        {Variant::i4(0x20), Variant::i4(41), platform::com::partsToDate({2024, 3, 5, 10, 0, 30}), 5, 41,
+         DateTime(2024, 3, 5, 10, 0, 30, 0)},
+        {Variant::i4(99), Variant::i4(2147483647), -1e9, 0, 2147483647, DateTime(-1, -1, -1, -1, -1, -1, 0)},
+        {Variant::text(L"motion"), Variant(), 0, 0, 0, DateTime(1899, 12, 30, 0, 0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        auto info = ComPtr<FakeInfo>::attach(new FakeInfo);
+        info->properties[1] = c.type;
+        info->properties[3] = c.id;
+        info->time = c.time;
+        {
+            const EventListItem item = EventListItem::fromInfo(info.get());
+            EXPECT_EQ(item.icon, c.icon);
+            EXPECT_EQ(item.id, c.itemId);
+            EXPECT_EQ(item.time, c.itemTime);
+            EXPECT_EQ(item.info.get(), info.get());
+            EXPECT_EQ(info->held(), 1u);
+        }
+        EXPECT_EQ(info->held(), 0u);
+    }
 }
 
 TEST_F(EventSearchPanelTest, CraftedResults) {

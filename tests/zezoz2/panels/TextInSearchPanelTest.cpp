@@ -186,6 +186,29 @@ TEST_F(TextInSearchPanelTest, ResultsPageHoldReferencesAndTellEachNewSelectionOn
     EXPECT_TRUE(panel.needsRequest());
 }
 
+TEST_F(TextInSearchPanelTest, ItemsOfTheControlsInfoObjects) {
+    // A text of 255 bytes with line breaks, and a mask with bit 31.
+    std::wstring text = L"PAY\r\n";
+    text += std::wstring(83, L'가');
+    text += L"\n";
+    auto info = ComPtr<FakeInfo>::attach(new FakeInfo);
+    info->properties[1] = platform::com::Variant::i4(static_cast<int32_t>(0x80000006u));
+    info->properties[3] = platform::com::Variant::text(text);
+    info->time = platform::com::partsToDate({2024, 3, 5, 23, 59, 59});
+    const TextInListItem item = TextInListItem::fromInfo(info.get());
+    EXPECT_EQ(item.channels.getFlags(), 0x80000006u);
+    EXPECT_EQ(item.text, text);
+    EXPECT_EQ(item.time, DateTime(2024, 3, 5, 23, 59, 59, 0));
+    EXPECT_EQ(info->held(), 1u);
+    // An object without the properties gives an empty item.
+    auto bare = ComPtr<FakeInfo>::attach(new FakeInfo);
+    bare->time = -1e9;
+    const TextInListItem empty = TextInListItem::fromInfo(bare.get());
+    EXPECT_EQ(empty.channels.getFlags(), 0u);
+    EXPECT_EQ(empty.text, L"");
+    EXPECT_EQ(empty.time, DateTime(-1, -1, -1, -1, -1, -1, 0));
+}
+
 TEST_F(TextInSearchPanelTest, PagingButtonsAndTooltipsAfterALanguageChange) {
     Panel& panel = make();
     const CRect origin = panel.getWindowRect();
