@@ -1,5 +1,7 @@
 #include "zezoz2/TextInListItem.h"
 
+#include <bit>
+
 #include "zezoz2/MainWindowUtilities.h"
 
 namespace {
@@ -16,4 +18,9 @@ TextInListItem TextInListItem::fromInfo(IDispatch* info) {
     item.text = MainWindowUtilities::textProperty(info, kText);
     item.info = platform::com::ComPtr<IDispatch>(info);
     return item;
+}
+
+int32_t TextInListItem::lowestCamera(const BitMask32& channels) {
+    const uint32_t cameras = channels.getFlags() & 0xFFFFu;
+    return cameras == 0 ? -1 : std::countr_zero(cameras);
 }

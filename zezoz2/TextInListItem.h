@@ -18,4 +18,6 @@ struct TextInListItem {
     // The item of one of the control's text-in info objects (ChannelMask, Time and Text), holding a
     // reference of its own to it.
     static TextInListItem fromInfo(IDispatch* info);
+    // The lowest camera (0 to 15) of a channel mask; -1 when none of bits 0 to 15 is set.
+    static int32_t lowestCamera(const BitMask32& channels);
 };

@@ -209,6 +209,14 @@ TEST_F(TextInSearchPanelTest, ItemsOfTheControlsInfoObjects) {
     EXPECT_EQ(empty.time, DateTime(-1, -1, -1, -1, -1, -1, 0));
 }
 
+TEST_F(TextInSearchPanelTest, TheJumpsCameraIsTheLowestOfTheFirstSixteen) {
+    const std::vector<std::pair<uint32_t, int32_t>> cases = {
+        {0x1u, 0}, {0x6u, 1}, {0x8000u, 15}, {0x80010000u, -1}, {0x0u, -1}, {0xFFFFFFFFu, 0}, {0x18000u, 15}};
+    for (const auto& [mask, camera] : cases) {
+        EXPECT_EQ(TextInListItem::lowestCamera(BitMask32(mask)), camera) << std::hex << mask;
+    }
+}
+
 TEST_F(TextInSearchPanelTest, PagingButtonsAndTooltipsAfterALanguageChange) {
     Panel& panel = make();
     const CRect origin = panel.getWindowRect();
