@@ -144,6 +144,13 @@ int32_t DropBox::select(int32_t row) {
     return row;
 }
 
+void DropBox::clearCurrent() {
+    _currentIndex = -1;
+    _currentText.clear();
+    _currentData = 0;
+    invalidate(true);
+}
+
 void DropBox::openList() {
     if (!_list || !_dropList || _list->getItemCount() == 0) {
         return;

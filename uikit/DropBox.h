@@ -50,6 +50,8 @@ public:
     int32_t addItem(int32_t index, const std::wstring& text, uintptr_t data);
     // Makes the row current and tells the parent; -1 when the box has no list.
     int32_t select(int32_t row);
+    // No row is current any more (the rows stay); nothing is told.
+    void clearCurrent();
     void openList();
 
     int32_t getCurrentIndex() const { return _currentIndex; }

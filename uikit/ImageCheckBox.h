@@ -22,6 +22,7 @@ public:
     virtual void setFont(const Font* font);
     virtual void setTextAlignment(int32_t alignment, int32_t lineAlignment);
 
+    const std::wstring& getText() const { return _text; }
     bool isChecked() const { return _checked; }
     void setChecked(bool checked);
 

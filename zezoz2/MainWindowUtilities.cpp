@@ -4,6 +4,7 @@
 #include <array>
 
 #include "platform/com/Bstr.h"
+#include "platform/com/Date.h"
 
 namespace MainWindowUtilities {
 
@@ -59,6 +60,25 @@ int32_t eventInt(const VARIANT* value) {
     platform::com::Variant converted;
     VariantChangeType(&converted, value, 0, VT_I4);
     return converted.vt == VT_I4 ? converted.lVal : 0;
+}
+
+int32_t intProperty(IDispatch* object, DISPID id) {
+    platform::com::Variant value;
+    if (!object || FAILED(platform::com::invokeByDispid(object, id, DISPATCH_PROPERTYGET, {}, &value))) {
+        return 0;
+    }
+    return eventInt(&value);
+}
+
+bool dateTimeProperty(IDispatch* object, DISPID id, DateTime& out) {
+    platform::com::Variant value;
+    if (!object || FAILED(platform::com::invokeByDispid(object, id, DISPATCH_PROPERTYGET, {}, &value)) ||
+        value.vt != VT_DATE) {
+        return false;
+    }
+    const platform::com::DateParts parts = platform::com::dateToParts(value.date);
+    out = DateTime(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second, 0);
+    return true;
 }
 
 } // namespace MainWindowUtilities

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "basekit/DateTime.h"
 #include "platform/com/Dispatch.h"
 
 // Small pieces that the main window's start-up, event handlers and flows share.
@@ -22,4 +23,9 @@ uint32_t messageDelay(const std::wstring& text);
 // An event argument of the viewer control as text ("" when it is none) and as a number (0 when none).
 std::wstring eventText(const VARIANT* value);
 int32_t eventInt(const VARIANT* value);
+// A number property of an information object of the control; 0 when it gives none.
+int32_t intProperty(IDispatch* object, DISPID id);
+// A date property of an information object as a date and time, each field -1 where the DATE cannot be
+// converted; false when the object gives no date.
+bool dateTimeProperty(IDispatch* object, DISPID id, DateTime& out);
 } // namespace MainWindowUtilities

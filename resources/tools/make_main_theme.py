@@ -397,6 +397,7 @@ def panel_images():
     images[1000] = base.filled(40, 124, (42, 47, 56, 255))
     images.update(check_box_images())
     images.update(search_panel_images())
+    images.update(day_search_images())
     images.update(scroll_bar_images())
     return images
 
@@ -425,6 +426,41 @@ def search_panel_images():
     images[2133] = base.filled(4, 9, (220, 70, 60, 255))
     images[2134] = base.filled(4, 9, (90, 190, 110, 255))
     return images
+
+
+# The playback event and text-in search panels: their colours, buttons, background, the date box's button
+# and the result icons (image list 1) in the panels' order of event types.
+DAY_SEARCH_COLOURS = {190: 0xFF2A2F38, 191: 0xFFE8A33D, 192: 0xFFE4E7EC, 193: 0xFFE4E7EC, 194: 0xFF6A7180,
+                      218: 0xFF1B1F26, 219: 0xFFE4E7EC, 220: 0xFF4A5262,
+                      231: 0xFF1B1F26, 232: 0xFFE4E7EC, 233: 0xFF4A5262}
+DAY_SEARCH_BUTTONS = [(2004, 36, 20, "navigate_next"), (2008, 36, 20, "navigate_before"),
+                      (2203, 56, 24, "search"), (2207, 24, 20, "refresh"), (2304, 24, 22, "add"),
+                      (2308, 24, 22, "remove"), (2312, 56, 24, "search")]
+# Unknown, sensor, motion, video loss, text-in, G-sensor, panic and IP camera of the default theme's list.
+RESULT_ICONS = [0, 2, 3, 4, 5, 11, 1, 13]
+
+
+def day_search_images():
+    font = IconFont()
+    images = {}
+    for first, width, height, name in DAY_SEARCH_BUTTONS:
+        size = min(width, height) - 4
+        cells = coverage(font.polygons(name, size, False), size)
+        for state in range(4):
+            images[first + state] = pictogram_button(width, height, state, cells)
+    for number in (2200, 2201, 2202):
+        images[number] = base.filled(4, PANEL_HEIGHT, (42, 47, 56, 255))
+    cells = coverage(font.polygons("arrow_drop_down", 16, False), 16)
+    for state in range(4):
+        images[1127 + state] = pictogram_button(18, 20, state, cells)
+    return images
+
+
+def write_result_icons():
+    base.TARGET = TARGET
+    icons = base.event_images()
+    base.write_strip("result_icons.bmp", [icons[index] for index in RESULT_ICONS])
+    return '    <imageList id="1" file="result_icons.bmp" cx="16" cy="16" count="%d"/>' % len(RESULT_ICONS)
 
 
 def panel_layouts():
@@ -488,6 +524,7 @@ def main():
     colours.update(tree_colours())
     colours.update(menu_colours())
     colours.update(SEARCH_COLOURS)
+    colours.update(DAY_SEARCH_COLOURS)
     lines += ['    <color id="%d" argb="0x%08X"/>' % item for item in sorted(colours.items())]
     lines += ['  </colors>', '  <layouts>']
     for layout, x, y, w, h in areas:
@@ -498,8 +535,8 @@ def main():
     lines += ['  </layouts>', '  <images>', '    <image id="1" file="../callback.png"/>']
     lines += ['    <image id="%d" file="main_%d.png"/>' % (number, number) for number in sorted(images)]
     lines += ['  </images>', '  <imageLists>',
-              '    <!-- The event types and the trees share the pictures of the default theme. -->',
-              '    <imageList id="1" file="../event_types.bmp" cx="16" cy="16" count="16"/>',
+              '    <!-- The result icons are the default theme\'s event pictures in the panels\' order; the trees share its own. -->',
+              write_result_icons(),
               '    <imageList id="3" file="../tree_sites.bmp" cx="16" cy="16" count="10"/>',
               '    <imageList id="4" file="../tree_favorites.bmp" cx="16" cy="16" count="6"/>']
     lines += write_status_lists()

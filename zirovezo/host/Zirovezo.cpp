@@ -266,4 +266,64 @@ void Zirovezo::RequestStorageList() {
     invoke(kRequestStorageList);
 }
 
+// The event and text-in searches of playback, their jumps and the recorder's storage change.
+namespace {
+constexpr DISPID kRequestEventCalendar = 0x20A;
+constexpr DISPID kRequestEventList = 0x20B;
+constexpr DISPID kRequestEventListContinue = 0x20C;
+constexpr DISPID kJumpToEvent = 0x20D;
+constexpr DISPID kRequestTextInCalendar = 0x20E;
+constexpr DISPID kRequestTextInList = 0x20F;
+constexpr DISPID kRequestTextInListContinue = 0x210;
+constexpr DISPID kJumpToTextIn = 0x211;
+constexpr DISPID kRequestStorageChange = 0x304;
+} // namespace
+
+void Zirovezo::RequestEventCalendar(int16_t camera) {
+    invoke(kRequestEventCalendar, {Variant::i2(camera)});
+}
+
+void Zirovezo::RequestEventList(int16_t camera, DATE from, DATE to, int32_t channelMask, int32_t eventMask,
+                                int32_t maxItemCount) {
+    invoke(kRequestEventList, {Variant::i2(camera), Variant::dateValue(from), Variant::dateValue(to),
+                               Variant::i4(channelMask), Variant::i4(eventMask), Variant::i4(maxItemCount)});
+}
+
+void Zirovezo::RequestEventListContinue(int16_t camera, int32_t maxItemCount, bool forward) {
+    invoke(kRequestEventListContinue, {Variant::i2(camera), Variant::i4(maxItemCount), Variant::boolean(forward)});
+}
+
+void Zirovezo::JumpToEvent(int16_t camera, IDispatch* event) {
+    invoke(kJumpToEvent, {Variant::i2(camera), Variant::dispatch(event)});
+}
+
+void Zirovezo::RequestTextInCalendar(int16_t camera) {
+    invoke(kRequestTextInCalendar, {Variant::i2(camera)});
+}
+
+void Zirovezo::RequestTextInList(int16_t camera, DATE from, DATE to, bool caseSensitive,
+                                 const std::vector<std::wstring>& strings, int32_t maxItemCount) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_BSTR, 0, static_cast<uint32_t>(strings.size()));
+    for (int32_t index = 0; index < static_cast<int32_t>(strings.size()); ++index) {
+        BSTR text = allocBstr(strings[static_cast<size_t>(index)]);
+        SafeArrayPutElement(array, &index, text);
+        SysFreeString(text);
+    }
+    invoke(kRequestTextInList, {Variant::i2(camera), Variant::dateValue(from), Variant::dateValue(to),
+                                Variant::boolean(caseSensitive), Variant::array(VT_BSTR, array),
+                                Variant::i4(maxItemCount)});
+}
+
+void Zirovezo::RequestTextInListContinue(int16_t camera, int32_t maxItemCount, bool forward) {
+    invoke(kRequestTextInListContinue, {Variant::i2(camera), Variant::i4(maxItemCount), Variant::boolean(forward)});
+}
+
+void Zirovezo::JumpToTextIn(int16_t camera, IDispatch* textIn) {
+    invoke(kJumpToTextIn, {Variant::i2(camera), Variant::dispatch(textIn)});
+}
+
+void Zirovezo::RequestStorageChange(const std::wstring& storageId) {
+    invoke(kRequestStorageChange, {Variant::text(storageId)});
+}
+
 } // namespace zirovezo::host

@@ -82,6 +82,19 @@ public:
     bool AudioMuted();
     void AudioMuted(bool muted);
 
+    // The event and text-in searches of playback, their jumps and the recorder's storage change.
+    void RequestEventCalendar(int16_t camera);
+    void RequestEventList(int16_t camera, DATE from, DATE to, int32_t channelMask, int32_t eventMask,
+                          int32_t maxItemCount);
+    void RequestEventListContinue(int16_t camera, int32_t maxItemCount, bool forward);
+    void JumpToEvent(int16_t camera, IDispatch* event);
+    void RequestTextInCalendar(int16_t camera);
+    void RequestTextInList(int16_t camera, DATE from, DATE to, bool caseSensitive,
+                           const std::vector<std::wstring>& strings, int32_t maxItemCount);
+    void RequestTextInListContinue(int16_t camera, int32_t maxItemCount, bool forward);
+    void JumpToTextIn(int16_t camera, IDispatch* textIn);
+    void RequestStorageChange(const std::wstring& storageId);
+
 private:
     SiteInfo siteInfo(DISPID id, int16_t camera);
 

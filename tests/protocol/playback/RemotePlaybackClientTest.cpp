@@ -294,3 +294,80 @@ TEST_F(RemotePlayback, ARequestOnAStaleHandleThrows) {
         }
     }));
 }
+
+namespace {
+// A recorder with 250 motion events and 150 text-in lines on 5 March.
+class BusyRecorderPlayback : public RemotePlayback {
+protected:
+    BusyRecorderPlayback() : RemotePlayback(playbackrecording::Recording::busy(250, 150)) {}
+};
+} // namespace
+
+TEST_F(BusyRecorderPlayback, EventsAndTextInPageAHundredAtATime) {
+    ready();
+    const Interval day(DateTime(2024, 3, 5, 0, 0, 0, 0), DateTime(2024, 3, 5, 23, 59, 59, 0));
+    client->requestEventList(EventListRequest(day, BitMask32(0xFFFF), EVENT_MOTION, 100));
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_EVENT_LIST, 1));
+    for (const bool forward : {true, true, false, false}) {
+        const size_t pages = window.eventLists.size();
+        client->requestEventListContinue(100, forward);
+        ASSERT_TRUE(window.waitFor(WM_PLAYBACK_EVENT_LIST, pages + 1));
+    }
+    struct Page {
+        size_t count;
+        bool previous, next;
+    };
+    const std::vector<Page> expected = {{100, false, true}, {100, true, true}, {50, true, false},
+                                        {100, true, true}, {100, false, true}};
+    ASSERT_EQ(window.eventLists.size(), expected.size());
+    for (size_t n = 0; n < expected.size(); ++n) {
+        EXPECT_EQ(window.eventLists[n].entries.size(), expected[n].count) << n;
+        EXPECT_EQ(window.eventLists[n].hasPrevious, expected[n].previous) << n;
+        EXPECT_EQ(window.eventLists[n].hasNext, expected[n].next) << n;
+    }
+    EXPECT_EQ(window.eventLists[3].entries.front().eventId, window.eventLists[1].entries.front().eventId);
+    EXPECT_EQ(window.eventLists[4].entries.front().eventId, window.eventLists[0].entries.front().eventId);
+    // Every event is a motion event of 5 March, in time order.
+    DateTime last(2024, 3, 5, 0, 0, 0, 0);
+    for (size_t page : {0u, 1u, 2u}) {
+        for (const EventEntry& entry : window.eventLists[page].entries) {
+            EXPECT_EQ(entry.kind, EVENT_MOTION);
+            EXPECT_EQ(entry.time.getDate(), Date(2024, 3, 5));
+            EXPECT_FALSE(entry.time < last);
+            last = entry.time;
+        }
+    }
+
+    client->requestTextInList(day, {"LINE"}, false, 100);
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_TEXT_IN_LIST, 1));
+    client->requestTextInListContinue(100, true);
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_TEXT_IN_LIST, 2));
+    ASSERT_EQ(window.textInLists.size(), 2u);
+    EXPECT_EQ(window.textInLists[0].entries.size(), 100u);
+    EXPECT_TRUE(window.textInLists[0].hasNext);
+    EXPECT_EQ(window.textInLists[1].entries.size(), 50u);
+    EXPECT_FALSE(window.textInLists[1].hasNext);
+    EXPECT_TRUE(window.textInLists[1].hasPrevious);
+    client->requestTextInList(day, {"LINE 0149"}, false, 100);
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_TEXT_IN_LIST, 3));
+    EXPECT_EQ(window.textInLists[2].entries.size(), 1u);
+}
+
+TEST_F(RemotePlayback, StorageListOfTheTestsOwn) {
+    recorder.setStorages({{1, "RO-1"}, {0, "REC-0"}, {4, "SD-2"}, {1, "RO-3"}});
+    RecorderConfig config;
+    config.productVersion = "2.0.0";
+    login(config);
+    client->requestStorageList();
+    ASSERT_TRUE(pumpUntil([&] { return !window.storageLists.empty(); }));
+    const StorageList& list = window.storageLists.back();
+    ASSERT_EQ(list.entries.size(), 4u);
+    const std::vector<std::pair<uint32_t, std::string>> expected = {{1, "RO-1"}, {0, "REC-0"}, {4, "SD-2"}, {1, "RO-3"}};
+    for (size_t n = 0; n < expected.size(); ++n) {
+        EXPECT_EQ(list.entries[n].storageType, expected[n].first) << n;
+        EXPECT_STREQ(list.entries[n].storageId, expected[n].second.c_str()) << n;
+    }
+    EXPECT_EQ(client->requestStorageChange("SD-2"), 0);
+    ASSERT_TRUE(window.waitFor(WM_PLAYBACK_STORAGE_CHANGED));
+    EXPECT_EQ(recorder.lastStorageChange(), "SD-2");
+}

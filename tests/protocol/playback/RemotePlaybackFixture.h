@@ -15,6 +15,10 @@
 // listener, against the playback recorder on loopback.
 class RemotePlayback : public ::testing::Test {
 protected:
+    RemotePlayback() = default;
+    // Against a recorder playing the test's own recording.
+    explicit RemotePlayback(playbackrecording::Recording recording) : recorder(std::move(recording)) {}
+
     void SetUp() override {
         client = std::make_unique<RemotePlaybackClient>(dispatcher);
         client->start(window.handle(), &listener);

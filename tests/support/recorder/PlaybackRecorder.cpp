@@ -99,6 +99,11 @@ PlaybackRecorder::~PlaybackRecorder() {
     sessions.clear();
 }
 
+void PlaybackRecorder::setStorages(std::vector<Storage> storages) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _storages = std::move(storages);
+}
+
 std::string PlaybackRecorder::lastStorageChange() {
     std::lock_guard<std::mutex> guard(_mutex);
     return _lastStorageChange;
@@ -240,9 +245,10 @@ void PlaybackRecorder::answer(RecorderConnection& connection, Session& session, 
         break;
     case kStorageList: {
         WireBytes reply;
-        reply.boolean(false).u32(2);
-        reply.u32(0).text("REC-0");
-        reply.u32(2).text("ARCHIVE-1");
+        reply.boolean(false).u32(static_cast<uint32_t>(_storages.size()));
+        for (const Storage& storage : _storages) {
+            reply.u32(storage.type).text(storage.id);
+        }
         liverecorder::sendPacket(connection, kStorageList, reply);
         break;
     }

@@ -40,6 +40,14 @@ public:
         _interruption = interruption;
         _interruptAfter = afterFrames;
     }
+    // A storage the recorder offers: its kind (0 record, 1 read-only, 2 archive, 4 read-only SD, ...) and id.
+    struct Storage {
+        uint32_t type;
+        std::string id;
+    };
+    // The storages the list answers from now on; by default a record storage "REC-0" and an archive
+    // "ARCHIVE-1".
+    void setStorages(std::vector<Storage> storages);
     // The storage id of the last storage change asked on any connection.
     std::string lastStorageChange();
     // A jump to a position as asked: the position's frame index and the media id.
@@ -85,6 +93,7 @@ private:
     std::mutex _mutex;
     bool _closing = false;
     std::string _lastStorageChange;
+    std::vector<Storage> _storages{{0, "REC-0"}, {2, "ARCHIVE-1"}};
     std::vector<PositionJump> _positionJumps;
     std::map<RecorderConnection*, std::unique_ptr<Session>> _sessions;
     RecorderSimulator _simulator;

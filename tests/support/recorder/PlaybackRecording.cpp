@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/TestStreams.h"
@@ -62,6 +63,39 @@ Recording::Recording() : Recording(false) {}
 
 Recording Recording::coloured() {
     return Recording(true);
+}
+
+Recording Recording::busy(int32_t events, int32_t textIns) {
+    Recording recording(true);
+    recording._events.clear();
+    recording._textIns.clear();
+    const Date day(2024, 3, 5);
+    const auto framesOfDay = [&recording, &day](int32_t camera) {
+        std::vector<const StoredFrame*> frames = recording.videoOf(camera);
+        std::erase_if(frames,
+                      [&day](const StoredFrame* frame) { return !frame->isKey() || frame->time.getDate() != day; });
+        return frames;
+    };
+    for (int32_t n = 0; n < events; ++n) {
+        const int32_t camera = n % kCameras;
+        const std::vector<const StoredFrame*> frames = framesOfDay(camera);
+        const StoredFrame& frame = *frames[static_cast<size_t>(n / kCameras) % frames.size()];
+        recording._events.push_back({1, camera, frame.time, 0, frame.index});
+    }
+    const std::vector<const StoredFrame*> lines = framesOfDay(kTextInCamera);
+    for (int32_t n = 0; n < textIns; ++n) {
+        const StoredFrame& frame = *lines[static_cast<size_t>(n) % lines.size()];
+        char text[16];
+        std::snprintf(text, sizeof text, "LINE %04d", n);
+        recording._textIns.push_back({kTextInCamera, frame.time, frame.mediaId, frame.index, text});
+    }
+    const auto byTime = [](const auto& a, const auto& b) { return a.time < b.time; };
+    std::stable_sort(recording._events.begin(), recording._events.end(), byTime);
+    std::stable_sort(recording._textIns.begin(), recording._textIns.end(), byTime);
+    for (size_t n = 0; n < recording._events.size(); ++n) {
+        recording._events[n].eventId = kEventIdBase + n;
+    }
+    return recording;
 }
 
 Recording Recording::colouredSound(const std::vector<uint8_t>& mulaw, int32_t camera,

@@ -86,6 +86,10 @@ public:
     // belong to the camera; with a shared mask they carry tag 4 and the mask as their second mask.
     static Recording colouredSound(const std::vector<uint8_t>& mulaw, int32_t camera,
                                    std::optional<uint32_t> sharedMask);
+    // The coloured recording with `events` motion events and `textIns` text-in lines on 5 March in place of
+    // its own, for paging: event n on camera n % 4 and line n "LINE n" (four digits), each at the key frames
+    // of its camera in turn, so that a jump to any of them shows a picture.
+    static Recording busy(int32_t events, int32_t textIns);
     // A recording of the test's own: the sections and their frames in recorded order (places and media ids
     // are given here), without text-in lines or events.
     Recording(std::vector<Section> sections, std::vector<StoredFrame> frames);

@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& out, const PanelMessage& message) {
 }
 
 LRESULT PanelParent::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (message < 0x516 || message > 0x521) {
+    if ((message < 0x516 || message > 0x521) && message != 0x506) {
         return uikit_test::Parent::windowProc(message, wParam, lParam);
     }
     PanelMessage sent{message, wParam, L""};

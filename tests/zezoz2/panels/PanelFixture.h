@@ -23,7 +23,8 @@ struct PanelMessage {
 };
 std::ostream& operator<<(std::ostream& out, const PanelMessage& message);
 
-// The main window as a panel meets it: it records messages 0x516 to 0x521 and answers 0x519 by the hook.
+// The main window as a panel meets it: it records messages 0x516 to 0x521 and the search panels' hide
+// request 0x506, and answers 0x519 by the hook.
 class PanelParent : public uikit_test::Parent {
 public:
     PanelParent() : uikit_test::Parent(700, 600) {}
