@@ -50,6 +50,8 @@ public:
     int insertItem(int index, const std::wstring& text, int image = -1);
     // A row with the texts of its columns (as insertItem and setItemText for each one), told to the view once.
     int insertRow(int index, const std::vector<std::wstring>& texts, int image = -1);
+    // Rows of texts without images, told to the view at once; the index of the first one, or -1.
+    int insertRows(int index, const std::vector<std::vector<std::wstring>>& rows);
     bool deleteItem(int index);
     bool deleteAllItems();
     int getItemCount() const;
