@@ -177,11 +177,25 @@ int insertLines(ListViewState* state, int index, std::vector<ListRow> lines) {
     return at;
 }
 
+// The text in UTF-16. Texts of the basic plane, nearly all, are copied as they are; others take Qt's
+// general conversion.
+QString qtText(const std::wstring& text) {
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const wchar_t c : text) {
+        if (static_cast<uint32_t>(c) >= 0xD800 && !(c >= 0xE000 && c <= 0xFFFF)) {
+            return QString::fromStdWString(text);
+        }
+        *to++ = static_cast<char16_t>(c);
+    }
+    return out;
+}
+
 ListRow rowOf(const std::vector<std::wstring>& texts, int image, bool checkBox) {
     ListRow row;
     row.texts.reserve(texts.size());
     for (const std::wstring& text : texts) {
-        row.texts.push_back(QString::fromStdWString(text));
+        row.texts.push_back(qtText(text));
     }
     row.image = image;
     row.stateImage = checkBox ? 1 : 0;
@@ -277,12 +291,15 @@ int CListCtrl::insertRow(int index, const std::vector<std::wstring>& texts, int 
     return insertLines(state, index, std::move(lines));
 }
 
-int CListCtrl::insertRows(int index, const std::vector<std::vector<std::wstring>>& rows) {
+int CListCtrl::insertRows(int index, size_t count,
+                          const std::function<void(size_t row, std::vector<std::wstring>& texts)>& fill) {
     ListViewState* state = stateOf(widget());
     std::vector<ListRow> lines;
-    if (state) {
-        lines.reserve(rows.size());
-        for (const std::vector<std::wstring>& texts : rows) {
+    if (state && index >= 0) {
+        lines.reserve(count);
+        std::vector<std::wstring> texts;
+        for (size_t row = 0; row < count; ++row) {
+            fill(row, texts);
             lines.push_back(rowOf(texts, -1, (state->exStyle & LVS_EX_CHECKBOXES) != 0));
         }
     }
@@ -317,7 +334,7 @@ bool CListCtrl::setItemText(int item, int subItem, const std::wstring& text) {
     if (!state || !state->items->hasRow(item) || subItem < 0 || subItem >= state->items->columnCount()) {
         return false;
     }
-    state->items->setText(item, subItem, QString::fromStdWString(text));
+    state->items->setText(item, subItem, qtText(text));
     return true;
 }
 
