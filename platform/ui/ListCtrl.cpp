@@ -297,10 +297,21 @@ int CListCtrl::insertRows(int index, size_t count,
     std::vector<ListRow> lines;
     if (state && index >= 0) {
         lines.reserve(count);
+        const bool checkBoxes = (state->exStyle & LVS_EX_CHECKBOXES) != 0;
         std::vector<std::wstring> texts;
+        std::vector<std::wstring> above;
         for (size_t row = 0; row < count; ++row) {
             fill(row, texts);
-            lines.push_back(rowOf(texts, -1, (state->exStyle & LVS_EX_CHECKBOXES) != 0));
+            ListRow line;
+            line.stateImage = checkBoxes ? 1 : 0;
+            line.texts.reserve(texts.size());
+            for (size_t column = 0; column < texts.size(); ++column) {
+                // A text the row above has too is shared with it.
+                const bool same = column < above.size() && texts[column] == above[column];
+                line.texts.push_back(same ? lines.back().texts[column] : qtText(texts[column]));
+            }
+            above = texts;
+            lines.push_back(std::move(line));
         }
     }
     return insertLines(state, index, std::move(lines));
