@@ -5,14 +5,12 @@
 
 #include "appdata/LogExport.h"
 #include "appdata/SystemLogger.h"
-#include "basekit/CalendarFormat.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/FileDialog.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/ScrollInfo.h"
-#include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/SystemLogTexts.h"
 
@@ -44,18 +42,6 @@ DialogTemplate systemLogTemplate() {
         {L"BUTTON", L"Close", IDOK, dialogUnits(409, 314, 52, 14), BS_DEFPUSHBUTTON | WS_TABSTOP},
     };
     return dialog;
-}
-
-// The four columns of an entry: level, date and time in the display formats, contents.
-std::vector<std::wstring> columnTexts(const SystemLog& entry) {
-    const AppConstants& constants = *AppConstants::getInstance();
-    const DateTime& when = entry.getDateTime();
-    return {systemLogLevelText(entry.getLevel()),
-            platform::sys::ansiToWide(formatDate(constants.getDateFormat(constants.getDateFormatId()),
-                                                 when.getDate())),
-            platform::sys::ansiToWide(formatTime(constants.getTimeFormat(constants.getTimeFormatId()),
-                                                 when.getTime())),
-            systemLogContentsText(entry.getType(), entry.getMessage())};
 }
 
 std::wstring lowered(std::wstring text) {
@@ -131,14 +117,15 @@ int32_t SystemLogDialog::pageCount() const {
 
 void SystemLogDialog::load() {
     CWaitCursor wait;
-    _records.clear();
     {
         // A copy under the logger's lock: the log may grow while the dialog shows it.
         SystemLogger& logger = *SystemLogger::getInstance();
         MutexLock lock(logger.mutex());
-        _records.reserve(logger.records().size());
+        // Entries of the last copy are overwritten in place.
+        _records.resize(logger.records().size());
+        auto copy = _records.begin();
         for (auto entry = logger.records().rbegin(); entry != logger.records().rend(); ++entry) {
-            _records.push_back(*entry->second);
+            *copy++ = *entry->second;
         }
     }
     writeReadOut();
@@ -194,11 +181,12 @@ void SystemLogDialog::showPage(int32_t page) {
     CListCtrl& entries = list();
     entries.setRedraw(false);
     entries.deleteAllItems();
-    const size_t first = static_cast<size_t>(std::max(page - 1, 0)) * kPageSize;
+    const size_t first = std::min(_records.size(), static_cast<size_t>(std::max(page - 1, 0)) * kPageSize);
     const size_t end = std::min(_records.size(), first + kPageSize);
-    for (size_t i = first; i < end; ++i) {
-        entries.insertRow(static_cast<int>(i - first), columnTexts(_records[i]));
-    }
+    SystemLogColumns columns;
+    entries.insertRows(0, end - first, [&](size_t row, std::vector<std::wstring>& texts) {
+        columns.fill(_records[first + row], texts);
+    });
     entries.setRedraw(true);
     entries.invalidate();
 }
@@ -244,8 +232,9 @@ void SystemLogDialog::exportTo(const std::wstring& path, const std::wstring& ext
     log.headings = {languageText("IDS_TYPE"), languageText("IDS_DATE"), languageText("IDS_TIME"),
                     languageText("IDS_CONTENTS")};
     log.rows.reserve(_records.size());
+    SystemLogColumns columns;
     for (const SystemLog& entry : _records) {
-        log.rows.push_back(columnTexts(entry));
+        log.rows.push_back(columns.of(entry));
     }
     const std::string file = platform::sys::wideToUtf8(path);
     std::string failure;

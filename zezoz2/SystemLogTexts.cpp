@@ -1,6 +1,8 @@
 #include "zezoz2/SystemLogTexts.h"
 
+#include "basekit/CalendarFormat.h"
 #include "platform/sys/CodePage.h"
+#include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
 
 namespace {
@@ -46,6 +48,47 @@ constexpr ContentsKey kContentsKeys[] = {
     {74, "IDS_DISCONNECTED", false},
     {75, "IDS_CONNECTION", true},
 };
+const ContentsKey* contentsKeyOf(int32_t type) {
+    for (const ContentsKey& entry : kContentsKeys) {
+        if (entry.type == type) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+// Text of the ANSI code page appended to `wide`; ASCII, what entries mostly hold, needs no conversion.
+void appendAnsi(std::wstring& wide, const std::string& text) {
+    const size_t start = wide.size();
+    wide.resize(start + text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte >= 0x80) {
+            wide.resize(start);
+            wide += platform::sys::ansiToWide(text);
+            return;
+        }
+        wide[start + i] = static_cast<wchar_t>(byte);
+    }
+}
+
+void ansiText(const std::string& text, std::wstring& wide) {
+    wide.clear();
+    appendAnsi(wide, text);
+}
+
+std::wstring ansiText(const std::string& text) {
+    std::wstring wide;
+    appendAnsi(wide, text);
+    return wide;
+}
+// The message after ": " for a code that carries one.
+void appendMessage(std::wstring& text, const ContentsKey& key, const std::string& message) {
+    if (key.withMessage && !message.empty()) {
+        text += L": ";
+        appendAnsi(text, message);
+    }
+}
 } // namespace
 
 std::wstring systemLogLevelText(int32_t level) {
@@ -58,15 +101,57 @@ std::wstring systemLogLevelText(int32_t level) {
 }
 
 std::wstring systemLogContentsText(int32_t type, const std::string& message) {
-    for (const ContentsKey& entry : kContentsKeys) {
-        if (entry.type != type) {
-            continue;
-        }
-        std::wstring text = languageText(entry.key);
-        if (entry.withMessage && !message.empty()) {
-            text += L": " + platform::sys::ansiToWide(message);
-        }
-        return text;
+    const ContentsKey* key = contentsKeyOf(type);
+    if (!key) {
+        return L"";
     }
-    return L"";
+    std::wstring text = languageText(key->key);
+    appendMessage(text, *key, message);
+    return text;
+}
+
+SystemLogColumns::SystemLogColumns() {
+    const AppConstants& constants = *AppConstants::getInstance();
+    _dateFormat = constants.getDateFormat(constants.getDateFormatId());
+    _timeFormat = constants.getTimeFormat(constants.getTimeFormatId());
+    for (size_t level = 0; level < _levels.size(); ++level) {
+        _levels[level] = systemLogLevelText(static_cast<int32_t>(level));
+    }
+}
+
+void SystemLogColumns::fill(const SystemLog& entry, std::vector<std::wstring>& texts) {
+    const DateTime& when = entry.getDateTime();
+    if (!_date || !(*_date == when.getDate())) {
+        _date = when.getDate();
+        _dateText = ansiText(formatDate(_dateFormat, when.getDate()));
+    }
+    texts.resize(4);
+    const int32_t level = entry.getLevel();
+    if (level >= 0 && level < static_cast<int32_t>(_levels.size())) {
+        texts[0] = _levels[static_cast<size_t>(level)];
+    } else {
+        texts[0].clear();
+    }
+    texts[1] = _dateText;
+    ansiText(formatTime(_timeFormat, when.getTime()), texts[2]);
+    texts[3].clear();
+    const ContentsKey* key = contentsKeyOf(entry.getType());
+    if (!key) {
+        return;
+    }
+    const auto at = static_cast<size_t>(key->type);
+    if (_contents.size() <= at) {
+        _contents.resize(at + 1);
+    }
+    if (!_contents[at]) {
+        _contents[at] = languageText(key->key);
+    }
+    texts[3] = *_contents[at];
+    appendMessage(texts[3], *key, entry.getMessage());
+}
+
+std::vector<std::wstring> SystemLogColumns::of(const SystemLog& entry) {
+    std::vector<std::wstring> texts;
+    fill(entry, texts);
+    return texts;
 }

@@ -2,33 +2,25 @@
 
 #include <QHeaderView>
 #include <QListView>
-#include <QPixmap>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <algorithm>
 #include <array>
 #include <set>
 
 #include "platform/ui/ItemViewWidget.h"
+#include "platform/ui/ListRows.h"
 #include "platform/ui/NotifyParent.h"
 
 namespace platform::ui {
 namespace {
-constexpr int kDataRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
-// The check state last told to the parent.
-constexpr int kToldCheckRole = Qt::UserRole + 3;
-
 // What a list view keeps whatever its kind.
 class ListViewState {
 public:
     virtual ~ListViewState() = default;
     virtual QAbstractItemView& view() = 0;
 
-    QStandardItemModel* items = nullptr;
+    ListRows* items = nullptr;
     uint32_t exStyle = 0;
-    // Columns inserted so far; rows hold their text in column 0 even before the first column exists.
-    int columns = 0;
     // LVSIL_NORMAL serves the icon kind, LVSIL_SMALL the others.
     int iconKind = LVSIL_SMALL;
     std::array<const gfx::ImageList*, 3> images{};
@@ -38,19 +30,8 @@ ListViewState* stateOf(QWidget* widget) {
     return dynamic_cast<ListViewState*>(widget);
 }
 
-void showImage(const ListViewState& state, QStandardItem& item) {
-    const gfx::ImageList* images = state.images[static_cast<size_t>(state.iconKind)];
-    const int index = item.data(kImageRole).toInt();
-    if (images && index >= 0 && index < images->getImageCount()) {
-        item.setIcon(QIcon(QPixmap::fromImage(images->getImage(index))));
-    } else {
-        item.setIcon(QIcon());
-    }
-}
-
 LPARAM dataOf(const ListViewState& state, int row) {
-    const QStandardItem* item = state.items->item(row, 0);
-    return item ? static_cast<LPARAM>(item->data(kDataRole).toULongLong()) : 0;
+    return state.items->hasRow(row) ? static_cast<LPARAM>(state.items->row(row).data) : 0;
 }
 
 void tellItemChanged(CWnd& owner, ListViewState& state, int row, uint32_t oldState, uint32_t newState) {
@@ -79,15 +60,19 @@ void tellClick(CWnd* owner, ListViewState& state, int32_t code, const QPoint& vi
 
 std::set<int> rowsOf(const QItemSelection& selection) {
     std::set<int> rows;
-    for (const QModelIndex& index : selection.indexes()) {
-        rows.insert(index.row());
+    for (const QItemSelectionRange& range : selection) {
+        for (int row = range.top(); row <= range.bottom(); ++row) {
+            rows.insert(row);
+        }
     }
     return rows;
 }
 
-// The notifications every kind of list view sends.
+// The model of every kind of list view, and the notifications they all send.
 void connectNotifications(ListViewState& state, CWnd& owner) {
     QAbstractItemView& view = state.view();
+    state.items = new ListRows(&view);
+    view.setModel(state.items);
     QObject::connect(view.selectionModel(), &QItemSelectionModel::selectionChanged, &view,
                      [&state, &owner](const QItemSelection& selected, const QItemSelection& deselected) {
                          const std::set<int> newRows = rowsOf(selected);
@@ -102,20 +87,9 @@ void connectNotifications(ListViewState& state, CWnd& owner) {
                                              LVIS_SELECTED | (row == current ? LVIS_FOCUSED : 0));
                          }
                      });
-    QObject::connect(state.items, &QStandardItemModel::itemChanged, &view,
-                     [&state, &owner](QStandardItem* item) {
-                         if (item->column() != 0 || !item->isCheckable()) {
-                             return;
-                         }
-                         const bool checked = item->checkState() == Qt::Checked;
-                         const QVariant told = item->data(kToldCheckRole);
-                         if (told.isValid() && told.toBool() == checked) {
-                             return;
-                         }
-                         item->setData(checked, kToldCheckRole);
-                         tellItemChanged(owner, state, item->row(), indexToStateImageMask(checked ? 1 : 2),
-                                         indexToStateImageMask(checked ? 2 : 1));
-                     });
+    state.items->stateImageChanged = [&state, &owner](int row, uint8_t before, uint8_t now) {
+        tellItemChanged(owner, state, row, indexToStateImageMask(before), indexToStateImageMask(now));
+    };
 }
 
 void prepareView(QAbstractItemView& view, uint32_t style) {
@@ -128,8 +102,7 @@ void prepareView(QAbstractItemView& view, uint32_t style) {
 class ReportView : public ItemViewWidget<QTableView>, public ListViewState {
 public:
     explicit ReportView(CWnd& owner) : ItemViewWidget<QTableView>(owner) {
-        items = new QStandardItemModel(this);
-        setModel(items);
+        connectNotifications(*this, owner);
         const uint32_t style = owner.getStyle();
         prepareView(*this, style);
         setShowGrid(false);
@@ -143,7 +116,6 @@ public:
         horizontalHeader()->setVisible(!(style & LVS_NOCOLUMNHEADER));
         // A drag from a row is told to the parent, which runs it.
         setDragEnabled(true);
-        connectNotifications(*this, owner);
         connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this, &owner](int column) {
             NMLISTVIEW record{};
             record.iItem = -1;
@@ -168,8 +140,7 @@ protected:
 class IconView : public ItemViewWidget<QListView>, public ListViewState {
 public:
     explicit IconView(CWnd& owner) : ItemViewWidget<QListView>(owner) {
-        items = new QStandardItemModel(this);
-        setModel(items);
+        connectNotifications(*this, owner);
         const uint32_t kind = owner.getStyle() & LVS_TYPEMASK;
         prepareView(*this, owner.getStyle());
         setMovement(QListView::Static);
@@ -182,7 +153,6 @@ public:
             setFlow(kind == LVS_LIST ? QListView::TopToBottom : QListView::LeftToRight);
             setWrapping(true);
         }
-        connectNotifications(*this, owner);
     }
     QAbstractItemView& view() override { return *this; }
 
@@ -197,17 +167,39 @@ Qt::Alignment alignmentOf(int format) {
     return horizontal | Qt::AlignVCenter;
 }
 
-void setCheckable(QStandardItem& item, bool checkable) {
-    item.setCheckable(checkable);
-    if (checkable) {
-        if (!item.data(Qt::CheckStateRole).isValid()) {
-            item.setData(Qt::Unchecked, kToldCheckRole);
-            item.setCheckState(Qt::Unchecked);
-        }
-    } else {
-        item.setData(QVariant(), Qt::CheckStateRole);
-        item.setData(QVariant(), kToldCheckRole);
+// The index of the first new row, or -1.
+int insertLines(ListViewState* state, int index, std::vector<ListRow> lines) {
+    if (!state || index < 0) {
+        return -1;
     }
+    const int at = std::min(index, state->items->rowCount());
+    state->items->insertRowsAt(at, std::move(lines));
+    return at;
+}
+
+// The text in UTF-16. Texts of the basic plane, nearly all, are copied as they are; others take Qt's
+// general conversion.
+QString qtText(const std::wstring& text) {
+    QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* to = reinterpret_cast<char16_t*>(out.data());
+    for (const wchar_t c : text) {
+        if (static_cast<uint32_t>(c) >= 0xD800 && !(c >= 0xE000 && c <= 0xFFFF)) {
+            return QString::fromStdWString(text);
+        }
+        *to++ = static_cast<char16_t>(c);
+    }
+    return out;
+}
+
+ListRow rowOf(const std::vector<std::wstring>& texts, int image, bool checkBox) {
+    ListRow row;
+    row.texts.reserve(texts.size());
+    for (const std::wstring& text : texts) {
+        row.texts.push_back(qtText(text));
+    }
+    row.image = image;
+    row.stateImage = checkBox ? 1 : 0;
+    return row;
 }
 } // namespace
 
@@ -233,10 +225,7 @@ void CListCtrl::setExtendedStyle(uint32_t exStyle) {
         return;
     }
     state->exStyle = exStyle;
-    const QSignalBlocker blocker(state->items);
-    for (int row = 0; row < state->items->rowCount(); ++row) {
-        setCheckable(*state->items->item(row, 0), (exStyle & LVS_EX_CHECKBOXES) != 0);
-    }
+    state->items->setCheckBoxes((exStyle & LVS_EX_CHECKBOXES) != 0);
     if (auto* table = qobject_cast<QTableView*>(widget())) {
         table->setShowGrid((exStyle & LVS_EX_GRIDLINES) != 0);
     }
@@ -248,15 +237,8 @@ int CListCtrl::insertColumn(int column, const std::wstring& heading, int format,
     if (!state || column < 0) {
         return -1;
     }
-    const int at = std::min(column, state->columns);
-    // The first column takes over the rows' own text.
-    if (!(state->columns == 0 && state->items->columnCount() > 0)) {
-        state->items->insertColumn(at);
-    }
-    auto* header = new QStandardItem(QString::fromStdWString(heading));
-    header->setData(static_cast<int>(alignmentOf(format)), Qt::TextAlignmentRole);
-    state->items->setHorizontalHeaderItem(at, header);
-    ++state->columns;
+    const int at = std::min(column, state->items->headingCount());
+    state->items->insertHeading(at, QString::fromStdWString(heading), alignmentOf(format));
     if (width >= 0) {
         setColumnWidth(at, width);
     }
@@ -265,30 +247,21 @@ int CListCtrl::insertColumn(int column, const std::wstring& heading, int format,
 
 bool CListCtrl::setColumnHeading(int column, const std::wstring& heading) {
     ListViewState* state = stateOf(widget());
-    if (!state || column < 0 || column >= state->columns) {
-        return false;
-    }
-    QStandardItem* header = state->items->horizontalHeaderItem(column);
-    if (!header) {
-        return false;
-    }
-    header->setText(QString::fromStdWString(heading));
-    return true;
+    return state && state->items->setHeading(column, QString::fromStdWString(heading));
 }
 
 bool CListCtrl::deleteColumn(int column) {
     ListViewState* state = stateOf(widget());
-    if (!state || column < 0 || column >= state->columns) {
+    if (!state || column < 0 || column >= state->items->headingCount()) {
         return false;
     }
-    state->items->removeColumn(column);
-    --state->columns;
+    state->items->removeHeading(column);
     return true;
 }
 
 int CListCtrl::getColumnCount() const {
     const ListViewState* state = stateOf(widget());
-    return state ? state->columns : 0;
+    return state ? state->items->headingCount() : 0;
 }
 
 bool CListCtrl::setColumnWidth(int column, int width) {
@@ -311,47 +284,46 @@ int CListCtrl::insertItem(int index, const std::wstring& text, int image) {
 
 int CListCtrl::insertRow(int index, const std::vector<std::wstring>& texts, int image) {
     ListViewState* state = stateOf(widget());
-    if (!state || index < 0) {
-        return -1;
+    std::vector<ListRow> lines;
+    if (state) {
+        lines.push_back(rowOf(texts, image, (state->exStyle & LVS_EX_CHECKBOXES) != 0));
     }
-    QStandardItemModel& model = *state->items;
-    const int at = std::min(index, model.rowCount());
-    auto* item = new QStandardItem(texts.empty() ? QString() : QString::fromStdWString(texts.front()));
-    item->setEditable(false);
-    item->setData(QVariant::fromValue<qulonglong>(0), kDataRole);
-    item->setData(image, kImageRole);
-    if (state->exStyle & LVS_EX_CHECKBOXES) {
-        setCheckable(*item, true);
-    }
-    showImage(*state, *item);
-    QList<QStandardItem*> cells{item};
-    // A cell of a column that is not left-aligned takes the column's alignment, as setItemText gives it.
-    const auto align = [&model](QStandardItem& cell, int column) {
-        const QStandardItem* header = model.horizontalHeaderItem(column);
-        const QVariant alignment = header ? header->data(Qt::TextAlignmentRole) : QVariant();
-        if (alignment.isValid() && alignment.toInt() != static_cast<int>(alignmentOf(LVCFMT_LEFT))) {
-            cell.setData(alignment, Qt::TextAlignmentRole);
+    return insertLines(state, index, std::move(lines));
+}
+
+int CListCtrl::insertRows(int index, size_t count,
+                          const std::function<void(size_t row, std::vector<std::wstring>& texts)>& fill) {
+    ListViewState* state = stateOf(widget());
+    std::vector<ListRow> lines;
+    if (state && index >= 0) {
+        lines.reserve(count);
+        const bool checkBoxes = (state->exStyle & LVS_EX_CHECKBOXES) != 0;
+        std::vector<std::wstring> texts;
+        std::vector<std::wstring> above;
+        for (size_t row = 0; row < count; ++row) {
+            fill(row, texts);
+            ListRow line;
+            line.stateImage = checkBoxes ? 1 : 0;
+            line.texts.reserve(texts.size());
+            for (size_t column = 0; column < texts.size(); ++column) {
+                // A text the row above has too is shared with it.
+                const bool same = column < above.size() && texts[column] == above[column];
+                line.texts.push_back(same ? lines.back().texts[column] : qtText(texts[column]));
+            }
+            above = texts;
+            lines.push_back(std::move(line));
         }
-    };
-    for (int column = 1; column < model.columnCount(); ++column) {
-        auto* cell = new QStandardItem();
-        if (static_cast<size_t>(column) < texts.size()) {
-            cell->setText(QString::fromStdWString(texts[static_cast<size_t>(column)]));
-            align(*cell, column);
-        }
-        cells << cell;
     }
-    if (texts.size() > 1) {
-        align(*item, 0);
-    }
-    // The cells are filled before the row joins the model, so the view is told once.
-    model.insertRow(at, cells);
-    return at;
+    return insertLines(state, index, std::move(lines));
 }
 
 bool CListCtrl::deleteItem(int index) {
     ListViewState* state = stateOf(widget());
-    return state && index >= 0 && index < state->items->rowCount() && state->items->removeRow(index);
+    if (!state || !state->items->hasRow(index)) {
+        return false;
+    }
+    state->items->removeRowsAt(index, 1);
+    return true;
 }
 
 bool CListCtrl::deleteAllItems() {
@@ -359,7 +331,7 @@ bool CListCtrl::deleteAllItems() {
     if (!state) {
         return false;
     }
-    state->items->removeRows(0, state->items->rowCount());
+    state->items->removeRowsAt(0, state->items->rowCount());
     return true;
 }
 
@@ -370,36 +342,24 @@ int CListCtrl::getItemCount() const {
 
 bool CListCtrl::setItemText(int item, int subItem, const std::wstring& text) {
     ListViewState* state = stateOf(widget());
-    if (!state || item < 0 || item >= state->items->rowCount() || subItem < 0 ||
-        subItem >= std::max(state->columns, 1)) {
+    if (!state || !state->items->hasRow(item) || subItem < 0 || subItem >= state->items->columnCount()) {
         return false;
     }
-    QStandardItem* cell = state->items->item(item, subItem);
-    if (!cell) {
-        cell = new QStandardItem();
-        cell->setEditable(false);
-        state->items->setItem(item, subItem, cell);
-    }
-    cell->setText(QString::fromStdWString(text));
-    if (const QStandardItem* header = state->items->horizontalHeaderItem(subItem)) {
-        cell->setData(header->data(Qt::TextAlignmentRole), Qt::TextAlignmentRole);
-    }
+    state->items->setText(item, subItem, qtText(text));
     return true;
 }
 
 std::wstring CListCtrl::getItemText(int item, int subItem) const {
     const ListViewState* state = stateOf(widget());
-    const QStandardItem* cell = state ? state->items->item(item, subItem) : nullptr;
-    return cell ? cell->text().toStdWString() : std::wstring();
+    return state ? state->items->text(item, subItem).toStdWString() : std::wstring();
 }
 
 bool CListCtrl::setItemData(int item, uintptr_t data) {
     ListViewState* state = stateOf(widget());
-    QStandardItem* cell = state ? state->items->item(item, 0) : nullptr;
-    if (!cell) {
+    if (!state || !state->items->hasRow(item)) {
         return false;
     }
-    cell->setData(QVariant::fromValue<qulonglong>(data), kDataRole);
+    state->items->setItemData(item, data);
     return true;
 }
 
@@ -410,24 +370,21 @@ uintptr_t CListCtrl::getItemData(int item) const {
 
 bool CListCtrl::setItemImage(int item, int image) {
     ListViewState* state = stateOf(widget());
-    QStandardItem* cell = state ? state->items->item(item, 0) : nullptr;
-    if (!cell) {
+    if (!state || !state->items->hasRow(item)) {
         return false;
     }
-    cell->setData(image, kImageRole);
-    showImage(*state, *cell);
+    state->items->setImage(item, image);
     return true;
 }
 
 int CListCtrl::getItemImage(int item) const {
     const ListViewState* state = stateOf(widget());
-    const QStandardItem* cell = state ? state->items->item(item, 0) : nullptr;
-    return cell ? cell->data(kImageRole).toInt() : -1;
+    return state && state->items->hasRow(item) ? state->items->row(item).image : -1;
 }
 
 bool CListCtrl::setItemState(int item, uint32_t state, uint32_t mask) {
     ListViewState* list = stateOf(widget());
-    if (!list || item < 0 || item >= list->items->rowCount()) {
+    if (!list || !list->items->hasRow(item)) {
         return false;
     }
     const QModelIndex index = list->items->index(item, 0);
@@ -445,17 +402,14 @@ bool CListCtrl::setItemState(int item, uint32_t state, uint32_t mask) {
                                     QItemSelectionModel::Rows);
     }
     if (mask & LVIS_STATEIMAGEMASK) {
-        QStandardItem& cell = *list->items->item(item, 0);
-        cell.setCheckable(true);
-        cell.setCheckState((state & LVIS_STATEIMAGEMASK) == indexToStateImageMask(2) ? Qt::Checked
-                                                                                     : Qt::Unchecked);
+        list->items->setStateImage(item, (state & LVIS_STATEIMAGEMASK) == indexToStateImageMask(2) ? 2 : 1);
     }
     return true;
 }
 
 uint32_t CListCtrl::getItemState(int item, uint32_t mask) const {
     ListViewState* list = stateOf(widget());
-    if (!list || item < 0 || item >= list->items->rowCount()) {
+    if (!list || !list->items->hasRow(item)) {
         return 0;
     }
     uint32_t state = 0;
@@ -465,10 +419,7 @@ uint32_t CListCtrl::getItemState(int item, uint32_t mask) const {
     if (list->view().currentIndex().row() == item) {
         state |= LVIS_FOCUSED;
     }
-    const QStandardItem& cell = *list->items->item(item, 0);
-    if (cell.isCheckable()) {
-        state |= indexToStateImageMask(cell.checkState() == Qt::Checked ? 2 : 1);
-    }
+    state |= indexToStateImageMask(list->items->row(item).stateImage);
     return state & mask;
 }
 
@@ -524,9 +475,7 @@ const gfx::ImageList* CListCtrl::setImageList(const gfx::ImageList* images, int 
         if (images) {
             state->view().setIconSize(QSize(images->getImageSize().cx, images->getImageSize().cy));
         }
-        for (int row = 0; row < state->items->rowCount(); ++row) {
-            showImage(*state, *state->items->item(row, 0));
-        }
+        state->items->setImages(images);
     }
     return previous;
 }

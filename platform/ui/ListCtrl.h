@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ public:
     int insertItem(int index, const std::wstring& text, int image = -1);
     // A row with the texts of its columns (as insertItem and setItemText for each one), told to the view once.
     int insertRow(int index, const std::vector<std::wstring>& texts, int image = -1);
+    // `count` rows without images, told to the view at once: `fill` gives the texts of each row in order,
+    // in a vector it keeps from row to row. The index of the first row, or -1.
+    int insertRows(int index, size_t count,
+                   const std::function<void(size_t row, std::vector<std::wstring>& texts)>& fill);
     bool deleteItem(int index);
     bool deleteAllItems();
     int getItemCount() const;

@@ -162,6 +162,38 @@ TEST_F(SystemLogDialogTest, ContentsTextsOfEveryCodeWithAndWithoutMessage) {
     EXPECT_EQ(systemLogLevelText(4), L"");
 }
 
+TEST_F(SystemLogDialogTest, ColumnsOfARunOfEntriesAreTheirOwnTextsAcrossDaysCodesAndLevels) {
+    const AppConstants& constants = *AppConstants::getInstance();
+    const struct {
+        int32_t level;
+        int32_t type;
+        const char* message;
+        int32_t day;
+    } entries[] = {{3, 4, "user", 1},      {1, 47, "10.0.0.5", 1}, {2, 6, "not shown", 2},
+                   {7, 99, "unknown", 2}, {-1, 4, "", 2},         {3, 4, "\xEC\x9A\xB4\xEC\x98\x81", 1}};
+    SystemLogColumns columns;
+    std::vector<std::wstring> reused;
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.message);
+        SystemLog log;
+        log.setLevel(e.level);
+        log.setType(e.type);
+        log.setMessage(e.message);
+        log.setDateTime(DateTime(2024, 2, e.day, 13, 5, e.day, 0));
+        const std::vector<std::wstring> expected = {
+            systemLogLevelText(e.level),
+            platform::sys::ansiToWide(formatDate(constants.getDateFormat(constants.getDateFormatId()),
+                                                 log.getDateTime().getDate())),
+            platform::sys::ansiToWide(formatTime(constants.getTimeFormat(constants.getTimeFormatId()),
+                                                 log.getDateTime().getTime())),
+            systemLogContentsText(e.type, e.message)};
+        EXPECT_EQ(columns.of(log), expected);
+        columns.fill(log, reused);
+        EXPECT_EQ(reused, expected);
+    }
+    EXPECT_EQ(systemLogContentsText(4, "\xEC\x9A\xB4\xEC\x98\x81"), L"Login: \uC6B4\uC601");
+}
+
 std::wstring padded(const std::wstring& text) {
     return text.size() >= 20 ? text : text + std::wstring(20 - text.size(), L' ');
 }

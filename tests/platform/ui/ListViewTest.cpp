@@ -189,6 +189,60 @@ TEST_F(ListViewTest, CheckBoxesAreToldAsStateImageChanges) {
     EXPECT_TRUE(report->getCheck(0));
     report->setCheck(0, true);
     EXPECT_EQ(dialog.notices.size(), 1u);
+    // The box the user clears, as the view tells the model.
+    auto& model = *static_cast<QAbstractItemView*>(report->widget())->model();
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+    EXPECT_TRUE(model.setData(model.index(0, 0), Qt::Unchecked, Qt::CheckStateRole));
+    ASSERT_EQ(dialog.notices.size(), 2u);
+    EXPECT_EQ(dialog.notices[1].list.uOldState, indexToStateImageMask(2));
+    EXPECT_EQ(dialog.notices[1].list.uNewState, indexToStateImageMask(1));
+    EXPECT_FALSE(report->getCheck(0));
+    // Rows inserted later get a clear box; without the style the boxes go, untold.
+    report->insertItem(1, L"window");
+    EXPECT_EQ(report->getItemState(1, LVIS_STATEIMAGEMASK), indexToStateImageMask(1));
+    report->setExtendedStyle(LVS_EX_FULLROWSELECT);
+    EXPECT_EQ(report->getItemState(0, LVIS_STATEIMAGEMASK), 0u);
+    EXPECT_FALSE(model.data(model.index(0, 0), Qt::CheckStateRole).isValid());
+    EXPECT_EQ(dialog.notices.size(), 2u);
+}
+
+TEST_F(ListViewTest, ManyRowsAreInsertedAtOnceFromTheTextsTheyAreGiven) {
+    report->insertColumn(0, L"Level", LVCFMT_LEFT, 80);
+    report->insertColumn(1, L"Contents", LVCFMT_RIGHT, 200);
+    report->insertItem(0, L"kept");
+    auto& model = *static_cast<QAbstractItemView*>(report->widget())->model();
+    int inserted = 0;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&] { ++inserted; });
+    std::vector<size_t> asked;
+    // Texts past the last column are dropped; a text outside the basic plane keeps its surrogate pair.
+    EXPECT_EQ(report->insertRows(0, 3,
+                                 [&](size_t row, std::vector<std::wstring>& texts) {
+                                     asked.push_back(row);
+                                     texts = {L"row " + std::to_wstring(row), L"\U0001F4F7 camera", L"extra"};
+                                 }),
+              0);
+    EXPECT_EQ(asked, (std::vector<size_t>{0, 1, 2}));
+    EXPECT_EQ(inserted, 1);
+    EXPECT_EQ(report->getItemCount(), 4);
+    EXPECT_EQ(report->getItemText(2, 0), L"row 2");
+    EXPECT_EQ(report->getItemText(2, 1), L"\U0001F4F7 camera");
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), QString::fromUtf8("\xF0\x9F\x93\xB7 camera"));
+    EXPECT_EQ(model.data(model.index(2, 1), Qt::TextAlignmentRole).toInt(),
+              static_cast<int>(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_EQ(report->getItemText(3, 0), L"kept");
+    EXPECT_EQ(report->getItemImage(1), -1);
+    EXPECT_EQ(report->insertRows(-1, 1, [](size_t, std::vector<std::wstring>&) {}), -1);
+    EXPECT_EQ(report->insertRows(99, 1, [](size_t, std::vector<std::wstring>& texts) { texts = {L"last"}; }), 4);
+    EXPECT_EQ(report->getItemText(4, 0), L"last");
+    EXPECT_EQ(report->getItemText(4, 1), L"");
+
+    // A column inserted between moves the texts after it.
+    report->insertColumn(1, L"Time", LVCFMT_LEFT, 60);
+    EXPECT_EQ(report->getItemText(2, 1), L"");
+    EXPECT_EQ(report->getItemText(2, 2), L"\U0001F4F7 camera");
+    EXPECT_TRUE(report->deleteColumn(0));
+    EXPECT_EQ(report->getItemText(2, 1), L"\U0001F4F7 camera");
+    EXPECT_TRUE(dialog.notices.empty());
 }
 
 TEST_F(ListViewTest, IconListShowsImagesAndFindsRowsByPoint) {
@@ -205,6 +259,17 @@ TEST_F(ListViewTest, IconListShowsImagesAndFindsRowsByPoint) {
     EXPECT_EQ(icons->hitTest(CPoint(icons->getClientRect().right - 2, icons->getClientRect().bottom - 2)),
               -1);
     EXPECT_EQ(icons->getImageList(LVSIL_NORMAL), &images);
+    // Rows show the image list given after them; an index past its end shows none.
+    const platform::gfx::ImageList blue = squares(32, {qRgb(0, 0, 200)});
+    auto& model = *static_cast<QAbstractItemView*>(icons->widget())->model();
+    const auto colourOf = [&](int row) {
+        const QIcon icon = qvariant_cast<QIcon>(model.data(model.index(row, 0), Qt::DecorationRole));
+        return icon.isNull() ? QRgb(0) : icon.pixmap(32, 32).toImage().pixel(16, 16) & 0xFFFFFF;
+    };
+    EXPECT_EQ(colourOf(1), qRgb(0, 160, 0) & 0xFFFFFF);
+    icons->setImageList(&blue, LVSIL_NORMAL);
+    EXPECT_EQ(colourOf(0), qRgb(0, 0, 200) & 0xFFFFFF);
+    EXPECT_EQ(colourOf(1), 0u);
 }
 
 TEST_F(ListViewTest, TreeItemsSelectionAndExpansion) {
