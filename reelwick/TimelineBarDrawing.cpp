@@ -152,11 +152,18 @@ void TimelineBar::draw(CDC& dc) {
                               CRect(_width - kLabelReach, 0, _width, kRulerHeight),
                               CRect(kLabelWidth, kRulerHeight, kLabelWidth + 1, _height),
                               CRect(last, kRulerHeight, _width, _height)};
-        dc.bitBlt(CRect(0, 0, kLabelWidth, _height), frame(), CPoint(0, 0));
-        dc.bitBlt(CRect(kLabelWidth + 1, 0, last, _height), _ribbon.image,
-                  CPoint(kLabelWidth + 1 + *offset, 0));
+        QPainter& painter = dc.painter();
+        painter.save();
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(QPoint(0, 0), frame(), QRect(0, 0, kLabelWidth, _height));
+        painter.drawImage(QPoint(kLabelWidth + 1, 0), _ribbon.image,
+                          QRect(kLabelWidth + 1 + *offset, 0, last - kLabelWidth - 1, _height));
         for (const CRect& end : ends) {
-            dc.bitBlt(end, frame(), CPoint(end.left, end.top));
+            painter.drawImage(QPoint(end.left, end.top), frame(),
+                              QRect(end.left, end.top, end.width(), end.height()));
+        }
+        painter.restore();
+        for (const CRect& end : ends) {
             drawRuler(dc, _scale, end);
         }
         drawIntervals(dc, _scale, kLabelWidth, kLabelWidth + 1, nullptr);
@@ -352,17 +359,24 @@ void TimelineBar::drawRuler(CDC& dc, const TimelineScale& scale, const CRect& ar
     const int32_t step = tick / scale.secondsPerPixel();
     DateTime time = scale.firstTick();
     int32_t pixel = scale.pixelOfTime(time);
+    // Straight to the first tick whose labels can reach the area; below the ruler only the lines can.
+    const int32_t before = pixel < 0 ? 0 : (area.left - kLabelWidth - kLabelReach - pixel) / step;
+    if (before > 0) {
+        time = time.addSeconds(int64_t{tick} * before);
+        pixel += step * before;
+    }
+    const bool labels = area.top < bottom;
     QPainter& painter = dc.painter();
     painter.save();
     painter.setClipRect(QRect(area.left, area.top, area.width(), area.height()));
-    while (pixel >= 0 && pixel < plotWidth) {
+    while (pixel >= 0 && pixel < plotWidth && kLabelWidth + pixel - kLabelReach < area.right) {
         const int32_t x = kLabelWidth + pixel;
-        if (x + kLabelReach > area.left && x - kLabelReach < area.right) {
-            const bool onHour = time.getMinute() == 0;
-            if (!onHour) {
+        const bool onHour = time.getMinute() == 0;
+        if (x + kLabelReach > area.left) {
+            if (labels && !onHour) {
                 drawLabel(dc, wide(formatDateTime("%I:%M", time)), _minuteFont, kMinuteLabel,
                           CRect(CPoint(x - 50, bottom - 20), CSize(100, 20)));
-            } else {
+            } else if (labels) {
                 if (time.getHour() == 0) {
                     drawLabel(dc, wide(formatDateTime("%Y-%m-%d", time)), _dateFont, kDateLabel,
                               CRect(CPoint(x - 60, bottom - 35), CSize(120, 20)));
