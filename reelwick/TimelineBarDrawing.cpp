@@ -2,8 +2,8 @@
 // labels) is drawn once into a frame picture; the pieces drawn again and again (the corner, the ticks'
 // lines, the labels) are kept as pictures of their drawn pixels. While the user drags or the time steps
 // by whole pixels, the ruler and the intervals come from a picture three plots wide, drawn once for the
-// axis; only the columns next to the plot's ends, where the view's own edges matter, are drawn anew.
-// Every way gives the same pixels as drawing the whole bar in order.
+// axis; only the ruler's ends and the plot's first and last columns, where the view's own edges matter,
+// are drawn anew. Every way gives the same pixels as drawing the whole bar in order.
 #include <QPainter>
 #include <algorithm>
 
