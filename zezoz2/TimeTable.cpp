@@ -611,8 +611,6 @@ void TimeTable::paintGrid(CDC& dc, int32_t height) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(platform::gfx::argbToQColor(themeColor(214)), 1));
-    const CPoint origin = dc.getViewportOrg();
-    painter.translate(origin.x, origin.y);
     for (int32_t y = h + kBandHeight; y <= bottom; y += kRowHeight) {
         painter.drawLine(0, y, _width, y);
     }
@@ -641,7 +639,6 @@ void TimeTable::paintBars(CDC& dc, const std::vector<Interval>& intervals, const
     // A bar's picture that is one column repeated is copied only as far as the table shows it; any
     // other is stretched over the whole bar.
     const QImage& repeated = barPicture(*image, barHeight);
-    const CPoint origin = dc.getViewportOrg();
     for (auto it = intervals.begin(); it != end; ++it) {
         if (it->getEnd().getTime().secondsOfDay() < _originSeconds) {
             continue;
@@ -653,7 +650,7 @@ void TimeTable::paintBars(CDC& dc, const std::vector<Interval>& intervals, const
         } else if (x0 <= _width) {
             const int32_t width = std::min(x1, _width) - x0 + 1;
             for (int32_t x = x0; x < x0 + width; x += repeated.width()) {
-                dc.painter().drawImage(QPoint(origin.x + x, origin.y + y), repeated,
+                dc.painter().drawImage(QPoint(x, y), repeated,
                                        QRect(0, 0, std::min(repeated.width(), x0 + width - x), barHeight));
             }
         }
@@ -710,8 +707,7 @@ void TimeTable::paintCursor(CDC& dc, int32_t height) {
     QPen pen(platform::gfx::argbToQColor(themeColor(201)), 1);
     pen.setStyle(Qt::DotLine);
     painter.setPen(pen);
-    const CPoint origin = dc.getViewportOrg();
-    painter.drawLine(origin.x + x, origin.y + h + 15, origin.x + x, origin.y + height);
+    painter.drawLine(x, h + 15, x, height);
     painter.restore();
 }
 
