@@ -5,33 +5,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "basekit/CalendarFormat.h"
-
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/ScrollInfo.h"
 
 using namespace platform::ui;
-
 namespace {
-constexpr ARGB kLabelFill = 0xFF202020;
-constexpr ARGB kPlotFill = 0xFF252525;
-constexpr ARGB kStripFill = 0xFF404040;
-constexpr ARGB kFrame = 0xFF505050;
-constexpr ARGB kTick = 0xFF505080;
-constexpr ARGB kCurrentLine = 0xFFFF0000;
-constexpr ARGB kDateLabel = 0xFF806060;
-constexpr ARGB kHourLabel = 0xFF707070;
-constexpr ARGB kMinuteLabel = 0xFF606060;
-constexpr ARGB kCameraLabel = 0xFFFFFFFF;
 constexpr int32_t kToolTipTop = TimelineBar::kRulerHeight - TimelineToolTip::kHeight;
-
-QRect qrect(const CRect& rect) {
-    return QRect(rect.left, rect.top, rect.width(), rect.height());
-}
-
-std::wstring wide(const std::string& text) {
-    return std::wstring(text.begin(), text.end());
-}
 
 // The scroll bar's pictures: a dark track, grey arrows and a light thumb, 16 pixels wide.
 std::unique_ptr<Bitmap> scrollPicture(int32_t height, QColor fill, int arrow) {
@@ -47,15 +26,6 @@ std::unique_ptr<Bitmap> scrollPicture(int32_t height, QColor fill, int arrow) {
         painter.drawPolygon(arrow < 0 ? up : down);
     }
     return std::make_unique<Bitmap>(image);
-}
-
-// The image scaled to the band's height (nearest pixels) as a brush that repeats it sideways; none
-// without an image.
-QBrush bandBrush(const Bitmap* image, int32_t height) {
-    if (!image || !image->lastStatusOk() || height <= 0) {
-        return QBrush();
-    }
-    return QBrush(image->image().scaled(1, height, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 } // namespace
 
@@ -210,209 +180,6 @@ void TimelineBar::paint(CDC* dc) {
         paintChild(*dc, child);
     }
 }
-
-void TimelineBar::draw(CDC& dc) {
-    dc.fillRect(CRect(0, 0, kLabelWidth, _height), kLabelFill);
-    dc.fillRect(plotArea(), kPlotFill);
-    dc.fillRect(stripArea(), kStripFill);
-    drawOutline(dc, 0, 0, _width - 1, _height - 1, kFrame);
-    const CRect strip = stripArea();
-    drawOutline(dc, strip.left, strip.top, strip.width(), strip.height(), kFrame);
-    const CRect rows = rowsArea();
-    drawOutline(dc, rows.left, rows.top, rows.width(), rows.height(), kFrame);
-    for (int32_t row = 0; row < kVisibleRows; ++row) {
-        const CRect rect = rowRect(row);
-        drawOutline(dc, rect.left, rect.top, rect.width(), rect.height(), kFrame);
-    }
-    drawLabels(dc);
-    drawRuler(dc);
-    drawIntervals(dc);
-    dc.fillRect(CRect(0, 0, kLabelWidth, kRulerHeight), kLabelFill);
-    drawOutline(dc, 0, 0, kLabelWidth, kRulerHeight, kFrame);
-    dc.drawLine(CPoint(middleX(), 41), CPoint(middleX(), _height), platform::gfx::colorRefFromArgb(kCurrentLine), 2);
-}
-
-void TimelineBar::drawLabel(CDC& dc, const std::wstring& text, const Font& font, ARGB color, const CRect& box) {
-    // A drag redraws the same few labels at every pixel: each is laid out once, then copied.
-    const LabelKey key{text, &font, color, box.width(), box.height()};
-    auto found = _labels.find(key);
-    if (found == _labels.end()) {
-        if (_labels.size() >= kLabelCacheSize) {
-            _labels.clear();
-        }
-        QImage picture(box.width(), box.height(), QImage::Format_ARGB32_Premultiplied);
-        picture.fill(Qt::transparent);
-        {
-            CDC painter(&picture);
-            drawControlText(painter, text, CRect(0, 0, box.width(), box.height()), color, &font, 1, 1);
-        }
-        found = _labels.emplace(key, std::move(picture)).first;
-    }
-    dc.painter().drawImage(box.left, box.top, found->second);
-}
-
-void TimelineBar::drawLabels(CDC& dc) {
-    for (int32_t row = 0; row < kVisibleRows; ++row) {
-        const CRect rect = rowRect(row);
-        const std::wstring label = L"CAM " + std::to_wstring(_firstRow + row + 1);
-        drawLabel(dc, label, _labelFont, kCameraLabel, CRect(CPoint(0, rect.top), CSize(kLabelWidth, rect.height())));
-    }
-}
-
-void TimelineBar::drawRuler(CDC& dc) {
-    const CRect ruler = rulerArea();
-    drawOutline(dc, ruler.left, ruler.top, ruler.width(), ruler.height(), kFrame);
-    const int32_t plotWidth = _scale.plotWidth();
-    const int32_t tick = _scale.tickInterval();
-    const int32_t step = tick / _scale.secondsPerPixel();
-    DateTime time = _scale.firstTick();
-    int32_t pixel = _scale.pixelOfTime(time);
-    QPainter& painter = dc.painter();
-    while (pixel >= 0 && pixel < plotWidth) {
-        const int32_t x = kLabelWidth + pixel;
-        const bool onHour = time.getMinute() == 0;
-        if (!onHour) {
-            drawLabel(dc, wide(formatDateTime("%I:%M", time)), _minuteFont, kMinuteLabel,
-                      CRect(CPoint(x - 50, ruler.bottom - 20), CSize(100, 20)));
-        } else {
-            if (time.getHour() == 0) {
-                drawLabel(dc, wide(formatDateTime("%Y-%m-%d", time)), _dateFont, kDateLabel,
-                          CRect(CPoint(x - 60, ruler.bottom - 35), CSize(120, 20)));
-            }
-            drawLabel(dc, wide(formatDateTime("%p %I:%M", time)), _hourFont, kHourLabel,
-                      CRect(CPoint(x - 60, ruler.bottom - 20), CSize(120, 20)));
-        }
-        painter.save();
-        painter.setPen(QPen(platform::gfx::argbToQColor(kTick), 1, onHour ? Qt::SolidLine : Qt::DotLine));
-        painter.drawLine(x, 39, x, _height);
-        painter.restore();
-        time = time.addSeconds(tick);
-        pixel += step;
-    }
-}
-
-void TimelineBar::fillSpan(CDC& dc, const TimelineScale::View& view, const DateTime& begin, const DateTime& end,
-                           const CRect& band, const QBrush& brush, int32_t extra) {
-    int32_t from = view.pixelOf(begin);
-    const int32_t to = view.pixelOf(end);
-    if (from == -1 && to == -1) {
-        return;
-    }
-    if (from == -1) {
-        from = 0;
-    }
-    const int32_t width = to == -1 ? view.pixelOf(view.right()) - from : to - from + extra;
-    if (width <= 0 || brush.style() == Qt::NoBrush) {
-        return;
-    }
-    dc.painter().fillRect(QRect(kLabelWidth + from, band.top, width, band.height()), brush);
-}
-
-void TimelineBar::drawRow(CDC& dc, const TimelineScale::View& view, const std::vector<Interval>& row, bool ordered,
-                          const CRect& band, const QBrush& fill, const QBrush& overlap) {
-    const DateTime& left = view.left();
-    const DateTime& right = view.right();
-    // Only the intervals in view are drawn, and only they can share a moment in view; an ordered row is
-    // entered where the view begins and left where it ends.
-    auto first = row.begin();
-    if (ordered) {
-        first = std::lower_bound(row.begin(), row.end(), left,
-                                 [](const Interval& interval, const DateTime& time) { return interval.getEnd() < time; });
-    }
-    std::vector<const Interval*> visible;
-    for (auto it = first; it != row.end(); ++it) {
-        if (right < it->getBegin()) {
-            if (ordered) {
-                break;
-            }
-            continue;
-        }
-        if (!(it->getEnd() < left)) {
-            visible.push_back(&*it);
-        }
-    }
-    dc.painter().setBrushOrigin(0, band.top);
-    for (const Interval* interval : visible) {
-        if (!(left < interval->getBegin()) && !(interval->getEnd() < right)) {
-            if (fill.style() != Qt::NoBrush) {
-                dc.painter().fillRect(QRect(kLabelWidth, band.top, _scale.plotWidth(), band.height()), fill);
-            }
-            break;
-        }
-        fillSpan(dc, view, interval->getBegin(), interval->getEnd(), band, fill, 1);
-    }
-    if (visible.size() < 2) {
-        return;
-    }
-    // The moments that two intervals share, found in one sweep over the intervals by begin.
-    if (!ordered) {
-        std::stable_sort(visible.begin(), visible.end(),
-                         [](const Interval* a, const Interval* b) { return a->getBegin() < b->getBegin(); });
-    }
-    DateTime reach = visible.front()->getEnd();
-    for (size_t i = 1; i < visible.size(); ++i) {
-        const Interval& interval = *visible[i];
-        if (!(reach < interval.getBegin())) {
-            fillSpan(dc, view, interval.getBegin(), interval.getEnd() < reach ? interval.getEnd() : reach, band,
-                     overlap, 0);
-        }
-        if (reach < interval.getEnd()) {
-            reach = interval.getEnd();
-        }
-    }
-}
-
-void TimelineBar::drawIntervals(CDC& dc) {
-    const TimelineScale::View view(_scale);
-    const DateTime& left = view.left();
-    const DateTime& right = view.right();
-    if (left.getDate().getWord() == Date::kInvalidWord || right.getDate().getWord() == Date::kInvalidWord ||
-        !(left < right)) {
-        return;
-    }
-    const Date first = left.getDate();
-    int32_t dayCount = 1;
-    for (int32_t n = 1; n <= 2; ++n) {
-        const DateTime midnight(first.addDays(n), Time(0, 0, 0, left.getTime().getZone()));
-        if (left < midnight && !(right < midnight)) {
-            ++dayCount;
-        }
-    }
-    const CRect strip = stripArea();
-    const CRect stripBand(CPoint(strip.left, strip.top + 4), CSize(strip.width(), strip.height() - 6));
-    const int32_t rowHeight = rowRect(0).height() - 8;
-    const QBrush rowFill = bandBrush(_look.getImage(0), rowHeight);
-    const QBrush stripFill = bandBrush(_look.getImage(1), stripBand.height());
-    const QBrush rowOverlap = bandBrush(_look.getImage(2), rowHeight);
-    const QBrush stripOverlap = bandBrush(_look.getImage(2), stripBand.height());
-    QPainter& painter = dc.painter();
-    painter.save();
-    painter.setClipRect(qrect(plotArea()));
-    MutexLock lock(_days.mutex());
-    for (int32_t position = -1; position < kVisibleRows; ++position) {
-        const int32_t rowNumber = position < 0 ? TimelineDays::kAllCameras : _firstRow + position;
-        for (int32_t n = 0; n < dayCount; ++n) {
-            const TimelineDays::Day* day = _days.day(first.addDays(n));
-            if (!day) {
-                continue;
-            }
-            const auto row = day->rows.find(rowNumber);
-            if (row == day->rows.end()) {
-                continue;
-            }
-            const bool ordered = day->isOrdered(rowNumber);
-            if (position < 0) {
-                drawRow(dc, view, row->second, ordered, stripBand, stripFill, stripOverlap);
-            } else {
-                const CRect rect = rowRect(position);
-                drawRow(dc, view, row->second, ordered,
-                        CRect(CPoint(rect.left, rect.top + 4), CSize(rect.width(), rowHeight)), rowFill, rowOverlap);
-            }
-        }
-    }
-    painter.restore();
-}
-
 void TimelineBar::onButtonDown(CPoint point) {
     if (!dataArea().contains(point)) {
         return;

@@ -4,9 +4,11 @@
 #include <QImage>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
-#include <memory>
+#include <utility>
 #include <vector>
 
 #include "reelwick/ITimelineBarListener.h"
@@ -32,6 +34,14 @@ public:
     static constexpr int32_t kVisibleRows = 4;
     static constexpr int32_t kScrollBarWidth = 16;
 
+    // A band's picture repeated sideways (as a brush and as a picture of the plot's width), and whether
+    // it hides what lies under it.
+    struct BandBrush {
+        QBrush brush;
+        QImage picture;
+        bool opaque = false;
+    };
+
     explicit TimelineBar(ITimelineBarListener* listener);
     ~TimelineBar() override;
 
@@ -43,13 +53,19 @@ public:
     // Ignored while the user drags.
     void setCurrentTime(const DateTime& time);
     const DateTime& currentTime() const { return _scale.currentTime(); }
-    void addDayList(const Date& date, const DayList& list) { _days.addDayList(date, list); }
+    void addDayList(const Date& date, const DayList& list) {
+        _days.addDayList(date, list);
+        ++_dataVersion;
+    }
     bool isRecorded(const DateTime& time) { return _days.isRecorded(time); }
     // An invalid date stands for the current time's.
     DateTime firstRecordedTime(const Date& date) const;
     DateTime lastRecordedTime(const Date& date) const;
     std::vector<uint32_t> sectionsAt(const Interval& interval) const { return _days.sectionsAt(interval); }
-    void clearData() { _days.clear(); }
+    void clearData() {
+        _days.clear();
+        ++_dataVersion;
+    }
     uint32_t lowestSection() const { return _days.lowestSection(); }
     uint32_t highestSection() const { return _days.highestSection(); }
 
@@ -82,15 +98,57 @@ private:
     void invalidateData();
     void invalidateRows();
     int32_t middleX() const;
+    // A label's drawn pixels and where they lie in its box.
+    struct Label {
+        QImage image;
+        QPoint offset;
+    };
+    // The seconds (as absoluteSeconds) from and to which intervals of a row share time.
+    using LongOverlaps = std::vector<std::pair<int64_t, int64_t>>;
+    // What a ribbon's picture depends on: the axis' steps, the size, the rows and the data.
+    struct RibbonKey {
+        int32_t zoom = -1;
+        int64_t phase = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t firstRow = 0;
+        uint64_t dataVersion = 0;
+        bool operator==(const RibbonKey&) const = default;
+    };
+    // The ruler and the intervals three plots wide, over the frame's inner column, for one axis; and
+    // its shared times long enough to run past a view's both edges.
+    struct Ribbon {
+        RibbonKey key;
+        TimelineScale scale;
+        QImage image;
+        LongOverlaps longOverlaps;
+    };
+
+    // The fills, frames, camera labels and the ruler's frame: what moves with neither the time nor the
+    // data, drawn again only when the size or the first row changes.
+    const QImage& frame();
+    void drawFrame(CDC& dc);
+    // The pieces drawn over and over at other places: the corner over the ruler's left end and the
+    // ticks' lines; and the band brushes of the rows' heights.
+    void prepareStamps();
+    RibbonKey ribbonKey() const;
+    // Where the view starts in the ribbon, the ribbon drawn anew when needed; none when the bar is drawn
+    // straight.
+    std::optional<int32_t> ribbonOffset();
+    void drawRibbon(const RibbonKey& key);
     void drawLabels(CDC& dc);
     // The text centred in the box, in the font and colour.
     void drawLabel(CDC& dc, const std::wstring& text, const Font& font, ARGB color, const CRect& box);
-    void drawRuler(CDC& dc);
-    void drawIntervals(CDC& dc);
-    void drawRow(CDC& dc, const TimelineScale::View& view, const std::vector<Interval>& row, bool ordered,
-                 const CRect& band, const QBrush& fill, const QBrush& overlap);
-    void fillSpan(CDC& dc, const TimelineScale::View& view, const DateTime& begin, const DateTime& end,
-                  const CRect& band, const QBrush& brush, int32_t extra);
+    // The ruler's ticks and labels of the axis, only those that reach the area, clipped to it.
+    void drawRuler(CDC& dc, const TimelineScale& scale, const CRect& area);
+    // The rows' intervals of the axis in the columns from and to; the shared times are noted when asked
+    // for.
+    void drawIntervals(CDC& dc, const TimelineScale& scale, int32_t from, int32_t to,
+                       LongOverlaps* longOverlaps);
+    void drawRow(CDC& dc, const TimelineScale& scale, const TimelineScale::View& view,
+                 std::pair<int32_t, int32_t> columns, const std::vector<Interval>& row, bool ordered,
+                 const CRect& band, const BandBrush& fill, const BandBrush& overlap,
+                 LongOverlaps* longOverlaps);
 
     void onButtonDown(CPoint point);
     void onMouseMove(CPoint point);
@@ -103,7 +161,22 @@ private:
     static constexpr size_t kLabelCacheSize = 512;
 
     ITimelineBarListener* _listener;
-    std::map<LabelKey, QImage> _labels;
+    std::map<LabelKey, Label> _labels;
+    QImage _frame;
+    CSize _frameSize{-1, -1};
+    int32_t _frameRow = -1;
+    CSize _stampSize{-1, -1};
+    QImage _corner;
+    QImage _hourTick;
+    QImage _minuteTick;
+    QImage _currentLine;
+    BandBrush _rowFill;
+    BandBrush _stripFill;
+    BandBrush _rowOverlap;
+    BandBrush _stripOverlap;
+    Ribbon _ribbon;
+    std::optional<RibbonKey> _lastKey;
+    uint64_t _dataVersion = 0;
     const Font _labelFont{L"Arial", 9.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel};
     const Font _dateFont{L"Arial", 16.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel};
     const Font _hourFont{L"Arial", 15.0f, platform::gfx::FontStyleBold, platform::gfx::FontUnit::Pixel};

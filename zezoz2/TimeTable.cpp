@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 #include "lnf/FontFactory.h"
@@ -167,6 +168,27 @@ std::vector<Span> overlapsOf(const std::vector<Span>& sorted) {
     return common;
 }
 
+// The picture's first column repeated over the width when every column is that one and no pixel lets
+// what lies under it through: a piece of it is then the very picture stretched over that piece. Null for
+// any other picture.
+QImage repeatedColumn(const QImage& picture, int32_t width) {
+    const QImage pixels = picture.convertToFormat(QImage::Format_ARGB32);
+    for (int32_t y = 0; y < pixels.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        for (int32_t x = 0; x < pixels.width(); ++x) {
+            if (line[x] != line[0] || qAlpha(line[x]) != 255) {
+                return {};
+            }
+        }
+    }
+    QImage repeated(std::max(1, width), pixels.height(), QImage::Format_RGB32);
+    for (int32_t y = 0; y < pixels.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(repeated.scanLine(y));
+        std::fill(line, line + repeated.width(), reinterpret_cast<const QRgb*>(pixels.constScanLine(y))[0]);
+    }
+    return repeated;
+}
+
 std::vector<Interval> intervalsOf(const std::vector<Span>& spans) {
     std::vector<Interval> intervals;
     intervals.reserve(spans.size());
@@ -237,16 +259,22 @@ void TimeTable::setTimeSlices(const std::vector<TimeSlice>& slices) {
     std::vector<Span> all;
     all.reserve(slices.size());
     uint32_t validDate = Date::kInvalidWord;
+    // Slices come section by section: the list of the last one is kept at hand.
+    std::vector<Span>* sectionList = nullptr;
+    uint32_t sectionId = 0;
     for (const TimeSlice& slice : slices) {
         const std::optional<Span> span = daySpan(slice.interval, validDate);
         if (!span) {
             continue;
         }
-        joinOrAppend(sections[slice.sectionId], *span);
-        for (int32_t camera = 0; camera < kCameras; ++camera) {
-            if (slice.channels.test(camera)) {
-                joinOrAppend(rows[static_cast<size_t>(camera)], *span);
-            }
+        if (!sectionList || slice.sectionId != sectionId) {
+            sectionId = slice.sectionId;
+            sectionList = &sections[sectionId];
+        }
+        joinOrAppend(*sectionList, *span);
+        for (uint32_t cameras = slice.channels.getFlags() & ((1u << kCameras) - 1); cameras != 0;
+             cameras &= cameras - 1) {
+            joinOrAppend(rows[static_cast<size_t>(std::countr_zero(cameras))], *span);
         }
         all.push_back(*span);
     }
@@ -583,8 +611,6 @@ void TimeTable::paintGrid(CDC& dc, int32_t height) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(platform::gfx::argbToQColor(themeColor(214)), 1));
-    const CPoint origin = dc.getViewportOrg();
-    painter.translate(origin.x, origin.y);
     for (int32_t y = h + kBandHeight; y <= bottom; y += kRowHeight) {
         painter.drawLine(0, y, _width, y);
     }
@@ -610,14 +636,36 @@ void TimeTable::paintBars(CDC& dc, const std::vector<Interval>& intervals, const
                                       [](const DateTime& edge, const Interval& interval) {
                                           return edge < interval.getBegin();
                                       });
+    // A bar's picture that is one column repeated is copied only as far as the table shows it; any
+    // other is stretched over the whole bar.
+    const QImage& repeated = barPicture(*image, barHeight);
     for (auto it = intervals.begin(); it != end; ++it) {
         if (it->getEnd().getTime().secondsOfDay() < _originSeconds) {
             continue;
         }
         const int32_t x0 = std::max(0, xOfTime(it->getBegin().getTime()));
         const int32_t x1 = xOfTime(it->getEnd().getTime());
-        dc.drawImage(*image, CRect(CPoint(x0, y), CSize(x1 - x0 + 1, barHeight)));
+        if (repeated.isNull()) {
+            dc.drawImage(*image, CRect(CPoint(x0, y), CSize(x1 - x0 + 1, barHeight)));
+        } else if (x0 <= _width) {
+            const int32_t width = std::min(x1, _width) - x0 + 1;
+            for (int32_t x = x0; x < x0 + width; x += repeated.width()) {
+                dc.painter().drawImage(QPoint(x, y), repeated,
+                                       QRect(0, 0, std::min(repeated.width(), x0 + width - x), barHeight));
+            }
+        }
     }
+}
+
+const QImage& TimeTable::barPicture(const Bitmap& image, int32_t barHeight) {
+    BarPicture& kept = _barPictures[image.image().cacheKey()];
+    const bool fits = image.getHeight() == barHeight;
+    if (kept.width != _width || kept.fits != fits) {
+        kept.width = _width;
+        kept.fits = fits;
+        kept.picture = fits ? repeatedColumn(image.image(), _width + 1) : QImage();
+    }
+    return kept.picture;
 }
 
 void TimeTable::paintRecordings(CDC& dc) {
@@ -659,8 +707,7 @@ void TimeTable::paintCursor(CDC& dc, int32_t height) {
     QPen pen(platform::gfx::argbToQColor(themeColor(201)), 1);
     pen.setStyle(Qt::DotLine);
     painter.setPen(pen);
-    const CPoint origin = dc.getViewportOrg();
-    painter.drawLine(origin.x + x, origin.y + h + 15, origin.x + x, origin.y + height);
+    painter.drawLine(x, h + 15, x, height);
     painter.restore();
 }
 

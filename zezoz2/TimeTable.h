@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -111,6 +112,9 @@ private:
     void paintGrid(CDC& dc, int32_t height);
     void paintRecordings(CDC& dc);
     void paintBars(CDC& dc, const std::vector<Interval>& intervals, const Bitmap* image, int32_t y, int32_t barHeight);
+    // The bar's picture as one column repeated across the table, kept by picture; null when the picture
+    // is not one column repeated or not as high as the bar.
+    const QImage& barPicture(const Bitmap& image, int32_t barHeight);
     void paintCursor(CDC& dc, int32_t height);
     void destroyControls();
 
@@ -123,6 +127,12 @@ private:
     std::map<uint32_t, std::vector<Interval>> _sections;
     std::map<int32_t, std::vector<Interval>> _overlaps;
     std::vector<PaintableWnd*> _children;
+    struct BarPicture {
+        int32_t width = -1;
+        bool fits = false;
+        QImage picture;
+    };
+    std::map<qint64, BarPicture> _barPictures;
     int32_t _zoomLevel = 0;
     int32_t _levelZeroSeconds = 180;
     int32_t _originSeconds = 0;

@@ -1,8 +1,9 @@
 // The timeline bar (1200 x 160) repainted as a drag moves it a pixel at a time, at zoom 0 (a minute a
 // pixel) and zoom 4 (a second a pixel), over 16 cameras with 2000 intervals a day for 31 days. The
-// reference fills the same visible interval rectangles straight with a QPainter: the intervals of the
-// visible day found by binary search, no day, row or interval outside the view looked at. Prints the
-// ratio of the median repaint rates (ours over the reference).
+// reference fills the same visible interval rectangles straight with a QPainter, those that touch as one:
+// the intervals of the visible day found by binary search, no day, row or interval outside the view looked
+// at. It draws less than the bar (no ruler, labels, frames, summary strip or red line). Prints the ratio
+// of the median repaint rates (ours over the reference).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -122,12 +123,22 @@ void reference(benchmark::State& state, int zoom) {
                 const auto& intervals = b.rows[day][row];
                 auto it = std::lower_bound(intervals.begin(), intervals.end(), left,
                                            [](const auto& interval, int64_t t) { return interval.second < t; });
+                // Rectangles that touch are filled as one.
+                const int top = 58 + row * rowHeight + 4;
+                int x0 = 0;
+                int x1 = -1;
                 for (; it != intervals.end() && it->first <= right; ++it) {
                     const int64_t from = std::max(it->first, left);
                     const int64_t to = std::min(it->second, right);
-                    painter.fillRect(static_cast<int>(40 + (from - left) / seconds), 58 + row * rowHeight + 4,
-                                     static_cast<int>((to - from) / seconds + 1), rowHeight - 8, QColor(0, 200, 0));
+                    const int x = static_cast<int>(40 + (from - left) / seconds);
+                    const int end = static_cast<int>(40 + (to - left) / seconds + 1);
+                    if (x > x1) {
+                        if (x1 > x0) painter.fillRect(x0, top, x1 - x0, rowHeight - 8, QColor(0, 200, 0));
+                        x0 = x;
+                    }
+                    x1 = std::max(x1, end);
                 }
+                if (x1 > x0) painter.fillRect(x0, top, x1 - x0, rowHeight - 8, QColor(0, 200, 0));
             }
         }
         painter.end();

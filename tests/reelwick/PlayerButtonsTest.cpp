@@ -2,7 +2,9 @@
 
 #include "PlayerFixture.h"
 #include "PlayerStorage.h"
+#include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
+#include "reelwick/EventValues.h"
 #include "platform/ui/ControlNotify.h"
 #include "platform/ui/Messages.h"
 
@@ -131,4 +133,49 @@ TEST_F(PlayerPending, OnlyAPauseByTheUserOrAStepCarriesOutThePendingAction) {
     ASSERT_TRUE(dialog().hasPendingAction());
     paused(1);
     EXPECT_FALSE(dialog().hasPendingAction());
+}
+
+namespace {
+// The control's answer with the ids of the sections recorded from the one time to the other.
+class PlayerSectionList : public PlayerButtons {
+protected:
+    void sectionList(const DateTime& from, const DateTime& to, const std::vector<int32_t>& ids) {
+        SAFEARRAY* array = SafeArrayCreateVector(VT_I4, 0, static_cast<uint32_t>(ids.size()));
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const int32_t index = static_cast<int32_t>(i);
+            SafeArrayPutElement(array, &index, &ids[i]);
+        }
+        const Variant empty = Variant::text(L"");
+        const Variant begin = Variant::dateValue(reelwick::toDate(from));
+        const Variant end = Variant::dateValue(reelwick::toDate(to));
+        const Variant list = Variant::array(VT_I4, array);
+        dialog().onControlEvent(0x106, {&empty, &empty, &empty, &begin, &end, &list});
+    }
+};
+} // namespace
+
+TEST_F(PlayerSectionList, OneSectionIsJumpedToMoreJumpWithoutOneAndNoneIsNotFound) {
+    const DateTime dayEnd = at(5, 23, 59, 59);
+    // None: "Not found." on the control for a moment, and no jump.
+    ASSERT_FALSE(hasWindowOver());
+    int pauses = fired(0x108);
+    sectionList(at(5, 12, 0), dayEnd, {});
+    ASSERT_TRUE(pumpUntil([&] { return hasWindowOver(); }));
+    screen().save(QString::fromStdString(pngPath("section_list_none")));
+    ASSERT_TRUE(pumpUntil([&] { return !hasWindowOver(); }));
+    EXPECT_EQ(fired(0x108), pauses);
+    EXPECT_EQ(panel().currentTime(), at(5, 10, 0));
+
+    // One: the jump to the list's start in that section.
+    sectionList(at(5, 10, 7), dayEnd, {1});
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) > pauses; }));
+    EXPECT_EQ(panel().currentTime(), at(5, 10, 7));
+
+    // Two: the jump carries no section, which the storage holds none of, so the time stays; with the
+    // first id it would have gone to 10:05.
+    pauses = fired(0x108);
+    sectionList(at(5, 10, 5), dayEnd, {1, 2});
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) > pauses; }));
+    platform::ui::pumpMessages();
+    EXPECT_EQ(panel().currentTime(), at(5, 10, 7));
 }

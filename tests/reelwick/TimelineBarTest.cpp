@@ -178,3 +178,81 @@ TEST_F(TimelineBarTest, TheToolTipShowsTheTimeUnderTheMouseAndHidesOnLeaving) {
     pump();
     EXPECT_FALSE(bar.toolTip().isWindowVisible());
 }
+
+namespace {
+// A bar of its own over recordings with a shared time of three hours (camera 2) and one across midnight
+// (camera 3), beside the fixture's.
+struct DrawCase {
+    const char* name;
+    int32_t width;
+    int32_t zoom;
+    DateTime start;
+    bool seeThrough;
+};
+
+class TimelineRepaintTest : public ::testing::TestWithParam<DrawCase> {
+protected:
+    void SetUp() override {
+        registerClasses();
+        QImage see(1, 8, QImage::Format_ARGB32);
+        see.fill(QColor(40, 200, 60, 128));
+        look.stateImages[0] = GetParam().seeThrough ? theme.image(see) : theme.image(1, 8, kGreen);
+        look.stateImages[1] = theme.image(1, 8, kPurple);
+        look.stateImages[2] = theme.image(1, 8, kAmber);
+    }
+    std::unique_ptr<TimelineBar> makeBar(const DateTime& time) {
+        auto bar = std::make_unique<TimelineBar>(&listener);
+        bar->create(0, 0, GetParam().width, 160, &parent, 4096, look);
+        bar->setCameraCount(4);
+        for (int zoom = 2; zoom < GetParam().zoom; ++zoom) {
+            sendMessage(bar->handle(), WM_MOUSEWHEEL, makeWParam(0, 120), 0);
+        }
+        for (int zoom = 2; zoom > GetParam().zoom; --zoom) {
+            sendMessage(bar->handle(), WM_MOUSEWHEEL, makeWParam(0, static_cast<uint16_t>(-120)), 0);
+        }
+        bar->addDayList(Date(2024, 3, 5), {{1, Interval(at(9, 30), at(10, 30)), BitMask32(0x1)},
+                                           {2, Interval(at(10, 0), at(11, 0)), BitMask32(0x2)},
+                                           {3, Interval(at(10, 15), at(10, 20)), BitMask32(0x1)},
+                                           {1, Interval(at(8, 0), at(12, 0)), BitMask32(0x4)},
+                                           {2, Interval(at(8, 30), at(11, 30)), BitMask32(0x4)},
+                                           {1, Interval(at(23, 50), at(23, 59, 59)), BitMask32(0x8)}});
+        const DateTime midnight(2024, 3, 6, 0, 0, 0, 0);
+        bar->addDayList(Date(2024, 3, 6), {{1, Interval(midnight, midnight.addSeconds(600)), BitMask32(0x8)}});
+        bar->setCurrentTime(time);
+        return bar;
+    }
+    static QImage picture(TimelineBar& bar) {
+        platform::gfx::MemoryDC dc(bar.getClientRect().width(), 160);
+        bar.draw(dc);
+        return dc.image().copy();
+    }
+
+    Theme theme;
+    LnfAttributes look;
+    Parent parent{800, 200};
+    Listener listener;
+};
+} // namespace
+
+TEST_P(TimelineRepaintTest, RepaintsAsTheTimeMovesDrawWhatANewBarDraws) {
+    const std::unique_ptr<TimelineBar> moving = makeBar(GetParam().start);
+    const int32_t seconds = TimelineScale::secondsPerPixel(GetParam().zoom);
+    // Pixel by pixel as in a drag, then in long steps that leave what was drawn before behind.
+    DateTime time = GetParam().start;
+    for (int step = 0; step < 40; ++step) {
+        time = time.addSeconds(int64_t{seconds} * (step < 30 ? 1 : 150));
+        moving->setCurrentTime(time);
+        const QImage shown = picture(*moving);
+        const std::unique_ptr<TimelineBar> fresh = makeBar(time);
+        ASSERT_EQ(shown, picture(*fresh)) << "step " << step;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimelineRepaintTest,
+    ::testing::Values(DrawCase{"SharedTimeAcrossTheView", 700, 4, at(11, 20), false},
+                      DrawCase{"TenSecondsAPixel", 700, 2, at(9, 0), false},
+                      DrawCase{"OddPlotWidth", 701, 2, at(9, 0), false},
+                      DrawCase{"AcrossMidnight", 700, 0, at(20, 0), false},
+                      DrawCase{"SeeThroughRows", 700, 4, at(10, 10), true}),
+    [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });

@@ -261,3 +261,19 @@ TEST_F(TimeTableTest, Pictures) {
         EXPECT_TRUE(near(zoom4.pixelColor(100, rowY(3)), QColor(70, 160, 90))) << "camera 4 at 11:48";
     }
 }
+
+TEST_F(TimeTableTest, APictureDrawnAtAViewportOriginIsTheSamePictureMoved) {
+    // As a parent draws its children: the table at (30, 40) of a larger picture.
+    TimeTable& table = make();
+    table.setTimeSlices({slice(1, at(2, 0, 0), at(9, 0, 0), 0x7), slice(2, at(6, 0, 0), at(13, 0, 0), 0x3)});
+    table.cursor = Time(7, 0, 0, 0);
+    for (int32_t zoom : {0, 4}) {
+        table.setZoom(zoom);
+        platform::gfx::MemoryDC alone(480, 268);
+        table.paint(&alone);
+        platform::gfx::MemoryDC within(560, 340);
+        within.setViewportOrg(CPoint(30, 40));
+        table.paint(&within);
+        EXPECT_EQ(within.image().copy(30, 40, 480, 268), alone.image()) << "zoom " << zoom;
+    }
+}
