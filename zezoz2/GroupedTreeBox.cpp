@@ -222,3 +222,33 @@ LRESULT GroupedTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lPara
     }
     return TreeBox::windowProc(message, wParam, lParam);
 }
+
+int32_t GroupedTreeBox::collectChildIds(HTREEITEM item, std::vector<UniqueID>& ids) {
+    MutexLock lock(_lock);
+    int32_t count = 0;
+    for (HTREEITEM child = item ? getChildItem(item) : 0; child; child = getNextSiblingItem(child)) {
+        if (const SiteTreeNode* node = nodeOf(child)) {
+            ids.push_back(node->id);
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool GroupedTreeBox::selectedGroup(UniqueID& group) const {
+    HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (node && node->kind == SiteTreeNode::kCamera) {
+        item = getParentItem(item);
+        node = nodeOf(item);
+    }
+    if (node && node->kind == SiteTreeNode::kSite) {
+        item = getParentItem(item);
+        node = nodeOf(item);
+    }
+    if (node && node->kind == SiteTreeNode::kGroup) {
+        group = node->id;
+        return true;
+    }
+    return false;
+}

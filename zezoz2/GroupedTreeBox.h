@@ -53,6 +53,11 @@ public:
     platform::ui::HTREEITEM findItem(int32_t kind, const UniqueID& id) const;
     platform::ui::HTREEITEM findGroupItem(const UniqueID& id) const { return findItem(SiteTreeNode::kGroup, id); }
     bool isDraggingInside() const { return _dragged != 0; }
+    // The ids of the item's children, appended to the list; their number.
+    int32_t collectChildIds(platform::ui::HTREEITEM item, std::vector<UniqueID>& ids);
+    // The group a new member would join from the selection: a group item, a member's parent, a camera's
+    // grandparent; false when the selection is in no group.
+    bool selectedGroup(UniqueID& group) const;
     // A right click (NM_RCLICK): the context menu at the place of the click.
     void onRightClick();
 

@@ -219,36 +219,6 @@ void SiteTreeBox::renumber() {
     }
 }
 
-int32_t SiteTreeBox::collectChildIds(HTREEITEM item, std::vector<UniqueID>& ids) {
-    MutexLock lock(_lock);
-    int32_t count = 0;
-    for (HTREEITEM child = item ? getChildItem(item) : 0; child; child = getNextSiblingItem(child)) {
-        if (const SiteTreeNode* node = nodeOf(child)) {
-            ids.push_back(node->id);
-            ++count;
-        }
-    }
-    return count;
-}
-
-bool SiteTreeBox::selectedGroup(UniqueID& group) const {
-    HTREEITEM item = getSelectedItem();
-    const SiteTreeNode* node = nodeOf(item);
-    if (node && node->kind == SiteTreeNode::kCamera) {
-        item = getParentItem(item);
-        node = nodeOf(item);
-    }
-    if (node && node->kind == SiteTreeNode::kSite) {
-        item = getParentItem(item);
-        node = nodeOf(item);
-    }
-    if (node && node->kind == SiteTreeNode::kGroup) {
-        group = node->id;
-        return true;
-    }
-    return false;
-}
-
 void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
     const auto* site = dynamic_cast<const Site*>(&record);
     if (!site) {

@@ -56,11 +56,6 @@ public:
     const std::wstring& filterText() const { return _filter; }
 
     bool isSiteItem(platform::ui::HTREEITEM item) const;
-    // The ids of the item's children, appended to the list; their number.
-    int32_t collectChildIds(platform::ui::HTREEITEM item, std::vector<UniqueID>& ids);
-    // The group a new site would join from the selection: a group item, a site's parent, a camera's
-    // grandparent; false when the selection is in no group.
-    bool selectedGroup(UniqueID& group) const;
     platform::ui::HTREEITEM findSiteItem(const UniqueID& id) const { return findItem(SiteTreeNode::kSite, id); }
     std::wstring displayText(const Site& site) const;
 
