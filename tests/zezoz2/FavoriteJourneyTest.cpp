@@ -1,0 +1,298 @@
+// The operator's road through the favorite tab of the real program against two recorder simulators on
+// 127.0.0.1: a favorite composed in the editor from both recorders, found on disk and in its group,
+// connected from the tree's menu with the nine cameras on the wall, marked while on screen, and dropped on
+// the viewer.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <QTreeView>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "DialogOperator.h"
+#include "ProgramFixture.h"
+#include "appdata/Authorizer.h"
+#include "appdata/Favorite.h"
+#include "appdata/FavoriteContainer.h"
+#include "appdata/SiteContainer.h"
+#include "lnf/Lnf.h"
+#include "oem/OemIdentifier.h"
+#include "platform/ui/Window.h"
+#include "support/recorder/LiveStreamer.h"
+#include "support/recorder/RecorderSimulator.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "zezoz2/ConnectionDropTarget.h"
+#include "zezoz2/FavoriteGroupSetupDialog.h"
+#include "zezoz2/FavoriteTreeBox.h"
+#include "zezoz2/GroupSetupDialog.h"
+#include "zezoz2/MainWindowLayout.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+using namespace platform::ui;
+using E = FavoriteGroupSetupDialog;
+namespace Layout = zezoz2::MainWindowLayout;
+
+namespace {
+
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
+
+// Recorder A's cameras in blues, recorder B's in reds, no two alike.
+uint32_t colourA(int32_t camera) {
+    return (0x20u + 0x10u * static_cast<uint32_t>(camera)) << 16 | 0x90u << 8 | 0xE0u;
+}
+uint32_t colourB(int32_t camera) {
+    return 0xE0u << 16 | (0x20u + 0x0Cu * static_cast<uint32_t>(camera)) << 8 | 0x30u;
+}
+
+bool near(uint32_t pixel, uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 24) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+std::string sqlite(const std::string& file, const std::string& query) {
+    const std::string command = "sqlite3 -separator '|' '" + file + "' \"" + query + "\"";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    std::string out;
+    char buffer[4096];
+    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
+        out += buffer;
+    }
+    return out;
+}
+
+LiveStreamer::Options colours(uint32_t (*colour)(int32_t)) {
+    LiveStreamer::Options options;
+    options.colour = colour;
+    return options;
+}
+
+RecorderConfig recorder(uint8_t cameras) {
+    RecorderConfig config;
+    config.cameraCount = cameras;
+    return config;
+}
+
+class FavoriteJourneyTest : public ProgramFixture {
+protected:
+    FavoriteJourneyTest()
+        : _a(recorder(8)), _b(recorder(16)), _streamA(_a, colours(colourA)), _streamB(_b, colours(colourB)) {
+        _driver.leaveTo([this] { return !_operator.done(); });
+    }
+
+    // A stored site of a simulator that logs in by itself, its cameras titled.
+    UniqueID storeSite(const std::string& name, RecorderSimulator& simulator, int32_t cameras) {
+        auto site = std::make_unique<Site>();
+        site->setName(name);
+        site->setAddress("127.0.0.1");
+        site->setLivePort(simulator.port());
+        site->setCameraCount(cameras);
+        for (int32_t camera = 0; camera < cameras; ++camera) {
+            site->setCameraTitle(camera, name + " " + std::to_string(camera + 1));
+        }
+        site->setCredentials("admin", true, "1234");
+        const UniqueID id = site->getId();
+        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
+        return id;
+    }
+
+    static FavoriteTreeBox& tree() { return *mainWindow().favoriteTree(); }
+    static void command(uint32_t id) { sendMessage(mainWindow().getSafeHwnd(), WM_COMMAND, id, 0); }
+    static bool enabled(uint32_t id) { return mainWindow().button(id)->isWindowEnabled(); }
+    static int imageOf(HTREEITEM item) {
+        int image = -1, selected = -1;
+        tree().getItemImage(item, image, selected);
+        return image;
+    }
+    static HTREEITEM siteItem(E& dialog, const std::wstring& site, int32_t channel = -1) {
+        CTreeCtrl& sites = dialog.siteTree();
+        for (HTREEITEM item = sites.getRootItem(); item; item = sites.getNextSiblingItem(item)) {
+            if (sites.getItemText(item) == site) {
+                HTREEITEM child = channel < 0 ? item : sites.getChildItem(item);
+                for (int32_t i = 0; i < channel && child; ++i) {
+                    child = sites.getNextSiblingItem(child);
+                }
+                return child;
+            }
+        }
+        return 0;
+    }
+    static void selectRow(E& dialog, int32_t row) {
+        for (int32_t i = 0; i < E::kSlots; ++i) {
+            dialog.slotList().setItemState(i, i == row ? LVIS_SELECTED : 0, LVIS_SELECTED);
+        }
+    }
+    void rightClick(HTREEITEM item) {
+        auto* view = qobject_cast<QTreeView*>(tree().widget());
+        const CPoint centre = tree().getItemRect(item).centerPoint();
+        const QPoint at = view->viewport()->mapFrom(view, QPoint(centre.x, centre.y));
+        QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    }
+    // Whether tiles 0 to 7 show A's cameras 0 to 7 and tile 8 B's camera 3, in the 4 x 4 wall.
+    bool wallShowsTheNine(const std::string& name) {
+        for (int i = 0; i < 3; ++i) {
+            pumpMessages();
+        }
+        const QImage image = mainWindow().widget()->grab().toImage();
+        image.save(QString::fromStdString(pngPath(name)));
+        const Lnf& theme = *OemIdentifier::getInstance()->getLnf();
+        const CRect viewer = Layout::viewerRect(theme, CSize(image.width(), image.height()), {true, false});
+        const int width = viewer.width() / 4, height = viewer.height() / 4;
+        for (int32_t tile = 0; tile < 9; ++tile) {
+            const uint32_t pixel = image.pixel(viewer.left + (tile % 4) * width + width / 2,
+                                               viewer.top + (tile / 4) * height + height / 2 + 8) & 0xFFFFFF;
+            if (!near(pixel, tile < 8 ? colourA(tile) : colourB(3))) {
+                return false;
+            }
+        }
+        return true;
+    }
+    bool bothLive() {
+        return _a.connectionCount() >= _seenA + 1 && _b.connectionCount() >= _seenB + 1 &&
+               _streamA.videoMask(_seenA) == 0xFF && _streamB.videoMask(_seenB) == 0x8;
+    }
+
+    RecorderSimulator _a;
+    RecorderSimulator _b;
+    LiveStreamer _streamA;
+    LiveStreamer _streamB;
+    size_t _seenA = 0;
+    size_t _seenB = 0;
+    DialogOperator _operator;
+};
+
+} // namespace
+
+TEST_F(FavoriteJourneyTest, AFavoriteOfTwoRecordersIsComposedStoredConnectedMarkedAndDropped) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        const UniqueID a = storeSite("Site A", _a, 8);
+        const UniqueID b = storeSite("Site B", _b, 16);
+        command(4118);
+        command(4137);
+        ASSERT_TRUE(tree().isWindowVisible());
+        EXPECT_TRUE(enabled(4139));
+        EXPECT_FALSE(enabled(4140)) << "nothing selected";
+
+        // Add: "Lobby" in a new group "Floor 1", site A from slot 0 and B's camera 4 into slot 9.
+        _operator.then([](QWidget* window) {
+            auto& dialog = dynamic_cast<E&>(*CWnd::fromWidget(window));
+            DialogOperator::type(window, E::kNameEdit, "Lobby");
+            DialogOperator::click(window, E::kNewGroup);
+            dialog.siteTree().selectItem(siteItem(dialog, L"Site A"));
+            selectRow(dialog, 0);
+            DialogOperator::click(window, E::kAddButton);
+            dialog.siteTree().selectItem(siteItem(dialog, L"Site B", 3));
+            selectRow(dialog, 8);
+            DialogOperator::click(window, E::kAddButton);
+            DialogOperator::click(window, IDOK);
+        });
+        _operator.then([](QWidget* group) {
+            DialogOperator::type(group, GroupSetupDialog::kNameEdit, "Floor 1");
+            DialogOperator::click(group, IDOK);
+        });
+        command(4139);
+        ASSERT_TRUE(_operator.done());
+
+        // On disk: the row, its group and its 64 slots.
+        const std::string file = dataFile("app.db");
+        const std::string groupId = sqlite(file, "SELECT id FROM favorite_group WHERE name='Floor 1';");
+        ASSERT_FALSE(groupId.empty());
+        EXPECT_EQ(sqlite(file, "SELECT name, layout, groupId FROM favorites;"), "Lobby|0|" + groupId);
+        std::string query = "SELECT ";
+        for (int32_t slot = 1; slot <= 64; ++slot) {
+            query += "cam" + std::to_string(slot) + "_id || ':' || cam" + std::to_string(slot) + (slot < 64 ? " || ' ' || " : "");
+        }
+        std::string row = sqlite(file, query + " FROM favorites;");
+        std::vector<std::string> cells;
+        for (size_t at = 0; (at = row.find_first_not_of(" \n", at)) != std::string::npos;) {
+            const size_t end = row.find_first_of(" \n", at);
+            cells.push_back(row.substr(at, end - at));
+            at = end;
+        }
+        ASSERT_EQ(cells.size(), 64u) << row;
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            EXPECT_EQ(cells[slot], idText(a) + ":" + std::to_string(slot));
+        }
+        EXPECT_EQ(cells[8], idText(b) + ":3");
+        for (int32_t slot = 9; slot < 64; ++slot) {
+            EXPECT_EQ(SiteContainer::getInstance()->find(UniqueID::valueOf(cells[slot].substr(0, 36).c_str())), nullptr)
+                << slot;
+        }
+
+        // The tree shows "Lobby" under "Floor 1".
+        const HTREEITEM group = tree().getRootItem();
+        ASSERT_TRUE(tree().isGroupItem(group));
+        EXPECT_EQ(tree().getItemText(group), L"Floor 1");
+        const HTREEITEM lobby = tree().getChildItem(group);
+        ASSERT_TRUE(tree().isFavoriteItem(lobby));
+        EXPECT_EQ(tree().getItemText(lobby), L"Lobby");
+        EXPECT_EQ(imageOf(lobby), FavoriteTreeBox::kFavoriteImage);
+
+        // Right click, then Connect: both recorders log in and send the slots' cameras.
+        _operator.then(DialogOperator::choose(languageText("IDS_CONNECT")));
+        rightClick(lobby);
+        ASSERT_TRUE(_operator.done());
+        ASSERT_TRUE(pumpUntil([&] { return bothLive(); }));
+        EXPECT_TRUE(_a.connection(0)->loggedIn());
+        EXPECT_TRUE(_b.connection(0)->loggedIn());
+        EXPECT_TRUE(pumpUntil([&] { return wallShowsTheNine("FavoriteJourneyWall"); }));
+
+        // Marked while on screen, and its group with it; unmarked after the disconnection.
+        ASSERT_TRUE(pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kConnected; }));
+        EXPECT_EQ(imageOf(lobby), FavoriteTreeBox::kConnectedImage);
+        const int expanded = tree().getItemState(group, TVIS_EXPANDED) ? 1 : 0;
+        EXPECT_EQ(imageOf(group) - expanded, 2);
+        tree().expand(group, TVE_EXPAND);
+        pumpMessages();
+        mainWindow().widget()->grab().save(QString::fromStdString(pngPath("FavoriteJourneyMarked")));
+        _operator.then(DialogOperator::answerBox());
+        command(4107);
+        ASSERT_TRUE(pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kIdle; }));
+        EXPECT_EQ(imageOf(lobby), FavoriteTreeBox::kFavoriteImage);
+        EXPECT_EQ(imageOf(group) - (tree().getItemState(group, TVIS_EXPANDED) ? 1 : 0), 0);
+        EXPECT_EQ(mainWindow().connectedFavorite(), nullptr);
+
+        // "Lobby" dragged onto the viewer connects it the same way.
+        _seenA = _a.connectionCount();
+        _seenB = _b.connectionCount();
+        const std::vector<uint8_t> block = tree().dragBlock(lobby);
+        ASSERT_FALSE(block.empty());
+        ConnectionDropTarget& target = mainWindow().control().dropTarget();
+        EXPECT_NE(target.onDragEnter(block, CPoint(100, 100)), 0u);
+        target.onDrop(block, CPoint(100, 100));
+        ASSERT_TRUE(pumpUntil([&] { return bothLive(); }));
+        EXPECT_TRUE(pumpUntil([&] { return wallShowsTheNine("FavoriteJourneyDropped"); }));
+        EXPECT_TRUE(pumpUntil([&] { return imageOf(lobby) == FavoriteTreeBox::kConnectedImage; }));
+        walked = true;
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
