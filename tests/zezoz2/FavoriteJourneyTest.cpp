@@ -46,6 +46,11 @@ Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
 }
 
+// Closes the main window when the walk ends, a failed assertion included, so that the program returns.
+struct WindowCloser {
+    ~WindowCloser() { closeMainWindow(); }
+};
+
 // Recorder A's cameras in blues, recorder B's in reds, no two alike.
 uint32_t colourA(int32_t camera) {
     return (0x20u + 0x10u * static_cast<uint32_t>(camera)) << 16 | 0x90u << 8 | 0xE0u;
@@ -192,6 +197,7 @@ TEST_F(FavoriteJourneyTest, AFavoriteOfTwoRecordersIsComposedStoredConnectedMark
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     bool walked = false;
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        const WindowCloser closer;
         const UniqueID a = storeSite("Site A", _a, 8);
         const UniqueID b = storeSite("Site B", _b, 16);
         command(4118);
@@ -291,7 +297,6 @@ TEST_F(FavoriteJourneyTest, AFavoriteOfTwoRecordersIsComposedStoredConnectedMark
         EXPECT_TRUE(pumpUntil([&] { return wallShowsTheNine("FavoriteJourneyDropped"); }));
         EXPECT_TRUE(pumpUntil([&] { return imageOf(lobby) == FavoriteTreeBox::kConnectedImage; }));
         walked = true;
-        closeMainWindow();
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_TRUE(walked);
