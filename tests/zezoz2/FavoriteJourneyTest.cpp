@@ -17,8 +17,12 @@
 #include "DialogOperator.h"
 #include "ProgramFixture.h"
 #include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
 #include "appdata/Favorite.h"
 #include "appdata/FavoriteContainer.h"
+#include "appdata/Sequence.h"
+#include "appdata/SequenceGroup.h"
+#include "appdata/SequencesContainer.h"
 #include "appdata/SiteContainer.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
@@ -31,6 +35,7 @@
 #include "zezoz2/FavoriteGroupSetupDialog.h"
 #include "zezoz2/FavoriteTreeBox.h"
 #include "zezoz2/GroupSetupDialog.h"
+#include "zezoz2/LiveSequencer.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
@@ -296,6 +301,79 @@ TEST_F(FavoriteJourneyTest, AFavoriteOfTwoRecordersIsComposedStoredConnectedMark
         ASSERT_TRUE(pumpUntil([&] { return bothLive(); }));
         EXPECT_TRUE(pumpUntil([&] { return wallShowsTheNine("FavoriteJourneyDropped"); }));
         EXPECT_TRUE(pumpUntil([&] { return imageOf(lobby) == FavoriteTreeBox::kConnectedImage; }));
+        walked = true;
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+// A favorite whose 64 tiles all show one recorder that does not log in by itself: one account prompt for
+// all of them; Cancel connects nothing; a running sequence never asks.
+TEST_F(FavoriteJourneyTest, SixtyFourTilesOfOneRecorderAskOnceAndCancelConnectsNothing) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        const WindowCloser closer;
+        auto site = std::make_unique<Site>();
+        site->setName("Site A");
+        site->setAddress("127.0.0.1");
+        site->setLivePort(_a.port());
+        site->setCameraCount(8);
+        const UniqueID a = site->getId();
+        ASSERT_TRUE(SiteContainer::getInstance()->add(site));
+        Favorite wall;
+        wall.setName("Wall");
+        wall.setLayout(9);
+        for (int32_t slot = 0; slot < Favorite::kSlots; ++slot) {
+            wall.setSlotSite(slot, a);
+            wall.setSlotCamera(slot, slot % 8);
+        }
+        const auto connect = [&] {
+            ConnectionFavoriteItem item;
+            item.favorite() = wall;
+            sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_CONNECT_FAVORITE, reinterpret_cast<WPARAM>(&item), 0);
+        };
+        const int prompts = _driver.loginDialogs();
+
+        // The account typed once serves the 64 tiles, in the 64-tile layout.
+        _driver.login(ModalDriver::typeAndOk(L"admin", L"1234"));
+        connect();
+        EXPECT_EQ(_driver.loginDialogs(), prompts + 1);
+        ASSERT_TRUE(pumpUntil([&] { return _a.connectionCount() == 1 && _streamA.videoMask(0) == 0xFF; }));
+        EXPECT_EQ(mainWindow().screenLayout(), 7);
+        ASSERT_TRUE(pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kConnected; }));
+        ASSERT_NE(mainWindow().connectedFavorite(), nullptr);
+        EXPECT_EQ(mainWindow().connectedFavorite()->getId(), wall.getId());
+
+        // Cancel skips every tile of the recorder: nothing connects.
+        _driver.answer(QMessageBox::Yes);
+        _driver.login(ModalDriver::cancel());
+        connect();
+        EXPECT_EQ(_driver.loginDialogs(), prompts + 2);
+        ASSERT_TRUE(pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kIdle; }));
+        for (int i = 0; i < 3; ++i) {
+            pumpMessages();
+        }
+        mainWindow().widget()->grab().save(QString::fromStdString(pngPath("FavoriteNotFound")));
+        EXPECT_EQ(_a.connectionCount(), 1u);
+        EXPECT_EQ(mainWindow().connectedFavorite(), nullptr);
+
+        // A sequence showing the favorite asks nothing; the recorder then refuses the empty account.
+        Favorite stored = wall;
+        auto owned = std::make_unique<Favorite>(stored);
+        ASSERT_TRUE(FavoriteContainer::getInstance()->add(owned));
+        auto tour = std::make_unique<SequenceGroup>();
+        tour->setName("Walls");
+        tour->setTime(30);
+        tour->addEntry({kSequenceFavorite, wall.getId()});
+        const UniqueID tourId = tour->getId();
+        ASSERT_TRUE(SequencesContainer::getInstance()->add(tour));
+        LiveSequencer::getInstance()->setUsesGroups(true);
+        LiveSequencer::getInstance()->setGroup(tourId);
+        mainWindow().startSequence();
+        ASSERT_TRUE(pumpUntil([&] { return _a.connectionCount() >= 2; }));
+        EXPECT_EQ(_driver.loginDialogs(), prompts + 2);
+        mainWindow().stopSequence();
         walked = true;
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
