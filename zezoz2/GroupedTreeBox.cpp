@@ -2,6 +2,7 @@
 
 #include "appdata/ConnectionItem.h"
 #include "appdata/Group.h"
+#include "appdata/GroupContainer.h"
 #include "basekit/Buffer.h"
 #include "platform/sys/CodePage.h"
 #include "uikit/ScrollBar.h"
@@ -251,4 +252,43 @@ bool GroupedTreeBox::selectedGroup(UniqueID& group) const {
         return true;
     }
     return false;
+}
+
+GroupedTreeBox::~GroupedTreeBox() {
+    stopListening();
+}
+
+void GroupedTreeBox::listenTo(AbstractDatabaseTable& members, IDatabaseListener& listener, int32_t groupKind) {
+    if (_members) {
+        return;
+    }
+    _members = &members;
+    _memberListener = &listener;
+    _groups = GroupContainer::getInstance(groupKind);
+    _members->addListener(_memberListener);
+    _groups->addListener(&_groupListener);
+}
+
+void GroupedTreeBox::stopListening() {
+    if (!_members) {
+        return;
+    }
+    _members->removeListener(_memberListener);
+    _groups->removeListener(&_groupListener);
+    _members = nullptr;
+    _memberListener = nullptr;
+    _groups = nullptr;
+}
+
+void GroupedTreeBox::GroupListener::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
+    const auto* group = dynamic_cast<const Group*>(&record);
+    if (!group) {
+        return;
+    }
+    switch (change) {
+    case kInserted: _tree.onGroupAdded(*group); break;
+    case kUpdated: _tree.onGroupUpdated(*group); break;
+    case kRemoved: _tree.onGroupRemoved(*group); break;
+    default: break;
+    }
 }
