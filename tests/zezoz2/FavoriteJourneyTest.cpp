@@ -4,12 +4,16 @@
 // the viewer.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QImage>
 #include <QTest>
 #include <QTreeView>
 #include <QWidget>
 
+#include <QMessageBox>
+
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <memory>
 #include <thread>
@@ -374,6 +378,132 @@ TEST_F(FavoriteJourneyTest, SixtyFourTilesOfOneRecorderAskOnceAndCancelConnectsN
         ASSERT_TRUE(pumpUntil([&] { return _a.connectionCount() >= 2; }));
         EXPECT_EQ(_driver.loginDialogs(), prompts + 2);
         mainWindow().stopSequence();
+        walked = true;
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+// The favorite tab's commands: Add takes the slots from the stored sites on screen and none from a found
+// recorder's tiles, the 1000th favorite is the last, Edit works on a copy and Remove asks by name.
+TEST_F(FavoriteJourneyTest, TheCommandsTakeTheWallStopAtTheLimitAndAskBeforeRemoving) {
+    std::filesystem::create_directories(dataFile(""));
+    {
+        FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+        favorites.open(dataFile("app.db"));
+        favorites.close();
+    }
+    std::string columns = "id, name, description, layout", values = "printf('00000000-0000-4000-8000-%012d', i), "
+                                                                     "'Kept ' || i, '', 0";
+    for (int32_t slot = 1; slot <= Favorite::kSlots; ++slot) {
+        columns += ", cam" + std::to_string(slot);
+        values += ", 0";
+    }
+    ASSERT_EQ(std::system(("sqlite3 '" + dataFile("app.db") +
+                           "' \"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 998) "
+                           "INSERT INTO favorites (" + columns + ") SELECT " + values + " FROM n;\"")
+                              .c_str()),
+              0);
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        const WindowCloser closer;
+        const auto count = [] {
+            FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+            MutexLock lock(favorites.mutex());
+            return favorites.records().size();
+        };
+        ASSERT_EQ(count(), 998u);
+        const UniqueID a = storeSite("Site A", _a, 8);
+        command(4118);
+        command(4137);
+
+        // Site A on the wall: Add fills slot i from tile i.
+        ConnectionSiteItem request;
+        ASSERT_TRUE(mainWindow().findSite(a, request.site()));
+        sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_CONNECT_SITE, reinterpret_cast<WPARAM>(&request), 0);
+        ASSERT_TRUE(pumpUntil([&] { return mainWindow().connectionState() == Zezoz2Dlg::kConnected; }));
+        std::vector<int32_t> filled;
+        _operator.then([&](QWidget* window) {
+            auto& dialog = dynamic_cast<E&>(*CWnd::fromWidget(window));
+            for (int32_t slot = 0; slot < E::kSlots; ++slot) {
+                if (dialog.slot(slot).kind == E::SlotItem::kCamera && dialog.slot(slot).site == a) {
+                    filled.push_back(dialog.slot(slot).channel);
+                }
+            }
+            DialogOperator::type(window, E::kNameEdit, "From the wall");
+            DialogOperator::click(window, IDOK);
+        });
+        command(4139);
+        ASSERT_TRUE(_operator.done());
+        // Tiles 8 to 15 ask for cameras the recorder does not have: the editor shows its first camera there.
+        ASSERT_GE(filled.size(), 8u);
+        for (size_t slot = 0; slot < filled.size(); ++slot) {
+            EXPECT_EQ(filled[slot], slot < 8 ? static_cast<int32_t>(slot) : 0) << slot;
+        }
+        ASSERT_EQ(count(), 999u);
+        EXPECT_TRUE(enabled(4139));
+
+        // A found recorder on the wall (its account typed at the prompt) gives no slot; this is the 1000th.
+        _driver.answer(QMessageBox::Yes);
+        _driver.login(ModalDriver::typeAndOk(L"admin", L"1234"));
+        ConnectionAutoSiteItem found;
+        found.site().setName("Found");
+        found.site().setAddress("127.0.0.1");
+        found.site().setLivePort(_b.port());
+        sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_CONNECT_AUTO_SITE, reinterpret_cast<WPARAM>(&found), 0);
+        ASSERT_TRUE(pumpUntil([&] { return _b.connectionCount() == 1 && _b.connection(0)->loggedIn(); }));
+        int32_t none = -1;
+        _operator.then([&](QWidget* window) {
+            auto& dialog = dynamic_cast<E&>(*CWnd::fromWidget(window));
+            none = 0;
+            for (int32_t slot = 0; slot < E::kSlots; ++slot) {
+                none += dialog.slot(slot).kind == E::SlotItem::kEmpty ? 1 : 0;
+            }
+            DialogOperator::type(window, E::kNameEdit, "Found wall");
+            DialogOperator::click(window, IDOK);
+        });
+        command(4139);
+        ASSERT_TRUE(_operator.done());
+        EXPECT_EQ(none, E::kSlots);
+        ASSERT_EQ(count(), 1000u);
+        EXPECT_FALSE(enabled(4139));
+        command(4139);
+        EXPECT_EQ(count(), 1000u) << "the command does nothing at the limit";
+
+        // Edit on a copy: Cancel leaves the stored favorite as it was.
+        const HTREEITEM wall = tree().findFavoriteItem([&] {
+            FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+            MutexLock lock(favorites.mutex());
+            for (const auto& [id, favorite] : favorites.records()) {
+                if (favorite->getName() == "From the wall") {
+                    return id;
+                }
+            }
+            return UniqueID();
+        }());
+        ASSERT_TRUE(wall);
+        tree().selectItem(wall);
+        EXPECT_TRUE(enabled(4140));
+        EXPECT_TRUE(enabled(4141));
+        _operator.then([](QWidget* window) {
+            DialogOperator::type(window, E::kNameEdit, "Changed");
+            DialogOperator::click(window, IDCANCEL);
+        });
+        command(4140);
+        ASSERT_TRUE(_operator.done());
+        EXPECT_EQ(tree().getItemText(wall), L"From the wall");
+
+        // Remove asks with the name; No keeps it, Yes removes it.
+        _operator.then([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::No)->click(); });
+        command(4141);
+        ASSERT_EQ(_operator.boxes().size(), 1u);
+        EXPECT_EQ(_operator.boxes()[0], L"Do you want to remove From the wall?");
+        EXPECT_EQ(count(), 1000u);
+        _operator.then([](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(QMessageBox::Yes)->click(); });
+        command(4141);
+        EXPECT_EQ(count(), 999u);
+        EXPECT_TRUE(enabled(4139));
         walked = true;
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
