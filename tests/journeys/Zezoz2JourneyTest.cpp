@@ -2,6 +2,7 @@
 // watched live, the layouts chosen by clicks, the setup menu read, and the close confirmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -280,10 +281,20 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     display.click(window->topLeft() + QPoint(224, 310));
     ASSERT_TRUE(windowShows([&](const QImage& p) { return p.width() == closed->width(); }, "zezoz2-favorite-closed"));
     EXPECT_TRUE(tilesShow(display, *window, 4, 9, "zezoz2-favorite-wall")) << program.errors();
-    const size_t before = display.windowTitles().size();
+    // The question comes in a box of the product's name, beside the window of that name.
+    const auto named = [&] {
+        const std::vector<std::string> titles = display.windowTitles();
+        return std::count(titles.begin(), titles.end(), std::string("QUVEL"));
+    };
     display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() > before; })) << program.errors();
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    ASSERT_TRUE(display.waitFor([&] { return named() >= 2; })) << program.errors();
+    // Enter answers Yes once the box has the keyboard, which it takes some time after it shows; until then
+    // the key goes to the main window, which ignores it.
+    bool gone = false;
+    for (int tries = 0; tries < 10 && !gone; ++tries) {
+        display.key("Return");
+        gone = display.waitForWindowGone("QUVEL", std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(gone) << program.errors();
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
