@@ -27,6 +27,7 @@
 #include "appdata/SequencesContainer.h"
 #include "appdata/SiteContainer.h"
 #include "platform/ui/Window.h"
+#include "support/DebugCapture.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/DialogSupport.h"
@@ -366,6 +367,7 @@ TEST_F(RefusedEntryTest, StoppingWithinThatSecondStepsNowhere) {
 }
 
 TEST_F(SequenceListJourneyTest, AnEntryWhoseSiteOrFavoriteIsGoneIsSkipped) {
+    const DebugCapture debug;
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     bool walked = false;
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
@@ -376,6 +378,8 @@ TEST_F(SequenceListJourneyTest, AnEntryWhoseSiteOrFavoriteIsGoneIsSkipped) {
         pressSequenceButton();
         ASSERT_TRUE(pumpUntil([&] { return _a.connectionCount() == 1 && _a.connection(0)->loggedIn(); }));
         EXPECT_EQ(LiveSequencer::getInstance()->position(), 0) << "the third of three, wrapped";
+        EXPECT_TRUE(debug.contains("NO CONNECTING SITE(SEQ): ")) << debug.text();
+        EXPECT_TRUE(debug.contains("NO CONNECTING FAVORITE(SEQ): ")) << debug.text();
         pressSequenceButton();
         walked = true;
     });
