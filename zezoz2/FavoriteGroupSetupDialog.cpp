@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "appdata/Favorite.h"
-#include "appdata/FavoriteContainer.h"
 #include "appdata/Group.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/SiteContainer.h"
@@ -16,6 +15,7 @@
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Styles.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/FavoriteEditing.h"
 #include "zezoz2/GroupSetupDialog.h"
 
 using namespace platform::ui;
@@ -64,12 +64,6 @@ DialogTemplate favoriteTemplate() {
 std::wstring wide(const std::string& text) {
     return platform::sys::ansiToWide(text);
 }
-
-// The channel a slot shows of its site: a channel at or beyond the site's cameras is its first camera.
-int32_t shownChannel(const Site& site, int32_t channel) {
-    const int32_t count = std::clamp(site.getCameraCount(), 0, Site::kCameras);
-    return channel >= 0 && channel < count ? channel : 0;
-}
 } // namespace
 
 FavoriteGroupSetupDialog::FavoriteGroupSetupDialog(Favorite& favorite, bool adding, CWnd* parent)
@@ -96,11 +90,7 @@ bool FavoriteGroupSetupDialog::onInitDialog() {
     }
     setDlgItemText(kUpButton, L"\u25B2");
     setDlgItemText(kDownButton, L"\u25BC");
-    _layout.addString(languageText("IDS_NO_CHANGE"));
-    for (int side = 1; side <= 8; ++side) {
-        _layout.addString(std::to_wstring(side) + L"x" + std::to_wstring(side));
-    }
-    _layout.setCurSel(std::clamp(_favorite.getLayout(), 0, 8));
+    FavoriteEditing::fillLayouts(_layout, _favorite.getLayout());
     _name.setWindowText(wide(_favorite.getName()));
     _description.setWindowText(wide(_favorite.getDescription()));
     _name.limitText(kNameLength);
@@ -174,7 +164,7 @@ void FavoriteGroupSetupDialog::fillSlotList() {
             showSlot(row, Slot{Slot::kEmpty, UniqueID(), 0}, languageText("IDS_NA"), L"");
             continue;
         }
-        const int32_t channel = shownChannel(*site, _favorite.getSlotCamera(row));
+        const int32_t channel = FavoriteEditing::shownChannel(*site, _favorite.getSlotCamera(row));
         showSlot(row, Slot{Slot::kCamera, site->getId(), channel}, wide(site->getName()),
                  wide(site->getCameraTitle(channel)));
     }
@@ -312,25 +302,12 @@ void FavoriteGroupSetupDialog::onNewGroup() {
     GroupSetupDialog::addNewGroup(true, this, _group, _groupIds);
 }
 
-bool FavoriteGroupSetupDialog::isDuplicate(const std::wstring& name) const {
-    FavoriteContainer& favorites = *FavoriteContainer::getInstance();
-    MutexLock lock(favorites.mutex());
-    const QString wanted = QString::fromStdWString(name);
-    for (const auto& [id, other] : favorites.records()) {
-        if (!(id == _favorite.getId()) &&
-            QString::compare(QString::fromStdWString(wide(other->getName())), wanted, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void FavoriteGroupSetupDialog::onOK() {
     const std::wstring name = _name.getWindowText();
     if (name.empty()) {
         return;
     }
-    if (isDuplicate(name)) {
+    if (FavoriteEditing::isNameTaken(_favorite.getId(), name)) {
         messageBox(this, languageText("IDS_ENTER_DIFFERENT_FAVORITE_NAME"), productName(), MB_OK | MB_ICONWARNING);
         return;
     }

@@ -84,7 +84,6 @@ private:
     void onRemove();
     void onRemoveAll();
     void onNewGroup();
-    bool isDuplicate(const std::wstring& name) const;
 
     Favorite& _favorite;
     bool _adding;

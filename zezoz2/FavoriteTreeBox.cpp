@@ -41,21 +41,7 @@ FavoriteTreeBox::~FavoriteTreeBox() {
 }
 
 void FavoriteTreeBox::listen() {
-    if (_listening) {
-        return;
-    }
-    FavoriteContainer::getInstance()->addListener(this);
-    GroupContainer::getInstance(Group::kFavoriteGroup)->addListener(&_groupListener);
-    _listening = true;
-}
-
-void FavoriteTreeBox::stopListening() {
-    if (!_listening) {
-        return;
-    }
-    FavoriteContainer::getInstance()->removeListener(this);
-    GroupContainer::getInstance(Group::kFavoriteGroup)->removeListener(&_groupListener);
-    _listening = false;
+    listenTo(*FavoriteContainer::getInstance(), *this, Group::kFavoriteGroup);
 }
 
 bool FavoriteTreeBox::isFavoriteItem(HTREEITEM item) const {
@@ -105,20 +91,6 @@ void FavoriteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecor
     case kInserted: onFavoriteAdded(*favorite); break;
     case kUpdated: onFavoriteUpdated(*favorite); break;
     case kRemoved: onFavoriteRemoved(*favorite); break;
-    default: break;
-    }
-}
-
-void FavoriteTreeBox::FavoriteGroupDatabaseListener::onTableChanged(int32_t change,
-                                                                   const AbstractDatabaseRecord& record) {
-    const auto* group = dynamic_cast<const Group*>(&record);
-    if (!group) {
-        return;
-    }
-    switch (change) {
-    case kInserted: _tree.onGroupAdded(*group); break;
-    case kUpdated: _tree.onGroupUpdated(*group); break;
-    case kRemoved: _tree.onGroupRemoved(*group); break;
     default: break;
     }
 }

@@ -44,7 +44,6 @@ public:
 
     // Registers on the favorites and favorite-group tables; the tree leaves both before it goes.
     void listen();
-    void stopListening() override;
 
     void reload();
     void setFavoriteConnected(const Favorite& favorite, bool connected);
@@ -62,28 +61,17 @@ public:
     std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
 
 private:
-    class FavoriteGroupDatabaseListener : public IDatabaseListener {
-    public:
-        explicit FavoriteGroupDatabaseListener(FavoriteTreeBox& tree) : _tree(tree) {}
-        void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
-
-    private:
-        FavoriteTreeBox& _tree;
-    };
-
     // A copy of the stored favorite of the item; false when it is gone.
     bool storedFavorite(const SiteTreeNode& node, Favorite& copy) const;
 
     void onFavoriteAdded(const Favorite& favorite);
     void onFavoriteUpdated(const Favorite& favorite);
     void onFavoriteRemoved(const Favorite& favorite);
-    void onGroupAdded(const Group& group);
+    void onGroupAdded(const Group& group) override;
 
     bool showsConnected(int32_t image) const override { return image == kConnectedImage; }
     void moveToGroup(const SiteTreeNode& member, const UniqueID& group) override;
     void showContextMenu(platform::ui::CPoint screenPoint) override;
 
     Host& _host;
-    FavoriteGroupDatabaseListener _groupListener{*this};
-    bool _listening = false;
 };

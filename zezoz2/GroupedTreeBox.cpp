@@ -2,6 +2,7 @@
 
 #include "appdata/ConnectionItem.h"
 #include "appdata/Group.h"
+#include "appdata/GroupContainer.h"
 #include "basekit/Buffer.h"
 #include "platform/sys/CodePage.h"
 #include "uikit/ScrollBar.h"
@@ -221,4 +222,73 @@ LRESULT GroupedTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lPara
     default: break;
     }
     return TreeBox::windowProc(message, wParam, lParam);
+}
+
+int32_t GroupedTreeBox::collectChildIds(HTREEITEM item, std::vector<UniqueID>& ids) {
+    MutexLock lock(_lock);
+    int32_t count = 0;
+    for (HTREEITEM child = item ? getChildItem(item) : 0; child; child = getNextSiblingItem(child)) {
+        if (const SiteTreeNode* node = nodeOf(child)) {
+            ids.push_back(node->id);
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool GroupedTreeBox::selectedGroup(UniqueID& group) const {
+    HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (node && node->kind == SiteTreeNode::kCamera) {
+        item = getParentItem(item);
+        node = nodeOf(item);
+    }
+    if (node && node->kind == SiteTreeNode::kSite) {
+        item = getParentItem(item);
+        node = nodeOf(item);
+    }
+    if (node && node->kind == SiteTreeNode::kGroup) {
+        group = node->id;
+        return true;
+    }
+    return false;
+}
+
+GroupedTreeBox::~GroupedTreeBox() {
+    stopListening();
+}
+
+void GroupedTreeBox::listenTo(AbstractDatabaseTable& members, IDatabaseListener& listener, int32_t groupKind) {
+    if (_members) {
+        return;
+    }
+    _members = &members;
+    _memberListener = &listener;
+    _groups = GroupContainer::getInstance(groupKind);
+    _members->addListener(_memberListener);
+    _groups->addListener(&_groupListener);
+}
+
+void GroupedTreeBox::stopListening() {
+    if (!_members) {
+        return;
+    }
+    _members->removeListener(_memberListener);
+    _groups->removeListener(&_groupListener);
+    _members = nullptr;
+    _memberListener = nullptr;
+    _groups = nullptr;
+}
+
+void GroupedTreeBox::GroupListener::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
+    const auto* group = dynamic_cast<const Group*>(&record);
+    if (!group) {
+        return;
+    }
+    switch (change) {
+    case kInserted: _tree.onGroupAdded(*group); break;
+    case kUpdated: _tree.onGroupUpdated(*group); break;
+    case kRemoved: _tree.onGroupRemoved(*group); break;
+    default: break;
+    }
 }

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "appdata/IDatabaseListener.h"
 #include "basekit/UniqueID.h"
 #include "basekit/thread/Mutex.h"
 #include "uikit/TreeBox.h"
 
+class AbstractDatabaseTable;
 class ConnectionItem;
 class Group;
 
@@ -47,12 +49,22 @@ public:
     // mode: 0 live, 1 playback.
     static MenuState menuState(bool connected, uint32_t rights, int32_t mode);
 
+    ~GroupedTreeBox() override;
+
+    // Leaves the tables listen registered the tree on; nothing when it is not registered.
+    void stopListening();
+
     const SiteTreeNode* nodeOf(platform::ui::HTREEITEM item) const;
     bool isGroupItem(platform::ui::HTREEITEM item) const;
     // Depth first from the root: the first item of the kind with the id; 0 when there is none.
     platform::ui::HTREEITEM findItem(int32_t kind, const UniqueID& id) const;
     platform::ui::HTREEITEM findGroupItem(const UniqueID& id) const { return findItem(SiteTreeNode::kGroup, id); }
     bool isDraggingInside() const { return _dragged != 0; }
+    // The ids of the item's children, appended to the list; their number.
+    int32_t collectChildIds(platform::ui::HTREEITEM item, std::vector<UniqueID>& ids);
+    // The group a new member would join from the selection: a group item, a member's parent, a camera's
+    // grandparent; false when the selection is in no group.
+    bool selectedGroup(UniqueID& group) const;
     // A right click (NM_RCLICK): the context menu at the place of the click.
     void onRightClick();
 
@@ -60,6 +72,11 @@ public:
                                      platform::ui::LPARAM lParam) override;
 
 protected:
+    // Registers the listener on the members' table and the tree on the table of the kind's groups.
+    void listenTo(AbstractDatabaseTable& members, IDatabaseListener& listener, int32_t groupKind);
+    // A group added to the group table.
+    virtual void onGroupAdded(const Group& group) = 0;
+
     platform::ui::HTREEITEM insertNode(const std::wstring& text, int32_t image, platform::ui::HTREEITEM parent,
                                        platform::ui::HTREEITEM after, const SiteTreeNode& node);
     void freeNode(platform::ui::HTREEITEM item);
@@ -84,15 +101,29 @@ protected:
     // The dropped member joins the group (an id naming no group: none); false when the member is gone.
     virtual void moveToGroup(const SiteTreeNode& member, const UniqueID& group) = 0;
     virtual void showContextMenu(platform::ui::CPoint screenPoint) = 0;
-    virtual void stopListening() = 0;
 
     mutable Mutex _lock;
 
 private:
+    // Hands the group table's changes to the tree.
+    class GroupListener : public IDatabaseListener {
+    public:
+        explicit GroupListener(GroupedTreeBox& tree) : _tree(tree) {}
+        void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
+
+    private:
+        GroupedTreeBox& _tree;
+    };
+
     void moveInternalDrag(platform::ui::CPoint point);
     void dropInternal(platform::ui::CPoint point);
     bool insideTreeArea(platform::ui::CPoint point) const;
 
+    GroupListener _groupListener{*this};
+    // The tables listened to, while the tree is registered.
+    AbstractDatabaseTable* _members = nullptr;
+    IDatabaseListener* _memberListener = nullptr;
+    AbstractDatabaseTable* _groups = nullptr;
     platform::ui::HTREEITEM _dragged = 0;
     // The screen place of the last mouse message.
     platform::ui::CPoint _lastMouse{-1, -1};

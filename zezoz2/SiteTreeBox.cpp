@@ -54,21 +54,7 @@ SiteTreeBox::~SiteTreeBox() {
 }
 
 void SiteTreeBox::listen() {
-    if (_listening) {
-        return;
-    }
-    SiteContainer::getInstance()->addListener(this);
-    GroupContainer::getInstance(Group::kSiteGroup)->addListener(&_groupListener);
-    _listening = true;
-}
-
-void SiteTreeBox::stopListening() {
-    if (!_listening) {
-        return;
-    }
-    SiteContainer::getInstance()->removeListener(this);
-    GroupContainer::getInstance(Group::kSiteGroup)->removeListener(&_groupListener);
-    _listening = false;
+    listenTo(*SiteContainer::getInstance(), *this, Group::kSiteGroup);
 }
 
 bool SiteTreeBox::isSiteItem(HTREEITEM item) const {
@@ -219,36 +205,6 @@ void SiteTreeBox::renumber() {
     }
 }
 
-int32_t SiteTreeBox::collectChildIds(HTREEITEM item, std::vector<UniqueID>& ids) {
-    MutexLock lock(_lock);
-    int32_t count = 0;
-    for (HTREEITEM child = item ? getChildItem(item) : 0; child; child = getNextSiblingItem(child)) {
-        if (const SiteTreeNode* node = nodeOf(child)) {
-            ids.push_back(node->id);
-            ++count;
-        }
-    }
-    return count;
-}
-
-bool SiteTreeBox::selectedGroup(UniqueID& group) const {
-    HTREEITEM item = getSelectedItem();
-    const SiteTreeNode* node = nodeOf(item);
-    if (node && node->kind == SiteTreeNode::kCamera) {
-        item = getParentItem(item);
-        node = nodeOf(item);
-    }
-    if (node && node->kind == SiteTreeNode::kSite) {
-        item = getParentItem(item);
-        node = nodeOf(item);
-    }
-    if (node && node->kind == SiteTreeNode::kGroup) {
-        group = node->id;
-        return true;
-    }
-    return false;
-}
-
 void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
     const auto* site = dynamic_cast<const Site*>(&record);
     if (!site) {
@@ -258,19 +214,6 @@ void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& r
     case kInserted: onSiteAdded(*site); break;
     case kUpdated: onSiteUpdated(*site); break;
     case kRemoved: onSiteRemoved(*site); break;
-    default: break;
-    }
-}
-
-void SiteTreeBox::SiteGroupDatabaseListener::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
-    const auto* group = dynamic_cast<const Group*>(&record);
-    if (!group) {
-        return;
-    }
-    switch (change) {
-    case kInserted: _tree.onGroupAdded(*group); break;
-    case kUpdated: _tree.onGroupUpdated(*group); break;
-    case kRemoved: _tree.onGroupRemoved(*group); break;
     default: break;
     }
 }

@@ -44,7 +44,6 @@ public:
 
     // Registers on the sites and site-group tables; the tree leaves both before it goes.
     void listen();
-    void stopListening() override;
 
     void reload();
     // The site's item (looked up by the site's id when item is 0) with the images of the site's camera
@@ -56,11 +55,6 @@ public:
     const std::wstring& filterText() const { return _filter; }
 
     bool isSiteItem(platform::ui::HTREEITEM item) const;
-    // The ids of the item's children, appended to the list; their number.
-    int32_t collectChildIds(platform::ui::HTREEITEM item, std::vector<UniqueID>& ids);
-    // The group a new site would join from the selection: a group item, a site's parent, a camera's
-    // grandparent; false when the selection is in no group.
-    bool selectedGroup(UniqueID& group) const;
     platform::ui::HTREEITEM findSiteItem(const UniqueID& id) const { return findItem(SiteTreeNode::kSite, id); }
     std::wstring displayText(const Site& site) const;
 
@@ -74,15 +68,6 @@ public:
     // format; empty for a group item or a site that is gone.
     std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
 private:
-    class SiteGroupDatabaseListener : public IDatabaseListener {
-    public:
-        explicit SiteGroupDatabaseListener(SiteTreeBox& tree) : _tree(tree) {}
-        void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
-
-    private:
-        SiteTreeBox& _tree;
-    };
-
     void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask);
     void applySiteImages(platform::ui::HTREEITEM item, const BitMask32& mask);
     void reloadAll();
@@ -92,7 +77,7 @@ private:
     void onSiteAdded(const Site& site);
     void onSiteUpdated(const Site& site);
     void onSiteRemoved(const Site& site);
-    void onGroupAdded(const Group& group);
+    void onGroupAdded(const Group& group) override;
 
     bool showsConnected(int32_t image) const override;
     void moveToGroup(const SiteTreeNode& member, const UniqueID& group) override;
@@ -100,7 +85,5 @@ private:
 
     Host& _host;
     std::wstring _filter;
-    SiteGroupDatabaseListener _groupListener{*this};
-    bool _listening = false;
     bool _showAddress = true;
 };

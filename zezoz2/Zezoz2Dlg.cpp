@@ -48,6 +48,8 @@
 #include "uikit/MultiMonitor.h"
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/DebugDialog.h"
+#include "appdata/Favorite.h"
+#include "zezoz2/LiveSequencer.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/PtzPanel.h"
 #include "zezoz2/CalendarSearchPanel.h"
@@ -240,6 +242,7 @@ void Zezoz2Dlg::initialize() {
     createToolbar();
     initializeControl();
     createMenus();
+    LiveSequencer::getInstance()->attach(this);
     startDiscovery();
     createSiteTree();
     createPanels();
@@ -487,13 +490,16 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_DROP_AUTO_SITE_CAMERA: onDropCamera(reinterpret_cast<ConnectionItem*>(wParam), 5); return 0;
     case WM_SEQUENCE_SITE: onSequenceEntry(reinterpret_cast<const UniqueID*>(wParam), false, lParam); return 0;
     case WM_SEQUENCE_FAVORITE: onSequenceEntry(reinterpret_cast<const UniqueID*>(wParam), true, lParam); return 0;
-    case WM_SEQUENCE_NEXT: return 0;
+    case WM_SEQUENCE_NEXT: onSequenceNext(); return 0;
     case WM_IMS_LOGIN: return onImsLogin();
     case WM_IMS_NOTICE: onImsNotice(static_cast<int32_t>(wParam), static_cast<intptr_t>(lParam)); return 0;
     case WM_SITE_SEARCH: return OnSiteSearchText();
     case WM_NOTIFY:
         if (wParam == SiteTreeBox::kControlId && _siteTree) {
             return onSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
+        if (wParam == FavoriteTreeBox::kControlId && _favoriteTree) {
+            return onFavoriteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
         }
         if (wParam == AutoSiteTreeBox::kControlId && _autoSiteTree) {
             return onAutoSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
@@ -523,6 +529,9 @@ void Zezoz2Dlg::teardown() {
         return;
     }
     _tornDown = true;
+    // The sequence ends with the window, and its timer goes.
+    LiveSequencer::getInstance()->stop();
+    LiveSequencer::getInstance()->attach(nullptr);
     _keyFilter.reset();
     _controls.clear();
     _volumePopup.reset();
@@ -538,6 +547,7 @@ void Zezoz2Dlg::teardown() {
     stopDiscovery();
     // The tree leaves its tables and goes before the theme that lends it its images.
     _siteTree.reset();
+    _favoriteTree.reset();
     _siteSearch.reset();
     SiteContainer::getInstance()->close();
     GroupContainer::getInstance(0)->close();

@@ -15,6 +15,7 @@
 #include "zezoz2/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
+#include "zezoz2/FavoriteTreeBox.h"
 #include "uikit/TextBox.h"
 #include "zezoz2/HostedZirovezo.h"
 #include "zezoz2/SiteTreeBox.h"
@@ -39,7 +40,7 @@ class UniqueID;
 // program runs. Its start-up opens the configuration, the edition, the data folder and its databases, the
 // integration-server client and the control; then the operator logs in (message 0x501).
 class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public SiteTreeBox::Host,
-                  public IAudioVolumeListener {
+                  public FavoriteTreeBox::Host, public IAudioVolumeListener {
 public:
     static constexpr uint32_t kTemplateId = 200;
     static constexpr const wchar_t* kClassName = L"DizuviZezoz2";
@@ -202,6 +203,22 @@ public:
     AutoSiteTreeBox* autoSiteTree() const { return _autoSiteTree.get(); }
     void addFoundSite(const Site& found);
 
+    // The favorite tree and the favorite commands (Zezoz2DlgFavorites.cpp).
+    static constexpr int32_t kMaxFavorites = 1000;
+    FavoriteTreeBox* favoriteTree() const { return _favoriteTree.get(); }
+    // The favorite on screen, marked in the tree while connected; null when none.
+    const Favorite* connectedFavorite() const { return _connectedFavorite.get(); }
+    void addFavorite();
+    void editFavorite() override;
+    void removeFavorite() override;
+    void connectFavoriteLive(const Favorite& favorite);
+    // The live sequence (Zezoz2DlgSequence.cpp).
+    bool isSequenceRunning() const;
+    void startSequence();
+    void stopSequence();
+    // The dwell of a sequence entry, in seconds.
+    int32_t sequenceSeconds() const { return _sequenceSeconds; }
+
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
@@ -261,9 +278,11 @@ private:
     void onConnectCallback(ConnectionItem* item, intptr_t lParam);
     void onDropCamera(ConnectionItem* item, int32_t origin);
     void onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lParam);
-    bool resolveSiteAddress(Site& site);
+    // A favorite's tile shows a failed look-up more briefly.
+    bool resolveSiteAddress(Site& site, bool favoriteTile = false);
+    // A site's or favorite's layout value: 0 keeps the layout, else the first camera in that layout.
+    void applyRecordLayout(int32_t layout);
     // The flows that come with the panels and dialogs.
-    void connectFavoriteLive(const Favorite&) {}
     // A camera of a site dropped on a tile joins the live view there.
     void dropSiteCamera(const Site& site, int32_t tile, int32_t camera, int32_t origin);
     // The account prompt of a connection; a found recorder (origin 1 or 5) keeps the account. False when
@@ -313,6 +332,33 @@ private:
     void updatePageButtons();
     void onLiveVoiceTransmissionReady();
     void onLiveVoiceTransmissionStopped(int32_t reason);
+
+    // The favorite tree, the favorite commands and the live sequence.
+    void createFavoriteTree(const LnfAttributes& attributes);
+    // The tree of a group kind's groups.
+    GroupedTreeBox* groupTree(int32_t kind) const;
+    void showFavoriteTree();
+    platform::ui::LRESULT onFavoriteTreeNotify(const platform::ui::NMHDR& header);
+    bool onFavoriteCommand(uint32_t command);
+    void updateFavoriteEditButtons();
+    bool runFavoriteEditor(Favorite& favorite, bool adding);
+    void markConnectedFavorite(int32_t state);
+    // The named sequence chosen from the button's menu, with its name; false when none was chosen.
+    bool chooseSequenceGroup(std::wstring& name);
+    void onSequenceCommand();
+    void onSequenceTimer();
+    void onSequenceNext();
+    void onSequenceLiveConnected();
+    // After the last live connection of a running sequence has gone.
+    void onSequenceLiveDisconnected(int32_t reason);
+    // A sequence entry that is gone: the next one follows shortly.
+    void skipSequenceEntry();
+    // Serves the window's messages for up to the time while the sequence runs; whether it still runs.
+    bool waitWhileSequenceRuns(uint32_t milliseconds);
+    std::unique_ptr<FavoriteTreeBox> _favoriteTree;
+    std::unique_ptr<Favorite> _connectedFavorite;
+    std::unique_ptr<PopupMenu> _sequenceMenu;
+    int32_t _sequenceSeconds = 10;
 
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;

@@ -8,6 +8,7 @@
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
 #include "uikit/PopupMenu.h"
+#include "zezoz2/LiveSequencer.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -48,6 +49,7 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4136: case 4152: showTreeTab(0); return true;
     case 4137: case 4153: showTreeTab(1); return true;
     case 4138: case 4154: showTreeTab(2); return true;
+    case 4143: onSequenceCommand(); return true;
     case 4142: _control.setProperty(kVoiceTransmission, Variant::boolean(isButtonChecked(4142))); return true;
     case 4148: showRightPage(1); return true;
     case 4149: showRightPage(0); return true;
@@ -55,7 +57,7 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4151: showRightPage(3); return true;
     default: break;
     }
-    if (onSiteCommand(command)) {
+    if (onFavoriteCommand(command) || onSiteCommand(command)) {
         return true;
     }
     if (command >= 4108 && command <= 4115) {
@@ -76,6 +78,7 @@ void Zezoz2Dlg::closeProgram() {
         batch.database().setBool(kSetupAudioMuted, _muted);
         batch.commit(0);
     }
+    LiveSequencer::getInstance()->stop();
     _control.setProperty(kMessageVisible, Variant::boolean(false));
     disconnectAndWait(kDisconnectLive | kDisconnectPlayback | kDisconnectSetup, 0);
     endDialog(IDOK);
@@ -86,8 +89,14 @@ void Zezoz2Dlg::disconnectCommand() {
         closeProgram();
         return;
     }
-    // The sequencer comes later and never runs meanwhile, so only the plain question is asked here.
-    if (messageBox(this, languageText("IDS_CONFIRM_DISCONNECT"), productName(), MB_YESNO | MB_ICONQUESTION) != IDYES) {
+    if (isSequenceRunning()) {
+        // The sequence stops only on Yes; its connections end on either answer.
+        if (messageBox(this, languageText("IDS_CONFIRM_STOP_SEQUENCE"), productName(), MB_YESNO | MB_ICONQUESTION) ==
+            IDYES) {
+            stopSequence();
+        }
+    } else if (messageBox(this, languageText("IDS_CONFIRM_DISCONNECT"), productName(), MB_YESNO | MB_ICONQUESTION) !=
+               IDYES) {
         return;
     }
     disconnectAndWait(kDisconnectLive | kDisconnectPlayback, 5000);
@@ -123,7 +132,9 @@ void Zezoz2Dlg::setupMenu() {
 }
 
 void Zezoz2Dlg::onTimer(uint32_t id) {
-    if (id == kBandwidthTimer) {
+    if (id == kSequenceTimer) {
+        onSequenceTimer();
+    } else if (id == kBandwidthTimer) {
         _bandwidth = doubleOf(_control.invoke(kUploadBps)) + doubleOf(_control.invoke(kDownloadBps));
         invalidate(false);
     }

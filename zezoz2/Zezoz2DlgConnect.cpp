@@ -102,10 +102,13 @@ bool Zezoz2Dlg::findFavorite(const UniqueID& id, Favorite& favorite) const {
 }
 
 void Zezoz2Dlg::onLogout() {
-    // The secondary-monitor programs and the live sequencer come later.
+    // The secondary-monitor programs come later.
     if (_mode == kPlaybackMode) {
         changeMode(kLiveMode);
     } else {
+        if (isSequenceRunning()) {
+            stopSequence();
+        }
         disconnectAndWait(kDisconnectLive | kDisconnectPlayback | kDisconnectSetup, 5000);
     }
     showLeftPanel(false);
@@ -114,7 +117,15 @@ void Zezoz2Dlg::onLogout() {
 }
 
 bool Zezoz2Dlg::confirmNewConnection(int32_t what) {
-    // The live sequencer never runs until it is built, so only a running connection is asked about.
+    if (isSequenceRunning()) {
+        if (messageBox(this, languageText("IDS_CONFIRM_STOP_SEQUENCE"), productName(), MB_YESNO | MB_ICONQUESTION) !=
+            IDYES) {
+            return false;
+        }
+        stopSequence();
+        disconnectAndWait(kDisconnectLive, 0);
+        return true;
+    }
     if (!connectingOrConnected()) {
         return true;
     }
@@ -208,6 +219,9 @@ void Zezoz2Dlg::onDropCamera(ConnectionItem* item, int32_t origin) {
     if (!request || request->getScreen() < 0 || request->getCamera() < 0) {
         return;
     }
+    if (isSequenceRunning() && !confirmNewConnection(kDisconnectLive)) {
+        return;
+    }
     if (_mode == kLiveMode) {
         dropSiteCamera(request->site(), request->getScreen(), request->getCamera(), origin);
     }
@@ -223,7 +237,7 @@ void Zezoz2Dlg::onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lPar
     if (!found) {
         debugPrintln("%s%s", favorite ? "NO CONNECTING FAVORITE(SEQ): " : "NO CONNECTING SITE(SEQ): ",
                      idText(*id).c_str());
-        // The sequencer is not running until it is built, so the next step is not asked for.
+        skipSequenceEntry();
         return;
     }
     if (lParam != 0 || _mode != kLiveMode) {
@@ -236,7 +250,7 @@ void Zezoz2Dlg::onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lPar
     }
 }
 
-bool Zezoz2Dlg::resolveSiteAddress(Site& site) {
+bool Zezoz2Dlg::resolveSiteAddress(Site& site, bool favoriteTile) {
     const int32_t code = OemIdentifier::getInstance()->getCode();
     std::string address = site.getAddress();
     if (address.find('.') != std::string::npos) {
@@ -250,7 +264,8 @@ bool Zezoz2Dlg::resolveSiteAddress(Site& site) {
         } catch (const DdnsException& exception) {
             const std::wstring text = wide(site.getName()) + L": DDNS " +
                                       wide(exception.getMessage() ? exception.getMessage() : "");
-            _control.ShowMessage(text, MainWindowUtilities::messageDelay(text));
+            const uint32_t delay = favoriteTile ? (text.size() < 50 ? 1500 : 2000) : MainWindowUtilities::messageDelay(text);
+            _control.ShowMessage(text, delay);
             return false;
         }
         site.setAddress(std::string(result, strnlen(result, sizeof result)));
@@ -293,14 +308,19 @@ bool Zezoz2Dlg::promptSiteAccount(Site& site, int32_t origin, bool addButton) {
     return true;
 }
 
-void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
-    if (!site.getAutoLogin() && !promptSiteAccount(site, origin, origin == 1)) {
-        return;
-    }
-    if (const int32_t layout = layoutIndexOf(site.getLayout()); layout >= 0) {
+void Zezoz2Dlg::applyRecordLayout(int32_t value) {
+    if (const int32_t layout = layoutIndexOf(value); layout >= 0) {
         _control.setProperty(kCamera, Variant::i2(0));
         setScreenLayout(layout);
     }
+}
+
+void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
+    // A running sequence never asks for an account.
+    if (!isSequenceRunning() && !site.getAutoLogin() && !promptSiteAccount(site, origin, origin == 1)) {
+        return;
+    }
+    applyRecordLayout(site.getLayout());
     if (!resolveSiteAddress(site)) {
         return;
     }

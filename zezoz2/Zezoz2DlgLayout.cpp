@@ -164,6 +164,7 @@ void Zezoz2Dlg::createMenus() {
         _setupMenu->appendItem(languageText("IDS_LOGOUT").c_str(), 2);
     }
     _backupMenu = std::make_unique<PopupMenu>(menuAttributes());
+    _sequenceMenu = std::make_unique<PopupMenu>(menuAttributes());
 }
 
 void Zezoz2Dlg::relayout() {

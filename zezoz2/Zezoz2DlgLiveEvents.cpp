@@ -131,6 +131,7 @@ void Zezoz2Dlg::onLiveConnected(const ControlSiteArgs& args) {
             return true;
         });
     }
+    onSequenceLiveConnected();
     if (_textInPanel) {
         _textInPanel->setHold(false);
     }
@@ -173,9 +174,11 @@ void Zezoz2Dlg::onLiveDisconnected(const ControlSiteArgs& args) {
         enableVoiceButton(false);
     }
     if (!connectingOrConnected()) {
-        // The live sequencer's steps come with the sequencer.
-        _control.invoke(kInitLiveCamera);
+        if (!isSequenceRunning()) {
+            _control.invoke(kInitLiveCamera);
+        }
         setConnectionState(kIdle);
+        onSequenceLiveDisconnected(reason);
     }
     const ImageButton* gpsTab = button(kGpsTabCommand);
     if (edition().hasGpsPanel() && OemIdentifier::getInstance()->getCode() != kOemBIRCH && gpsTab &&

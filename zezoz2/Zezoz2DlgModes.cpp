@@ -58,6 +58,9 @@ void Zezoz2Dlg::changeMode(int32_t mode) {
         return;
     }
     _mode = mode;
+    if (mode == kPlaybackMode && isSequenceRunning()) {
+        stopSequence();
+    }
     const bool busy = connectingOrConnected();
     const bool treeSearch = edition().hasAlternativeTreeBar();
     if (mode == kPlaybackMode) {
@@ -200,6 +203,7 @@ void Zezoz2Dlg::connectFromCommandLine() {
 
 void Zezoz2Dlg::setConnectionState(int32_t state) {
     _connectionState = state;
+    markConnectedFavorite(state);
     switch (state) {
     case kIdle:
         if (_bandwidthTimer) {
@@ -276,6 +280,10 @@ void Zezoz2Dlg::enableVoiceButton(bool enable) {
 
 void Zezoz2Dlg::enableSequenceButton(bool enable) {
     enable = enable && currentUser().hasRight(kLiveRight);
+    if (!enable && isSequenceRunning()) {
+        checkButton(4143, false);
+        sendMessage(getSafeHwnd(), WM_COMMAND, 4143, 0);
+    }
     enableButton(4143, enable);
 }
 

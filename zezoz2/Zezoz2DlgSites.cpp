@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "appdata/Authorizer.h"
+#include "appdata/Favorite.h"
+#include "appdata/FavoriteContainer.h"
 #include "appdata/Group.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/Setup.h"
@@ -36,6 +38,7 @@ using platform::com::Variant;
 namespace {
 constexpr DISPID kGetLocalStorageInfo = 0x214;
 constexpr int32_t kSiteTab = 0;
+constexpr int32_t kFavoriteTab = 1;
 constexpr size_t kTypedPasswordLength = 16;
 
 Lnf& theme() {
@@ -103,6 +106,7 @@ void Zezoz2Dlg::createSiteTree() {
     _siteTree->reload();
     _siteTree->listen();
     _siteTree->showWindow(SW_HIDE);
+    createFavoriteTree(zezoz2::TreeLook::attributes());
     createAutoSiteTree(zezoz2::TreeLook::attributes());
 }
 
@@ -117,6 +121,7 @@ void Zezoz2Dlg::showSiteTree() {
     const int32_t height = std::max(place.height + getClientRect().height() - design.height, 0);
     _siteTree->moveWindow(CRect(CPoint(place.x, place.y), CSize(place.width, height)), false);
     _siteTree->showWindow(shown ? SW_SHOW : SW_HIDE);
+    showFavoriteTree();
     showAutoSiteTree();
     if (_siteSearch) {
         _siteSearch->showWindow(shown ? SW_SHOW : SW_HIDE);
@@ -166,7 +171,11 @@ bool Zezoz2Dlg::onSiteCommand(uint32_t command) {
 }
 
 void Zezoz2Dlg::updateEditButtons() {
-    // The favorite and found-recorder tabs bring their own rules with their trees.
+    if (_treeTab == kFavoriteTab) {
+        updateFavoriteEditButtons();
+        return;
+    }
+    // The found-recorder tab brings its own rules with its tree.
     if (_treeTab != kSiteTab || !_siteTree) {
         return;
     }
@@ -263,67 +272,83 @@ void Zezoz2Dlg::removeSite() {
     updateEditButtons();
 }
 
-void Zezoz2Dlg::editGroup(int32_t kind) {
-    const SiteTreeNode* node = _siteTree ? _siteTree->nodeOf(_siteTree->getSelectedItem()) : nullptr;
-    if (kind != Group::kSiteGroup || !node || node->kind != SiteTreeNode::kGroup) {
-        return;
+namespace {
+// A copy of the selected group of the tree, kind marked; false when none is selected or it is gone.
+bool selectedGroupOf(const GroupedTreeBox* tree, int32_t kind, Group& group) {
+    const SiteTreeNode* node = tree ? tree->nodeOf(tree->getSelectedItem()) : nullptr;
+    if (!node || node->kind != SiteTreeNode::kGroup) {
+        return false;
     }
     GroupContainer& table = *GroupContainer::getInstance(kind);
-    Group group(kind);
+    MutexLock lock(table.mutex());
+    const Group* found = table.find(node->id);
+    if (!found) {
+        return false;
+    }
+    group = *found;
+    group.setKind(kind);
+    return true;
+}
+
+// A member of a group being removed: removed too, or taken out of the group. False when a write failed.
+template <class Record, class Table> bool releaseMember(Table& table, const UniqueID& id, bool remove) {
+    Record member;
     {
         MutexLock lock(table.mutex());
-        const Group* found = table.find(node->id);
+        const Record* found = table.find(id);
         if (!found) {
-            return;
+            return true;
         }
-        group = *found;
+        member = *found;
     }
-    group.setKind(kind);
-    GroupSetupDialog dialog(group, GroupSetupDialog::kEdit, false, this);
-    if (dialog.doModal() == IDOK && !table.update(group)) {
+    if (remove) {
+        return table.remove(member);
+    }
+    member.setGroupId(UniqueID::valueOf(""));
+    return table.update(member);
+}
+} // namespace
+
+GroupedTreeBox* Zezoz2Dlg::groupTree(int32_t kind) const {
+    if (kind == Group::kSiteGroup) {
+        return _siteTree.get();
+    }
+    return kind == Group::kFavoriteGroup ? _favoriteTree.get() : nullptr;
+}
+
+void Zezoz2Dlg::editGroup(int32_t kind) {
+    Group group(kind);
+    if (!selectedGroupOf(groupTree(kind), kind, group)) {
+        return;
+    }
+    GroupSetupDialog dialog(group, GroupSetupDialog::kEdit, kind == Group::kFavoriteGroup, this);
+    if (dialog.doModal() == IDOK && !GroupContainer::getInstance(kind)->update(group)) {
         warnNotSaved(this);
     }
 }
 
 void Zezoz2Dlg::removeGroup(int32_t kind) {
-    const HTREEITEM item = _siteTree ? _siteTree->getSelectedItem() : 0;
-    const SiteTreeNode* node = _siteTree ? _siteTree->nodeOf(item) : nullptr;
-    if (kind != Group::kSiteGroup || !node || node->kind != SiteTreeNode::kGroup) {
+    GroupedTreeBox* tree = groupTree(kind);
+    Group group(kind);
+    if (!selectedGroupOf(tree, kind, group)) {
         return;
     }
-    GroupContainer& table = *GroupContainer::getInstance(kind);
-    Group group(kind);
-    {
-        MutexLock lock(table.mutex());
-        const Group* found = table.find(node->id);
-        if (!found) {
-            return;
-        }
-        group = *found;
-    }
-    group.setKind(kind);
-    GroupSetupDialog dialog(group, GroupSetupDialog::kDelete, false, this);
+    const HTREEITEM item = tree->getSelectedItem();
+    GroupSetupDialog dialog(group, GroupSetupDialog::kDelete, kind == Group::kFavoriteGroup, this);
     if (dialog.doModal() != IDOK) {
         return;
     }
     std::vector<UniqueID> members;
-    _siteTree->collectChildIds(item, members);
-    SiteContainer& sites = *SiteContainer::getInstance();
+    tree->collectChildIds(item, members);
     bool written = true;
     for (const UniqueID& id : members) {
-        Site member;
-        if (!findSite(id, member)) {
-            continue;
-        }
-        if (group.getDeleteMembers()) {
-            written = sites.remove(member) && written;
-        } else {
-            member.setGroupId(UniqueID::valueOf(""));
-            written = sites.update(member) && written;
-        }
+        written = (kind == Group::kSiteGroup
+                       ? releaseMember<Site>(*SiteContainer::getInstance(), id, group.getDeleteMembers())
+                       : releaseMember<Favorite>(*FavoriteContainer::getInstance(), id, group.getDeleteMembers())) &&
+                  written;
     }
     // A group keeps a member whose write failed, so it is kept itself.
-    if (!written || !table.remove(group)) {
+    if (!written || !GroupContainer::getInstance(kind)->remove(group)) {
         warnNotSaved(this);
     }
     updateEditButtons();

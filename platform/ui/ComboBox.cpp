@@ -1,6 +1,7 @@
 #include "platform/ui/ComboBox.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 
@@ -21,6 +22,15 @@ public:
     void hidePopup() override {
         QComboBox::hidePopup();
         notify(CBN_CLOSEUP);
+    }
+
+protected:
+    // Its own dropped list taking the focus is no loss of it.
+    void focusOutEvent(QFocusEvent* event) override {
+        WndWidget<QComboBox>::focusOutEvent(event);
+        if (event->reason() != Qt::PopupFocusReason) {
+            notify(CBN_KILLFOCUS);
+        }
     }
 
 private:
@@ -168,6 +178,7 @@ int CComboBox::selectString(int start, const std::wstring& text) {
     if (index < 0) {
         return CB_ERR;
     }
+    const QSignalBlocker blocker(combo);
     combo->setCurrentIndex(index);
     return index;
 }

@@ -14,7 +14,8 @@ constexpr int CB_ERR = -1;
 // The system combo box: a fixed list (CBS_DROPDOWNLIST) or a list with an edit field (CBS_DROPDOWN,
 // CBS_SIMPLE), sorted with CBS_SORT. It starts without a selection. A selection by the user is told to the
 // parent as WM_COMMAND with CBN_SELCHANGE, typing with CBN_EDITCHANGE, the list opening and closing with
-// CBN_DROPDOWN and CBN_CLOSEUP; changes made through these operations are not told.
+// CBN_DROPDOWN and CBN_CLOSEUP, the loss of the focus with CBN_KILLFOCUS; changes made through these
+// operations are not told.
 class CComboBox : public CWnd {
 public:
     static constexpr const wchar_t* kClassName = L"COMBOBOX";

@@ -13,6 +13,7 @@ constexpr uint16_t STN_DBLCLK = 1;
 constexpr uint16_t EN_SETFOCUS = 0x0100;
 constexpr uint16_t EN_MAXTEXT = 0x0501;
 constexpr uint16_t CBN_DBLCLK = 2;
+constexpr uint16_t CBN_KILLFOCUS = 4;
 constexpr uint16_t CBN_EDITCHANGE = 5;
 constexpr uint16_t CBN_DROPDOWN = 7;
 constexpr uint16_t CBN_CLOSEUP = 8;

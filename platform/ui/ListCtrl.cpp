@@ -474,6 +474,12 @@ const gfx::ImageList* CListCtrl::setImageList(const gfx::ImageList* images, int 
     if (kind == state->iconKind) {
         if (images) {
             state->view().setIconSize(QSize(images->getImageSize().cx, images->getImageSize().cy));
+            // A report's rows are as tall as their small images when those are taller than the text.
+            if (auto* table = qobject_cast<QTableView*>(widget()); table && kind == LVSIL_SMALL) {
+                QHeaderView* rows = table->verticalHeader();
+                rows->setDefaultSectionSize(
+                    std::max(table->fontMetrics().height() + 4, static_cast<int>(images->getImageSize().cy)));
+            }
         }
         state->items->setImages(images);
     }
@@ -508,6 +514,32 @@ CRect CListCtrl::getItemRect(int item) const {
     }
     const QPoint origin = view.viewport()->mapTo(widget(), row.topLeft());
     return CRect(CPoint(origin.x(), origin.y()), CSize(row.width(), row.height()));
+}
+
+int CListCtrl::subItemHitTest(CPoint point, int& subItem) const {
+    subItem = 0;
+    ListViewState* state = stateOf(widget());
+    if (!state) {
+        return -1;
+    }
+    const QPoint at = state->view().viewport()->mapFrom(widget(), QPoint(point.x, point.y));
+    const QModelIndex index = state->view().indexAt(at);
+    if (!index.isValid()) {
+        return -1;
+    }
+    subItem = index.column();
+    return index.row();
+}
+
+CRect CListCtrl::getSubItemRect(int item, int subItem) const {
+    ListViewState* state = stateOf(widget());
+    if (!state || item < 0 || item >= state->items->rowCount() || subItem < 0 ||
+        subItem >= state->items->columnCount()) {
+        return CRect();
+    }
+    const QRect cell = state->view().visualRect(state->items->index(item, subItem));
+    const QPoint origin = state->view().viewport()->mapTo(widget(), cell.topLeft());
+    return CRect(CPoint(origin.x(), origin.y()), CSize(cell.width(), cell.height()));
 }
 
 } // namespace platform::ui

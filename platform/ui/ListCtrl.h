@@ -83,6 +83,10 @@ public:
     int hitTest(CPoint point) const;
     // The whole row in client coordinates; empty for a row out of range.
     CRect getItemRect(int item) const;
+    // The row and column under a point of the client area (report view); -1 (column 0) when none.
+    int subItemHitTest(CPoint point, int& subItem) const;
+    // One cell of a report view in client coordinates; empty for a cell out of range.
+    CRect getSubItemRect(int item, int subItem) const;
 };
 
 } // namespace platform::ui

@@ -2,10 +2,17 @@
 // watched live, the layouts chosen by clicks, the setup menu read, and the close confirmed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <thread>
 
+#include "appdata/Favorite.h"
+#include "appdata/FavoriteContainer.h"
+#include "appdata/GroupContainer.h"
+#include "appdata/SiteContainer.h"
 #include "support/TempDir.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -159,5 +166,135 @@ TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetup
     display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-close-question")));
     display.key("Return");
     ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    EXPECT_EQ(0, program.wait()) << program.errors();
+}
+
+// The favorite's road under real input: "Lobby", composed of eight cameras of one recorder and one of another,
+// is connected from the favorite tab's menu and fills nine tiles of the wall.
+TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) {
+    X11_JOURNEY_SERVER(server);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    RecorderConfig eight;
+    eight.cameraCount = 8;
+    RecorderConfig sixteen;
+    sixteen.cameraCount = 16;
+    RecorderSimulator a(eight), b(sixteen);
+    LiveStreamer::Options streamOptions;
+    streamOptions.colour = colourOf;
+    LiveStreamer streamA(a, streamOptions), streamB(b, streamOptions);
+    MainFolder folder;
+    {
+        // The program's database, as the program keeps it: two sites that log in by themselves and the favorite.
+        const std::string file = folder.root.file("data") + "/bin/app.db";
+        fs::create_directories(folder.root.file("data") + "/bin");
+        SiteContainer& sites = *SiteContainer::getInstance();
+        FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+        sites.open(file, false);
+        favorites.open(file);
+        std::vector<UniqueID> ids;
+        for (RecorderSimulator* recorder : {&a, &b}) {
+            auto site = std::make_unique<Site>();
+            site->setName(recorder == &a ? "Site A" : "Site B");
+            site->setAddress("127.0.0.1");
+            site->setLivePort(recorder->port());
+            site->setCameraCount(recorder == &a ? 8 : 16);
+            site->setCredentials("admin", true, "1234");
+            ids.push_back(site->getId());
+            ASSERT_TRUE(sites.add(site));
+        }
+        auto lobby = std::make_unique<Favorite>();
+        lobby->setName("Lobby");
+        lobby->setGroupId(UniqueID::valueOf(""));
+        for (int32_t slot = 0; slot < 8; ++slot) {
+            lobby->setSlotSite(slot, ids[0]);
+            lobby->setSlotCamera(slot, slot);
+        }
+        // Tile 8 shows B's camera 8, the colour tile 8 is checked for.
+        lobby->setSlotSite(8, ids[1]);
+        lobby->setSlotCamera(8, 8);
+        ASSERT_TRUE(favorites.add(lobby));
+        sites.close();
+        favorites.close();
+    }
+    XProgram::Options options;
+    options.display = server->display();
+    options.environment = folder.environment();
+    XProgram program(folder.bin() + "/Zezoz2", {}, options);
+    const auto login = display.waitForWindow("Login");
+    ASSERT_TRUE(login) << program.errors();
+    bool painted = false;
+    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
+                      painted);
+    display.click(login->topLeft() + QPoint(200, 23));
+    display.key("a", "Control_L");
+    display.type("Administrator");
+    display.key("Tab");
+    display.key("Return");
+    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    const auto closed = display.waitForWindow("QUVEL");
+    ASSERT_TRUE(closed);
+    // The left panel's tab on the window's edge opens the panel, which widens the window to its left; the
+    // panel's star shows the favorites.
+    display.click(closed->topLeft() + QPoint(3, 310));
+    // The window moves and widens while the panel opens: each look finds it again.
+    std::optional<QRect> window;
+    const auto windowShows = [&](const std::function<bool(const QImage&)>& check, const std::string& name) {
+        QImage last;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        bool shown = false;
+        while (!shown && std::chrono::steady_clock::now() < deadline) {
+            window = display.waitForWindow("QUVEL", std::chrono::seconds(1));
+            if (window) {
+                last = display.grab(*window);
+                shown = check(last);
+            }
+            if (!shown) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        last.save(QString::fromStdString(pngPath(name)));
+        return shown;
+    };
+    ASSERT_TRUE(windowShows([&](const QImage& p) {
+        return p.width() > closed->width() && qGray(p.pixel(60, 300)) < 60 && qGray(p.pixel(52, 90)) > 100;
+    }, "zezoz2-favorite-panel")) << program.errors();
+    display.click(window->topLeft() + QPoint(52, 90));
+    ASSERT_TRUE(windowShows([](const QImage& p) {
+        // "Lobby" written at the top of the tree, and no second row (the site tree has two).
+        int first = 0, second = 0;
+        for (int x = 30; x < 110; ++x) {
+            first += qGray(p.pixel(x, 117)) > 150;
+            second += qGray(p.pixel(x, 135)) > 150;
+        }
+        return first > 3 && second == 0;
+    }, "zezoz2-favorite-tab")) << program.errors();
+    // Its menu by the right button; the first entry connects.
+    const size_t windows = display.windowTitles().size();
+    display.click(window->topLeft() + QPoint(60, 117), 3);
+    display.waitFor([&] { return display.windowTitles().size() > windows; }, std::chrono::seconds(5));
+    display.key("Down");
+    display.key("Return");
+    ASSERT_TRUE(display.waitFor([&] { return a.connectionCount() == 1 && b.connectionCount() == 1; }))
+        << program.errors();
+    // The panel closed again, the wall shows A's eight cameras and B's camera in tile 8.
+    display.click(window->topLeft() + QPoint(224, 310));
+    ASSERT_TRUE(windowShows([&](const QImage& p) { return p.width() == closed->width(); }, "zezoz2-favorite-closed"));
+    EXPECT_TRUE(tilesShow(display, *window, 4, 9, "zezoz2-favorite-wall")) << program.errors();
+    // The question comes in a box of the product's name, beside the window of that name.
+    const auto named = [&] {
+        const std::vector<std::string> titles = display.windowTitles();
+        return std::count(titles.begin(), titles.end(), std::string("QUVEL"));
+    };
+    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
+    ASSERT_TRUE(display.waitFor([&] { return named() >= 2; })) << program.errors();
+    // Enter answers Yes once the box has the keyboard, which it takes some time after it shows; until then
+    // the key goes to the main window, which ignores it.
+    bool gone = false;
+    for (int tries = 0; tries < 10 && !gone; ++tries) {
+        display.key("Return");
+        gone = display.waitForWindowGone("QUVEL", std::chrono::seconds(2));
+    }
+    ASSERT_TRUE(gone) << program.errors();
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
