@@ -33,6 +33,9 @@
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/Zeroconf.h"
+#include "zezoz2/ZeroconfService.h"
 
 using platform::com::Variant;
 using platform::gfx::CRect;
@@ -436,4 +439,157 @@ TEST_F(MainWindowLiveTest, RemoteSetupConnectsWithoutChangingTheConnectionState)
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_EQ(state, Zezoz2Dlg::kIdle);
+}
+
+namespace {
+// The site of the simulator that asks for its account.
+Site siteAsking(uint16_t port) {
+    Site site(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a05"));
+    site.setName("Back");
+    site.setAddress("127.0.0.1");
+    site.setLivePort(port);
+    site.setSetupPort(port);
+    site.setCredentials("admin", false, "");
+    return site;
+}
+
+void post(uint32_t message, ConnectionItem& item, platform::ui::LPARAM lParam) {
+    platform::ui::sendMessage(mainWindow().getSafeHwnd(), message, reinterpret_cast<platform::ui::WPARAM>(&item),
+                              lParam);
+}
+} // namespace
+
+// Every connect flow against the simulator: whether it asks for the account, the login the recorder sees,
+// and the tiles it fills; a found recorder keeps the account of a live connection only.
+TEST_F(MainWindowLiveTest, EachConnectFlowLogsInAndFillsItsTiles) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<std::string> failures;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        const Site stored = storeSite();
+        // Stored too, so that a drop knows when one of its cameras is connected.
+        auto asking = std::make_unique<Site>(siteAsking(_recorder.port()));
+        ASSERT_TRUE(SiteContainer::getInstance()->add(asking));
+        ZeroconfService found(*Zeroconf::getInstance(), 1, "Front DVR");
+        found.site() = siteAsking(_recorder.port());
+        found.site().setId(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a06"));
+        found.site().setName("Front DVR");
+        window.autoSiteTree()->servicesAdded({&found});
+        std::vector<int32_t> all(16);
+        for (int32_t tile = 0; tile < 16; ++tile) {
+            all[tile] = tile;
+        }
+        std::vector<int32_t> dropped(8, -1);
+        dropped[5] = 3;
+        struct Flow {
+            const char* name;
+            std::function<void()> request;
+            bool prompt;  // the driver types the account
+            bool live;    // else a setup connection
+            std::vector<int32_t> tiles;
+        };
+        const Flow flows[] = {
+            {"stored site, own login", [&] { requestSite(stored, 0); }, false, true, all},
+            {"site asking", [&] { requestSite(siteAsking(_recorder.port()), 3); }, true, true, all},
+            {"found recorder",
+             [&] {
+                 ConnectionAutoSiteItem item;
+                 item.site() = found.site();
+                 post(Zezoz2Dlg::WM_CONNECT_AUTO_SITE, item, 0);
+             },
+             true, true, all},
+            {"dropped camera, none connected",
+             [&] {
+                 ConnectionSiteCameraItem item;
+                 item.site() = siteAsking(_recorder.port());
+                 item.setScreen(5);
+                 item.setCamera(3);
+                 post(Zezoz2Dlg::WM_DROP_SITE_CAMERA, item, 0);
+             },
+             true, true, dropped},
+            {"setup of a site", [&] { requestSite(siteAsking(_recorder.port()), 2); }, true, false, {}},
+            {"setup of a found recorder",
+             [&] {
+                 ConnectionAutoSiteItem item;
+                 item.site() = found.site();
+                 post(Zezoz2Dlg::WM_CONNECT_AUTO_SITE, item, 2);
+             },
+             true, false, {}},
+        };
+        for (const Flow& flow : flows) {
+            SCOPED_TRACE(flow.name);
+            const size_t connections = _recorder.connectionCount();
+            const int prompts = _driver.loginDialogs();
+            if (flow.prompt) {
+                _driver.login(ModalDriver::typeAndOk(L"admin", L"1234"));
+            }
+            flow.request();
+            EXPECT_EQ(_driver.loginDialogs() - prompts, flow.prompt ? 1 : 0);
+            EXPECT_EQ(window.connectionState(), flow.live ? Zezoz2Dlg::kConnecting : Zezoz2Dlg::kIdle);
+            ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() > connections; }));
+            RecorderConnection& connection = *_recorder.connection(connections);
+            ASSERT_TRUE(pumpUntil([&] { return connection.loggedIn(); }));
+            EXPECT_EQ(connection.lastLogin().plainUserId, "admin");
+            EXPECT_EQ(connection.lastLogin().result, 1);
+            if (flow.live) {
+                EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+                EXPECT_TRUE(tilesShow(flow.tiles, 4, std::string("MainWindowFlow") + std::to_string(&flow - flows)));
+            } else {
+                EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kIdle);
+            }
+            if (&flow == &flows[2]) {
+                // The found recorder keeps the typed account while it is connected.
+                const Site* kept = window.autoSiteTree()->findSite(found.site().getId());
+                ASSERT_NE(kept, nullptr);
+                EXPECT_TRUE(kept->getAutoLogin());
+                EXPECT_EQ(kept->getUser(), "admin");
+            }
+            if (&flow == &flows[3]) {
+                // Another camera of the site while one is connected: no prompt.
+                ConnectionSiteCameraItem item;
+                item.site() = siteAsking(_recorder.port());
+                item.setScreen(6);
+                item.setCamera(3);
+                const int before = _driver.loginDialogs();
+                post(Zezoz2Dlg::WM_DROP_SITE_CAMERA, item, 0);
+                EXPECT_EQ(_driver.loginDialogs(), before);
+                EXPECT_TRUE(pumpUntil([&] { return window.control().Connected(6); }));
+            }
+            if (&flow == &flows[5]) {
+                const Site* kept = window.autoSiteTree()->findSite(found.site().getId());
+                ASSERT_NE(kept, nullptr);
+                EXPECT_FALSE(kept->getAutoLogin()) << "a setup account is not kept";
+            }
+            EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive | Zezoz2Dlg::kDisconnectSetup, 8000));
+        }
+        window.autoSiteTree()->servicesRemoved({&found});
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+}
+
+// A site's layout value chooses the viewer's layout before it connects: 0 keeps the current one.
+TEST_F(MainWindowLiveTest, ASitesLayoutChoosesTheViewersLayout) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<int32_t> layouts;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4109, 0);
+        for (int32_t layout : {0, 4, 9}) {
+            site.setLayout(layout);
+            requestSite(site, 0);
+            layouts.push_back(window.screenLayout());
+            EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive, 8000));
+        }
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(layouts, (std::vector<int32_t>{1, 3, 7}));
 }
