@@ -3,11 +3,9 @@
 // trees' images, the system log and the message bar.
 #include <gtest/gtest.h>
 
-#include <QApplication>
-#include <QWidget>
-
 #include <optional>
 
+#include "MessageWindows.h"
 #include "ProgramFixture.h"
 #include "PropertyObject.h"
 #include "appdata/Authorizer.h"
@@ -62,17 +60,6 @@ void fire(DISPID id, const std::vector<Variant>& args) {
         pointers.push_back(&arg);
     }
     mainWindow().onControlEvent(id, pointers);
-}
-
-// The texts of the message windows shown over the viewer.
-std::vector<std::wstring> shownMessages() {
-    std::vector<std::wstring> texts;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window != mainWindow().widget() && !window->windowTitle().isEmpty()) {
-            texts.push_back(window->windowTitle().toStdWString());
-        }
-    }
-    return texts;
 }
 
 enum class Kind { Stored, Found, Unknown };

@@ -14,10 +14,19 @@
 #include <chrono>
 #include <thread>
 
+#include "MessageWindows.h"
 #include "ProgramFixture.h"
+#include "protocol/ddns/DdnsException.h"
+#include "protocol/ddns/ProviderTable.h"
+#include "support/FileText.h"
+#include "support/http/ScriptedHttpServer.h"
+#include "platform/sys/CodePage.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
+#include "appdata/IDatabaseListener.h"
+#include "appdata/LogRecord.h"
 #include "appdata/SiteContainer.h"
+#include "appdata/SystemLogger.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Variant.h"
@@ -592,4 +601,116 @@ TEST_F(MainWindowLiveTest, ASitesLayoutChoosesTheViewersLayout) {
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_EQ(layouts, (std::vector<int32_t>{1, 3, 7}));
+}
+
+namespace {
+// The program folder's theme under another edition's brand word.
+void setBrand(const std::string& bin, const std::string& brand) {
+    const std::string path = bin + "/lnf/zezoz2/Lnf.xml";
+    std::string xml = readFileText(path);
+    xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
+    writeFileText(path, xml);
+}
+} // namespace
+
+// The edition that names recorders at its directory service looks a name without a dot up there: a failed
+// look-up shows the site, "DDNS " and the error and connects nothing; a found address is connected.
+TEST_F(MainWindowLiveTest, TheDirectoryEditionLooksUpARecordersName) {
+    ScriptedHttpServer directory;
+    std::string ini = defaultIni() + "\n[DDNS]\n";
+    for (int32_t id = 1; id < ProviderTable::COUNT; ++id) {
+        ini += "Host" + std::to_string(id) + "=" + directory.address() + "\n";
+    }
+    writeIni(ini);
+    setBrand(bin(), "BIRCH");
+    directory.play(HttpScript::raw("BMSP/0.3 400 Bad Request\r\n\r\n"));
+    directory.play(HttpScript::raw("BMSP/0.3 200 OK\r\nID: frontdvr\r\nIP: 127.0.0.1\r\n\r\n"));
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<std::wstring> failed;
+    int32_t stateAfterFailure = -1;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        site.setAddress("frontdvr");
+        requestSite(site, 0);
+        failed = shownMessages();
+        stateAfterFailure = window.connectionState();
+        window.control().HideMessage();
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1; }));
+        EXPECT_TRUE(pumpUntil([&] { return _recorder.connection(0)->loggedIn(); }));
+        EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(failed, std::vector<std::wstring>{L"Front: DDNS " + platform::sys::ansiToWide(DdnsException::standardMessage(5))});
+    EXPECT_EQ(stateAfterFailure, Zezoz2Dlg::kIdle);
+    EXPECT_EQ(_recorder.connectionCount(), 1u);
+    ASSERT_EQ(directory.requests().size(), 2u);
+    EXPECT_EQ(directory.requests()[0], "DIRGETSVRINFO BMSP/0.3\r\nID:frontdvr\r\n\r\n");
+}
+
+// The encrypted edition names a recorder by its MAC address: six pairs become the last ten digits under the
+// directory's domain, and an address of colons only connects nothing and shows nothing.
+namespace {
+// The rows written to the system log while it listens, each as "type|message".
+class LogRows : public IDatabaseListener {
+public:
+    void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override {
+        if (const auto* row = dynamic_cast<const SystemLog*>(&record); row && change == kInserted) {
+            rows.push_back(std::to_string(row->getType()) + "|" + row->getMessage());
+        }
+    }
+    std::vector<std::string> rows;
+};
+} // namespace
+
+TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryName) {
+    setBrand(bin(), "DIVEZ11_Oakt");
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    struct Case {
+        const char* address;
+        const char* connected; // null: nothing is connected
+    };
+    const Case cases[] = {
+        {"00:1A:2B:3C:4D:5E", "1A2B3C4D5E.oakt.invalid"},
+        {"1A2B3C4D5E", "1A2B3C4D5E.oakt.invalid"},
+        {"::::", nullptr},
+    };
+    std::vector<std::vector<std::string>> tried;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        // As the tree hands it over: the stored record, whose password is kept as its digest here.
+        ASSERT_TRUE(window.findSite(site.getId(), site));
+        LogRows log;
+        SystemLogger::getInstance()->addListener(&log);
+        for (const Case& c : cases) {
+            site.setAddress(c.address);
+            requestSite(site, 0);
+            // The name is not known, so the control gives the connection up.
+            EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive, 8000)) << c.address;
+            if (!c.connected) {
+                EXPECT_TRUE(shownMessages().empty());
+            }
+            window.control().HideMessage();
+            tried.push_back(std::exchange(log.rows, {}));
+        }
+        SystemLogger::getInstance()->removeListener(&log);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    ASSERT_EQ(tried.size(), std::size(cases));
+    for (size_t i = 0; i < tried.size(); ++i) {
+        const std::vector<std::string> expected =
+            cases[i].connected ? std::vector<std::string>{std::string("48|Front (") + cases[i].connected + ")"}
+                               : std::vector<std::string>{};
+        EXPECT_EQ(tried[i], expected) << cases[i].address;
+    }
 }
