@@ -123,7 +123,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             platform::ui::pumpMessages();
         }
-        const QImage picture = mainWindow().widget()->grab().toImage();
+        const QImage picture = grabMainWindowWithMessages();
         picture.save(QString::fromStdString(pngPath(name)));
         return picture;
     }

@@ -1,6 +1,7 @@
 #include "MessageWindows.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QWidget>
 
 #include "zezoz2/ProgramState.h"
@@ -15,4 +16,16 @@ std::vector<std::wstring> shownMessages() {
         }
     }
     return texts;
+}
+
+QImage grabMainWindowWithMessages() {
+    QWidget* main = ProgramState::mainWindow()->widget();
+    QImage picture = main->grab().toImage();
+    QPainter painter(&picture);
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window != main && !window->windowTitle().isEmpty()) {
+            painter.drawPixmap(main->mapFromGlobal(window->mapToGlobal(QPoint(0, 0))), window->grab());
+        }
+    }
+    return picture;
 }

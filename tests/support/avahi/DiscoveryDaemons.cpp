@@ -90,6 +90,12 @@ int startUntil(const std::vector<std::string>& arguments, bool privateRun, const
     const bool ready = awaitOutput(output, text, seen);
     ::close(output);
     if (!ready) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            seen += WIFSIGNALED(status) ? " [ended by signal " + std::to_string(WTERMSIG(status)) + "]"
+                                        : " [exited with " + std::to_string(WEXITSTATUS(status)) + "]";
+            pid = -1;
+        }
         stop(pid);
     }
     return pid;
@@ -149,6 +155,12 @@ bool DiscoveryDaemons::startDaemon() {
                           "--no-rlimits"},
                          true, "Server startup complete", seen);
     if (_daemon < 0) {
+        int status = 0;
+        if (_bus > 0 && ::waitpid(_bus, &status, WNOHANG) == _bus) {
+            seen += WIFSIGNALED(status) ? " [the bus ended by signal " + std::to_string(WTERMSIG(status)) + "]"
+                                        : " [the bus exited with " + std::to_string(WEXITSTATUS(status)) + "]";
+            _bus = -1;
+        }
         _reason = "the discovery daemon did not start: " + seen;
         return false;
     }
