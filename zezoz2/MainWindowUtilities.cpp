@@ -37,6 +37,16 @@ std::wstring textProperty(IDispatch* object, DISPID id) {
     return platform::com::bstrText(value.bstrVal);
 }
 
+platform::com::Variant propertyByName(IDispatch* object, const char16_t* name) {
+    platform::com::Variant value;
+    DISPID id = 0;
+    const char16_t* names[] = {name};
+    if (object && object->GetIDsOfNames(platform::com::IID_NULL, names, 1, 0, &id) == S_OK) {
+        platform::com::invokeByDispid(object, id, DISPATCH_PROPERTYGET, {}, &value);
+    }
+    return value;
+}
+
 std::wstring withArgument(const std::wstring& text, const std::wstring& argument) {
     std::wstring result = text;
     if (const size_t at = result.find(L"%s"); at != std::wstring::npos) {

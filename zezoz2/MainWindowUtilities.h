@@ -16,6 +16,8 @@ int32_t dateFormatCode(int32_t setting);
 bool supportsMp4Backup(int32_t productCode);
 // A text property of an information object of the control; "" when it gives none.
 std::wstring textProperty(IDispatch* object, DISPID id);
+// A property of an information object by its name; empty when the object has no such property.
+platform::com::Variant propertyByName(IDispatch* object, const char16_t* name);
 // The language text with its "%s" replaced by the argument.
 std::wstring withArgument(const std::wstring& text, const std::wstring& argument);
 // How long the control's message bar shows a text: 3.5 s for fewer than 50 characters, else 5 s.

@@ -221,6 +221,8 @@ public:
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
+    // The viewer control's events, as its sink hands them over (Zezoz2DlgLiveEvents.cpp).
+    void onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
 
 protected:
     bool onInitDialog() override;
@@ -248,7 +250,6 @@ private:
     void onImsNotice(int32_t type, intptr_t value);
     void waitForFirstPaint();
     bool preTranslateKey(uint32_t virtualKey);
-    void onControlEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
 
     void createToolbar();
     void createMenus();
@@ -323,6 +324,10 @@ private:
     void reportLiveEvent(const std::wstring& address, const char16_t* eventType);
     void logLiveEvent(const std::wstring& name, const std::wstring& address, int32_t type);
     void onLiveCameraEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    // The recorder's system information (an IComRemoteSystemInfo) and its cameras' (an array of
+    // IComCameraInfo, camera 1 first).
+    void onLiveSystemInfoReceived(const std::wstring& siteId, IDispatch* info);
+    void onLiveCameraInfoReceived(const std::wstring& siteId, const VARIANT* infos);
     void onLiveSyncOptionsReceived(uint32_t options);
     // The tile, layout and voice events (Zezoz2DlgTileEvents.cpp).
     void onCameraClicked(int16_t camera);

@@ -1,5 +1,6 @@
 // The viewer control's events, and what its live events do to the site records, the site trees, the system log, the
 // integration server and the panels that follow the current camera.
+#include <algorithm>
 #include <ctime>
 #include <functional>
 
@@ -8,6 +9,7 @@
 #include "oem/OemCode.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Bstr.h"
+#include "platform/com/SafeArray.h"
 #include "platform/sys/CodePage.h"
 #include "uikit/ImageButton.h"
 #include "zezoz2/AutoSiteTreeBox.h"
@@ -19,6 +21,7 @@ using namespace platform::ui;
 using ControlSiteArgs = platform::com::ControlSite::EventArgs;
 using MainWindowUtilities::eventInt;
 using MainWindowUtilities::eventText;
+using MainWindowUtilities::propertyByName;
 
 namespace {
 constexpr DISPID kInitLiveCamera = 0x120;
@@ -30,6 +33,8 @@ constexpr DISPID kLiveVoiceTransmissionReady = 0x19;
 constexpr DISPID kLiveVoiceTransmissionStopped = 0x1A;
 constexpr DISPID kLiveConnected = 0x10;
 constexpr DISPID kLiveDisconnected = 0x11;
+constexpr DISPID kLiveSystemInfoReceived = 0x12;
+constexpr DISPID kLiveCameraInfoReceived = 0x13;
 constexpr DISPID kLiveCameraTitleReceived = 0x14;
 constexpr DISPID kLiveCameraStatusReceived = 0x15;
 constexpr DISPID kLiveCameraCovertReceived = 0x16;
@@ -65,6 +70,38 @@ uint32_t argWord(const ControlSiteArgs& args, size_t index) {
 }
 
 bool isFoundOrigin(uint32_t origin) { return origin == 1 || origin == 5; }
+
+int32_t intProperty(IDispatch* object, const char16_t* name) {
+    const platform::com::Variant value = propertyByName(object, name);
+    return eventInt(&value);
+}
+
+std::string textProperty(IDispatch* object, const char16_t* name) {
+    const platform::com::Variant value = propertyByName(object, name);
+    return platform::sys::wideToAnsi(eventText(&value));
+}
+
+// A count of the recorder's system information, as the record holds it.
+int32_t countProperty(IDispatch* object, const char16_t* name) {
+    return std::clamp(intProperty(object, name), 0, Site::kCameras);
+}
+
+// The camera information objects of an event's array, in camera order.
+std::vector<platform::com::ComPtr<IDispatch>> cameraInfoObjects(const VARIANT* infos) {
+    std::vector<platform::com::ComPtr<IDispatch>> objects;
+    if (!infos || infos->vt != (VT_ARRAY | VT_DISPATCH) || !infos->parray) {
+        return objects;
+    }
+    int32_t lower = 0, upper = -1;
+    SafeArrayGetLBound(infos->parray, 1, &lower);
+    SafeArrayGetUBound(infos->parray, 1, &upper);
+    for (int32_t index = lower; index <= upper; ++index) {
+        platform::com::ComPtr<IDispatch> object;
+        SafeArrayGetElement(infos->parray, &index, object.putVoid());
+        objects.push_back(std::move(object));
+    }
+    return objects;
+}
 } // namespace
 
 bool Zezoz2Dlg::changeEventSite(const std::wstring& siteId, const std::function<bool(Site&)>& change) {
@@ -191,6 +228,49 @@ void Zezoz2Dlg::onLiveDisconnected(const ControlSiteArgs& args) {
     }
 }
 
+void Zezoz2Dlg::onLiveSystemInfoReceived(const std::wstring& siteId, IDispatch* info) {
+    if (!info) {
+        return;
+    }
+    const platform::com::ComPtr<IDispatch> held(info);
+    changeEventSite(siteId, [&](Site& site) {
+        site.setMac(textProperty(info, u"MacAddress"));
+        site.setCameraCount(countProperty(info, u"CameraCount"));
+        site.setAudioCount(countProperty(info, u"AudioCount"));
+        site.setSensorCount(countProperty(info, u"SensorCount"));
+        site.setAlarmCount(countProperty(info, u"AlarmCount"));
+        site.setRemoteDescription(textProperty(info, u"Description"));
+        return true;
+    });
+}
+
+void Zezoz2Dlg::onLiveCameraInfoReceived(const std::wstring& siteId, const VARIANT* infos) {
+    const auto objects = cameraInfoObjects(infos);
+    changeEventSite(siteId, [&](Site& site) {
+        // The record holds 16 cameras; the elements past them are ignored.
+        const size_t count = std::min(objects.size(), static_cast<size_t>(Site::kCameras));
+        for (size_t element = 0; element < count; ++element) {
+            IDispatch* info = objects[element].get();
+            if (!info) {
+                continue;
+            }
+            const auto camera = static_cast<int32_t>(element);
+            site.setCameraTitle(camera, textProperty(info, u"Title"));
+            site.setCameraStatus(camera, intProperty(info, u"Status"));
+            site.setCovertLevel(camera, intProperty(info, u"CovertLevel"));
+            site.setPtzAvailable(camera, intProperty(info, u"PtzAvailable") != 0);
+            site.setPtzModel(camera, static_cast<int16_t>(intProperty(info, u"PtzModel")));
+            site.setVoiceAvailable(camera, intProperty(info, u"VoiceAvailable") != 0);
+        }
+        return true;
+    });
+    const int16_t current = _control.GetCamera();
+    refreshTextInPanel(_control.Connected(current));
+    refreshPtzPanel(_control.PtzAvailable(current));
+    refreshStatusPanel(_control.Connected(current));
+    enableVoiceButton(_control.VoiceAvailable(current));
+}
+
 void Zezoz2Dlg::onLiveCameraEvent(DISPID id, const ControlSiteArgs& args) {
     const std::wstring siteId = argText(args, 2);
     // The record holds cameras 0 to 15; other indexes change nothing, the refresh still runs.
@@ -265,6 +345,12 @@ void Zezoz2Dlg::onControlEvent(DISPID id, const ControlSiteArgs& args) {
     case kLiveVoiceTransmissionStopped: onLiveVoiceTransmissionStopped(argInt(args, 0)); break;
     case kLiveConnected: onLiveConnected(args); break;
     case kLiveDisconnected: onLiveDisconnected(args); break;
+    case kLiveSystemInfoReceived:
+        onLiveSystemInfoReceived(argText(args, 2), args.size() > 3 && args[3] && args[3]->vt == VT_DISPATCH
+                                                       ? args[3]->pdispVal
+                                                       : nullptr);
+        break;
+    case kLiveCameraInfoReceived: onLiveCameraInfoReceived(argText(args, 2), args.size() > 3 ? args[3] : nullptr); break;
     case kLiveCameraTitleReceived:
     case kLiveCameraStatusReceived:
     case kLiveCameraCovertReceived:

@@ -17,6 +17,7 @@
 #include "uikit/ImageButton.h"
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/MainWindowLayout.h"
+#include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/PtzPanel.h"
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -45,24 +46,13 @@ std::wstring numbered(int32_t camera, const std::wstring& title) {
     return std::to_wstring(camera + 1) + L"." + title;
 }
 
-Variant propertyOf(IDispatch* object, const char16_t* name) {
-    Variant value;
-    DISPID id = 0;
-    const char16_t* names[] = {name};
-    if (object->GetIDsOfNames(IID_NULL, names, 1, 0, &id) == S_OK) {
-        DISPPARAMS none{};
-        object->Invoke(id, IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &value, nullptr, nullptr);
-    }
-    return value;
-}
-
 int32_t countOf(IDispatch* object, const char16_t* name) {
-    const Variant value = propertyOf(object, name);
+    const Variant value = MainWindowUtilities::propertyByName(object, name);
     return value.vt == VT_I2 ? value.iVal : 0;
 }
 
 uint32_t maskOf(IDispatch* object, const char16_t* name) {
-    const Variant value = propertyOf(object, name);
+    const Variant value = MainWindowUtilities::propertyByName(object, name);
     return value.vt == VT_UI4 ? value.ulVal : value.vt == VT_I4 ? static_cast<uint32_t>(value.lVal) : 0u;
 }
 } // namespace

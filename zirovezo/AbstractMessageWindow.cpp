@@ -72,7 +72,11 @@ void AbstractMessageWindow::show(const std::wstring* text, uint32_t autoHideDela
     _hideTimer.stop();
     if (text) {
         _text = *text;
-        if (getSafeHwnd()) fitWindow();
+        if (getSafeHwnd()) {
+            // The window's text is the message it shows, for whatever reads windows.
+            setWindowText(_text);
+            fitWindow();
+        }
     }
     if (autoHideDelay != 0) _hideTimer.start(this, autoHideDelay);
     showWindow(SW_SHOW);

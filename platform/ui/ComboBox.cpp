@@ -51,6 +51,11 @@ QWidget* CComboBox::makeWidget(CWnd& owner) {
     const uint32_t kind = owner.getStyle() & 0x3;
     combo->setEditable(kind == CBS_DROPDOWN || kind == CBS_SIMPLE);
     combo->setInsertPolicy(QComboBox::NoInsert);
+    if (combo->isEditable()) {
+        // As the system's: a typed text stays as typed, with no completion from the list (which would also
+        // change its letter case).
+        combo->setCompleter(nullptr);
+    }
     combo->setCurrentIndex(-1);
     // As the system's: the rect's height includes the dropped list, the closed box keeps its own height.
     combo->setMaximumHeight(combo->sizeHint().height());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "appdata/GroupContainer.h"
 #include "appdata/SiteContainer.h"
 #include "support/TempDir.h"
+#include "support/avahi/DiscoveryDaemons.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/x11/XDisplay.h"
@@ -41,9 +43,10 @@ bool near(QRgb pixel, uint32_t rgb) {
 }
 
 // Waits until the first count tiles of the n x n layout show their cameras' colours; the picture is kept.
-bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const std::string& name) {
+// The left panel, when shown, takes `left` pixels before the viewer.
+bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const std::string& name, int left = 0) {
     // The viewer's area of the designed window: 8 pixels in, below the 36-pixel top band, above the bottom band.
-    const QRect viewer(8, 36, window.width() - 16, window.height() - 88);
+    const QRect viewer(8 + left, 36, window.width() - 16 - left, window.height() - 88);
     const int width = viewer.width() / n;
     const int height = viewer.height() / n;
     bool shown = false;
@@ -296,5 +299,132 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
         gone = display.waitForWindowGone("QUVEL", std::chrono::seconds(2));
     }
     ASSERT_TRUE(gone) << program.errors();
+    EXPECT_EQ(0, program.wait()) << program.errors();
+}
+
+// A recorder announced on the network (a real discovery daemon confined to lo in namespaces of the test's
+// own): the operator opens the found tab, selects the recorder, connects from its menu with the account
+// typed into the prompt, and watches its cameras.
+TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount) {
+    DiscoveryDaemons daemons;
+    if (!daemons.available()) {
+        std::cerr << "SKIPPED: no private discovery daemon: " << daemons.reason() << std::endl;
+        GTEST_SKIP() << "no private discovery daemon: " << daemons.reason();
+    }
+    // Made after the daemons, so that all of them live in the daemons' network.
+    RecorderConfig config;
+    config.cameraCount = 16;
+    RecorderSimulator recorder(config);
+    LiveStreamer::Options streamOptions;
+    streamOptions.colour = colourOf;
+    LiveStreamer stream(recorder, streamOptions);
+    auto address = daemons.publishAddress("rec1.local", "127.0.0.1");
+    ASSERT_TRUE(address) << daemons.reason();
+    auto service = daemons.publishService("Front DVR", "_dizuvi-dvr._tcp", "rec1.local", recorder.port(),
+                                          {"v=16", "a=4"});
+    ASSERT_TRUE(service) << daemons.reason();
+    X11_JOURNEY_SERVER(server);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    MainFolder folder;
+    XProgram::Options options;
+    options.display = server->display();
+    options.environment = folder.environment();
+    XProgram program(folder.bin() + "/Zezoz2", {}, options);
+    const auto login = display.waitForWindow("Login");
+    ASSERT_TRUE(login) << program.errors();
+    bool painted = false;
+    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
+                      painted);
+    display.click(login->topLeft() + QPoint(200, 23));
+    display.key("a", "Control_L");
+    display.type("Administrator");
+    display.key("Tab");
+    display.key("Return");
+    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    auto window = display.waitForWindow("QUVEL");
+    ASSERT_TRUE(window);
+
+    // The left panel's handle, then its third tab: the recorders found.
+    // The window grows by the panel to the left, within the screen.
+    const int before = window->x();
+    display.click(window->topLeft() + QPoint(4, window->height() / 2));
+    ASSERT_TRUE(display.waitFor([&] {
+        window = display.waitForWindow("QUVEL");
+        return window && window->width() > 1024 && window->x() != before;
+    })) << program.errors();
+    const int panel = window->width() - 1024;
+    display.click(window->topLeft() + QPoint(80, 90));
+    // The recorder's row, once listed: lighter text on the tree's dark face.
+    const QRect row(window->left() + 30, window->top() + 110, 120, 14);
+    bool listed = false;
+    display.grabUntil(row, [](const QImage& p) {
+        int light = 0;
+        for (int y = 0; y < p.height(); ++y) {
+            for (int x = 0; x < p.width(); ++x) {
+                light += qGray(p.pixel(x, y)) > 150;
+            }
+        }
+        return light > 20;
+    }, listed);
+    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-found-tab")));
+    ASSERT_TRUE(listed) << "the found tab lists nothing";
+    // A click selects and resolves it; the arrow key opens it on its cameras.
+    display.click(window->topLeft() + QPoint(55, 117));
+    const QRect cameras(window->left() + 50, window->top() + 128, 60, 14 * 16);
+    bool resolved = false;
+    display.grabUntil(cameras, [&display](const QImage& p) {
+        int rows = 0;
+        for (int y = 0; y < p.height(); ++y) {
+            int light = 0;
+            for (int x = 0; x < p.width(); ++x) {
+                light += qGray(p.pixel(x, y)) > 150;
+            }
+            rows += light > 2;
+        }
+        // The cameras come once the resolve has answered; until then the key opens nothing.
+        if (rows <= 16 * 3) {
+            display.key("Right");
+        }
+        return rows > 16 * 3;
+    }, resolved);
+    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-found-tab-resolved")));
+    EXPECT_TRUE(resolved) << "no camera items below the recorder";
+
+    // Its menu's Connect, and the account typed into the prompt.
+    display.click(window->topLeft() + QPoint(55, 117), 3);
+    const auto menu = display.waitForWindow("Zezoz2");
+    ASSERT_TRUE(menu) << program.errors();
+    display.click(menu->topLeft() + QPoint(30, 12));
+    const auto prompt = display.waitForWindow("Login");
+    ASSERT_TRUE(prompt) << program.errors();
+    display.grabUntil(*prompt, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
+                      painted);
+    display.grab(*prompt).save(QString::fromStdString(pngPath("zezoz2-found-prompt")));
+    display.click(prompt->topLeft() + QPoint(200, 23));
+    display.key("a", "Control_L");
+    display.type(config.userId);
+    display.key("Tab");
+    display.type(config.password);
+    display.key("Return");
+    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    ASSERT_TRUE(display.waitFor([&] { return recorder.connectionCount() == 1; })) << program.errors();
+    EXPECT_TRUE(display.waitFor([&] { return recorder.connection(0)->loggedIn(); }));
+    EXPECT_EQ(recorder.connection(0)->lastLogin().plainUserId, config.userId);
+    EXPECT_TRUE(tilesShow(display, *window, 4, 16, "zezoz2-found-live-16", panel)) << program.errors();
+
+    // Close, and Yes at the confirmation once it shows.
+    const size_t windows = display.windowTitles().size();
+    display.click(window->topLeft() + QPoint(window->width() - 26 + 11, 6 + 10));
+    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() > windows; })) << program.errors();
+    // Without a window manager the keys go to the window under the pointer: the box, centred on the window.
+    display.move(window->center());
+    // The question is painted (the toolkit's light face where the dark wall was) before it takes keys.
+    bool asked = false;
+    display.grabUntil(QRect(window->center(), QSize(4, 4)),
+                      [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; }, asked);
+    EXPECT_TRUE(asked);
+    display.key("Return");
+    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
     EXPECT_EQ(0, program.wait()) << program.errors();
 }

@@ -2,6 +2,8 @@
 // recorder is found, resolved to its host's address with its ports and counts, and withdrawn.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include "platform/ui/Window.h"
 #include "support/avahi/DiscoveryDaemons.h"
 #include "support/ui/MessageLog.h"
@@ -39,6 +41,8 @@ ZeroconfService* findNamed(const ZeroconfServiceBrowser& browser, const std::str
 TEST(DiscoveryDaemonTest, APublishedRecorderIsFoundResolvedAndWithdrawn) {
     DiscoveryDaemons daemons;
     if (!daemons.available()) {
+        // ctest shows a test's output but not a skip's message.
+        std::cerr << "SKIPPED: no private discovery daemon: " << daemons.reason() << std::endl;
         GTEST_SKIP() << "no private discovery daemon: " << daemons.reason();
     }
     auto address = daemons.publishAddress("rec1.local", "127.0.0.1");

@@ -14,10 +14,19 @@
 #include <chrono>
 #include <thread>
 
+#include "MessageWindows.h"
 #include "ProgramFixture.h"
+#include "protocol/ddns/DdnsException.h"
+#include "protocol/ddns/ProviderTable.h"
+#include "support/FileText.h"
+#include "support/http/ScriptedHttpServer.h"
+#include "platform/sys/CodePage.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
+#include "appdata/IDatabaseListener.h"
+#include "appdata/LogRecord.h"
 #include "appdata/SiteContainer.h"
+#include "appdata/SystemLogger.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Variant.h"
@@ -33,6 +42,9 @@
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/Zeroconf.h"
+#include "zezoz2/ZeroconfService.h"
 
 using platform::com::Variant;
 using platform::gfx::CRect;
@@ -111,7 +123,7 @@ protected:
         for (int i = 0; i < 3; ++i) {
             platform::ui::pumpMessages();
         }
-        const QImage picture = mainWindow().widget()->grab().toImage();
+        const QImage picture = grabMainWindowWithMessages();
         picture.save(QString::fromStdString(pngPath(name)));
         return picture;
     }
@@ -436,4 +448,269 @@ TEST_F(MainWindowLiveTest, RemoteSetupConnectsWithoutChangingTheConnectionState)
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_EQ(state, Zezoz2Dlg::kIdle);
+}
+
+namespace {
+// The site of the simulator that asks for its account.
+Site siteAsking(uint16_t port) {
+    Site site(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a05"));
+    site.setName("Back");
+    site.setAddress("127.0.0.1");
+    site.setLivePort(port);
+    site.setSetupPort(port);
+    site.setCredentials("admin", false, "");
+    return site;
+}
+
+void post(uint32_t message, ConnectionItem& item, platform::ui::LPARAM lParam) {
+    platform::ui::sendMessage(mainWindow().getSafeHwnd(), message, reinterpret_cast<platform::ui::WPARAM>(&item),
+                              lParam);
+}
+} // namespace
+
+// Every connect flow against the simulator: whether it asks for the account, the login the recorder sees,
+// and the tiles it fills; a found recorder keeps the account of a live connection only.
+TEST_F(MainWindowLiveTest, EachConnectFlowLogsInAndFillsItsTiles) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<std::string> failures;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        const Site stored = storeSite();
+        // Stored too, so that a drop knows when one of its cameras is connected.
+        auto asking = std::make_unique<Site>(siteAsking(_recorder.port()));
+        ASSERT_TRUE(SiteContainer::getInstance()->add(asking));
+        ZeroconfService found(*Zeroconf::getInstance(), 1, "Front DVR");
+        found.site() = siteAsking(_recorder.port());
+        found.site().setId(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a06"));
+        found.site().setName("Front DVR");
+        window.autoSiteTree()->servicesAdded({&found});
+        std::vector<int32_t> all(16);
+        for (int32_t tile = 0; tile < 16; ++tile) {
+            all[tile] = tile;
+        }
+        std::vector<int32_t> dropped(8, -1);
+        dropped[5] = 3;
+        struct Flow {
+            const char* name;
+            std::function<void()> request;
+            bool prompt;  // the driver types the account
+            bool live;    // else a setup connection
+            std::vector<int32_t> tiles;
+        };
+        const Flow flows[] = {
+            {"stored site, own login", [&] { requestSite(stored, 0); }, false, true, all},
+            {"site asking", [&] { requestSite(siteAsking(_recorder.port()), 3); }, true, true, all},
+            {"found recorder",
+             [&] {
+                 ConnectionAutoSiteItem item;
+                 item.site() = found.site();
+                 post(Zezoz2Dlg::WM_CONNECT_AUTO_SITE, item, 0);
+             },
+             true, true, all},
+            {"dropped camera, none connected",
+             [&] {
+                 ConnectionSiteCameraItem item;
+                 item.site() = siteAsking(_recorder.port());
+                 item.setScreen(5);
+                 item.setCamera(3);
+                 post(Zezoz2Dlg::WM_DROP_SITE_CAMERA, item, 0);
+             },
+             true, true, dropped},
+            {"setup of a site", [&] { requestSite(siteAsking(_recorder.port()), 2); }, true, false, {}},
+            {"setup of a found recorder",
+             [&] {
+                 ConnectionAutoSiteItem item;
+                 item.site() = found.site();
+                 post(Zezoz2Dlg::WM_CONNECT_AUTO_SITE, item, 2);
+             },
+             true, false, {}},
+        };
+        for (const Flow& flow : flows) {
+            SCOPED_TRACE(flow.name);
+            const size_t connections = _recorder.connectionCount();
+            const int prompts = _driver.loginDialogs();
+            if (flow.prompt) {
+                _driver.login(ModalDriver::typeAndOk(L"admin", L"1234"));
+            }
+            flow.request();
+            EXPECT_EQ(_driver.loginDialogs() - prompts, flow.prompt ? 1 : 0);
+            EXPECT_EQ(window.connectionState(), flow.live ? Zezoz2Dlg::kConnecting : Zezoz2Dlg::kIdle);
+            ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() > connections; }));
+            RecorderConnection& connection = *_recorder.connection(connections);
+            ASSERT_TRUE(pumpUntil([&] { return connection.loggedIn(); }));
+            EXPECT_EQ(connection.lastLogin().plainUserId, "admin");
+            EXPECT_EQ(connection.lastLogin().result, 1);
+            if (flow.live) {
+                EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+                EXPECT_TRUE(tilesShow(flow.tiles, 4, std::string("MainWindowFlow") + std::to_string(&flow - flows)));
+            } else {
+                EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kIdle);
+            }
+            if (&flow == &flows[2]) {
+                // The found recorder keeps the typed account while it is connected.
+                const Site* kept = window.autoSiteTree()->findSite(found.site().getId());
+                ASSERT_NE(kept, nullptr);
+                EXPECT_TRUE(kept->getAutoLogin());
+                EXPECT_EQ(kept->getUser(), "admin");
+            }
+            if (&flow == &flows[3]) {
+                // Another camera of the site while one is connected: no prompt.
+                ConnectionSiteCameraItem item;
+                item.site() = siteAsking(_recorder.port());
+                item.setScreen(6);
+                item.setCamera(3);
+                const int before = _driver.loginDialogs();
+                post(Zezoz2Dlg::WM_DROP_SITE_CAMERA, item, 0);
+                EXPECT_EQ(_driver.loginDialogs(), before);
+                EXPECT_TRUE(pumpUntil([&] { return window.control().Connected(6); }));
+            }
+            if (&flow == &flows[5]) {
+                const Site* kept = window.autoSiteTree()->findSite(found.site().getId());
+                ASSERT_NE(kept, nullptr);
+                EXPECT_FALSE(kept->getAutoLogin()) << "a setup account is not kept";
+            }
+            EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive | Zezoz2Dlg::kDisconnectSetup, 8000));
+        }
+        window.autoSiteTree()->servicesRemoved({&found});
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+}
+
+// A site's layout value chooses the viewer's layout before it connects: 0 keeps the current one.
+TEST_F(MainWindowLiveTest, ASitesLayoutChoosesTheViewersLayout) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<int32_t> layouts;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4109, 0);
+        for (int32_t layout : {0, 4, 9}) {
+            site.setLayout(layout);
+            requestSite(site, 0);
+            layouts.push_back(window.screenLayout());
+            EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive, 8000));
+        }
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(layouts, (std::vector<int32_t>{1, 3, 7}));
+}
+
+namespace {
+// The program folder's theme under another edition's brand word.
+void setBrand(const std::string& bin, const std::string& brand) {
+    const std::string path = bin + "/lnf/zezoz2/Lnf.xml";
+    std::string xml = readFileText(path);
+    xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
+    writeFileText(path, xml);
+}
+} // namespace
+
+// The edition that names recorders at its directory service looks a name without a dot up there: a failed
+// look-up shows the site, "DDNS " and the error and connects nothing; a found address is connected.
+TEST_F(MainWindowLiveTest, TheDirectoryEditionLooksUpARecordersName) {
+    ScriptedHttpServer directory;
+    std::string ini = defaultIni() + "\n[DDNS]\n";
+    for (int32_t id = 1; id < ProviderTable::COUNT; ++id) {
+        ini += "Host" + std::to_string(id) + "=" + directory.address() + "\n";
+    }
+    writeIni(ini);
+    setBrand(bin(), "BIRCH");
+    directory.play(HttpScript::raw("BMSP/0.3 400 Bad Request\r\n\r\n"));
+    directory.play(HttpScript::raw("BMSP/0.3 200 OK\r\nID: frontdvr\r\nIP: 127.0.0.1\r\n\r\n"));
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    std::vector<std::wstring> failed;
+    int32_t stateAfterFailure = -1;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        site.setAddress("frontdvr");
+        requestSite(site, 0);
+        failed = shownMessages();
+        stateAfterFailure = window.connectionState();
+        window.control().HideMessage();
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1; }));
+        EXPECT_TRUE(pumpUntil([&] { return _recorder.connection(0)->loggedIn(); }));
+        EXPECT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(failed, std::vector<std::wstring>{L"Front: DDNS " + platform::sys::ansiToWide(DdnsException::standardMessage(5))});
+    EXPECT_EQ(stateAfterFailure, Zezoz2Dlg::kIdle);
+    EXPECT_EQ(_recorder.connectionCount(), 1u);
+    ASSERT_EQ(directory.requests().size(), 2u);
+    EXPECT_EQ(directory.requests()[0], "DIRGETSVRINFO BMSP/0.3\r\nID:frontdvr\r\n\r\n");
+}
+
+// The encrypted edition names a recorder by its MAC address: six pairs become the last ten digits under the
+// directory's domain, and an address of colons only connects nothing and shows nothing.
+namespace {
+// The rows written to the system log while it listens, each as "type|message".
+class LogRows : public IDatabaseListener {
+public:
+    void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override {
+        if (const auto* row = dynamic_cast<const SystemLog*>(&record); row && change == kInserted) {
+            rows.push_back(std::to_string(row->getType()) + "|" + row->getMessage());
+        }
+    }
+    std::vector<std::string> rows;
+};
+} // namespace
+
+TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryName) {
+    setBrand(bin(), "DIVEZ11_Oakt");
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    struct Case {
+        const char* address;
+        const char* connected; // null: nothing is connected
+    };
+    const Case cases[] = {
+        {"00:1A:2B:3C:4D:5E", "1A2B3C4D5E.oakt.invalid"},
+        {"1A2B3C4D5E", "1A2B3C4D5E.oakt.invalid"},
+        {"::::", nullptr},
+    };
+    std::vector<std::vector<std::string>> tried;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        Site site = storeSite();
+        // As the tree hands it over: the stored record, whose password is kept as its digest here.
+        ASSERT_TRUE(window.findSite(site.getId(), site));
+        LogRows log;
+        SystemLogger::getInstance()->addListener(&log);
+        for (const Case& c : cases) {
+            site.setAddress(c.address);
+            requestSite(site, 0);
+            // The name is not known, so the control gives the connection up.
+            EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive, 8000)) << c.address;
+            if (!c.connected) {
+                EXPECT_TRUE(shownMessages().empty());
+            }
+            window.control().HideMessage();
+            tried.push_back(std::exchange(log.rows, {}));
+        }
+        SystemLogger::getInstance()->removeListener(&log);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    ASSERT_EQ(tried.size(), std::size(cases));
+    for (size_t i = 0; i < tried.size(); ++i) {
+        const std::vector<std::string> expected =
+            cases[i].connected ? std::vector<std::string>{std::string("48|Front (") + cases[i].connected + ")"}
+                               : std::vector<std::string>{};
+        EXPECT_EQ(tried[i], expected) << cases[i].address;
+    }
 }

@@ -28,6 +28,13 @@ TEST(MainWindowUtilitiesTest, CodeTables) {
     }
 }
 
+TEST(MainWindowUtilitiesTest, TheMessageBarShowsLongerTextsLonger) {
+    const std::pair<size_t, uint32_t> lengths[] = {{0, 3500}, {49, 3500}, {50, 5000}, {120, 5000}};
+    for (const auto& [length, delay] : lengths) {
+        EXPECT_EQ(MainWindowUtilities::messageDelay(std::wstring(length, L'x')), delay) << length;
+    }
+}
+
 TEST(MainWindowUtilitiesTest, LastPathComponent) {
     const std::pair<std::string, std::string> paths[] = {
         {"/opt/dvr/bin", "bin"}, {"/opt/dvr/bin/", "bin"}, {"bin", "bin"}, {"/bin//", "bin"}};

@@ -211,6 +211,7 @@ TEST_F(SiteJourneyTest, ASiteMadeInTheEditorIsFoundInItsGroupConnectedFromTheMen
         const HTREEITEM site = tree().getChildItem(group);
         ASSERT_TRUE(tree().isSiteItem(site));
         EXPECT_EQ(tree().getItemText(site), L"Front (127.0.0.1)");
+        const UniqueID siteId = tree().nodeOf(site)->id;
         std::vector<HTREEITEM> cameras;
         for (HTREEITEM camera = tree().getChildItem(site); camera; camera = tree().getNextSiblingItem(camera)) {
             cameras.push_back(camera);
@@ -233,7 +234,13 @@ TEST_F(SiteJourneyTest, ASiteMadeInTheEditorIsFoundInItsGroupConnectedFromTheMen
         CameraListener listener;
         ConnectionDropTarget target(dropWindow.handle(), [] { return 0; });
         target.setListener(&listener);
-        const std::vector<uint8_t> block = tree().dragBlock(cameras[3]);
+        // The recorder's camera information rebuilt the site's camera items: the fourth is taken anew.
+        HTREEITEM camera3 = tree().getChildItem(tree().findSiteItem(siteId));
+        for (int i = 0; i < 3 && camera3; ++i) {
+            camera3 = tree().getNextSiblingItem(camera3);
+        }
+        ASSERT_NE(camera3, 0u);
+        const std::vector<uint8_t> block = tree().dragBlock(camera3);
         EXPECT_NE(target.onDragEnter(block, CPoint(10, 10)), 0u);
         target.onDrop(block, CPoint(10, 10));
         EXPECT_EQ(listener.cameras, std::vector<int32_t>{3});

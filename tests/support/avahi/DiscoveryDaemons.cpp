@@ -9,6 +9,7 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <string>
 #include <unistd.h>
 
 #include "support/FileText.h"
@@ -70,27 +71,37 @@ bool awaitOutput(int output, const std::string& text, std::string& seen) {
     return true;
 }
 
-void stop(int& pid) {
+void stop(int& pid, int& output) {
     if (pid > 0) {
         ::kill(pid, SIGTERM);
         int status = 0;
         ::waitpid(pid, &status, 0);
         pid = -1;
     }
+    if (output >= 0) {
+        ::close(output);
+        output = -1;
+    }
 }
 
-// Runs the child until its output shows the text; the child's pid, or -1 with the output in `seen`.
+// Runs the child until its output shows the text; the child's pid, or -1 with the output in `seen`. The
+// output's pipe stays open (in `output`) for as long as the child runs: a child that writes after the text
+// (a line written in parts, a later log line) would otherwise die of SIGPIPE.
 int startUntil(const std::vector<std::string>& arguments, bool privateRun, const std::string& text,
-               std::string& seen) {
-    int output = -1;
+               std::string& seen, int& output) {
     int pid = spawn(arguments, privateRun, output);
     if (pid < 0) {
         return -1;
     }
-    const bool ready = awaitOutput(output, text, seen);
-    ::close(output);
-    if (!ready) {
-        stop(pid);
+    if (!awaitOutput(output, text, seen)) {
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) {
+            seen += WIFSIGNALED(status) ? " [ended by signal " + std::to_string(WTERMSIG(status)) + "]"
+                                        : " [exited with " + std::to_string(WEXITSTATUS(status)) + "]";
+            pid = -1;
+        }
+        stop(pid, output);
+        return -1;
     }
     return pid;
 }
@@ -113,8 +124,8 @@ DiscoveryDaemons::DiscoveryDaemons() {
 }
 
 DiscoveryDaemons::~DiscoveryDaemons() {
-    stop(_daemon);
-    stop(_bus);
+    stop(_daemon, _daemonOutput);
+    stop(_bus, _busOutput);
 }
 
 bool DiscoveryDaemons::startBus() {
@@ -129,7 +140,7 @@ bool DiscoveryDaemons::startBus() {
                   "    <allow receive_sender=\"*\"/>\n  </policy>\n</busconfig>\n");
     std::string seen;
     _bus = startUntil({"dbus-daemon", "--nofork", "--print-address", "--config-file=" + _folder.file("bus.conf")},
-                      false, "unix:path=", seen);
+                      false, "\n", seen, _busOutput);
     if (_bus < 0) {
         _reason = "the message bus did not start: " + seen;
         return false;
@@ -147,7 +158,7 @@ bool DiscoveryDaemons::startDaemon() {
     std::string seen;
     _daemon = startUntil({"avahi-daemon", "-f", _folder.file("avahi-daemon.conf"), "--no-drop-root", "--no-chroot",
                           "--no-rlimits"},
-                         true, "Server startup complete", seen);
+                         true, "Server startup complete", seen, _daemonOutput);
     if (_daemon < 0) {
         _reason = "the discovery daemon did not start: " + seen;
         return false;
@@ -157,12 +168,13 @@ bool DiscoveryDaemons::startDaemon() {
 
 std::unique_ptr<DiscoveryDaemons::Publisher> DiscoveryDaemons::publish(const std::vector<std::string>& arguments) {
     std::string seen;
-    const int pid = startUntil(arguments, false, "Established under name", seen);
+    int output = -1;
+    const int pid = startUntil(arguments, false, "Established under name", seen, output);
     if (pid < 0) {
         _reason = "publishing failed: " + seen;
         return nullptr;
     }
-    return std::make_unique<Publisher>(pid);
+    return std::make_unique<Publisher>(pid, output);
 }
 
 std::unique_ptr<DiscoveryDaemons::Publisher> DiscoveryDaemons::publishAddress(const std::string& host,
@@ -180,4 +192,4 @@ DiscoveryDaemons::publishService(const std::string& name, const std::string& typ
 
 DiscoveryDaemons::Publisher::~Publisher() { kill(); }
 
-void DiscoveryDaemons::Publisher::kill() { stop(_pid); }
+void DiscoveryDaemons::Publisher::kill() { stop(_pid, _output); }

@@ -25,7 +25,8 @@ public:
     // A running publisher: an address record or a service, withdrawn when it ends.
     class Publisher {
     public:
-        Publisher(int pid) : _pid(pid) {}
+        // The publisher's pid and the read end of its output, kept open while it runs.
+        Publisher(int pid, int output) : _pid(pid), _output(output) {}
         ~Publisher();
         Publisher(const Publisher&) = delete;
         Publisher& operator=(const Publisher&) = delete;
@@ -34,6 +35,7 @@ public:
 
     private:
         int _pid;
+        int _output;
     };
 
     // Publishes the host name's IPv4 address; null when the daemon did not establish it.
@@ -50,8 +52,11 @@ private:
 
     PrivateNetwork _network;
     TempDir _folder;
+    // Each daemon's pid and the read end of its output.
     int _bus = -1;
+    int _busOutput = -1;
     int _daemon = -1;
+    int _daemonOutput = -1;
     bool _available = false;
     std::string _reason;
 };
