@@ -58,6 +58,9 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     if (onSiteCommand(command)) {
         return true;
     }
+    if (onPlaybackCommand(command)) {
+        return true;
+    }
     if (command >= 4108 && command <= 4115) {
         setScreenLayout(static_cast<int32_t>(command - 4108));
         return true;
@@ -123,6 +126,9 @@ void Zezoz2Dlg::setupMenu() {
 }
 
 void Zezoz2Dlg::onTimer(uint32_t id) {
+    if (id == kJumpTimer) {
+        onJumpTimer();
+    }
     if (id == kBandwidthTimer) {
         _bandwidth = doubleOf(_control.invoke(kUploadBps)) + doubleOf(_control.invoke(kDownloadBps));
         invalidate(false);
