@@ -353,6 +353,8 @@ private:
     void onPlaybackTimeChanged(DATE time);
     void onPlaybackPaused(int32_t reason);
     void onPlaybackPlayStarted(const VARIANT* preview);
+    void onPlaybackStorageListReceived(const VARIANT* storages);
+    void onPlaybackStorageChanged();
     platform::ui::LRESULT onCalendarNotify(const platform::ui::NMHDR& header);
     void goToTime();
     bool onPlaybackCommand(uint32_t command);
@@ -375,6 +377,9 @@ private:
     bool _jumpDue = false;
     DateTime _gotoMoment = DateTime::invalid();
     std::unique_ptr<UniqueID> _storageSiteId;
+    // The recorder's storages (id, type) and the one asked for.
+    std::vector<std::pair<std::wstring, int32_t>> _storages;
+    size_t _currentStorage = 0;
 
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "appdata/SiteContainer.h"
+#include "platform/com/Bstr.h"
 #include "platform/com/Dispatch.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Stream.h"
@@ -42,6 +43,10 @@ constexpr DISPID kPlaybackRecordingSectionListReceived = 0x106;
 constexpr DISPID kPlaybackTimeChanged = 0x107;
 constexpr DISPID kPlaybackPaused = 0x108;
 constexpr DISPID kPlaybackPlayStarted = 0x10D;
+constexpr DISPID kPlaybackStorageListReceived = 0x305;
+constexpr DISPID kPlaybackStorageChanged = 0x306;
+constexpr DISPID kRequestStorageChange = 0x304;
+constexpr int32_t kRecordStorage = 0;
 constexpr int32_t kPlaybackConnectedLog = 49;
 constexpr int32_t kPlaybackDisconnectedLog = 50;
 constexpr int32_t kUserRequest = 14;
@@ -165,6 +170,8 @@ bool Zezoz2Dlg::onPlaybackEvent(DISPID id, const ControlSiteArgs& args) {
     case kPlaybackTimeChanged: onPlaybackTimeChanged(argDate(args, 3)); return true;
     case kPlaybackPaused: onPlaybackPaused(eventInt(arg(args, 3))); return true;
     case kPlaybackPlayStarted: onPlaybackPlayStarted(arg(args, 4)); return true;
+    case kPlaybackStorageListReceived: onPlaybackStorageListReceived(arg(args, 3)); return true;
+    case kPlaybackStorageChanged: onPlaybackStorageChanged(); return true;
     default: return false;
     }
 }
@@ -401,4 +408,43 @@ void Zezoz2Dlg::onPlaybackPlayStarted(const VARIANT* preview) {
         _textInPanel->setHold(_pendingPlayback.state.speed >= 2);
     }
     // The GPS panel's recentre flag comes with that panel.
+}
+
+void Zezoz2Dlg::onPlaybackStorageListReceived(const VARIANT* storages) {
+    _storages.clear();
+    for (IDispatch* raw : arrayOf<IDispatch*>(storages, VT_DISPATCH)) {
+        const ComPtr<IDispatch> storage = ComPtr<IDispatch>::attach(raw);
+        const Variant id = propertyOf(storage.get(), u"ID");
+        _storages.emplace_back(id.vt == VT_BSTR ? platform::com::bstrText(id.bstrVal) : std::wstring(),
+                               intOf(propertyOf(storage.get(), u"StorageType")));
+    }
+    if (_storages.empty()) {
+        onPlaybackStorageChanged();
+        return;
+    }
+    // The storage button and its menu come with the storages' issue.
+    _currentStorage = 0;
+    for (size_t index = 0; index < _storages.size(); ++index) {
+        if (_storages[index].second == kRecordStorage) {
+            _currentStorage = index;
+        }
+    }
+    _control.invoke(kRequestStorageChange, {Variant::text(_storages[_currentStorage].first)});
+}
+
+void Zezoz2Dlg::onPlaybackStorageChanged() {
+    enableSearchTabs(true);
+    for (int32_t mode = 0; mode < 3; ++mode) {
+        if (SearchPanel* panel = searchPanel(mode)) {
+            panel->clearResults(false);
+            panel->enableSearch();
+        }
+    }
+    refreshSearchMode(true);
+    if (_textInPanel) {
+        _textInPanel->clear();
+        _textInPanel->setHold(false);
+        _textInPanel->setJump(false);
+    }
+    refreshTextInPanel(_control.Connected(_control.GetCamera()));
 }
