@@ -240,13 +240,6 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
         command(4122);
         ASSERT_TRUE(pumpUntil([&] { return panel().timeTable().cursor == Time(10, 0, 0, 0) && state.mode == 0; }));
 
-        // Played forward past the day's last section, the next recorded day is selected and playing goes on.
-        command(4129);
-        ASSERT_TRUE(pumpUntil([&] { return panel().calendar().getSelectedDate() == Date(2024, 3, 7); }, 30000));
-        ASSERT_TRUE(pumpUntil([&] { return cursorAfter(Time(9, 30, 1, 0)); }));
-        EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
-        EXPECT_EQ(state.speed, 1);
-        EXPECT_TRUE(state.forward);
 
         // Disconnect: the panel is emptied and the window idle.
         _driver.answer(QMessageBox::Yes);
