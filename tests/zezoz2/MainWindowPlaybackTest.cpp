@@ -241,6 +241,19 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
         ASSERT_TRUE(pumpUntil([&] { return panel().timeTable().cursor == Time(10, 0, 0, 0) && state.mode == 0; }));
 
 
+        // Played forward past the day's last section: one pause, the next recorded day selected, and playing
+        // goes on there forward at normal speed. The jump's own pause report comes before the play.
+        window.enablePlaybackControls(false);
+        clickRow(0, Time(14, 0, 0, 0));
+        ASSERT_TRUE(pumpUntil([&] { return window.button(4129)->isWindowEnabled(); }));
+        command(4129);
+        ASSERT_TRUE(pumpUntil([&] { return panel().calendar().getSelectedDate() == Date(2024, 3, 7); }, 30000));
+        ASSERT_TRUE(pumpUntil([&] { return cursorAfter(Time(9, 30, 1, 0)); }));
+        EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
+        EXPECT_EQ(state.speed, 1);
+        EXPECT_TRUE(state.forward);
+        EXPECT_FALSE(window.button(4129)->isWindowVisible());
+
         // Disconnect: the panel is emptied and the window idle.
         _driver.answer(QMessageBox::Yes);
         command(4107);
@@ -298,7 +311,7 @@ TEST_F(MainWindowPlaybackTest, ATimeOnTheCommandLineSelectsItsDayOrTheLatestWhen
 }
 
 // A backup file named by the connection dialog's message (0x513) opens at its earliest recording; its section
-// across midnight is held to each day.
+// across midnight shows on both days' tables.
 TEST_F(MainWindowPlaybackTest, ABackupFileOpensAtItsEarliestRecording) {
     const std::string file = _root.file("backups") + "/Night.strg";
     std::filesystem::create_directories(_root.file("backups"));
@@ -319,15 +332,28 @@ TEST_F(MainWindowPlaybackTest, ABackupFileOpensAtItsEarliestRecording) {
         EXPECT_EQ(window.pendingPlayback().selection, PendingPlayback::kEarliest);
         ASSERT_TRUE(openCalendar(Date(2024, 3, 5)));
         EXPECT_EQ(panel().calendar().getRecordedDays(), (std::set<Date>{Date(2024, 3, 5), Date(2024, 3, 6)}));
-        // Four cameras of a storage: four tiles, the earliest recording on them.
         EXPECT_EQ(window.screenLayout(), 1);
-        // The earliest recording is chosen; its pictures need the storage chosen from the storage list, which
-        // comes with the storages.
+        // Every tile was handed the file, with port 0 and the name "Storage".
+        const auto info = window.control().GetPlaybackSiteInfo(15);
+        EXPECT_EQ(info.address, path);
+        EXPECT_EQ(info.siteName, L"Storage");
+        EXPECT_EQ(info.siteCamera, 15);
         EXPECT_TRUE(pumpUntil([&] { return panel().timeTable().cursor == Time(10, 0, 0, 0); }));
+        // Four cameras of a storage: four tiles; the jump shows the first key frame, camera 1's.
+        EXPECT_TRUE(tilesShow({playerstorage::kColours[0]}, 2, pngPath("MainWindowPlaybackStorage")));
         // The section across midnight ends on this day's table at 23:59:59.
         EXPECT_TRUE(panel().timeTable().hasRecording(Time(23, 59, 59, 0), 0));
         EXPECT_TRUE(panel().timeTable().hasRecording(Time(23, 55, 0, 0), 3));
         EXPECT_FALSE(panel().timeTable().hasRecording(Time(0, 0, 0, 0), 0));
+
+        // The next day's table starts at 00:00:00: its slice is held to the day asked for.
+        click(dayButton(6));
+        ASSERT_TRUE(pumpUntil([&] {
+            return panel().calendar().getSelectedDate() == Date(2024, 3, 6) && !panel().timeTable().rows().empty();
+        }));
+        EXPECT_TRUE(panel().timeTable().hasRecording(Time(0, 0, 0, 0), 0));
+        EXPECT_TRUE(panel().timeTable().hasRecording(Time(0, 4, 59, 0), 3));
+        EXPECT_FALSE(panel().timeTable().hasRecording(Time(0, 5, 1, 0), 0));
         walked = true;
     };
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
