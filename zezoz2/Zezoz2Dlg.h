@@ -225,6 +225,8 @@ public:
     void showSearchPanel();
     void showPlaybackSpeed(int32_t speed, bool forward);
     void play(const DateTime& to, const DateTime& from, int32_t type, int32_t direction, int32_t argument);
+    // A playback event of the control by dispatch id; false for an event that is not one handled here.
+    bool onPlaybackEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -342,8 +344,6 @@ private:
     // Playback (the files named above).
     void onOpenStorage(const wchar_t* path, intptr_t mode);
     void applySiteLayout(int32_t layout);
-    // False for an event that is not one of the playback events handled here.
-    bool onPlaybackEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
     void onPlaybackConnected(const platform::com::ControlSite::EventArgs& args);
     void onPlaybackDisconnected(const platform::com::ControlSite::EventArgs& args);
     void onPlaybackSystemInfoReceived(const platform::com::ControlSite::EventArgs& args);

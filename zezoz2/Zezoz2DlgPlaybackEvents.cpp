@@ -113,14 +113,19 @@ DateTime dateTimeOf(const Variant& value) {
     return fromVariantDate(value.vt == VT_DATE ? value.date : 0.0);
 }
 
+// A date that converted (a part that did not is -1, read back through its packed field as its maximum).
 bool isValidDay(const DateTime& time) {
-    return time.getYear() > 0 && time.getMonth() > 0 && time.getDay() > 0;
+    return time.getYear() >= 100 && time.getYear() <= 9999 && time.getMonth() >= 1 && time.getMonth() <= 12 &&
+           time.getDay() >= 1 && time.getDay() <= 31;
+}
+
+bool isValidMoment(const DateTime& time) {
+    return isValidDay(time) && time.getHour() <= 23 && time.getMinute() <= 59 && time.getSecond() <= 59;
 }
 
 // A moment the recorder plays: a real date and time within the years it records.
 bool isPlayableTime(const DateTime& time) {
-    return isValidDay(time) && time.getHour() >= 0 && time.getMinute() >= 0 && time.getSecond() >= 0 &&
-           time.getYear() >= 2000 && time.getYear() <= 2999;
+    return isValidMoment(time) && time.getYear() >= 2000 && time.getYear() <= 2999;
 }
 
 // The layout that shows a local storage's or unknown recorder's cameras.
@@ -312,6 +317,9 @@ void Zezoz2Dlg::onPlaybackRecordingTimeSliceReceived(const VARIANT* slices) {
         const ComPtr<IDispatch> slice = ComPtr<IDispatch>::attach(raw);
         DateTime from = dateTimeOf(propertyOf(slice.get(), u"from"));
         DateTime to = dateTimeOf(propertyOf(slice.get(), u"to"));
+        if (!isValidMoment(from) || !isValidMoment(to)) {
+            continue;
+        }
         // Held to the day asked for: a section across midnight shows from 00:00:00 or up to 23:59:59.
         if (from < dayBegin) {
             from = dayBegin;

@@ -19,6 +19,8 @@
 #include "appdata/Authorizer.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
+#include "platform/com/Date.h"
+#include "platform/com/SafeArray.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -365,3 +367,116 @@ TEST_F(MainWindowPlaybackTest, ABackupFileOpensAtItsEarliestRecording) {
 }
 
 } // namespace
+
+namespace {
+
+// A system information object that answers only its camera count.
+class CameraCountInfo : public IDispatch {
+public:
+    explicit CameraCountInfo(int16_t cameras) : _cameras(cameras) {}
+    HRESULT QueryInterface(REFIID, void** object) override {
+        *object = this;
+        return S_OK;
+    }
+    uint32_t AddRef() override { return 1; }
+    uint32_t Release() override { return 1; }
+    HRESULT GetTypeInfoCount(uint32_t* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(uint32_t, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT GetIDsOfNames(REFIID, const char16_t* const* names, uint32_t, LCID, DISPID* ids) override {
+        *ids = 1;
+        return std::u16string(names[0]) == u"CameraCount" ? S_OK : DISP_E_UNKNOWNNAME;
+    }
+    HRESULT Invoke(DISPID, REFIID, LCID, uint16_t, DISPPARAMS*, VARIANT* result, EXCEPINFO*, uint32_t*) override {
+        result->vt = VT_I2;
+        result->iVal = _cameras;
+        return S_OK;
+    }
+
+private:
+    int16_t _cameras;
+};
+
+// Hands an event with the site triple of an unknown site and the values to the main window.
+void fire(DISPID id, std::vector<platform::com::Variant> values) {
+    std::vector<platform::com::Variant> all{platform::com::Variant::text(L"Unknown"),
+                                            platform::com::Variant::text(L"10.0.0.9"),
+                                            platform::com::Variant::text(L"")};
+    for (auto& value : values) {
+        all.push_back(std::move(value));
+    }
+    platform::com::ControlSite::EventArgs args;
+    for (const auto& value : all) {
+        args.push_back(&value);
+    }
+    EXPECT_TRUE(mainWindow().onPlaybackEvent(id, args));
+}
+
+platform::com::Variant dates(const std::vector<DATE>& values) {
+    SAFEARRAY* array = SafeArrayCreateVector(VT_DATE, 0, static_cast<uint32_t>(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+        const auto index = static_cast<int32_t>(i);
+        SafeArrayPutElement(array, &index, &values[i]);
+    }
+    return platform::com::Variant::array(VT_DATE, array);
+}
+
+DATE at(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    return platform::com::partsToDate({year, month, day, hour, minute, second});
+}
+
+class PlaybackEventsTest : public ProgramFixture {};
+
+} // namespace
+
+// Crafted playback events: the recorder's camera count held to 0 to 16 for the layout, a calendar with an
+// undated value, duplicates and 1899, and playing times that cannot be followed.
+TEST_F(PlaybackEventsTest, CraftedCountsCalendarsAndTimesAreHeldOrIgnored) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        command(4105);
+        const struct {
+            int16_t cameras;
+            int32_t count;
+            int32_t layout;
+        } counts[] = {{1, 1, 0}, {4, 4, 1}, {9, 9, 2}, {40, 16, 3}, {-3, 0, 3}, {2, 2, 1}};
+        for (const auto& c : counts) {
+            CameraCountInfo info(c.cameras);
+            fire(0x102, {platform::com::Variant::dispatch(&info)});
+            EXPECT_EQ(window.playbackCameraCount(), c.count) << c.cameras;
+            EXPECT_EQ(window.screenLayout(), c.layout) << c.cameras;
+        }
+
+        // An undated value is dropped: the latest real day is selected, not the invalid one.
+        fire(0x104, {dates({at(2024, 3, 5), -1e9, at(2024, 3, 5, 12), 0.0, at(2024, 3, 7)})});
+        EXPECT_EQ(panel().calendar().getRecordedDays(),
+                  (std::set<Date>{Date(1899, 12, 30), Date(2024, 3, 5), Date(2024, 3, 7)}));
+        EXPECT_EQ(panel().calendar().getSelectedDate(), Date(2024, 3, 7));
+
+        // While playing, a garbled or out-of-range time moves nothing and starts no day change: the pause
+        // report that follows ends playing. A real time on another day is followed: the pause continues it.
+        const PlaybackCommandState& state = window.pendingPlayback().state;
+        panel().setSelectedTime(Time(9, 0, 0, 0));
+        for (DATE garbled : {-1e9, at(1999, 12, 31, 10), at(3000, 1, 1, 10)}) {
+            command(4129);
+            ASSERT_EQ(state.mode, PlaybackCommandState::kNormal);
+            fire(0x107, {platform::com::Variant::dateValue(garbled)});
+            EXPECT_EQ(panel().timeTable().cursor, Time(9, 0, 0, 0));
+            fire(0x108, {platform::com::Variant::i4(1)});
+            EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
+        }
+        command(4129);
+        fire(0x107, {platform::com::Variant::dateValue(at(2024, 3, 8, 0, 0, 1))});
+        EXPECT_EQ(panel().timeTable().cursor, Time(0, 0, 1, 0));
+        fire(0x108, {platform::com::Variant::i4(1)});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
+        walked = true;
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
