@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "ProgramFixture.h"
+#include "panels/PanelFixture.h"
 #include "../reelwick/PlayerStorage.h"
 #include "uikit/AppConstants.h"
 #include "appdata/Authorizer.h"
@@ -125,7 +126,8 @@ bool tilesShow(const std::vector<uint32_t>& colours, int32_t n, const std::strin
 
 class MainWindowPlaybackTest : public ProgramFixture {
 protected:
-    MainWindowPlaybackTest() : _recorder(playbackrecording::Recording::coloured()) {}
+    explicit MainWindowPlaybackTest(playbackrecording::Recording recording = playbackrecording::Recording::coloured())
+        : _recorder(std::move(recording)) {}
 
     std::vector<std::string> commandLine(const std::vector<std::string>& more = {}) {
         std::string secret = passwordArgument("1234");
@@ -478,5 +480,108 @@ TEST_F(PlaybackEventsTest, CraftedCountsCalendarsAndTimesAreHeldOrIgnored) {
         closeMainWindow();
     });
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+namespace {
+
+// The coloured recording with its second section moved onto the seconds of the first (5 March from 10:00:00):
+// camera 1's pictures in it are camera 4's, so that the tile tells the sections apart.
+playbackrecording::Recording overlapping() {
+    using namespace playbackrecording;
+    const Recording coloured = Recording::coloured();
+    std::vector<Section> sections = coloured.sections();
+    sections[1].begin = sections[0].begin;
+    sections[1].end = sections[0].end;
+    std::vector<StoredFrame> frames;
+    std::vector<StoredFrame> second;
+    for (const StoredFrame& frame : coloured.frames()) {
+        if (frame.section == 2) {
+            continue;
+        }
+        frames.push_back(frame);
+        if (frame.section != 1) {
+            continue;
+        }
+        StoredFrame copy = frame;
+        copy.section = 2;
+        if (frame.type == kVideo && frame.camera == 0) {
+            for (const StoredFrame& other : coloured.frames()) {
+                if (other.section == 1 && other.type == kVideo && other.camera == 3 && other.time == frame.time &&
+                    other.sequence == frame.sequence && other.timeStamp == frame.timeStamp) {
+                    copy.payload = other.payload;
+                    copy.extension = other.extension;
+                }
+            }
+        }
+        second.push_back(copy);
+    }
+    frames.insert(frames.end(), second.begin(), second.end());
+    std::stable_sort(frames.begin(), frames.end(), [](const StoredFrame& a, const StoredFrame& b) {
+        return a.time < b.time || (a.time == b.time && a.camera < b.camera);
+    });
+    return Recording(sections, frames);
+}
+
+class OverlapPlaybackTest : public MainWindowPlaybackTest {
+protected:
+    OverlapPlaybackTest() : MainWindowPlaybackTest(overlapping()) {}
+};
+
+} // namespace
+
+// Two sections over the same seconds of camera 1: a click offers both, the one chosen plays, dismissing
+// the menu sends nothing, and the first and last recording never ask.
+TEST_F(OverlapPlaybackTest, AClickWhereSectionsOverlapAsksWhichOneToPlay) {
+    const auto& colours = playbackrecording::Recording::kCameraColours;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    const auto walk = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        ASSERT_TRUE(openCalendar(Date(2024, 3, 7)));
+        click(dayButton(5));
+        ASSERT_TRUE(pumpUntil([&] {
+            return panel().calendar().getSelectedDate() == Date(2024, 3, 5) && panel().timeTable().sections().size() == 2;
+        }));
+        ShownWindows menus;
+        std::vector<std::wstring> offered;
+        pickMenuItem(menus, L"2", &offered);
+        clickRow(0, Time(10, 0, 0, 0));
+        EXPECT_EQ(offered, (std::vector<std::wstring>{L"1", L"2"}));
+        EXPECT_EQ(panel().timeTable().selectedSection, 2u);
+        EXPECT_TRUE(tilesShow({colours[3]}, 3, pngPath("MainWindowPlaybackSection2")));
+
+        pickMenuItem(menus, L"no such item");
+        window.enablePlaybackControls(false);
+        clickRow(0, Time(10, 0, 0, 0));
+        EXPECT_EQ(panel().timeTable().selectedSection, 2u);
+        // Nothing was asked of the recorder: no jump ends with a pause report.
+        platform::ui::pumpMessages();
+        EXPECT_FALSE(window.button(4129)->isWindowEnabled());
+        window.enablePlaybackControls(true);
+
+        pickMenuItem(menus, L"1");
+        clickRow(0, Time(10, 0, 0, 0));
+        EXPECT_EQ(panel().timeTable().selectedSection, 1u);
+        EXPECT_TRUE(tilesShow({colours[0]}, 3, pngPath("MainWindowPlaybackSection1")));
+
+        // The first and the last recording take the first and the last section without a menu.
+        bool asked = false;
+        menus.when<PopupMenu>([&asked](PopupMenu& menu) {
+            asked = true;
+            uikit_test::mouseClick(menu, QPoint(-5, -5));
+        });
+        command(4132);
+        EXPECT_EQ(panel().timeTable().selectedSection, 2u);
+        command(4122);
+        EXPECT_EQ(panel().timeTable().selectedSection, 1u);
+        EXPECT_FALSE(asked);
+        walked = true;
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        walk();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
     EXPECT_TRUE(walked);
 }
