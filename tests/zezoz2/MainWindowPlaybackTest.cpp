@@ -18,6 +18,8 @@
 #include "../reelwick/PlayerStorage.h"
 #include "uikit/AppConstants.h"
 #include "appdata/Authorizer.h"
+#include "appdata/Setup.h"
+#include "appdata/SetupDatabase.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Date.h"
@@ -267,10 +269,15 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
         EXPECT_EQ(window.pendingPlayback().selection, PendingPlayback::kLatest);
         EXPECT_FALSE(window.button(4129)->isWindowEnabled());
         walked = true;
+        // Close, with Yes at the question: nothing is left to wait for.
+        _driver.answer(QMessageBox::Yes);
+        platform::ui::postMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, Zezoz2Dlg::kCloseCommand, 0);
     };
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
         walk();
-        closeMainWindow();
+        if (!walked) {
+            closeMainWindow();
+        }
     });
     EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
     EXPECT_TRUE(walked);
@@ -282,14 +289,25 @@ TEST_F(MainWindowPlaybackTest, ATimeOnTheCommandLineSelectsItsDayOrTheLatestWhen
         Date day;
         Time cursor;
         bool notFound;
+        int32_t language;
+        const char* png;
     };
     const Case cases[] = {
-        {"/time:2024-03-05 14:00:01", Date(2024, 3, 5), Time(14, 0, 1, 0), false},
+        {"/time:2024-03-05 14:00:01", Date(2024, 3, 5), Time(14, 0, 1, 0), false, 1033, "MainWindowPlaybackTime-en"},
         // The latest recording instead: section 3 from 09:30:00.
-        {"/time:2024-03-06 14:00:01", Date(2024, 3, 7), Time(9, 30, 0, 0), true},
+        {"/time:2024-03-06 14:00:01", Date(2024, 3, 7), Time(9, 30, 0, 0), true, 1042, "MainWindowPlaybackTime-ko"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.time);
+        ::Setup& setup = *::Setup::getInstance();
+        std::filesystem::create_directories(dataFile(""));
+        setup.open(dataFile("setup.db"));
+        {
+            SetupBatch batch(setup);
+            batch.database().setInt("display/Language", c.language);
+            batch.commit(0);
+        }
+        setup.close();
         Authorizer::getInstance()->user() = User();
         _driver.reset();
         _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
@@ -304,6 +322,8 @@ TEST_F(MainWindowPlaybackTest, ATimeOnTheCommandLineSelectsItsDayOrTheLatestWhen
             if (!c.notFound) {
                 EXPECT_EQ(cursor, c.cursor);
             }
+            EXPECT_EQ(languageText("IDS_SUNDAY_ABBR_1"), c.language == 1042 ? L"\uC77C" : L"S");
+            mainWindow().widget()->grab().toImage().save(QString::fromStdString(pngPath(c.png)));
             EXPECT_EQ(mainWindow().pendingPlayback().selection, PendingPlayback::kLatest);
             closeMainWindow();
         });
