@@ -491,11 +491,32 @@ TEST_F(PlaybackEventsTest, CraftedCountsCalendarsAndTimesAreHeldOrIgnored) {
             fire(0x108, {platform::com::Variant::i4(1)});
             EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
         }
+        // A day before the calendar's latest is selected at the pause.
         command(4129);
-        fire(0x107, {platform::com::Variant::dateValue(at(2024, 3, 8, 0, 0, 1))});
+        fire(0x107, {platform::com::Variant::dateValue(at(2024, 3, 6, 0, 0, 1))});
         EXPECT_EQ(panel().timeTable().cursor, Time(0, 0, 1, 0));
         fire(0x108, {platform::com::Variant::i4(1)});
         EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
+        EXPECT_EQ(panel().calendar().getSelectedDate(), Date(2024, 3, 6));
+        fire(0x105, {platform::com::Variant::array(VT_DISPATCH, SafeArrayCreateVector(VT_DISPATCH, 0, 0))});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
+        // Until the next playback command, another day is not followed.
+        fire(0x107, {platform::com::Variant::dateValue(at(2024, 3, 7, 0, 0, 1))});
+        fire(0x108, {platform::com::Variant::i4(1)});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
+        // A day after the latest asks for the calendar, which then selects that day rather than its latest,
+        // and the day's slices resume playing.
+        command(4129);
+        fire(0x107, {platform::com::Variant::dateValue(at(2024, 3, 9, 0, 0, 1))});
+        fire(0x108, {platform::com::Variant::i4(1)});
+        EXPECT_EQ(panel().calendar().getSelectedDate(), Date(2024, 3, 6));
+        fire(0x104, {dates({at(2024, 3, 5), at(2024, 3, 7), at(2024, 3, 9), at(2024, 3, 10)})});
+        EXPECT_EQ(panel().calendar().getSelectedDate(), Date(2024, 3, 9));
+        fire(0x105, {platform::com::Variant::array(VT_DISPATCH, SafeArrayCreateVector(VT_DISPATCH, 0, 0))});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
+        EXPECT_TRUE(panel().calendar().isClickable());
+        fire(0x108, {platform::com::Variant::i4(1)});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
         walked = true;
         closeMainWindow();
     });
