@@ -15,8 +15,8 @@ using namespace platform::ui;
 using platform::com::toVariantDate;
 
 namespace {
-constexpr uint32_t kFirstTransportCommand = 4122;
-constexpr uint32_t kLastTransportCommand = 4132;
+constexpr uint32_t kFirstTransportCommand = PlaybackCommandState::kJumpBackward;
+constexpr uint32_t kLastTransportCommand = PlaybackCommandState::kJumpForward;
 constexpr uint32_t kFirstSearchTab = 4133;
 constexpr DISPID kRequestEventCalendar = 0x20A;
 constexpr DISPID kRequestTextInCalendar = 0x20E;
@@ -178,7 +178,9 @@ bool Zezoz2Dlg::onPlaybackCommand(uint32_t command) {
     PlaybackCommandState& state = _pendingPlayback.state;
     const bool wasPlaying = state.mode != PlaybackCommandState::kStopped;
     const int32_t action = state.applyCommand(command);
-    if ((command >= 4123 && command <= 4126) || (command >= 4128 && command <= 4131)) {
+    // Everything but the jumps and the pause closes the search panels.
+    if ((command >= PlaybackCommandState::kFasterBackward && command <= PlaybackCommandState::kStepBackward) ||
+        (command >= PlaybackCommandState::kStepForward && command <= PlaybackCommandState::kFasterForward)) {
         postMessage(getSafeHwnd(), WM_HIDE_SEARCH_PANELS, kAllSearchPanels, 0);
     }
     switch (action) {
