@@ -587,10 +587,13 @@ TEST_F(OverlapPlaybackTest, AClickWhereSectionsOverlapAsksWhichOneToPlay) {
         ShownWindows menus;
         std::vector<std::wstring> offered;
         pickMenuItem(menus, L"2", &offered);
+        window.enablePlaybackControls(false);
         clickRow(0, Time(10, 0, 0, 0));
         EXPECT_EQ(offered, (std::vector<std::wstring>{L"1", L"2"}));
         EXPECT_EQ(panel().timeTable().selectedSection, 2u);
         EXPECT_TRUE(tilesShow({colours[3]}, 3, pngPath("MainWindowPlaybackSection2")));
+        // The jump's pause report.
+        ASSERT_TRUE(pumpUntil([&] { return window.button(4129)->isWindowEnabled(); }));
 
         pickMenuItem(menus, L"no such item");
         window.enablePlaybackControls(false);
