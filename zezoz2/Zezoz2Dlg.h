@@ -375,6 +375,9 @@ private:
     Date _latestRecordedDay;
     // A jump to an end that waits for the pause.
     bool _jumpDue = false;
+    // Jumps asked for whose pause report has not come: a report that comes after a newer play command
+    // belongs to the jump and leaves the playing state alone.
+    int32_t _jumpReportsDue = 0;
     DateTime _gotoMoment = DateTime::invalid();
     std::unique_ptr<UniqueID> _storageSiteId;
     // The recorder's storages (id, type) and the one asked for.

@@ -247,6 +247,7 @@ void Zezoz2Dlg::onPlaybackDisconnected(const ControlSiteArgs& args) {
         setConnectionState(kIdle);
     }
     _playbackProductCode = 0;
+    _jumpReportsDue = 0;
     _refreshPending = false;
     _dayChangeDay = Date();
     _latestRecordedDay = Date();
@@ -357,6 +358,7 @@ void Zezoz2Dlg::onPlaybackRecordingSectionListReceived(DATE from, DATE to, const
         _control.ShowMessage(languageText("IDS_NOT_FOUND"), kShortMessage);
         return;
     }
+    ++_jumpReportsDue;
     _control.Play(0, kPlayTypeJump, from, to, 0, ids.size() == 1 ? ids.front() : 0);
 }
 
@@ -390,6 +392,14 @@ void Zezoz2Dlg::onPlaybackPaused(int32_t reason) {
             _calendarPanel->selectDate(_dayChangeDay);
         }
         return;
+    }
+    if (_jumpReportsDue > 0) {
+        --_jumpReportsDue;
+        // The jump's report, overtaken by a play command of the operator: playing goes on.
+        if (_pendingPlayback.state.mode != PlaybackCommandState::kStopped) {
+            enablePlaybackControls(true);
+            return;
+        }
     }
     showPlayButtons(false);
     if (_jumpDue) {

@@ -124,6 +124,9 @@ void Zezoz2Dlg::showPlaybackSpeed(int32_t speed, bool forward) {
 }
 
 void Zezoz2Dlg::play(const DateTime& to, const DateTime& from, int32_t type, int32_t direction, int32_t argument) {
+    if (type == kPlayTypeJump) {
+        ++_jumpReportsDue;
+    }
     const bool calendar = _pendingPlayback.searchMode == PendingPlayback::kCalendarSearch;
     _control.Play(0, type, toVariantDate(calendar ? from : kRangeBegin), toVariantDate(calendar ? to : kRangeEnd),
                   direction, argument);

@@ -517,6 +517,21 @@ TEST_F(PlaybackEventsTest, CraftedCountsCalendarsAndTimesAreHeldOrIgnored) {
         EXPECT_TRUE(panel().calendar().isClickable());
         fire(0x108, {platform::com::Variant::i4(1)});
         EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
+
+        // A jump's pause report that comes after the next play command leaves playing alone; the play's
+        // own report then stops it.
+        SAFEARRAY* one = SafeArrayCreateVector(VT_I4, 0, 1);
+        const int32_t first = 0, section = 2;
+        SafeArrayPutElement(one, &first, &section);
+        fire(0x106, {platform::com::Variant::dateValue(at(2024, 3, 5, 10)),
+                     platform::com::Variant::dateValue(at(2024, 3, 5, 11)), platform::com::Variant::array(VT_I4, one)});
+        command(4129);
+        fire(0x108, {platform::com::Variant::i4(4)});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kNormal);
+        EXPECT_FALSE(window.button(4129)->isWindowVisible());
+        fire(0x108, {platform::com::Variant::i4(3)});
+        EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
+        EXPECT_TRUE(window.button(4129)->isWindowVisible());
         walked = true;
         closeMainWindow();
     });
