@@ -30,6 +30,12 @@ void SearchPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CW
     _children.push_back(_preview.get());
     _toolTip = std::make_unique<CToolTipCtrl>();
     _toolTip->create(this);
+    // Theme colours 1 and 2, shown at once.
+    _toolTip->setInitialDelay(0);
+    if (const Lnf* theme = OemIdentifier::getInstance()->getLnf()) {
+        _toolTip->setTipColors(theme->getColor(1), theme->getColor(2));
+    }
+    _toolTip->setMargins(1, 2, 1, 2);
     Setup::getInstance()->addListener(this);
     _created = true;
 }

@@ -47,6 +47,9 @@ public:
 
     void setHold(bool hold) { _hold = hold; }
     void setJump(bool jump) { _jump = jump; }
+    // The playback transport's ignore flag and play direction; the panel's playback rules come with its issue.
+    void setIgnore(bool) {}
+    void setPlayDirection(bool) {}
     bool isHolding() const { return _hold; }
     bool isJumping() const { return _jump; }
     bool isFollowing() const { return _follow; }

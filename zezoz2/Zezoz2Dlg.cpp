@@ -504,6 +504,9 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         if (wParam == AutoSiteTreeBox::kControlId && _autoSiteTree) {
             return onAutoSiteTreeNotify(*reinterpret_cast<const NMHDR*>(lParam));
         }
+        if (wParam == CalendarSearchPanel::kControlId && _calendarPanel) {
+            return onCalendarNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
         break;
     case WM_DISCOVERY_SOCKET: _discovery.onSocketNotice(); return 0;
     case WM_ADD_SITE:
@@ -516,6 +519,10 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_RESET_ALARMS: onResetAlarms(); return 0;
     case WM_PRESET_LABELS: onPresetLabels(); return 0;
     case WM_REFRESH_STATUS: onRefreshStatus(); return 0;
+    // Playback: local storages and the search panels.
+    case WM_OPEN_BACKUP_FILE:
+    case WM_OPEN_STORAGE_DISK: onOpenStorage(reinterpret_cast<const wchar_t*>(wParam), lParam); return 0;
+    case WM_HIDE_SEARCH_PANELS: onHideSearchPanels(static_cast<uint32_t>(wParam)); return 0;
     // The event pop-up comes with its program.
     case WM_EVENT_POPUP:
     case WM_POPUP_CAMERA: return 0;

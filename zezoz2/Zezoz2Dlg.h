@@ -18,6 +18,7 @@
 #include "zezoz2/FavoriteTreeBox.h"
 #include "uikit/TextBox.h"
 #include "zezoz2/HostedZirovezo.h"
+#include "zezoz2/PendingPlayback.h"
 #include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/ZeroconfServiceBrowser.h"
 
@@ -32,6 +33,7 @@ class ProviderTable;
 class ImageRadioButton;
 class PtzPanel;
 class QObject;
+class SearchPanel;
 class Site;
 class TextInPanel;
 class UniqueID;
@@ -218,6 +220,29 @@ public:
     void stopSequence();
     // The dwell of a sequence entry, in seconds.
     int32_t sequenceSeconds() const { return _sequenceSeconds; }
+    // Playback: its connect flows (Zezoz2DlgPlaybackConnect.cpp), the search modes, playback buttons and
+    // calendar notifications (Zezoz2DlgSearchMode.cpp) and the control's playback events
+    // (Zezoz2DlgPlaybackEvents.cpp).
+    static constexpr uint32_t WM_OPEN_STORAGE_DISK = 0x514;
+    static constexpr uint32_t kJumpTimer = 259;
+    static constexpr int32_t kLocalStorageSource = 0;
+    static constexpr int32_t kRemoteSource = 1;
+    // The local playback of a backup file or a recorder disk, from its earliest recording.
+    void connectStoragePlayback(const std::wstring& path);
+    const PendingPlayback& pendingPlayback() const { return _pendingPlayback; }
+    int32_t playbackSource() const { return _playbackSource; }
+    int32_t playbackCameraCount() const { return _playbackCameraCount; }
+    // The go-to dialog's last moment; invalid before its first OK.
+    const DateTime& gotoMoment() const { return _gotoMoment; }
+    void enablePlaybackControls(bool enable);
+    void enableSearchTabs(bool enable);
+    void selectSearchMode(int32_t mode);
+    void refreshSearchMode(bool force);
+    void showSearchPanel();
+    void showPlaybackSpeed(int32_t speed, bool forward);
+    void play(const DateTime& to, const DateTime& from, int32_t type, int32_t direction, int32_t argument);
+    // A playback event of the control by dispatch id; false for an event that is not one handled here.
+    bool onPlaybackEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -291,7 +316,8 @@ private:
     bool promptSiteAccount(Site& site, int32_t origin, bool addButton);
     // The cameras of the site that are connected now, from the stored or found record.
     BitMask32 connectedCamerasOf(const Site& site) const;
-    void connectSitePlayback(const Site&, int32_t, const DateTime*) {}
+    // The playback of a site's recordings, from the time given or else from the latest recording.
+    void connectSitePlayback(Site site, int32_t origin, const DateTime* time);
     // The remote setup of a site; the connection state stays as it is.
     void connectSiteSetup(const Site& site, int32_t origin);
     void createSiteTree();
@@ -364,6 +390,47 @@ private:
     std::unique_ptr<Favorite> _connectedFavorite;
     std::unique_ptr<PopupMenu> _sequenceMenu;
     int32_t _sequenceSeconds = 10;
+    // Playback (the files named above).
+    void onOpenStorage(const wchar_t* path, intptr_t mode);
+    void onPlaybackConnected(const platform::com::ControlSite::EventArgs& args);
+    void onPlaybackDisconnected(const platform::com::ControlSite::EventArgs& args);
+    void onPlaybackSystemInfoReceived(const platform::com::ControlSite::EventArgs& args);
+    void onPlaybackRecordingCalendarReceived(const VARIANT* dates);
+    void onPlaybackRecordingTimeSliceReceived(const VARIANT* slices);
+    void onPlaybackRecordingSectionListReceived(DATE from, DATE to, const VARIANT* sections);
+    void onPlaybackTimeChanged(DATE time);
+    void onPlaybackPaused(int32_t reason);
+    void onPlaybackPlayStarted(const VARIANT* preview);
+    void onPlaybackStorageListReceived(const VARIANT* storages);
+    void onPlaybackStorageChanged();
+    platform::ui::LRESULT onCalendarNotify(const platform::ui::NMHDR& header);
+    void goToTime();
+    bool onPlaybackCommand(uint32_t command);
+    void onHideSearchPanels(uint32_t panels);
+    void onJumpTimer();
+    // Plays over the whole search range, so that the recorder goes on from where it is.
+    void playWholeRange(int32_t type, bool forward, int32_t argument);
+    // The play buttons of a stopped transport, or those of the state's direction and speed.
+    void showPlayButtons(bool playing);
+    // The panel of a search mode; null for a mode whose panel is not made.
+    SearchPanel* searchPanel(int32_t mode) const;
+    PendingPlayback _pendingPlayback;
+    int32_t _playbackSource = kRemoteSource;
+    int32_t _playbackCameraCount = 0;
+    // The day change of a play across midnight: pending, the day moved into, the calendar's latest day.
+    bool _refreshPending = false;
+    Date _dayChangeDay;
+    Date _latestRecordedDay;
+    // A jump to an end that waits for the pause.
+    bool _jumpDue = false;
+    // Jumps asked for whose pause report has not come: a report that comes after a newer play command
+    // belongs to the jump and leaves the playing state alone.
+    int32_t _jumpReportsDue = 0;
+    DateTime _gotoMoment = DateTime::invalid();
+    std::unique_ptr<UniqueID> _storageSiteId;
+    // The recorder's storages (id, type) and the one asked for.
+    std::vector<std::pair<std::wstring, int32_t>> _storages;
+    size_t _currentStorage = 0;
 
     zezoz2::CommandLineInfo& _commandLineInfo;
     DebugKeySequence _keySequence;

@@ -60,6 +60,9 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     if (onFavoriteCommand(command) || onSiteCommand(command)) {
         return true;
     }
+    if (onPlaybackCommand(command)) {
+        return true;
+    }
     if (command >= 4108 && command <= 4115) {
         setScreenLayout(static_cast<int32_t>(command - 4108));
         return true;
@@ -134,6 +137,8 @@ void Zezoz2Dlg::setupMenu() {
 void Zezoz2Dlg::onTimer(uint32_t id) {
     if (id == kSequenceTimer) {
         onSequenceTimer();
+    } else if (id == kJumpTimer) {
+        onJumpTimer();
     } else if (id == kBandwidthTimer) {
         _bandwidth = doubleOf(_control.invoke(kUploadBps)) + doubleOf(_control.invoke(kDownloadBps));
         invalidate(false);

@@ -26,6 +26,7 @@ void Zezoz2Dlg::createSearchPanels() {
     _calendarPanel->create(place.left, place.top, place.width(), place.height(), this,
                            CalendarSearchPanel::kControlId);
     _calendarPanel->showWindow(SW_HIDE);
+    showPlayButtons(false);
 }
 
 void Zezoz2Dlg::placeSearchPanels() {

@@ -1,6 +1,7 @@
 #include "zirovezo/ComDvrStatus.h"
 
 #include "platform/sys/CodePage.h"
+#include "platform/com/VariantDate.h"
 
 const InfoClassIdentity& ComDvrStatus::identity() {
     static const InfoClassIdentity identity{"ComDvrStatus", "IComDvrStatus", zirovezo::CLSID_ComDvrStatus,
@@ -43,10 +44,10 @@ HRESULT ComDvrStatus::mask(DvrStatusRecord::Pair pair, uint32_t* value) const {
 HRESULT ComDvrStatus::get_Version(BSTR* value) {
     return copyTextTo(platform::sys::ansiToWide(_record.version), value);
 }
-HRESULT ComDvrStatus::get_RecordFrom(DATE* value) { return giveValue(value, automationDate(_record.recordFrom)); }
-HRESULT ComDvrStatus::get_RecordTo(DATE* value) { return giveValue(value, automationDate(_record.recordTo)); }
-HRESULT ComDvrStatus::get_ArchiveFrom(DATE* value) { return giveValue(value, automationDate(_record.archiveFrom)); }
-HRESULT ComDvrStatus::get_ArchiveTo(DATE* value) { return giveValue(value, automationDate(_record.archiveTo)); }
+HRESULT ComDvrStatus::get_RecordFrom(DATE* value) { return giveValue(value, platform::com::toVariantDate(_record.recordFrom)); }
+HRESULT ComDvrStatus::get_RecordTo(DATE* value) { return giveValue(value, platform::com::toVariantDate(_record.recordTo)); }
+HRESULT ComDvrStatus::get_ArchiveFrom(DATE* value) { return giveValue(value, platform::com::toVariantDate(_record.archiveFrom)); }
+HRESULT ComDvrStatus::get_ArchiveTo(DATE* value) { return giveValue(value, platform::com::toVariantDate(_record.archiveTo)); }
 HRESULT ComDvrStatus::get_CameraCount(int16_t* value) { return count(DvrStatusRecord::Cameras, value); }
 HRESULT ComDvrStatus::get_VideoLossInfo(uint32_t* value) { return mask(DvrStatusRecord::Cameras, value); }
 HRESULT ComDvrStatus::get_MotionInfo(uint32_t* value) { return mask(DvrStatusRecord::Motion, value); }

@@ -1,6 +1,7 @@
 #include "zirovezo/ComEventInfo.h"
 
 #include "zirovezo/InfoFields.h"
+#include "platform/com/VariantDate.h"
 
 const InfoClassIdentity& ComEventInfo::identity() {
     static const InfoClassIdentity identity{"ComEventInfo", "IEventInfo", zirovezo::CLSID_ComEventInfo,
@@ -26,7 +27,7 @@ HRESULT ComEventInfo::get_type(int32_t* value) {
     return giveValue<int32_t>(value, oneKnownBit ? kind : 0);
 }
 
-HRESULT ComEventInfo::get_Time(DATE* value) { return giveValue(value, automationDate(_entry.time)); }
+HRESULT ComEventInfo::get_Time(DATE* value) { return giveValue(value, platform::com::toVariantDate(_entry.time)); }
 HRESULT ComEventInfo::get_ID(int32_t* value) { return giveValue<int32_t>(value, _entry.carried); }
 HRESULT ComEventInfo::get_ChannelMask(int32_t* value) {
     return giveValue(value, static_cast<int32_t>(_entry.channels.getFlags()));

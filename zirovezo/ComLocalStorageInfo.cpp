@@ -1,4 +1,5 @@
 #include "zirovezo/ComLocalStorageInfo.h"
+#include "platform/com/VariantDate.h"
 
 const InfoClassIdentity& ComLocalStorageInfo::identity() {
     static const InfoClassIdentity identity{"ComLocalStorageInfo", "ILocalStorageInfo",
@@ -28,7 +29,7 @@ HRESULT ComLocalStorageInfo::textOf(const BstrField& field, BSTR* value) {
 HRESULT ComLocalStorageInfo::get_Path(BSTR* value) { return textOf(_path, value); }
 HRESULT ComLocalStorageInfo::get_type(int32_t* value) { return giveValue(value, _type); }
 HRESULT ComLocalStorageInfo::get_Description(BSTR* value) { return textOf(_description, value); }
-HRESULT ComLocalStorageInfo::get_from(DATE* value) { return giveValue(value, automationDate(_from)); }
-HRESULT ComLocalStorageInfo::get_to(DATE* value) { return giveValue(value, automationDate(_to)); }
+HRESULT ComLocalStorageInfo::get_from(DATE* value) { return giveValue(value, platform::com::toVariantDate(_from)); }
+HRESULT ComLocalStorageInfo::get_to(DATE* value) { return giveValue(value, platform::com::toVariantDate(_to)); }
 HRESULT ComLocalStorageInfo::get_Size(int64_t* value) { return giveValue(value, _size); }
 HRESULT ComLocalStorageInfo::get_name(BSTR* value) { return textOf(_name, value); }

@@ -4,6 +4,7 @@
 
 #include "platform/sys/CodePage.h"
 #include "zirovezo/InfoFields.h"
+#include "platform/com/VariantDate.h"
 
 const InfoClassIdentity& ComTextInInfo::identity() {
     static const InfoClassIdentity identity{"ComTextInInfo", "ITextInInfo", zirovezo::CLSID_ComTextInInfo,
@@ -25,7 +26,7 @@ HRESULT ComTextInInfo::get_ChannelMask(int32_t* value) {
     return giveValue(value, static_cast<int32_t>(_entry.channels.getFlags()));
 }
 
-HRESULT ComTextInInfo::get_Time(DATE* value) { return giveValue(value, automationDate(_entry.time)); }
+HRESULT ComTextInInfo::get_Time(DATE* value) { return giveValue(value, platform::com::toVariantDate(_entry.time)); }
 
 // At most 63 bytes of UTF-8, whether or not the item's text ends in a NUL.
 HRESULT ComTextInInfo::get_Text(BSTR* value) {

@@ -2,6 +2,7 @@
 
 #include "protocol/playback/PlaybackEntries.h"
 #include "zirovezo/InfoFields.h"
+#include "platform/com/VariantDate.h"
 
 const InfoClassIdentity& ComTimeSlice::identity() {
     static const InfoClassIdentity identity{"TimeSlice", "ITimeSlice", zirovezo::CLSID_TimeSlice, zirovezo::IID_ITimeSlice,
@@ -22,8 +23,8 @@ const std::vector<InfoProperty<ITimeSlice>>& ComTimeSlice::properties() {
 
 void ComTimeSlice::set(const TimeSlice& slice) {
     _sectionId = slice.sectionId;
-    _from = automationDate(slice.interval.getBegin());
-    _to = automationDate(slice.interval.getEnd());
+    _from = platform::com::toVariantDate(slice.interval.getBegin());
+    _to = platform::com::toVariantDate(slice.interval.getEnd());
     _channelMask = slice.channels.getFlags();
 }
 

@@ -1,6 +1,5 @@
 #include "zirovezo/InfoFields.h"
 
-#include "platform/com/Date.h"
 
 namespace {
 
@@ -40,9 +39,4 @@ HRESULT copyTextTo(const std::wstring& text, BSTR* out) {
     if (text.empty()) return S_OK;
     *out = platform::com::allocBstr(text);
     return *out ? S_OK : E_OUTOFMEMORY;
-}
-
-DATE automationDate(const DateTime& time) {
-    return platform::com::partsToDate({time.getYear(), time.getMonth(), time.getDay(), time.getHour(),
-                                       time.getMinute(), time.getSecond()});
 }

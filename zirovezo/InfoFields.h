@@ -31,10 +31,6 @@ private:
 // when it cannot be allocated.
 HRESULT copyTextTo(const std::wstring& text, BSTR* out);
 
-// The automation date of a date and time from its year, month, day, hour, minute and second; 0 when
-// they make no date.
-DATE automationDate(const DateTime& time);
-
 // A value for a caller's out slot; E_POINTER for a null slot.
 template <typename T> HRESULT giveValue(T* out, T value) {
     if (!out) return E_POINTER;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "codec/MediaFrame.h"
-#include "platform/com/Date.h"
+#include "platform/com/VariantDate.h"
 
 namespace {
 
@@ -22,13 +22,8 @@ bool pictureIs(const MediaFrame& frame, uint32_t length, uint16_t width, uint16_
 
 } // namespace
 
-DateTime automationDateTime(DATE value) {
-    const platform::com::DateParts parts = platform::com::dateToParts(value);
-    return DateTime(parts.year, parts.month, parts.day, parts.hour, parts.minute, parts.second, 0);
-}
-
 Interval automationInterval(DATE from, DATE to) {
-    return Interval(automationDateTime(from), automationDateTime(to));
+    return Interval(platform::com::fromVariantDate(from), platform::com::fromVariantDate(to));
 }
 
 Interval fullSearchRange() {

@@ -11,8 +11,7 @@ class MediaFrame;
 // The playback road's small rules: dates from the host, the layout that shows a set of tiles, the codes
 // the host receives, and what a picture says of covert recording.
 
-// A date and time from an automation date, part by part; a part that does not convert is -1 (zone 0).
-DateTime automationDateTime(DATE value);
+// The interval between two automation dates (platform::com::fromVariantDate of each).
 Interval automationInterval(DATE from, DATE to);
 // 1900-01-01 00:00:00 to 2100-12-31 23:59:59.
 Interval fullSearchRange();

@@ -26,6 +26,7 @@
 #include "zirovezo/PlaybackRules.h"
 #include "zirovezo/PlaybackWindowMessages.h"
 #include "zirovezo/screen/Screen.h"
+#include "platform/com/VariantDate.h"
 
 using platform::com::Variant;
 using platform::ui::LPARAM;
@@ -243,7 +244,7 @@ void ZirovezoCtrl::onPlaybackDates(int32_t handle, DISPID event, LPARAM lParam) 
     int32_t index = 0;
     for (const Date& day : dates ? *dates : DateSet()) {
         debugPrint("%04d-%02d-%02d\n", day.getYear(), day.getMonth(), day.getDay());
-        const DATE value = automationDate(DateTime(day.getYear(), day.getMonth(), day.getDay(), 0, 0, 0, 0));
+        const DATE value = platform::com::toVariantDate(DateTime(day.getYear(), day.getMonth(), day.getDay(), 0, 0, 0, 0));
         if (array) SafeArrayPutElement(array, &index, &value);
         ++index;
     }
@@ -271,8 +272,8 @@ void ZirovezoCtrl::onSectionList(int32_t handle, DISPID event, LPARAM lParam) {
         SafeArrayPutElement(array, &index, &id);
     }
     std::vector<Variant> args = playbackSiteTriple(handle);
-    args.push_back(Variant::dateValue(automationDate(record->interval.getBegin())));
-    args.push_back(Variant::dateValue(automationDate(record->interval.getEnd())));
+    args.push_back(Variant::dateValue(platform::com::toVariantDate(record->interval.getBegin())));
+    args.push_back(Variant::dateValue(platform::com::toVariantDate(record->interval.getEnd())));
     args.push_back(Variant::array(VT_I4, array));
     fire(event, args);
 }
@@ -319,7 +320,7 @@ void ZirovezoCtrl::onPlaybackTime(int32_t handle) {
         _playbackTimes.erase(found);
     }
     std::vector<Variant> args = playbackSiteTriple(handle);
-    args.push_back(Variant::dateValue(automationDate(time)));
+    args.push_back(Variant::dateValue(platform::com::toVariantDate(time)));
     fire(kPlaybackTimeChanged, args);
 }
 

@@ -16,6 +16,7 @@
 #include "appdata/SiteContainer.h"
 #include "support/TempDir.h"
 #include "support/avahi/DiscoveryDaemons.h"
+#include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/x11/XDisplay.h"
@@ -424,6 +425,87 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     display.grabUntil(QRect(window->center(), QSize(4, 4)),
                       [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; }, asked);
     EXPECT_TRUE(asked);
+    display.key("Return");
+    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    EXPECT_EQ(0, program.wait()) << program.errors();
+}
+
+// Playback as a user meets it: the recorder named on the command line for playback, its latest recording
+// shown with the calendar search open, then a day and a moment in the time table picked by clicks.
+TEST(Zezoz2JourneyTest, PlaysTheNamedRecorderFromItsLatestRecordingAndFromAClickInTheTimeTable) {
+    X11_JOURNEY_SERVER(server);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    PlaybackRecorder recorder(playbackrecording::Recording::coloured());
+    const auto& colours = playbackrecording::Recording::kCameraColours;
+    MainFolder folder;
+    const std::string sitePassword = "1234";
+    XProgram::Options options;
+    options.display = server->display();
+    options.environment = folder.environment();
+    options.password = &sitePassword;
+    options.passwordSwitch = "/sitepasswdfd:";
+    XProgram program(folder.bin() + "/Zezoz2",
+                     {"/service:playback", "/sitename:Front", "/siteaddr:127.0.0.1",
+                      "/siteport:" + std::to_string(recorder.port()), "/siteuser:admin"},
+                     options);
+    const auto login = display.waitForWindow("Login");
+    ASSERT_TRUE(login) << program.errors();
+    bool painted = false;
+    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
+                      painted);
+    ASSERT_TRUE(painted);
+    display.click(login->topLeft() + QPoint(200, 23));
+    display.key("a", "Control_L");
+    display.type("Administrator");
+    display.key("Tab");
+    display.key("Return");
+    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    const auto window = display.waitForWindow("QUVEL");
+    ASSERT_TRUE(window);
+    ASSERT_EQ(window->size(), QSize(1024, 620)) << "the designed size";
+    // 8 cameras: 3 x 3 tiles, the upper two rows above the calendar search panel (from y 297).
+    const QRect viewer(8, 36, window->width() - 16, window->height() - 88);
+    const auto tile = [&](int index) {
+        return QPoint(viewer.left() + (index % 3) * (viewer.width() / 3) + viewer.width() / 6,
+                      viewer.top() + (index / 3) * (viewer.height() / 3) + viewer.height() / 9);
+    };
+    const auto shows = [&](int index, uint32_t colour, const std::string& name) {
+        bool shown = false;
+        const QImage picture = display.grabUntil(*window, [&](const QImage& p) { return near(p.pixel(tile(index)), colour); },
+                                                 shown);
+        picture.save(QString::fromStdString(pngPath(name)));
+        return shown;
+    };
+    // The last recording: the key frame before its end, camera 4's.
+    EXPECT_TRUE(shows(3, colours[3], "zezoz2-playback-last")) << program.errors();
+    // Day 5 in the calendar, then camera 1's row at 14:00: that section's first picture, camera 1's.
+    display.click(window->topLeft() + QPoint(77, 368));
+    // The day's button turns to the selected (orange) face.
+    bool daySelected = false;
+    display.grabUntil(*window, [](const QImage& p) {
+        const QRgb pixel = p.pixel(70, 363);
+        return qRed(pixel) > 180 && qGreen(pixel) > 100 && qGreen(pixel) < 190 && qBlue(pixel) < 100;
+    }, daySelected);
+    EXPECT_TRUE(daySelected);
+    // The day's table comes with its slices; until then a click in it finds no recording.
+    bool clicked = false;
+    for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
+        display.click(window->topLeft() + QPoint(528, 351));
+        bool shown = false;
+        display.grabUntil(*window, [&](const QImage& p) { return near(p.pixel(tile(0)), colours[0]); }, shown,
+                          std::chrono::milliseconds(500));
+        clicked = shown;
+    }
+    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-playback-clicked")));
+    EXPECT_TRUE(clicked) << program.errors();
+
+    // Away from the time table, whose tooltip is a window of its own; then close, and Yes at the question.
+    display.move(window->topLeft() + QPoint(600, 150));
+    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() == 1; })) << program.errors();
+    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
+    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() >= 2; })) << program.errors();
+    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-playback-close-question")));
     display.key("Return");
     ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
     EXPECT_EQ(0, program.wait()) << program.errors();

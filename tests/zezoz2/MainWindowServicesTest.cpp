@@ -126,6 +126,9 @@ TEST_F(MainWindowServicesTest, BackupFilesLayoutButtonsStoragesAndNoServer) {
         EXPECT_EQ(window.getMode(), Zezoz2Dlg::kLiveMode);
         window.openBackupFile(L"/data/Day.STRG");
         EXPECT_EQ(window.getMode(), Zezoz2Dlg::kPlaybackMode);
+        // 0x513 reached the storage playback: the control was handed the file for every tile.
+        EXPECT_EQ(window.playbackSource(), Zezoz2Dlg::kLocalStorageSource);
+        EXPECT_EQ(window.control().GetPlaybackSiteInfo(15).address, L"/data/Day.STRG");
         walked = true;
         closeMainWindow();
     });

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "codec/MediaFrame.h"
-#include "platform/com/Date.h"
+#include "platform/com/VariantDate.h"
 #include "zirovezo/PlaybackRules.h"
 
 namespace {
@@ -44,10 +44,13 @@ TEST(PlaybackRules, StopReasonsBackupResultsAndPlayTypes) {
 }
 
 TEST(PlaybackRules, DatesOfTheHostPartByPart) {
-    const DateTime time = automationDateTime(platform::com::partsToDate({2024, 3, 5, 10, 20, 30}));
+    EXPECT_EQ(platform::com::toVariantDate(DateTime(2024, 3, 5, 10, 20, 30, 3600)),
+              platform::com::partsToDate({2024, 3, 5, 10, 20, 30}));
+    EXPECT_EQ(platform::com::toVariantDate(DateTime(2024, 13, 5, 10, 20, 30, 0)), 0.0);
+    const DateTime time = platform::com::fromVariantDate(platform::com::partsToDate({2024, 3, 5, 10, 20, 30}));
     EXPECT_EQ(time, DateTime(2024, 3, 5, 10, 20, 30, 0));
     // A date outside the years the conversion knows gives -1 in every part.
-    EXPECT_EQ(automationDateTime(-1e9), DateTime(-1, -1, -1, -1, -1, -1, 0));
+    EXPECT_EQ(platform::com::fromVariantDate(-1e9), DateTime(-1, -1, -1, -1, -1, -1, 0));
     EXPECT_EQ(fullSearchRange().getBegin(), DateTime(1900, 1, 1, 0, 0, 0, 0));
     EXPECT_EQ(fullSearchRange().getEnd(), DateTime(2100, 12, 31, 23, 59, 59, 0));
 }

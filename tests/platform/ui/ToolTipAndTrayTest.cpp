@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QSystemTrayIcon>
 
 #include <QWidget>
@@ -47,6 +48,40 @@ TEST(ToolTipTest, ToolsShowTheirTextWhileActive) {
     tips.delTool(&tool);
     EXPECT_EQ(tips.getToolCount(), 0);
     EXPECT_TRUE(tool.widget()->toolTip().isEmpty());
+}
+
+TEST(ToolTipTest, OwnLookShowsAtOnceInItsColoursAndMargins) {
+    qtApp();
+    CWnd owner;
+    ASSERT_TRUE(owner.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 100, 100), nullptr, 0));
+    CWnd tool;
+    ASSERT_TRUE(tool.create(L"BUTTON", L"Go", WS_CHILD | WS_VISIBLE, CRect(0, 0, 40, 20), &owner, 1));
+    CToolTipCtrl tips;
+    ASSERT_TRUE(tips.create(&owner));
+    ASSERT_TRUE(tips.addTool(&tool, L"Reload"));
+    tips.setInitialDelay(0);
+    tips.setTipColors(0xFF102030u, 0xFFE0D0C0u);
+    tips.setMargins(1, 2, 1, 2);
+    // The toolkit's own tip is off; the pointer's arrival shows the tip without a rest.
+    EXPECT_TRUE(tool.widget()->toolTip().isEmpty());
+    EXPECT_EQ(tips.shownTip(), nullptr);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(tool.widget(), &enter);
+    QLabel* tip = tips.shownTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->text(), "Reload");
+    EXPECT_EQ(tip->palette().color(QPalette::Window).rgba(), 0xFF102030u);
+    EXPECT_EQ(tip->palette().color(QPalette::WindowText).rgba(), 0xFFE0D0C0u);
+    EXPECT_EQ(tip->contentsMargins(), QMargins(1, 2, 1, 2));
+    // A new text shows in the open tip; leaving hides it; an inactive control shows none.
+    tips.updateTipText(L"Go to time", &tool);
+    EXPECT_EQ(tip->text(), "Go to time");
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(tool.widget(), &leave);
+    EXPECT_EQ(tips.shownTip(), nullptr);
+    tips.activate(false);
+    QCoreApplication::sendEvent(tool.widget(), &enter);
+    EXPECT_EQ(tips.shownTip(), nullptr);
 }
 
 TEST(TrayIconTest, ActionsArrivePostedAsTheCallbackMessage) {

@@ -366,10 +366,16 @@ void PlaybackRecorder::play(Session& session, Packet& request) {
     };
     const StoredFrame* cursor = _recording.frameAt(session.streamer.lastIndex());
 
-    if (playType == 3) { // a jump to the interval's begin
+    if (playType == 3) { // a jump to the interval's begin: the key frame there or after, backward before; a
+                         // section id as the argument keeps to that section
         const StoredFrame* target = nullptr;
         for (const StoredFrame& frame : frames) {
-            if (frame.isKey() && (channels >> frame.camera & 1u) && !(frame.time < interval.getBegin())) {
+            if (!frame.isKey() || !(channels >> frame.camera & 1u) || (argument != 0 && frame.section != argument)) {
+                continue;
+            }
+            if (backward && !(interval.getBegin() < frame.time)) {
+                target = &frame;
+            } else if (!backward && !(frame.time < interval.getBegin())) {
                 target = &frame;
                 break;
             }
