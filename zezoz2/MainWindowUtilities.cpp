@@ -5,8 +5,14 @@
 
 #include "platform/com/Bstr.h"
 #include "platform/com/Date.h"
+#include "oem/OemCode.h"
+#include "oem/OemIdentifier.h"
 
 namespace MainWindowUtilities {
+
+int16_t encType() {
+    return OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+}
 
 const char* storageKindKey(int32_t kind) {
     static constexpr std::array<const char*, 5> kKeys = {"IDS_RECORD_STORAGE", "IDS_READONLY_STORAGE",

@@ -8,6 +8,8 @@
 
 // Small pieces that the main window's start-up, event handlers and flows share.
 namespace MainWindowUtilities {
+// The EncType the control takes for a recorder's connection: 2 in the encrypted edition, else 0.
+int16_t encType();
 // The language key of a remote storage kind of the viewer control.
 const char* storageKindKey(int32_t kind);
 // The code the control's DateFormat takes for a date format setting: 1 to 8 as they are, else 0.

@@ -324,7 +324,7 @@ void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
     if (!resolveSiteAddress(site)) {
         return;
     }
-    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    const int16_t encType = MainWindowUtilities::encType();
     const std::wstring name = wide(site.getName()), address = wide(site.getAddress());
     const std::wstring user = wide(site.getUser()), password = wide(site.getPassword());
     const std::wstring id = wide(idText(site.getId()));
@@ -370,7 +370,7 @@ void Zezoz2Dlg::dropSiteCamera(const Site& dropped, int32_t tile, int32_t camera
         debugPrintln("Zezoz2Dlg: the dropped camera's info objects cannot be made");
         return;
     }
-    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    const int16_t encType = MainWindowUtilities::encType();
     putByName(connection.get(), u"ScreenCamera", Variant::i2(static_cast<int16_t>(tile)));
     putByName(connection.get(), u"SiteName", Variant::text(wide(site.getName())));
     putByName(connection.get(), u"NetworkAddress", Variant::text(wide(site.getAddress())));
@@ -408,7 +408,7 @@ void Zezoz2Dlg::connectSiteSetup(const Site& requested, int32_t origin) {
         viewer->invalidate(false);
     }
     _control.invoke(kShowLoading, {Variant::text(languageText("IDS_LOADING"))});
-    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    const int16_t encType = MainWindowUtilities::encType();
     _control.invoke(kConnectSetup,
                     {Variant::text(wide(site.getName())), Variant::text(wide(site.getAddress())),
                      Variant::i2(static_cast<int16_t>(site.getSetupPort())), Variant::text(wide(site.getUser())),

@@ -11,8 +11,6 @@
 #include "appdata/Setup.h"
 #include "appdata/SetupKeys.h"
 #include "lnf/Lnf.h"
-#include "oem/OemCode.h"
-#include "zezoz2/TreeLook.h"
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/MessageBox.h"
@@ -23,6 +21,7 @@
 #include "zezoz2/FavoriteSetupDialog.h"
 #include "zezoz2/FavoriteTreeBox.h"
 #include "zezoz2/LiveSequencer.h"
+#include "zezoz2/TreeLook.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -229,7 +228,7 @@ void Zezoz2Dlg::connectFavoriteLive(const Favorite& favorite) {
     CredentialCache accounts;
     int32_t entered = 0;
     const bool asks = !isSequenceRunning();
-    const int16_t encType = OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
+    const int16_t encType = MainWindowUtilities::encType();
     for (int16_t tile = 0; tile < Favorite::kSlots; ++tile) {
         // A copy made under the table's lock, which is not held while the account is asked for.
         Site site;

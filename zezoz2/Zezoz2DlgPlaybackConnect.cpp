@@ -2,9 +2,8 @@
 // recorder disk played from this computer (messages 0x513 and 0x514).
 #include "appdata/RecordText.h"
 #include "appdata/Site.h"
-#include "oem/OemCode.h"
-#include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
+#include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using platform::com::Variant;
@@ -20,9 +19,6 @@ std::wstring wide(const std::string& text) {
     return platform::sys::ansiToWide(text);
 }
 
-int16_t encType() {
-    return OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt ? 2 : 0;
-}
 } // namespace
 
 void Zezoz2Dlg::connectSitePlayback(Site site, int32_t origin, const DateTime* time) {
@@ -41,7 +37,7 @@ void Zezoz2Dlg::connectSitePlayback(Site site, int32_t origin, const DateTime* t
         _control.invoke(kSetPlaybackCamera2,
                         {Variant::i2(tile), Variant::text(name), Variant::text(address),
                          Variant::i2(static_cast<int16_t>(site.getPlaybackPort())), Variant::text(user),
-                         Variant::text(password), Variant::i2(encType()), Variant::i2(tile), Variant::text(id),
+                         Variant::text(password), Variant::i2(MainWindowUtilities::encType()), Variant::i2(tile), Variant::text(id),
                          Variant::ui4(static_cast<uint32_t>(origin))});
     }
     _playbackSource = kRemoteSource;
