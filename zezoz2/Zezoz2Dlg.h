@@ -202,6 +202,12 @@ public:
     AutoSiteTreeBox* autoSiteTree() const { return _autoSiteTree.get(); }
     void addFoundSite(const Site& found);
 
+    // The connection dialog (Zezoz2DlgConnectionDialog.cpp): the connect command's form by the mode and the
+    // integration server, and the setup menu's remote setup.
+    void connectCommand();
+    void remoteSetup();
+    void runConnectionDialog(int32_t form, bool onBackupPage);
+
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
 
