@@ -89,8 +89,9 @@ void ConnectPage::hideDialog() {
 }
 
 LRESULT ConnectPage::sendToMainWindow(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    Zezoz2Dlg* main = ProgramState::mainWindow();
-    return main ? sendMessage(main->getSafeHwnd(), message, wParam, lParam) : 0;
+    CWnd* dialog = getParent();
+    CWnd* owner = dialog && dialog->getParent() ? dialog->getParent() : ProgramState::mainWindow();
+    return owner ? sendMessage(owner->handle(), message, wParam, lParam) : 0;
 }
 
 LRESULT ConnectPage::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {

@@ -58,9 +58,9 @@ protected:
     virtual void onDestroy() {}
     // Hides the dialog, the page's parent, before a request: a zero-size move with the hide flag.
     void hideDialog();
-    // A request to the application's main window, answered before it returns; 0 without one.
-    static platform::ui::LRESULT sendToMainWindow(uint32_t message, platform::ui::WPARAM wParam,
-                                                  platform::ui::LPARAM lParam);
+    // A request to the window that opened the dialog (the main window), answered before it returns; 0
+    // without one.
+    platform::ui::LRESULT sendToMainWindow(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
 
 private:
     SortableListCtrl _list;
