@@ -61,7 +61,8 @@ void ConnectPage::fitLastColumn() {
     if (last < 0) {
         return;
     }
-    int32_t width = _list.getClientRect().width();
+    // The header spans the list inside its border.
+    int32_t width = _list.getClientRect().width() - 2 * kListBorder;
     for (int32_t column = 0; column < last; ++column) {
         width -= _list.getColumnWidth(column);
     }

@@ -294,7 +294,8 @@ TEST_F(ConnectionDialogTest, TheLastColumnMakesRoomForTheScrollBarFrom29Rows) {
     auto few = open(0);
     SortableListCtrl& list = few->page(0)->list();
     const int wide = list.getColumnWidth(2);
-    EXPECT_EQ(list.getColumnWidth(0) + list.getColumnWidth(1) + wide, list.getClientRect().width());
+    // The columns fill the list inside its border, with no room left and no horizontal scrolling.
+    EXPECT_EQ(list.getColumnWidth(0) + list.getColumnWidth(1) + wide, list.getClientRect().width() - 2);
     few->destroyWindow();
     storeSite("Site 28");
     auto many = open(0);
