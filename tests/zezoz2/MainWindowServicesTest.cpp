@@ -249,3 +249,18 @@ TEST_F(MainWindowServicesTest, TheBackupTabListsTheBackupsOfTheChosenFolder) {
     EXPECT_EQ(bytesOf(folder + "/crafted.strg"), craftedBefore) << "nothing written to a foreign file";
 }
 
+
+// Started to play a recorder's backup, the program opens the connection dialog in playback on its backup
+// tab.
+TEST_F(MainWindowServicesTest, ThePlaybackBackupStartOpensTheDialogOnTheBackupTab) {
+    std::vector<std::pair<int32_t, int32_t>> opened;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        opened.emplace_back(dialog.mode(), dialog.currentPageKey());
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+    });
+    _driver.finally([&] { return !opened.empty(); }, [&] { closeMainWindow(); });
+    EXPECT_EQ(runProgram({"/service:playbackbackup"}), Zezoz2App::kExitClosed);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(1, static_cast<int32_t>(ConnectionDialog::kBackupPage)));
+}
