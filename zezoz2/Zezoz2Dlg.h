@@ -243,6 +243,11 @@ public:
     void play(const DateTime& to, const DateTime& from, int32_t type, int32_t direction, int32_t argument);
     // A playback event of the control by dispatch id; false for an event that is not one handled here.
     bool onPlaybackEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    // The connection dialog (Zezoz2DlgConnectionDialog.cpp): the connect command's form by the mode and the
+    // integration server, and the setup menu's remote setup.
+    void connectCommand();
+    void remoteSetup();
+    void runConnectionDialog(int32_t form, bool onBackupPage);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -372,7 +377,6 @@ private:
     platform::ui::LRESULT onFavoriteTreeNotify(const platform::ui::NMHDR& header);
     bool onFavoriteCommand(uint32_t command);
     void updateFavoriteEditButtons();
-    bool runFavoriteEditor(Favorite& favorite, bool adding);
     void markConnectedFavorite(int32_t state);
     // The named sequence chosen from the button's menu, with its name; false when none was chosen.
     bool chooseSequenceGroup(std::wstring& name);

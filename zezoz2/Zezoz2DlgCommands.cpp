@@ -39,6 +39,7 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4103: setupMenu(); return true;
     case 4104: changeMode(kLiveMode); return true;
     case 4105: changeMode(kPlaybackMode); return true;
+    case 4106: connectCommand(); return true;
     case 4107: disconnectCommand(); return true;
     case 4116: changePage(true); return true;
     case 4117: changePage(false); return true;
@@ -129,6 +130,9 @@ void Zezoz2Dlg::setupMenu() {
     const int32_t position = _setupMenu->trackPopup(below.x, below.y, 0, false);
     const PopupMenuItem* item = position < 0 ? nullptr : _setupMenu->findItem(position, true);
     // The setup dialog and remote setup come with the setup pages.
+    if (item && item->id == 1) {
+        remoteSetup();
+    }
     if (item && item->id == 2) {
         postMessage(getSafeHwnd(), WM_LOGOUT, 0, 0);
     }

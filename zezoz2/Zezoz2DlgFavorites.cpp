@@ -17,12 +17,11 @@
 #include "uikit/DialogSupport.h"
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/FavoriteEditing.h"
-#include "zezoz2/FavoriteGroupSetupDialog.h"
-#include "zezoz2/FavoriteSetupDialog.h"
+#include "zezoz2/FavoriteEditor.h"
 #include "zezoz2/FavoriteTreeBox.h"
 #include "zezoz2/LiveSequencer.h"
-#include "zezoz2/TreeLook.h"
 #include "zezoz2/MainWindowUtilities.h"
+#include "zezoz2/TreeLook.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -37,10 +36,6 @@ constexpr uint32_t kFavoriteOrigin = 2;
 
 Lnf& theme() {
     return *OemIdentifier::getInstance()->getLnf();
-}
-
-const Oem& edition() {
-    return *OemIdentifier::getInstance()->getOem();
 }
 
 bool hasSetupRight() {
@@ -147,15 +142,6 @@ void Zezoz2Dlg::updateFavoriteEditButtons() {
     }
 }
 
-bool Zezoz2Dlg::runFavoriteEditor(Favorite& favorite, bool adding) {
-    if (edition().usesFavoriteGroups()) {
-        FavoriteGroupSetupDialog dialog(favorite, adding, this);
-        return dialog.doModal() == IDOK;
-    }
-    FavoriteSetupDialog dialog(favorite, adding, this);
-    return dialog.doModal() == IDOK;
-}
-
 void Zezoz2Dlg::addFavorite() {
     if (favoriteCount() >= kMaxFavorites || !_favoriteTree) {
         return;
@@ -178,7 +164,7 @@ void Zezoz2Dlg::addFavorite() {
             favorite->setSlotCamera(tile, info.siteCamera);
         }
     }
-    if (!runFavoriteEditor(*favorite, true)) {
+    if (runFavoriteEditor(*favorite, true, this) != IDOK) {
         return;
     }
     bool added = false;
@@ -199,7 +185,7 @@ void Zezoz2Dlg::editFavorite() {
     if (!node || node->kind != FavoriteTreeBox::kFavorite || !findFavorite(node->id, favorite)) {
         return;
     }
-    if (runFavoriteEditor(favorite, false) && !FavoriteContainer::getInstance()->update(favorite)) {
+    if (runFavoriteEditor(favorite, false, this) == IDOK && !FavoriteContainer::getInstance()->update(favorite)) {
         messageBox(this, languageText("IDS_CANNOT_SAVE"), productName(), MB_OK | MB_ICONWARNING);
     }
 }

@@ -16,7 +16,12 @@
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Window.h"
+#include "DialogOperator.h"
+#include "platform/ui/ControlNotify.h"
 #include "support/FileText.h"
+#include "uikit/DialogSupport.h"
+#include "zezoz2/ConnectPage.h"
+#include "zezoz2/ConnectionDialog.h"
 #include "support/TempDir.h"
 #include "support/dnssd/FakeDnsSd.h"
 #include "support/ui/MessageLog.h"
@@ -267,4 +272,36 @@ TEST(AutoSiteTreeMakeSite, ANewSiteTakesTheAddressPortsAndOnlyAnAutomaticAccount
     EXPECT_EQ(site->getUser(), "admin");
     EXPECT_TRUE(site->getAutoLogin());
     EXPECT_EQ(site->getPassword(), "secret");
+}
+
+// The connection dialog's found-recorder tab over the same discovery: rows follow the browser, a selected
+// row resolves, and only a usable record is sent.
+TEST_F(AutoSiteTreeFixture, TheDialogsFoundTabSendsOnlyResolvedRecorders) {
+    announce("Front DVR", 1);
+    announce("Front DVR", 2);
+    announce("Gate DVR", 0);
+    ConnectionDialog dialog(0, &_browser, &_host);
+    ASSERT_TRUE(dialog.create(ConnectionDialog::kTemplateId, &_host));
+    dialog.tab().setCurSel(2);
+    dialog.showPage(ConnectionDialog::kAutoSitePage);
+    ConnectPage& page = *dialog.page(ConnectionDialog::kAutoSitePage);
+    ASSERT_EQ(page.list().getItemCount(), 3);
+    EXPECT_EQ(page.list().getItemText(2, 0), L"Gate DVR");
+    announce("Front DVR", 2, 0);
+    ASSERT_EQ(page.list().getItemCount(), 2) << "only the row of the interface that lost it goes";
+    EXPECT_EQ(page.list().getItemText(0, 0), L"Front DVR");
+    // Announced on no interface: never resolved, and Connect warns instead of sending it.
+    DialogOperator boxes;
+    boxes.then(DialogOperator::answerBox());
+    page.list().setItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    sendMessage(page.handle(), ConnectPage::WM_CONNECT_SELECTED, 0, 0);
+    ASSERT_TRUE(pumpUntil([&] { return boxes.done(); }));
+    EXPECT_EQ(boxes.boxes().back(), languageText("IDS_NO_GAIN_SITEINFO"));
+    EXPECT_TRUE(_host.connects.empty());
+    answer("Front DVR", 9000, {"v=2"});
+    page.list().setItemState(1, 0, LVIS_SELECTED);
+    page.list().setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    sendMessage(page.handle(), ConnectPage::WM_CONNECT_SELECTED, 2, 0);
+    EXPECT_EQ(_host.connects, (std::vector<std::string>{"Front DVR 127.0.0.1:9000 2"}));
+    dialog.destroyWindow();
 }

@@ -1,12 +1,20 @@
 // The operator's login to the integration server, against the simulator on 127.0.0.1.
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <filesystem>
 
 #include "ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/UserContainer.h"
 #include "support/ims/ImsSimulator.h"
+#include "support/recorder/RecorderSimulator.h"
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/Window.h"
+#include "zezoz2/ConnectPage.h"
+#include "zezoz2/ConnectSiteIMSPage.h"
+#include "zezoz2/ConnectionDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -110,3 +118,57 @@ TEST_F(IntegrationServerLoginTest, TheDefaultUserReachesNoServer) {
 }
 
 } // namespace
+
+// The connect command with a server: its devices in the dialog, searched there, one opened live with the
+// server's account.
+TEST_F(IntegrationServerLoginTest, TheServersDevicesAreSearchedAndOpenedFromTheDialog) {
+    RecorderSimulator recorder;
+    auto device = [&](const std::u16string& name, int64_t id) {
+        ims::Device record;
+        record.id = id;
+        record.name = name;
+        record.address = u"127.0.0.1";
+        record.port = recorder.port();
+        record.loginName = u"viewer";
+        record.password = u"secret";
+        record.enabled = true;
+        return record;
+    };
+    _server.setDevices({device(u"Front DVR", 1), device(u"front dvr", 2), device(u"Back", 3)});
+    int32_t mode = -1, listed = 0, matched = 0, all = 0, asked = 0, askedAfter = 0;
+    std::wstring match;
+    _driver.login(ModalDriver::typeAndOk(L"operator", L"pass word"));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        mode = dialog.mode();
+        auto& page = *dynamic_cast<ConnectSiteIMSPage*>(dialog.page(0));
+        listed = page.list().getItemCount();
+        asked = _server.count("GetIPDevices");
+        page.setDlgItemText(ConnectSiteIMSPage::kSearchEdit, L"DVR");
+        platform::ui::sendMessage(page.getSafeHwnd(), platform::ui::WM_COMMAND, ConnectSiteIMSPage::kSearchButton, 0);
+        matched = page.list().getItemCount();
+        match = page.list().getItemText(0, 0);
+        page.setDlgItemText(ConnectSiteIMSPage::kSearchEdit, L"");
+        platform::ui::sendMessage(page.getSafeHwnd(), platform::ui::WM_COMMAND, ConnectSiteIMSPage::kSearchButton, 0);
+        all = page.list().getItemCount();
+        askedAfter = _server.count("GetIPDevices");
+        const int front = page.list().getItemText(0, 0) == L"Front DVR" ? 0 : 1;
+        page.list().setItemState(front, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+        platform::ui::sendMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+    });
+    _driver.finally([] { return main().isImsLoggedIn(); }, [&] {
+        platform::ui::sendMessage(main().getSafeHwnd(), platform::ui::WM_COMMAND, 4106, 0);
+        RecorderConnection* connection = recorder.connection(0);
+        ASSERT_NE(connection, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return connection->lastLogin().wellFormed; }, 10000));
+        EXPECT_EQ(connection->lastLogin().plainUserId, "viewer");
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(mode, 3);
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(matched, 1);
+    EXPECT_EQ(match, L"Front DVR");
+    EXPECT_EQ(all, 3);
+    EXPECT_EQ(askedAfter, asked) << "a search never asks the server";
+}
+

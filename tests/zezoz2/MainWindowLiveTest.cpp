@@ -16,11 +16,6 @@
 
 #include "MessageWindows.h"
 #include "ProgramFixture.h"
-#include "protocol/ddns/DdnsException.h"
-#include "protocol/ddns/ProviderTable.h"
-#include "support/FileText.h"
-#include "support/http/ScriptedHttpServer.h"
-#include "platform/sys/CodePage.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/IDatabaseListener.h"
@@ -30,21 +25,30 @@
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Variant.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/ControlNotify.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "support/recorder/LiveStreamer.h"
+#include "protocol/ddns/DdnsException.h"
+#include "protocol/ddns/ProviderTable.h"
+#include "support/FileText.h"
 #include "support/SqliteShell.h"
+#include "support/http/ScriptedHttpServer.h"
+#include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
+#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/ConnectPage.h"
+#include "zezoz2/ConnectionDialog.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/SiteSetupDialog.h"
 #include "zezoz2/SiteTreeBox.h"
-#include "zezoz2/Zezoz2Dlg.h"
-#include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/Zeroconf.h"
 #include "zezoz2/ZeroconfService.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
 
 using platform::com::Variant;
 using platform::gfx::CRect;
@@ -713,4 +717,105 @@ TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryN
                                : std::vector<std::string>{};
         EXPECT_EQ(tried[i], expected) << cases[i].address;
     }
+}
+
+namespace {
+// A double click on a row of a connection page, as the list reports it.
+void doubleClickRow(ConnectPage& page, int row) {
+    page.list().setItemState(row, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+    platform::ui::NMITEMACTIVATE click{};
+    click.hdr = {page.list().handle(), ConnectPage::kList, platform::ui::NM_DBLCLK};
+    click.iItem = row;
+    platform::ui::sendMessage(page.handle(), platform::ui::WM_NOTIFY, ConnectPage::kList,
+                              reinterpret_cast<platform::ui::LPARAM>(&click));
+}
+} // namespace
+
+TEST_F(MainWindowLiveTest, TheConnectCommandOpensTheDialogWhoseStoredSiteConnectsLive) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int32_t mode = -1, rows = 0;
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        mode = dialog.mode();
+        rows = dialog.page(0)->list().getItemCount();
+        dialog.widget()->grab().save(QString::fromStdString(pngPath("MainWindowConnectionDialog")));
+        doubleClickRow(*dialog.page(0), 0);
+    });
+    const auto watch = [&] {
+        storeSite();
+        platform::ui::sendMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, 4106, 0);
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1 && _stream.videoMask(0) == 0xFFFF; }));
+        std::vector<int32_t> all(16);
+        for (int32_t tile = 0; tile < 16; ++tile) {
+            all[static_cast<size_t>(tile)] = tile;
+        }
+        EXPECT_TRUE(tilesShow(all, 4, "MainWindowConnectedFromDialog"));
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(mode, 0);
+    EXPECT_EQ(rows, 1);
+}
+
+TEST_F(MainWindowLiveTest, ASiteAddedFromTheDialogIsListedAndInTheSiteTree) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int32_t rowsAfter = 0;
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        platform::ui::sendMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, ConnectionDialog::kAddButton, 0);
+    });
+    _driver.dialog<SiteSetupDialog>([&](SiteSetupDialog& editor) {
+        editor.setDlgItemText(SiteSetupDialog::kNameEdit, L"Annex");
+        editor.setDlgItemText(SiteSetupDialog::kAddressEdit, L"127.0.0.7");
+        platform::ui::sendMessage(editor.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+        if (auto* dialog = dynamic_cast<ConnectionDialog*>(editor.getParent() ? editor.getParent()->getParent() : nullptr)) {
+            platform::ui::postMessage(dialog->getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+        }
+    });
+    const auto watch = [&] {
+        QPointer<QWidget> seen;
+        platform::ui::sendMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, 4106, 0);
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        ASSERT_EQ(sites.records().size(), 1u);
+        const UniqueID id = sites.records().begin()->first;
+        EXPECT_EQ(std::string(sites.records().begin()->second->getName()), "Annex");
+        EXPECT_TRUE(mainWindow().siteTree()->findSiteItem(id));
+        rowsAfter = 1;
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(rowsAfter, 1);
+}
+
+TEST_F(MainWindowLiveTest, RemoteSetupOpensTheDialogUntilATileIsConnected) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    int32_t mode = -1;
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        mode = dialog.mode();
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+    });
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        window.remoteSetup();
+        EXPECT_EQ(mode, 2);
+        EXPECT_EQ(_recorder.connectionCount(), 0u);
+        Site site = storeSite();
+        site.setSetupPort(_recorder.port());
+        ASSERT_TRUE(SiteContainer::getInstance()->update(site));
+        requestSite(site, 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        const size_t before = _recorder.connectionCount();
+        window.remoteSetup();
+        EXPECT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == before + 1; })) << "the stored site's setup port";
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        watch();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
 }

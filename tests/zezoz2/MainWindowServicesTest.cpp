@@ -2,6 +2,9 @@
 // local storages and the integration server's devices (against its simulator on 127.0.0.1).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <filesystem>
 #include <set>
 
@@ -19,6 +22,8 @@
 #include "support/ims/ImsSimulator.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/TextBox.h"
+#include "zezoz2/ConnectBackupPage.h"
+#include "zezoz2/ConnectionDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -194,3 +199,71 @@ TEST_F(ServerDevicesTest, TheServersDevicesAreListedAndWhileLoggedOutEachCallAsk
 }
 
 } // namespace
+
+namespace {
+std::string bytesOf(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+} // namespace
+
+// The backup tab of the connection dialog over the viewer control's listing: two backups written by the
+// storage code are listed with their sizes and periods; a crafted file is left out and left as it was.
+TEST_F(MainWindowServicesTest, TheBackupTabListsTheBackupsOfTheChosenFolder) {
+    const std::string folder = _root.file("backups");
+    std::filesystem::create_directories(folder);
+    playerstorage::write(folder + "/a.strg", 4);
+    playerstorage::write(folder + "/b.strg", 1);
+    {
+        std::ofstream crafted(folder + "/crafted.strg", std::ios::binary);
+        crafted << std::string(5000, '\x5A');
+    }
+    const std::string craftedBefore = bytesOf(folder + "/crafted.strg");
+    std::vector<std::wstring> names, sizes, periods;
+    int32_t key = -1;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        key = dialog.currentPageKey();
+        auto& page = *dynamic_cast<ConnectBackupPage*>(dialog.page(ConnectionDialog::kBackupPage));
+        platform::ui::sendMessage(page.getSafeHwnd(), platform::ui::WM_COMMAND, ConnectBackupPage::kBrowseButton, 0);
+        for (int row = 0; row < page.list().getItemCount(); ++row) {
+            names.push_back(page.list().getItemText(row, 0));
+            sizes.push_back(page.list().getItemText(row, 1));
+            periods.push_back(page.list().getItemText(row, 2));
+        }
+        dialog.widget()->grab().save(QString::fromStdString(pngPath("MainWindowConnectionBackups")));
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+    });
+    _driver.chooseFile(folder);
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        mainWindow().changeMode(Zezoz2Dlg::kPlaybackMode);
+        mainWindow().runConnectionDialog(1, true);
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(key, ConnectionDialog::kBackupPage);
+    EXPECT_EQ(std::set<std::wstring>(names.begin(), names.end()), (std::set<std::wstring>{L"a.strg", L"b.strg"}));
+    ASSERT_EQ(sizes.size(), 2u);
+    for (size_t row = 0; row < sizes.size(); ++row) {
+        EXPECT_FALSE(sizes[row].empty());
+        EXPECT_NE(periods[row].find(L" ~ "), std::wstring::npos) << platform::sys::wideToUtf8(periods[row]);
+        EXPECT_NE(periods[row].find(L"2024-03-0"), std::wstring::npos) << platform::sys::wideToUtf8(periods[row]);
+    }
+    EXPECT_EQ(bytesOf(folder + "/crafted.strg"), craftedBefore) << "nothing written to a foreign file";
+}
+
+
+// Started to play a recorder's backup, the program opens the connection dialog in playback on its backup
+// tab.
+TEST_F(MainWindowServicesTest, ThePlaybackBackupStartOpensTheDialogOnTheBackupTab) {
+    std::vector<std::pair<int32_t, int32_t>> opened;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        opened.emplace_back(dialog.mode(), dialog.currentPageKey());
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+    });
+    _driver.finally([&] { return !opened.empty(); }, [&] { closeMainWindow(); });
+    EXPECT_EQ(runProgram({"/service:playbackbackup"}), Zezoz2App::kExitClosed);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], std::make_pair(1, static_cast<int32_t>(ConnectionDialog::kBackupPage)));
+}

@@ -39,7 +39,8 @@ bool ModalDriver::answerDialog(QWidget* modal) {
     }
     auto* dialog = dynamic_cast<platform::ui::CDialog*>(platform::ui::CWnd::fromWidget(modal));
     Zezoz2Dlg* main = ProgramState::mainWindow();
-    if (!dialog || _dialogs.empty() || !dialog->isWindowVisible() || (main && dialog == main) ||
+    // Modeless windows of the program (the message bar) are not the operator's to answer.
+    if (!dialog || !dialog->isModal() || _dialogs.empty() || !dialog->isWindowVisible() || (main && dialog == main) ||
         modal == _lastDialog) {
         return false;
     }
