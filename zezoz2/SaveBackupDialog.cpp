@@ -135,8 +135,16 @@ bool SaveBackupDialog::onInitDialog() {
 bool SaveBackupDialog::validate() {
     const bool valid = !getFileName().empty() && (!_cameraList.widget() || _cameraList.getCurSel() >= 0) &&
                        getFrom().lessThan(getTo()) && !cameraMask().isEmpty();
-    getDlgItem(kStartButton)->enableWindow(valid);
+    enableStart(valid);
     return valid;
+}
+
+void SaveBackupDialog::enableStart(bool enable) {
+    getDlgItem(kStartButton)->enableWindow(enable);
+}
+
+bool SaveBackupDialog::hasControls() const {
+    return getDlgItem(kStartButton) != nullptr;
 }
 
 DateTime SaveBackupDialog::fieldsOf(uint32_t dateId, uint32_t timeId) const {
@@ -207,6 +215,9 @@ bool SaveBackupDialog::onCommand(uint32_t id, uint16_t code) {
 }
 
 LRESULT SaveBackupDialog::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (!hasControls()) {
+        return AbstractSetupDialog::windowProc(message, wParam, lParam);
+    }
     if (message == WM_COMMAND && onCommand(loWord(wParam), hiWord(wParam))) {
         return 0;
     }

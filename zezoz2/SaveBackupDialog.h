@@ -73,6 +73,10 @@ protected:
     bool onInitDialog() override;
     // The mask of the camera chosen in the drop-down list; empty when none is.
     BitMask32 listedCameraMask() const;
+    void enableStart(bool enable);
+    // False once the window is gone: the edit box and the buttons tell their changes after a while, and
+    // those told late are dropped.
+    bool hasControls() const;
     // Answers whether it took the command.
     virtual bool onCommand(uint32_t id, uint16_t code);
     void onBrowse();

@@ -31,7 +31,7 @@ BitMask32 SaveVazavaDialog::cameraMask() const {
 
 bool SaveVazavaDialog::validate() {
     const bool valid = SaveBackupDialog::validate() && (!authentication || !password.empty());
-    getDlgItem(kStartButton)->enableWindow(valid);
+    enableStart(valid);
     return valid;
 }
 
@@ -84,7 +84,7 @@ bool SaveVazavaDialog::onCommand(uint32_t id, uint16_t code) {
 }
 
 LRESULT SaveVazavaDialog::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_MOUSEMOVE) {
+    if (message == WM_MOUSEMOVE && hasControls()) {
         // The selector's change notice, and real mouse moves: lParam is never read.
         onSelectionChanged();
     }

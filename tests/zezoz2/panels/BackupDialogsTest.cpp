@@ -241,7 +241,6 @@ TEST_F(BackupDialogsTest, StorageBackupTakesTheTickedCamerasAndAPasswordOnceAuth
         for (int item : {1, 3, 4, 5, 7, 8}) open.selector().list().setCheck(item, true);
         buttonText = open.getDlgItem(SaveBackupDialog::kCameraButton)->getWindowText();
         withCameras = startEnabled(open);
-        png(open.selector(), "backup_selector_en");
         click(open, SaveBackupDialog::kAuthenticationBox);
         authenticationWithoutPassword = startEnabled(open);
         whenShown<PasswordSetupDialog>([](PasswordSetupDialog& password) {
@@ -252,7 +251,6 @@ TEST_F(BackupDialogsTest, StorageBackupTakesTheTickedCamerasAndAPasswordOnceAuth
         });
         click(open, SaveBackupDialog::kPasswordButton);
         withPassword = startEnabled(open);
-        png(open, "backup_storage_en");
         sendMessage(open.handle(), WM_COMMAND, SaveBackupDialog::kStartButton, 0);
     });
     EXPECT_EQ(dialog.doModal(), IDOK);
@@ -349,4 +347,40 @@ TEST(BackupTargetTest, ReadOnlyTargetIsRefused) {
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
     EXPECT_NE(text.find("[  PASSED  ] 1 test"), std::string::npos) << text;
+}
+
+TEST_F(BackupDialogsTest, PicturesOfTheFourDialogsInBothLanguages) {
+    for (const auto& [language, suffix] : {std::pair{kEnglish, "en"}, std::pair{kKorean, "ko"}}) {
+        useEdition("DIVEZ11", language);
+        const auto picture = [suffix](SaveBackupDialog& open, const std::string& name) {
+            open.setDlgItemText(SaveBackupDialog::kFileEdit, L"/home/operator/backup/clip");
+            open.picker(SaveBackupDialog::kToTime).setTime(systemTime(2024, 3, 5, 10, 0, 5));
+            if (auto* storage = dynamic_cast<SaveVazavaDialog*>(&open)) {
+                click(open, SaveBackupDialog::kCameraButton);
+                for (int item : {1, 3, 4, 5}) storage->selector().list().setCheck(item, true);
+                png(storage->selector(), name + "_selector_" + suffix);
+            } else {
+                open.cameraList().setCurSel(1);
+                open.validate();
+            }
+            EXPECT_TRUE(startEnabled(open)) << name;
+            png(open, name + "_" + suffix);
+            sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+        };
+        SaveMP4Dialog mp4(4, kReference, _parent);
+        whenShown<SaveMP4Dialog>([&](SaveMP4Dialog& open) { picture(open, "backup_mp4"); });
+        mp4.doModal();
+        SaveAVIDialog avi(4, kReference, _parent);
+        whenShown<SaveAVIDialog>([&](SaveAVIDialog& open) { picture(open, "backup_avi"); });
+        avi.doModal();
+        SaveVazavaDialog storage(16, kReference, _parent);
+        whenShown<SaveVazavaDialog>([&](SaveVazavaDialog& open) {
+            if (dynamic_cast<SaveEXEDialog*>(&open)) return;
+            picture(open, "backup_storage");
+        });
+        storage.doModal();
+        SaveEXEDialog exe(16, kReference, _parent);
+        whenShown<SaveEXEDialog>([&](SaveEXEDialog& open) { picture(open, "backup_exe"); });
+        exe.doModal();
+    }
 }
