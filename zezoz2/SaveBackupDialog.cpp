@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/FileDialog.h"
@@ -99,13 +100,17 @@ std::wstring SaveBackupDialog::timePicture(int32_t timeFormatId) {
     return timeFormatId == 0 ? L"hh':'mm':'ss tt" : L"HH':'mm':'ss";
 }
 
-CDateTimeCtrl& SaveBackupDialog::picker(uint32_t id) {
+const CDateTimeCtrl& SaveBackupDialog::picker(uint32_t id) const {
     switch (id) {
     case kFromDate: return _fromDate;
     case kFromTime: return _fromTime;
     case kToDate: return _toDate;
     default: return _toTime;
     }
+}
+
+CDateTimeCtrl& SaveBackupDialog::picker(uint32_t id) {
+    return const_cast<CDateTimeCtrl&>(std::as_const(*this).picker(id));
 }
 
 bool SaveBackupDialog::onInitDialog() {
@@ -150,8 +155,8 @@ bool SaveBackupDialog::hasControls() const {
 DateTime SaveBackupDialog::fieldsOf(uint32_t dateId, uint32_t timeId) const {
     SYSTEMTIME date;
     SYSTEMTIME time;
-    const_cast<SaveBackupDialog*>(this)->picker(dateId).getTime(date);
-    const_cast<SaveBackupDialog*>(this)->picker(timeId).getTime(time);
+    picker(dateId).getTime(date);
+    picker(timeId).getTime(time);
     return DateTime(date.wYear, date.wMonth, date.wDay, time.wHour, time.wMinute, time.wSecond, 0);
 }
 

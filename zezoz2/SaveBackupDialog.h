@@ -55,6 +55,8 @@ public:
 
     uint32_t cameraCount() const { return _cameraCount; }
     platform::ui::CComboBox& cameraList() { return _cameraList; }
+    // The pickers 2207 to 2210.
+    const platform::ui::CDateTimeCtrl& picker(uint32_t id) const;
     platform::ui::CDateTimeCtrl& picker(uint32_t id);
 
     // Read after IDOK.
