@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QListView>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <algorithm>
 #include <array>
@@ -156,8 +157,34 @@ public:
     }
     QAbstractItemView& view() override { return *this; }
 
+    // The first placed item turns the flowing kinds into free placement, keeping their look.
+    void place(int row, const QPoint& at) {
+        if (!_placed) {
+            _placed = true;
+            _smallLook = viewMode() == QListView::ListMode;
+            setViewMode(QListView::IconMode);
+            setMovement(QListView::Free);
+            setResizeMode(QListView::Fixed);
+            setDragEnabled(false);
+            setWordWrap(false);
+        }
+        setPositionForIndex(at, items->index(row, 0));
+    }
+    QPoint placeOf(int row) const { return rectForIndex(items->index(row, 0)).topLeft(); }
+
 protected:
     void clicked(int32_t code, const QPoint& at) override { tellClick(owner(), *this, code, at); }
+    void initViewItemOption(QStyleOptionViewItem* option) const override {
+        QListView::initViewItemOption(option);
+        if (_smallLook) {
+            option->decorationPosition = QStyleOptionViewItem::Left;
+            option->displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+        }
+    }
+
+private:
+    bool _placed = false;
+    bool _smallLook = false;
 };
 
 Qt::Alignment alignmentOf(int format) {
@@ -500,6 +527,24 @@ int CListCtrl::hitTest(CPoint point) const {
     const QPoint at = state->view().viewport()->mapFrom(widget(), QPoint(point.x, point.y));
     const QModelIndex index = state->view().indexAt(at);
     return index.isValid() ? index.row() : -1;
+}
+
+bool CListCtrl::setItemPosition(int item, CPoint point) {
+    auto* view = dynamic_cast<IconView*>(widget());
+    if (!view || !view->items->hasRow(item)) {
+        return false;
+    }
+    view->place(item, QPoint(point.x, point.y));
+    return true;
+}
+
+CPoint CListCtrl::getItemPosition(int item) const {
+    auto* view = dynamic_cast<IconView*>(widget());
+    if (!view || !view->items->hasRow(item)) {
+        return CPoint();
+    }
+    const QPoint at = view->placeOf(item);
+    return CPoint(at.x(), at.y());
 }
 
 CRect CListCtrl::getItemRect(int item) const {

@@ -28,7 +28,8 @@ constexpr uint32_t LVNI_SELECTED = 2;
 // The system list view: a report of rows and columns (LVS_REPORT) or a list of icons (LVS_ICON and the
 // other kinds). The parent is told with WM_NOTIFY: LVN_ITEMCHANGED (NMLISTVIEW) for every row whose
 // selection or check box changes, LVN_COLUMNCLICK for a click on a column header, NM_CLICK, NM_DBLCLK and
-// NM_RCLICK (NMITEMACTIVATE) for clicks. Rows carry a data value and an image index.
+// NM_RCLICK (NMITEMACTIVATE) for clicks. A check box's change carries its state image (1 clear, 2 ticked) in
+// uOldState and uNewState. Rows carry a data value and an image index.
 class CListCtrl : public CWnd {
 public:
     static constexpr const wchar_t* kClassName = L"SysListView32";
@@ -81,6 +82,10 @@ public:
 
     // The row under a point of the client area, or -1.
     int hitTest(CPoint point) const;
+    // Icon kinds: the item's top-left corner in the view's client area. A placed item keeps its place;
+    // false in a report or for a row out of range.
+    bool setItemPosition(int item, CPoint point);
+    CPoint getItemPosition(int item) const;
     // The whole row in client coordinates; empty for a row out of range.
     CRect getItemRect(int item) const;
     // The row and column under a point of the client area (report view); -1 (column 0) when none.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ enum : DISPID { kLayout = 0x7, kInit = 0x100, kCleanup = 0x101, kSetPlaybackCame
 enum : DISPID {
     evPlaybackConnected = 0x100, evEventCalendar = 0x109, evEventList = 0x10A, evTextInCalendar = 0x10B,
     evTextInList = 0x10C, evPlayStarted = 0x10D, evStorageList = 0x305, evStorageChanged = 0x306,
+    evBackupProgress = 0x10F, evBackupCompleted = 0x110, evBackupSectionList = 0x316,
 };
 
 DATE dateOf(int year, int month, int day, int hour, int minute, int second) {
@@ -62,7 +64,8 @@ protected:
         ASSERT_TRUE(_host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
                                  platform::gfx::CRect(0, 0, 320, 240), nullptr, 0));
         const std::vector<DISPID> events = {evPlaybackConnected, evEventCalendar, evEventList, evTextInCalendar,
-                                            evTextInList,        evPlayStarted,   evStorageList, evStorageChanged};
+                                            evTextInList,        evPlayStarted,   evStorageList, evStorageChanged,
+                                            evBackupProgress,    evBackupCompleted, evBackupSectionList};
         ASSERT_TRUE(control.create(kClassId, 1, _host.getSafeHwnd(), platform::gfx::CRect(0, 0, 320, 240), events,
                                    [this](DISPID id, const ControlSite::EventArgs& args) { onEvent(id, args); }));
         control.setProperty(kLayout, Variant::i4(1));
@@ -80,6 +83,8 @@ protected:
         if (id == evStorageList) {
             storages.clear();
             for (const auto& storage : objectsOf(args[3])) storages.push_back(bstrText(propertyOf(storage.get(), 1).bstrVal));
+        } else if (id == evBackupCompleted) {
+            backupResults.push_back(args[3]->lVal);
         } else if (id == evEventList || id == evTextInList) {
             pages[id].push_back({args[3]->boolVal != 0, args[4]->boolVal != 0, objectsOf(args[5])});
         }
@@ -119,6 +124,7 @@ protected:
     zirovezo::host::Zirovezo control;
     std::map<DISPID, int> counts;
     std::vector<std::wstring> storages;
+    std::vector<int32_t> backupResults;
     std::map<DISPID, std::vector<Page>> pages;
 };
 } // namespace
@@ -171,4 +177,33 @@ TEST_F(HostSearchCalls, StorageChangeThenEventAndTextInSearchesPageAndJump) {
     EXPECT_TRUE(pages[evTextInList][2].previous);
     control.JumpToTextIn(0, pages[evTextInList][2].items[0].get());
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlayStarted] == 2; }));
+}
+
+TEST_F(HostSearchCalls, BackupsThroughTheTypedCalls) {
+    connect();
+    control.RequestStorageList();
+    ASSERT_TRUE(pumpUntil([&] { return counts[evStorageList] == 1 && !storages.empty(); }));
+    control.RequestStorageChange(storages[0]);
+    ASSERT_TRUE(pumpUntil([&] { return counts[evStorageChanged] == 1; }));
+    control.EnableSetupScreenInput(false);
+    control.EnableSetupScreenInput(true);
+    const DATE from = dateOf(2024, 3, 5, 10, 0, 0);
+    const DATE to = dateOf(2024, 3, 5, 10, 0, 5);
+    const std::string mp4 = _folder.file("backup.mp4");
+    control.StartBackup(1, std::wstring(mp4.begin(), mp4.end()), from, to, 0x1, false);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty() || counts[evBackupSectionList] > 0; }));
+    if (counts[evBackupSectionList] > 0) control.BackupSectionSelected(1);
+    ASSERT_TRUE(pumpUntil([&] { return !backupResults.empty(); }));
+    EXPECT_EQ(backupResults, std::vector<int32_t>{0});
+    EXPECT_TRUE(std::filesystem::file_size(mp4) > 0);
+
+    const std::string storage = _folder.file("backup.bak");
+    control.StartBackupAuth(0, std::wstring(storage.begin(), storage.end()), from, to, 0x3, false, L"s3cret");
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 2 || counts[evBackupSectionList] > 0; }));
+    if (backupResults.size() < 2) control.BackupSectionSelected(1);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 2; }));
+    EXPECT_EQ(backupResults[1], 0);
+    EXPECT_TRUE(std::filesystem::exists(storage));
+    // Cancel after the end does nothing.
+    control.CancelBackup();
 }

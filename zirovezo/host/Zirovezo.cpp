@@ -326,4 +326,37 @@ void Zirovezo::RequestStorageChange(const std::wstring& storageId) {
     invoke(kRequestStorageChange, {Variant::text(storageId)});
 }
 
+namespace {
+constexpr DISPID kStartBackup = 0x212;
+constexpr DISPID kCancelBackup = 0x213;
+constexpr DISPID kStartBackupAuth = 0x221;
+constexpr DISPID kEnableSetupScreenInput = 0x308;
+constexpr DISPID kBackupSectionSelected = 0x30A;
+} // namespace
+
+void Zirovezo::StartBackup(int32_t type, const std::wstring& fileName, DATE from, DATE to, int32_t channelMask,
+                           bool preview) {
+    invoke(kStartBackup, {Variant::i4(type), Variant::text(fileName), Variant::dateValue(from), Variant::dateValue(to),
+                          Variant::i4(channelMask), Variant::boolean(preview)});
+}
+
+void Zirovezo::StartBackupAuth(int32_t type, const std::wstring& fileName, DATE from, DATE to, int32_t channelMask,
+                               bool preview, const std::wstring& password) {
+    invoke(kStartBackupAuth, {Variant::i4(type), Variant::text(fileName), Variant::dateValue(from),
+                              Variant::dateValue(to), Variant::i4(channelMask), Variant::boolean(preview),
+                              Variant::text(password)});
+}
+
+void Zirovezo::CancelBackup() {
+    invoke(kCancelBackup);
+}
+
+void Zirovezo::BackupSectionSelected(int32_t section) {
+    invoke(kBackupSectionSelected, {Variant::i4(section)});
+}
+
+void Zirovezo::EnableSetupScreenInput(bool enable) {
+    invoke(kEnableSetupScreenInput, {Variant::boolean(enable)});
+}
+
 } // namespace zirovezo::host

@@ -95,6 +95,18 @@ public:
     void JumpToTextIn(int16_t camera, IDispatch* textIn);
     void RequestStorageChange(const std::wstring& storageId);
 
+    // The backups of playback (the type's agent: 0 the storage format, 1 MP4, 2 self-playing, 3 AVI) and
+    // the setup screens' input while a dialog of the host runs. StartBackupAuth protects the backup with
+    // the password, which the caller drops afterwards.
+    void StartBackup(int32_t type, const std::wstring& fileName, DATE from, DATE to, int32_t channelMask,
+                     bool preview);
+    void StartBackupAuth(int32_t type, const std::wstring& fileName, DATE from, DATE to, int32_t channelMask,
+                         bool preview, const std::wstring& password);
+    void CancelBackup();
+    // The section chosen from the control's section list; 0 cancels the backup.
+    void BackupSectionSelected(int32_t section);
+    void EnableSetupScreenInput(bool enable);
+
 private:
     SiteInfo siteInfo(DISPID id, int16_t camera);
 

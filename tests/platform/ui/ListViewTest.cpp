@@ -329,3 +329,25 @@ TEST_F(ListViewTest, TreeItemsSelectionAndExpansion) {
     EXPECT_TRUE(tree->deleteAllItems());
     EXPECT_EQ(tree->getRootItem(), 0u);
 }
+
+TEST_F(ListViewTest, IconItemsKeepThePlacesGivenThemAndHitTestFindsThemThere) {
+    auto* icons = dynamic_cast<CListCtrl*>(dialog.getDlgItem(kIcons));
+    ASSERT_NE(icons, nullptr);
+    icons->insertItem(0, L"Front door");
+    icons->insertItem(1, L"Garage");
+    icons->insertItem(2, L"Yard");
+    EXPECT_TRUE(icons->setItemPosition(1, CPoint(90, 40)));
+    EXPECT_TRUE(icons->setItemPosition(2, CPoint(0, 40)));
+    EXPECT_EQ(icons->getItemPosition(1), CPoint(90, 40));
+    EXPECT_EQ(icons->getItemPosition(2), CPoint(0, 40));
+    EXPECT_EQ(icons->hitTest(icons->getItemRect(1).centerPoint()), 1);
+    EXPECT_EQ(icons->getItemRect(1).top, icons->getItemRect(2).top);
+    // A check box change leaves the places as they are.
+    icons->setExtendedStyle(LVS_EX_CHECKBOXES);
+    icons->setCheck(1, true);
+    EXPECT_EQ(icons->getItemPosition(1), CPoint(90, 40));
+    EXPECT_FALSE(icons->setItemPosition(3, CPoint(0, 0)));
+    report->insertColumn(0, L"Sensor", LVCFMT_LEFT, 100);
+    report->insertItem(0, L"door");
+    EXPECT_FALSE(report->setItemPosition(0, CPoint(5, 5)));
+}
