@@ -383,6 +383,11 @@ TEST_F(MainWindowLiveTest, ADroppedCameraJoinsTheLiveViewOnItsTile) {
         requestSite(site, 0);
         ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
         ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
+        // The drop comes after the recorder's camera information, which the dragged copy predates.
+        ASSERT_TRUE(pumpUntil([&] {
+            Site record;
+            return window.findSite(site.getId(), record) && record.getCameraStatus(3) == 1;
+        }));
         ConnectionSiteCameraItem item;
         item.site() = site;
         item.setScreen(5);
