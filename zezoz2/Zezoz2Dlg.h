@@ -319,8 +319,9 @@ private:
     // The account prompt of a connection; a found recorder (origin 1 or 5) keeps the account. False when
     // it was cancelled.
     bool promptSiteAccount(Site& site, int32_t origin, bool addButton);
-    // The cameras of the site that are connected now, from the stored or found record.
-    BitMask32 connectedCamerasOf(const Site& site) const;
+    // The program's own record of the site, which the live events keep: the stored site's, else the found
+    // recorder's, else the one given.
+    Site currentRecordOf(const Site& site) const;
     // The playback of a site's recordings, from the time given or else from the latest recording.
     void connectSitePlayback(Site site, int32_t origin, const DateTime* time);
     // The remote setup of a site; the connection state stays as it is.

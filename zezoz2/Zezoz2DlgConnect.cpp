@@ -340,16 +340,16 @@ void Zezoz2Dlg::connectSiteLive(Site site, int32_t origin) {
     _control.invoke(kConnectLive);
 }
 
-BitMask32 Zezoz2Dlg::connectedCamerasOf(const Site& site) const {
+Site Zezoz2Dlg::currentRecordOf(const Site& site) const {
     {
         SiteContainer& sites = *SiteContainer::getInstance();
         MutexLock lock(sites.mutex());
         if (const Site* cached = sites.find(site.getId())) {
-            return cached->getConnectedCameras();
+            return *cached;
         }
     }
     const Site* found = _autoSiteTree ? _autoSiteTree->findSite(site.getId()) : nullptr;
-    return found ? found->getConnectedCameras() : site.getConnectedCameras();
+    return found ? *found : site;
 }
 
 void Zezoz2Dlg::dropSiteCamera(const Site& dropped, int32_t tile, int32_t camera, int32_t origin) {
@@ -357,8 +357,10 @@ void Zezoz2Dlg::dropSiteCamera(const Site& dropped, int32_t tile, int32_t camera
         return;
     }
     Site site = dropped;
+    // The dragged copy may predate the recorder's camera information; the camera's state is the program's own.
+    const Site current = currentRecordOf(site);
     // A site already showing a camera joins with the account it logged in with.
-    if (connectedCamerasOf(site).isEmpty() && !site.getAutoLogin() && !promptSiteAccount(site, origin, false)) {
+    if (current.getConnectedCameras().isEmpty() && !site.getAutoLogin() && !promptSiteAccount(site, origin, false)) {
         return;
     }
     if (!resolveSiteAddress(site)) {
@@ -381,11 +383,11 @@ void Zezoz2Dlg::dropSiteCamera(const Site& dropped, int32_t tile, int32_t camera
     putByName(connection.get(), u"SiteCamera", Variant::i2(static_cast<int16_t>(camera)));
     putByName(connection.get(), u"SiteID", Variant::text(wide(idText(site.getId()))));
     putByName(connection.get(), u"SiteData", Variant::ui4(static_cast<uint32_t>(origin)));
-    putByName(cameraInfo.get(), u"Title", Variant::text(wide(site.getCameraTitle(camera))));
-    putByName(cameraInfo.get(), u"Status", Variant::i4(site.getCameraStatus(camera)));
-    putByName(cameraInfo.get(), u"CovertLevel", Variant::i4(site.getCovertLevel(camera)));
-    putByName(cameraInfo.get(), u"PtzAvailable", Variant::boolean(site.isPtzAvailable(camera)));
-    putByName(cameraInfo.get(), u"VoiceAvailable", Variant::boolean(site.isVoiceAvailable(camera)));
+    putByName(cameraInfo.get(), u"Title", Variant::text(wide(current.getCameraTitle(camera))));
+    putByName(cameraInfo.get(), u"Status", Variant::i4(current.getCameraStatus(camera)));
+    putByName(cameraInfo.get(), u"CovertLevel", Variant::i4(current.getCovertLevel(camera)));
+    putByName(cameraInfo.get(), u"PtzAvailable", Variant::boolean(current.isPtzAvailable(camera)));
+    putByName(cameraInfo.get(), u"VoiceAvailable", Variant::boolean(current.isVoiceAvailable(camera)));
     setConnectionState(kConnecting);
     _control.invoke(kLiveCameraDragDropped,
                     {Variant::dispatch(connection.get()), Variant::dispatch(cameraInfo.get())});

@@ -387,6 +387,11 @@ TEST_F(MainWindowLiveTest, ADroppedCameraJoinsTheLiveViewOnItsTile) {
         requestSite(site, 0);
         ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
         ASSERT_TRUE(pumpUntil([&] { return _stream.videoMask(0) == 0xFFFF; }));
+        // The drop comes after the recorder's camera information, which the dragged copy predates.
+        ASSERT_TRUE(pumpUntil([&] {
+            Site record;
+            return window.findSite(site.getId(), record) && record.getCameraStatus(3) == 1;
+        }));
         ConnectionSiteCameraItem item;
         item.site() = site;
         item.setScreen(5);
@@ -558,15 +563,18 @@ TEST_F(MainWindowLiveTest, EachConnectFlowLogsInAndFillsItsTiles) {
                 EXPECT_EQ(kept->getUser(), "admin");
             }
             if (&flow == &flows[3]) {
-                // Another camera of the site while one is connected: no prompt.
+                // Another camera of the site while one is connected: no prompt, and its tile shows it.
                 ConnectionSiteCameraItem item;
                 item.site() = siteAsking(_recorder.port());
                 item.setScreen(6);
-                item.setCamera(3);
+                item.setCamera(9);
                 const int before = _driver.loginDialogs();
                 post(Zezoz2Dlg::WM_DROP_SITE_CAMERA, item, 0);
                 EXPECT_EQ(_driver.loginDialogs(), before);
                 EXPECT_TRUE(pumpUntil([&] { return window.control().Connected(6); }));
+                std::vector<int32_t> both = flow.tiles;
+                both[6] = 9;
+                EXPECT_TRUE(tilesShow(both, 4, "MainWindowFlowSecondDrop"));
             }
             if (&flow == &flows[5]) {
                 const Site* kept = window.autoSiteTree()->findSite(found.site().getId());
