@@ -27,6 +27,9 @@ extern "C" const char* __tsan_default_suppressions() {
            "called_from_lib:libQt6XcbQpa.so.6\n"
            "called_from_lib:libxcb.so.1\n"
            "called_from_lib:libQt6DBus.so.6\n"
+           // The sound library's mixer thread and its caller copy the same buffer under the library's own
+           // (uninstrumented) synchronisation.
+           "called_from_lib:libopenal.so.1\n"
            // The bus library takes its own connection and close locks in either order (both taken inside
            // libdbus, on one thread, while the discovery look-up closes its bus connection).
            "deadlock:libdbus-1.so.3\n"
