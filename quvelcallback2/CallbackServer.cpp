@@ -1,10 +1,12 @@
 #include "quvelcallback2/CallbackServer.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/socket/SocketAddress.h"
 #include "basekit/socket/SocketException.h"
+#include "platform/sys/SocketError.h"
 #include "quvelcallback2/CallbackDatagram.h"
 #include "quvelcallback2/CallbackListener.h"
 
@@ -76,36 +78,45 @@ void CallbackServer::onStop() {
 }
 
 void CallbackServer::runOnce() {
-    char buffer[kDatagramSize] = {};
     bool received = false;
     try {
-        SocketAddress from;
-        int32_t size = 0;
-        if (_socket->receiveFrom(buffer, kDatagramSize, from, size)) {
-            enqueue({std::string(buffer, static_cast<size_t>(std::max(size, 0))),
-                     from.getIpAddress() ? from.getIpAddress() : ""});
-            received = true;
-        }
+        received = _socket->receiveMany(_batch);
     } catch (const SocketException& e) {
         report(e);
     }
-    // A pass that read a datagram goes straight on to the next: handing the processor away between the
-    // datagrams of a burst lets the socket's queue overflow.
-    if (!received) {
+    // A pass that read datagrams goes straight on to the next: handing the processor away during a burst
+    // lets the socket's queue overflow.
+    if (received) {
+        enqueueBatch();
+    } else {
         Thread::yield();
     }
 }
 
-void CallbackServer::enqueue(Arrival arrival) {
-    bool wake = true;
+void CallbackServer::enqueueBatch() {
+    std::vector<Arrival> arrivals;
+    arrivals.reserve(static_cast<size_t>(_batch.count()));
+    for (int32_t i = 0; i < _batch.count(); ++i) {
+        if (_batch.tooLarge(i)) {
+            report(SocketException(EXCEPTION_SITE(SocketException), platform::sys::WSAEMSGSIZE, nullptr));
+            continue;
+        }
+        const SocketAddress from = _batch.sender(i);
+        arrivals.push_back({std::string(_batch.data(i), static_cast<size_t>(_batch.length(i))),
+                            from.getIpAddress() ? from.getIpAddress() : ""});
+    }
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(_queueMutex);
-        if (_queue.size() >= _queueLimit) {
-            ++_dropped;
-        } else {
-            // The delivery thread waits only on an empty queue: under a burst no wake-up is needed.
-            wake = _queue.empty();
-            _queue.push_back(std::move(arrival));
+        // The delivery thread waits only on an empty queue or for a drop to tell.
+        wake = _queue.empty();
+        for (Arrival& arrival : arrivals) {
+            if (_queue.size() >= _queueLimit) {
+                ++_dropped;
+                wake = true;
+            } else {
+                _queue.push_back(std::move(arrival));
+            }
         }
     }
     if (wake) {

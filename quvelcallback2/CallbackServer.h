@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "basekit/thread/LoopingThread.h"
+#include "quvelcallback2/networkkit/socket/DatagramBatch.h"
 #include "quvelcallback2/networkkit/socket/DatagramSocket.h"
 
 class CallbackListener;
@@ -25,6 +26,8 @@ public:
     static constexpr int32_t kDatagramSize = 1024;
     // Datagrams waiting for delivery at most: a burst of tens of thousands fits.
     static constexpr size_t kQueueLimit = 65536;
+    // Datagrams taken off the socket in one read at most.
+    static constexpr int32_t kBatchSize = 64;
 
     explicit CallbackServer(size_t queueLimit = kQueueLimit);
     ~CallbackServer() override;
@@ -47,7 +50,7 @@ public:
     bool waitForDropped(uint64_t total, std::chrono::milliseconds timeout) const;
 
 protected:
-    // One pass: at most one datagram, waited for at most a second, into the queue.
+    // One pass: the datagrams that wait (one read), the first waited for at most a second, into the queue.
     void runOnce() override;
     // The delivery thread starts with the receiver and, once the receiver ends, delivers what is queued.
     void onStart() override;
@@ -58,7 +61,7 @@ private:
         std::string bytes;
         std::string fromIP;
     };
-    void enqueue(Arrival arrival);
+    void enqueueBatch();
     void deliverLoop();
     void deliver(const Arrival& arrival);
     void report(const SocketException& exception);
@@ -66,6 +69,7 @@ private:
     CallbackListener* _listener = nullptr;
     int32_t _port = 0;
     std::unique_ptr<DatagramSocket> _socket;
+    DatagramBatch _batch{kBatchSize, kDatagramSize};
     const size_t _queueLimit;
     mutable std::mutex _queueMutex;
     mutable std::condition_variable _queued;

@@ -1,5 +1,5 @@
-// The sanitizers' defaults for every test program of a sanitizer build (linked only there). Built into the
-// program, they hold whichever environment ctest gives a test.
+// The sanitizers' defaults for every test program and program of a sanitizer build (linked only there). Built
+// into the program, they hold whichever environment ctest gives a test, and in the programs a test starts.
 
 // A test may ask for more memory than there is, to see the failure handled.
 extern "C" const char* __asan_default_options() {
@@ -15,11 +15,24 @@ extern "C" const char* __tsan_default_options() {
 // images, and keeps its own queue of tasks) synchronise with futexes the thread checker cannot see, while
 // the memcpy, memmove, memset and free they call are intercepted and recorded. Those calls are ignored
 // where Qt's core or image and painting library makes them (the locks they take are still seen), and where
-// GLib, which Qt's event loop and thread pool run on, makes them. Our code is
+// GLib, which Qt's event loop and thread pool run on, makes them; under a real X server the same holds for
+// Qt's X11 platform plug-in and libxcb (the plug-in's reader thread allocates each X event, the main thread
+// frees it) and for Qt's bus thread. Our code is
 // instrumented, so each of its accesses stays checked, whichever library calls it; the window-message
 // layer's hand-overs inside Qt are annotated (platform/ui/ThreadHandOver.h).
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"
-           "called_from_lib:libglib-2.0.so.0\n";
+           "called_from_lib:libglib-2.0.so.0\n"
+           "called_from_lib:libQt6XcbQpa.so.6\n"
+           "called_from_lib:libxcb.so.1\n"
+           "called_from_lib:libQt6DBus.so.6\n"
+           // The sound library's mixer thread and its caller copy the same buffer under the library's own
+           // (uninstrumented) synchronisation.
+           "called_from_lib:libopenal.so.1\n"
+           // The bus library takes its own connection and close locks in either order (both taken inside
+           // libdbus, on one thread, while the discovery look-up closes its bus connection).
+           "deadlock:libdbus-1.so.3\n"
+           // Xlib destroys a display lock of its own that is still held when the program ends.
+           "mutex:libX11.so.6\n";
 }

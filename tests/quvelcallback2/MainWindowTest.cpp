@@ -30,6 +30,7 @@
 #include "quvelcallback2/SetupDlg.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
 #include "support/DebugCapture.h"
+#include "support/SanitizerBuild.h"
 #include "support/SqliteShell.h"
 #include "support/recorder/EventSender.h"
 
@@ -260,10 +261,14 @@ TEST_F(MainWindowTest, ListsEventsNewestFirstUpToAThousand) {
 }
 
 // A burst sent as fast as one sender can: every event reaches the log.
+// In a sanitizer build the receiver's instrumented code is slower per datagram than the sender, whose cost
+// lies in the uninstrumented system: the burst is then what the socket's buffer holds (about 10,000 small
+// datagrams at the system's largest buffer, which the receiver already asks for), and the test checks the
+// path from the socket to the log rather than the receiver's speed.
 TEST_F(MainWindowTest, ABurstOfFiftyThousandEventsLosesNone) {
     ASSERT_TRUE(fixture.open());
     QuvelCallback2Dlg& window = fixture.window();
-    constexpr int32_t kBurst = 50000;
+    constexpr int32_t kBurst = kSanitizerBuild ? 8000 : 50000;
     std::vector<std::string> datagrams;
     for (int32_t number = 1; number <= kBurst; ++number) {
         datagrams.push_back(eventDatagram(1, number));

@@ -4,10 +4,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <optional>
 #include <fstream>
 
@@ -116,8 +114,7 @@ namespace {
 // follows is answered with its first button and its text kept, then `after` runs.
 void answerPassword(std::optional<QString> password, std::wstring* followingBox,
                     std::function<void()> after = {}) {
-    auto attempt = std::make_shared<std::function<void()>>();
-    *attempt = [attempt, password, followingBox, after] {
+    PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [password, followingBox, after] {
         QLineEdit* edit = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
             if (!top->isVisible()) continue;
@@ -126,32 +123,32 @@ void answerPassword(std::optional<QString> password, std::wstring* followingBox,
             }
         }
         if (!edit) {
-            QTimer::singleShot(10, *attempt);
-            return;
+            return false;
         }
         if (password) {
-            auto box = std::make_shared<std::function<void()>>();
-            *box = [box, followingBox, after] {
-                if (auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            if (followingBox) {
+                PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [followingBox, after] {
+                    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!shown) {
+                        return false;
+                    }
                     *followingBox = shown->text().toStdWString();
                     if (after) after();
                     shown->buttons().front()->click();
-                    return;
-                }
-                QTimer::singleShot(10, *box);
-            };
-            if (followingBox) QTimer::singleShot(10, *box);
+                    return true;
+                });
+            }
             edit->setText(*password);
         }
         for (QPushButton* button : edit->window()->findChildren<QPushButton*>()) {
             if (button->text() == (password ? "OK" : "Cancel")) {
                 button->click();
-                return;
+                return true;
             }
         }
         ADD_FAILURE() << "no button";
-    };
-    QTimer::singleShot(10, *attempt);
+        return true;
+    });
 }
 } // namespace
 

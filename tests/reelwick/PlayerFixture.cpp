@@ -76,18 +76,24 @@ bool PlayerFixture::pumpUntil(const std::function<bool()>& done, std::chrono::mi
     return true;
 }
 
+void PlayerFixture::retryFromLoop(std::chrono::milliseconds interval, std::function<bool()> step) {
+    QTimer::singleShot(interval, [interval, step = std::move(step)] {
+        if (!step()) {
+            retryFromLoop(interval, step);
+        }
+    });
+}
+
 void PlayerFixture::answerNextBox(const std::wstring& button, const std::string& picture) {
     _answer = std::make_shared<int>(0);
     const std::weak_ptr<int> token = _answer;
-    auto answer = std::make_shared<std::function<void()>>();
-    *answer = [this, button, picture, answer, token] {
+    retryFromLoop(std::chrono::milliseconds(10), [this, button, picture, token] {
         if (token.expired()) {
-            return;
+            return true;
         }
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) {
-            QTimer::singleShot(10, *answer);
-            return;
+            return false;
         }
         _answer.reset();
         _boxTexts.push_back(box->text().toStdWString());
@@ -97,12 +103,12 @@ void PlayerFixture::answerNextBox(const std::wstring& button, const std::string&
         for (QAbstractButton* b : box->buttons()) {
             if (button.empty() || b->text().toStdWString() == button) {
                 b->click();
-                return;
+                return true;
             }
         }
         box->buttons().front()->click();
-    };
-    QTimer::singleShot(10, *answer);
+        return true;
+    });
 }
 
 std::string PlayerFixture::pngPath(const std::string& name) const {

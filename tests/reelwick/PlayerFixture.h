@@ -28,6 +28,9 @@ public:
 
     // Pumps the thread's messages until done answers true; false after the timeout.
     static bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Runs step from the event loop after the interval, and again after each interval until it answers
+    // true. Each round holds its own copy of step, so nothing of it is left once it has answered true.
+    static void retryFromLoop(std::chrono::milliseconds interval, std::function<bool()> step);
     // The message box shown next: its text, answered with its first button (or the one of the text).
     // A picture of the box is saved under the name when one is given. A later call, or the fixture's end,
     // stops an answer still waiting.

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QProcess>
-#include <QTimer>
 #include <QWidget>
 
 #include <filesystem>
@@ -62,32 +61,28 @@ protected:
     // Answers the next message box with the button once it shows (its first without one); its text
     // lands in shown.
     static void answerBox(std::wstring* shown, std::optional<QMessageBox::StandardButton> button = std::nullopt) {
-        auto attempt = std::make_shared<std::function<void()>>();
-        *attempt = [attempt, shown, button] {
+        PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [shown, button] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) {
-                QTimer::singleShot(10, *attempt);
-                return;
+                return false;
             }
             if (shown) *shown = box->text().toStdWString();
             (button ? box->button(*button) : box->buttons().front())->click();
-        };
-        QTimer::singleShot(10, *attempt);
+            return true;
+        });
     }
     // Closes the player's window once it shows, answering the close question Yes.
     void closeWhenShown() {
-        auto attempt = std::make_shared<std::function<void()>>();
-        *attempt = [attempt] {
+        PlayerFixture::retryFromLoop(std::chrono::milliseconds(20), [] {
             for (QWidget* top : QApplication::topLevelWidgets()) {
                 if (top->isVisible() && dynamic_cast<ReelwickDlg*>(platform::ui::CWnd::fromWidget(top))) {
                     answerBox(nullptr, QMessageBox::Yes);
                     top->close();
-                    return;
+                    return true;
                 }
             }
-            QTimer::singleShot(20, *attempt);
-        };
-        QTimer::singleShot(20, *attempt);
+            return false;
+        });
     }
 
     TempDir _root;

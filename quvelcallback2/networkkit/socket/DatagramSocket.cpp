@@ -6,6 +6,7 @@
 
 #include "basekit/socket/SocketException.h"
 #include "platform/sys/SocketError.h"
+#include "quvelcallback2/networkkit/socket/DatagramBatch.h"
 
 namespace {
 constexpr int kWaitMilliseconds = 1000;
@@ -40,6 +41,15 @@ bool DatagramSocket::receiveFrom(void* buffer, int32_t size, SocketAddress& from
     }
     configureBlocking(true);
     return got;
+}
+
+bool DatagramSocket::receiveMany(DatagramBatch& batch) {
+    if (!isOpen()) {
+        waitReadable();
+        return false;
+    }
+    // The batch reads without waiting, whichever mode the socket is in.
+    return batch.readFrom(_socket) || (waitReadable() && batch.readFrom(_socket));
 }
 
 bool DatagramSocket::receiveWaiting(void* buffer, int32_t size, SocketAddress& from, int32_t& received) {

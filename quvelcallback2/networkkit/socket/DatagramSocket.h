@@ -4,6 +4,7 @@
 
 #include "basekit/socket/NetworkChannel.h"
 
+class DatagramBatch;
 class SocketAddress;
 
 // An IPv4 UDP socket with its bound and blocking state. A new or closed socket is blocking and unbound.
@@ -20,6 +21,9 @@ public:
     // its sender into `from`; false when none came (or the wait was interrupted). A closed socket waits
     // the second out. A failed read, a datagram larger than size included, throws SocketException.
     bool receiveFrom(void* buffer, int32_t size, SocketAddress& from, int32_t& received);
+    // As receiveFrom, for every datagram that waits, up to the batch's capacity, in one read; a datagram
+    // larger than the batch's size is marked there, among the others.
+    bool receiveMany(DatagramBatch& batch);
 
 protected:
     SocketHandle createSocket() override;

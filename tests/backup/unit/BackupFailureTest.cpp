@@ -41,13 +41,17 @@ int32_t backupUnderLimit(const std::string& path, rlim_t limit, const Feed& feed
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit size = {limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &size);
-        DirectBackup backup;
-        AVIBackupAgent agent;
-        if (!backup.begin(agent, path)) {
-            ::_exit(100);
+        // The backup and the threads it started are gone before the child ends: _exit runs no destructors.
+        int32_t result = 100;
+        {
+            DirectBackup backup;
+            AVIBackupAgent agent;
+            if (backup.begin(agent, path)) {
+                feed(backup);
+                result = backup.end();
+            }
         }
-        feed(backup);
-        ::_exit(backup.end());
+        ::_exit(result);
     }
     int status = 0;
     ::waitpid(child, &status, 0);

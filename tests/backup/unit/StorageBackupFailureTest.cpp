@@ -177,23 +177,27 @@ int32_t executableUnderLimit(const std::string& path, const std::string& standIn
         std::signal(SIGXFSZ, SIG_IGN);
         const struct rlimit size = {limit, limit};
         ::setrlimit(RLIMIT_FSIZE, &size);
-        DirectBackup backup;
-        RoomForOneExecutable agent(standIns);
-        if (!backup.begin(agent, path)) {
-            ::_exit(100);
-        }
-        const std::vector<VideoAccessUnit> pictures = teststreams::h264(1280, 720, 24, 1);
-        for (uint64_t n = 0; n < 20000 && agent.state() == BackupAgent::Recording; ++n) {
-            FrameSpec spec;
-            spec.timeStamp = 40 * n;
-            spec.time = kStart.addSeconds(static_cast<int64_t>(n / 25));
-            spec.width = 1280;
-            spec.height = 720;
-            spec.payload = pictures[n % pictures.size()].bytes;
-            spec.extension = codecExtension("Dizv", "3531", "h264");
-            backup.video(makeFrame(spec));
-        }
-        ::_exit(backup.end());
+        // The backup and the threads it started are gone before the child ends: _exit runs no destructors.
+        const int32_t result = [&] {
+            DirectBackup backup;
+            RoomForOneExecutable agent(standIns);
+            if (!backup.begin(agent, path)) {
+                return 100;
+            }
+            const std::vector<VideoAccessUnit> pictures = teststreams::h264(1280, 720, 24, 1);
+            for (uint64_t n = 0; n < 20000 && agent.state() == BackupAgent::Recording; ++n) {
+                FrameSpec spec;
+                spec.timeStamp = 40 * n;
+                spec.time = kStart.addSeconds(static_cast<int64_t>(n / 25));
+                spec.width = 1280;
+                spec.height = 720;
+                spec.payload = pictures[n % pictures.size()].bytes;
+                spec.extension = codecExtension("Dizv", "3531", "h264");
+                backup.video(makeFrame(spec));
+            }
+            return backup.end();
+        }();
+        ::_exit(result);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
