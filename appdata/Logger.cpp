@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "appdata/DatabaseException.h"
 #include "appdata/RowSet.h"
 #include "appdata/Statement.h"
 #include "appdata/Transaction.h"
@@ -12,13 +13,19 @@ Logger::~Logger() {
 
 void Logger::open(const std::string& path) {
     _database.open(path, 0, false);
-    std::set<std::string> tables;
-    _database.tableNames(tables);
-    if (tables.count("logs")) {
-        RowSet rows(_database, "SELECT MAX(id), COUNT(id) FROM logs;");
-        _rowCount = rows.next() ? rows.getInt(1) : 0;
-    } else {
-        createLogs();
+    try {
+        std::set<std::string> tables;
+        _database.tableNames(tables);
+        if (tables.count("logs")) {
+            RowSet rows(_database, "SELECT MAX(id), COUNT(id) FROM logs;");
+            _rowCount = rows.next() ? rows.getInt(1) : 0;
+        } else {
+            createLogs();
+        }
+    } catch (const DatabaseException&) {
+        // Busy or refused: closed again, so that the next open tries the whole of it anew.
+        _database.close();
+        throw;
     }
     _path = path;
 }

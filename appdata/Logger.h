@@ -28,7 +28,7 @@ public:
     virtual ~Logger();
 
     // Opens the file (created when missing, no busy timeout) and creates the "logs" table when it is
-    // missing.
+    // missing; on failure the log stays closed.
     void open(const std::string& path);
     void close();
     // Deletes the file and starts it anew, empty.

@@ -176,3 +176,23 @@ TEST(LoggerTest, TrimsAtItsLimitAndTellsWatchers) {
     again.add(event);
     EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM logs;"), "1\n");
 }
+
+// A reader holding the new file while the log makes its table: the open fails and leaves the log closed,
+// so that the next open makes the table and nothing written afterwards is lost.
+TEST(LoggerTest, AnOpenThatCannotMakeTheTableLeavesTheLogClosed) {
+    TempDir dir;
+    const std::string path = dir.file("callback.log");
+    Database reader;
+    reader.open(path, 0, false);
+    reader.execute("BEGIN; SELECT count(*) FROM sqlite_master;");
+    EventLogger log(10);
+    EXPECT_THROW(log.open(path), DatabaseException);
+    EXPECT_FALSE(log.database().isOpen());
+    reader.execute("COMMIT;");
+    reader.close();
+    log.open(path);
+    Event event;
+    event.text = "kept";
+    log.add(event);
+    EXPECT_EQ(sqliteShell(path, "SELECT message FROM logs;"), "kept\n");
+}
