@@ -31,10 +31,15 @@
 #include "appdata/UserContainer.h"
 #include "platform/sys/CodePage.h"
 #include "support/ims/ImsSimulator.h"
+#include "tests/vazava/support/DiskImage.h"
+#include "tests/vazava/support/LoopDevice.h"
+#include "tests/vazava/support/RecordingWriter.h"
+#include "vazava/RecordingTable.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/TextBox.h"
 #include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/ConnectBackupPage.h"
+#include "zezoz2/ConnectStoragePage.h"
 #include "zezoz2/ConnectionDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
@@ -410,6 +415,75 @@ TEST_F(MainWindowServicesTest, TheBackupTabListsNothingItCannotOpen) {
     }
     EXPECT_TRUE(_driver.boxes().empty()) << "no message";
     EXPECT_EQ(bytesOf(group + "/missing.strgx"), descriptorBefore) << "nothing written to the descriptor";
+}
+
+// The storage tab lists a recorder disk attached to this computer (a loop device over a disk image), and
+// Connect plays it through the real handler.
+TEST_F(MainWindowServicesTest, ConnectOnTheStorageTabPlaysTheChosenDisk) {
+    DiskImage image(32, 65536);
+    {
+        DiskStorage storage(image.path().c_str());
+        storage.open(image.path().c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = 65536;
+        parameter.recorderType = RecorderType::Backup;
+        parameter.repositoryID = UniqueID("2B7C5E1A-90D4-4F3B-8E6A-1C2D3E4F5A6B");
+        storage.format(parameter);
+        RecordingWriter writer(storage);
+        storage.beginSection(1);
+        writer.writeGroups(DateTime(2024, 3, 9, 8, 0, 0, 0), 3, 3);
+        storage.recordingTable().closeSection();
+        ASSERT_TRUE(storage.close(true));
+    }
+    const LoopDevice device(image.path());
+    if (device.path().empty()) {
+        GTEST_SKIP() << "loop devices are refused here";
+    }
+    const std::wstring disk = platform::sys::utf8ToWide(device.path());
+    bool listed = false, connected = false;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        auto& page = *dynamic_cast<ConnectStoragePage*>(dialog.page(ConnectionDialog::kStoragePage));
+        // The operator picks the last tab, Storage.
+        dialog.tab().setCurSel(dialog.tab().getItemCount() - 1);
+        platform::ui::NMHDR header{dialog.tab().handle(), ConnectionDialog::kTab, platform::ui::TCN_SELCHANGE};
+        platform::ui::sendMessage(dialog.getSafeHwnd(), platform::ui::WM_NOTIFY, ConnectionDialog::kTab,
+                                  reinterpret_cast<platform::ui::LPARAM>(&header));
+        EXPECT_EQ(dialog.currentPageKey(), ConnectionDialog::kStoragePage);
+        int row = -1;
+        listed = pumpUntil([&] {
+            for (int each = 0; each < page.list().getItemCount(); ++each) {
+                if (page.list().getItemText(each, 0) == disk) {
+                    row = each;
+                }
+            }
+            return row >= 0 && dialog.isWindowEnabled();
+        });
+        if (listed) {
+            page.list().setItemState(row, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+        }
+        dialog.widget()->grab().save(QString::fromStdString(pngPath("MainWindowStorageChosen")));
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND,
+                                  listed ? platform::ui::IDOK : platform::ui::IDCANCEL, 0);
+    });
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        window.changeMode(Zezoz2Dlg::kPlaybackMode);
+        window.runConnectionDialog(1, false);
+        connected = pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; });
+        EXPECT_EQ(window.playbackSource(), Zezoz2Dlg::kLocalStorageSource);
+        EXPECT_EQ(window.control().GetPlaybackSiteInfo(0).address, disk);
+        EXPECT_TRUE(pumpUntil([&] {
+            CalendarSearchPanel* panel = window.calendarPanel();
+            return panel && panel->calendar().getRecordedDays().count(Date(2024, 3, 9));
+        }));
+        window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowStorageConnected")));
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(listed) << "the loop device is a row";
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(_driver.boxes().empty());
 }
 
 // Started to play a recorder's backup, the program opens the connection dialog in playback on its backup
