@@ -3,6 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iostream>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include <dirent.h>
+#include <linux/capability.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <iterator>
 
 #include <filesystem>
@@ -13,6 +23,7 @@
 #include "ProgramFixture.h"
 #include "../reelwick/PlayerStorage.h"
 #include "platform/com/Bstr.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "appdata/Authorizer.h"
 #include "appdata/SiteContainer.h"
@@ -20,9 +31,15 @@
 #include "appdata/UserContainer.h"
 #include "platform/sys/CodePage.h"
 #include "support/ims/ImsSimulator.h"
+#include "tests/vazava/support/DiskImage.h"
+#include "tests/vazava/support/LoopDevice.h"
+#include "tests/vazava/support/RecordingWriter.h"
+#include "vazava/RecordingTable.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/TextBox.h"
+#include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/ConnectBackupPage.h"
+#include "zezoz2/ConnectStoragePage.h"
 #include "zezoz2/ConnectionDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
@@ -207,17 +224,62 @@ std::string bytesOf(const std::string& path) {
 }
 } // namespace
 
+namespace {
+// Two backups written by the storage code and a crafted file named as one.
+void writeBackupFolder(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    playerstorage::write(folder + "/a.strg", 4);
+    playerstorage::write(folder + "/b.strg", 1);
+    std::ofstream crafted(folder + "/crafted.strg", std::ios::binary);
+    crafted << std::string(5000, '\x5A');
+}
+
+bool pumpUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        platform::ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// While it lives, the calling thread loses the rights to bypass file permissions (root's included);
+// `held()` is false where they could not be dropped.
+class FilePermissionsEnforced {
+public:
+    FilePermissionsEnforced() {
+        if (syscall(SYS_capget, &_header, _saved) != 0) {
+            return;
+        }
+        __user_cap_data_struct dropped[2] = {_saved[0], _saved[1]};
+        dropped[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        _held = syscall(SYS_capset, &_header, dropped) == 0;
+    }
+    ~FilePermissionsEnforced() {
+        if (_held) {
+            syscall(SYS_capset, &_header, _saved);
+        }
+    }
+    FilePermissionsEnforced(const FilePermissionsEnforced&) = delete;
+    FilePermissionsEnforced& operator=(const FilePermissionsEnforced&) = delete;
+    bool held() const { return _held; }
+
+private:
+    __user_cap_header_struct _header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct _saved[2]{};
+    bool _held = false;
+};
+} // namespace
+
 // The backup tab of the connection dialog over the viewer control's listing: two backups written by the
 // storage code are listed with their sizes and periods; a crafted file is left out and left as it was.
 TEST_F(MainWindowServicesTest, TheBackupTabListsTheBackupsOfTheChosenFolder) {
     const std::string folder = _root.file("backups");
     std::filesystem::create_directories(folder);
-    playerstorage::write(folder + "/a.strg", 4);
-    playerstorage::write(folder + "/b.strg", 1);
-    {
-        std::ofstream crafted(folder + "/crafted.strg", std::ios::binary);
-        crafted << std::string(5000, '\x5A');
-    }
+    writeBackupFolder(folder);
     const std::string craftedBefore = bytesOf(folder + "/crafted.strg");
     std::vector<std::wstring> names, sizes, periods;
     int32_t key = -1;
@@ -252,6 +314,177 @@ TEST_F(MainWindowServicesTest, TheBackupTabListsTheBackupsOfTheChosenFolder) {
     EXPECT_EQ(bytesOf(folder + "/crafted.strg"), craftedBefore) << "nothing written to a foreign file";
 }
 
+
+// Connect on the backup tab hands the chosen backup's path to the real handler, and the viewer control
+// plays it from this computer.
+TEST_F(MainWindowServicesTest, ConnectOnTheBackupTabPlaysTheChosenBackup) {
+    const std::string folder = _root.file("backups");
+    writeBackupFolder(folder);
+    std::wstring chosen;
+    bool connected = false;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        auto& page = *dynamic_cast<ConnectBackupPage*>(dialog.page(ConnectionDialog::kBackupPage));
+        platform::ui::sendMessage(page.getSafeHwnd(), platform::ui::WM_COMMAND, ConnectBackupPage::kBrowseButton, 0);
+        if (page.list().getItemCount() == 2) {
+            page.list().setItemState(1, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+            chosen = page.list().getItemText(1, 0);
+        }
+        dialog.widget()->grab().save(QString::fromStdString(pngPath("MainWindowBackupChosen")));
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+    });
+    _driver.chooseFile(folder);
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        window.changeMode(Zezoz2Dlg::kPlaybackMode);
+        window.runConnectionDialog(1, true);
+        connected = pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; });
+        EXPECT_EQ(window.playbackSource(), Zezoz2Dlg::kLocalStorageSource);
+        EXPECT_EQ(window.control().GetPlaybackSiteInfo(0).address, platform::sys::utf8ToWide(folder) + L"/" + chosen);
+        // Its recordings reach the calendar search panel.
+        EXPECT_TRUE(pumpUntil([&] {
+            CalendarSearchPanel* panel = window.calendarPanel();
+            return panel && panel->isWindowVisible() && panel->calendar().getRecordedDays().count(Date(2024, 3, 5)) &&
+                   !panel->timeTable().rows().empty();
+        }));
+        window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowBackupConnected")));
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    ASSERT_FALSE(chosen.empty()) << "two rows listed";
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(_driver.boxes().empty());
+}
+
+// Folders the backup tab cannot use: one it may not read lists nothing, and a group descriptor naming a
+// missing member is left out; no message shows and nothing is written.
+TEST_F(MainWindowServicesTest, TheBackupTabListsNothingItCannotOpen) {
+    const std::string locked = _root.file("locked"), group = _root.file("group");
+    writeBackupFolder(locked);
+    ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+    writeBackupFolder(group);
+    std::ofstream(group + "/missing.strgx")
+        << "{\"Magic\":\"StorageGroupFile\",\"Version\":1,\"RepositoryID\":\"11111111-2222-3333-4444-555555555555\","
+           "\"LastRecordingSectionID\":1,\"StorageFiles\":[\"missing.strg\"]}";
+    const std::string descriptorBefore = bytesOf(group + "/missing.strgx");
+    struct Case {
+        std::string folder;
+        std::set<std::wstring> names;
+    };
+    const Case cases[] = {{locked, {}}, {group, {L"a.strg", L"b.strg"}}};
+    std::vector<std::set<std::wstring>> listed;
+    bool refused = false;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        auto& page = *dynamic_cast<ConnectBackupPage*>(dialog.page(ConnectionDialog::kBackupPage));
+        for (size_t i = 0; i < std::size(cases); ++i) {
+            const FilePermissionsEnforced enforced;
+            if (i == 0) {
+                DIR* dir = opendir(locked.c_str());
+                refused = enforced.held() && !dir;
+                if (dir) {
+                    closedir(dir);
+                }
+            }
+            platform::ui::sendMessage(page.getSafeHwnd(), platform::ui::WM_COMMAND, ConnectBackupPage::kBrowseButton, 0);
+            std::set<std::wstring> names;
+            for (int row = 0; row < page.list().getItemCount(); ++row) {
+                names.insert(page.list().getItemText(row, 0));
+            }
+            listed.push_back(names);
+        }
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+    });
+    for (const Case& c : cases) {
+        _driver.chooseFile(c.folder);
+    }
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        mainWindow().changeMode(Zezoz2Dlg::kPlaybackMode);
+        mainWindow().runConnectionDialog(1, true);
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    chmod(locked.c_str(), 0700);
+    ASSERT_EQ(listed.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (i == 0 && !refused) {
+            std::cout << "[  SKIPPED ] the unreadable folder: this thread keeps the right to read any folder\n";
+            continue;
+        }
+        EXPECT_EQ(listed[i], cases[i].names) << cases[i].folder;
+    }
+    EXPECT_TRUE(_driver.boxes().empty()) << "no message";
+    EXPECT_EQ(bytesOf(group + "/missing.strgx"), descriptorBefore) << "nothing written to the descriptor";
+}
+
+// The storage tab lists a recorder disk attached to this computer (a loop device over a disk image), and
+// Connect plays it through the real handler.
+TEST_F(MainWindowServicesTest, ConnectOnTheStorageTabPlaysTheChosenDisk) {
+    DiskImage image(32, 65536);
+    {
+        DiskStorage storage(image.path().c_str());
+        storage.open(image.path().c_str(), true);
+        StorageFormatParameter parameter;
+        parameter.pageSize = 65536;
+        parameter.recorderType = RecorderType::Backup;
+        parameter.repositoryID = UniqueID("2B7C5E1A-90D4-4F3B-8E6A-1C2D3E4F5A6B");
+        storage.format(parameter);
+        RecordingWriter writer(storage);
+        storage.beginSection(1);
+        writer.writeGroups(DateTime(2024, 3, 9, 8, 0, 0, 0), 3, 3);
+        storage.recordingTable().closeSection();
+        ASSERT_TRUE(storage.close(true));
+    }
+    const LoopDevice device(image.path());
+    if (device.path().empty()) {
+        GTEST_SKIP() << "loop devices are refused here";
+    }
+    const std::wstring disk = platform::sys::utf8ToWide(device.path());
+    bool listed = false, connected = false;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        auto& page = *dynamic_cast<ConnectStoragePage*>(dialog.page(ConnectionDialog::kStoragePage));
+        // The operator picks the last tab, Storage.
+        dialog.tab().setCurSel(dialog.tab().getItemCount() - 1);
+        platform::ui::NMHDR header{dialog.tab().handle(), ConnectionDialog::kTab, platform::ui::TCN_SELCHANGE};
+        platform::ui::sendMessage(dialog.getSafeHwnd(), platform::ui::WM_NOTIFY, ConnectionDialog::kTab,
+                                  reinterpret_cast<platform::ui::LPARAM>(&header));
+        EXPECT_EQ(dialog.currentPageKey(), ConnectionDialog::kStoragePage);
+        int row = -1;
+        listed = pumpUntil([&] {
+            for (int each = 0; each < page.list().getItemCount(); ++each) {
+                if (page.list().getItemText(each, 0) == disk) {
+                    row = each;
+                }
+            }
+            return row >= 0 && dialog.isWindowEnabled();
+        });
+        if (listed) {
+            page.list().setItemState(row, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+        }
+        dialog.widget()->grab().save(QString::fromStdString(pngPath("MainWindowStorageChosen")));
+        platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND,
+                                  listed ? platform::ui::IDOK : platform::ui::IDCANCEL, 0);
+    });
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        window.changeMode(Zezoz2Dlg::kPlaybackMode);
+        window.runConnectionDialog(1, false);
+        connected = pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; });
+        EXPECT_EQ(window.playbackSource(), Zezoz2Dlg::kLocalStorageSource);
+        EXPECT_EQ(window.control().GetPlaybackSiteInfo(0).address, disk);
+        EXPECT_TRUE(pumpUntil([&] {
+            CalendarSearchPanel* panel = window.calendarPanel();
+            return panel && panel->calendar().getRecordedDays().count(Date(2024, 3, 9));
+        }));
+        window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowStorageConnected")));
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(listed) << "the loop device is a row";
+    EXPECT_TRUE(connected);
+    EXPECT_TRUE(_driver.boxes().empty());
+}
 
 // Started to play a recorder's backup, the program opens the connection dialog in playback on its backup
 // tab.
