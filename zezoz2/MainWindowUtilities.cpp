@@ -22,6 +22,32 @@ const char* storageKindKey(int32_t kind) {
                                                                    : "IDS_UNKNOWN_STORAGE";
 }
 
+std::vector<std::wstring> storageMenuTexts(const std::vector<int32_t>& types,
+                                           const std::function<std::wstring(const char*)>& text) {
+    constexpr int32_t kReadOnly = 1, kReadOnlySd = 4;
+    std::vector<std::wstring> texts;
+    int32_t readOnly = 0;
+    for (const int32_t type : types) {
+        std::wstring entry = text(storageKindKey(type));
+        if (type == kReadOnly || type == kReadOnlySd) {
+            entry += L" " + std::to_wstring(++readOnly);
+        }
+        texts.push_back(std::move(entry));
+    }
+    return texts;
+}
+
+size_t initialStorage(const std::vector<int32_t>& types) {
+    constexpr int32_t kRecord = 0;
+    size_t current = 0;
+    for (size_t index = 0; index < types.size(); ++index) {
+        if (types[index] == kRecord) {
+            current = index;
+        }
+    }
+    return current;
+}
+
 int32_t dateFormatCode(int32_t setting) {
     return setting >= 1 && setting <= 8 ? setting : 0;
 }

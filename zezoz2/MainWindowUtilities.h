@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "basekit/DateTime.h"
 #include "platform/com/Dispatch.h"
@@ -12,6 +14,12 @@ namespace MainWindowUtilities {
 int16_t encType();
 // The language key of a remote storage kind of the viewer control.
 const char* storageKindKey(int32_t kind);
+// The storage menu's entry of each storage type, in order: the text of its kind, and for the read-only kinds
+// (1 and 4) " " and their running number from 1.
+std::vector<std::wstring> storageMenuTexts(const std::vector<int32_t>& types,
+                                           const std::function<std::wstring(const char*)>& text);
+// The storage to play first: the last record storage (type 0), else the first one.
+size_t initialStorage(const std::vector<int32_t>& types);
 // The code the control's DateFormat takes for a date format setting: 1 to 8 as they are, else 0.
 int32_t dateFormatCode(int32_t setting);
 // Whether the recorder model of the product code can back up to MP4.

@@ -53,6 +53,8 @@
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/PtzPanel.h"
 #include "zezoz2/CalendarSearchPanel.h"
+#include "zezoz2/EventSearchPanel.h"
+#include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/TextInPanel.h"
 
 using namespace platform::ui;
@@ -506,6 +508,12 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         }
         if (wParam == CalendarSearchPanel::kControlId && _calendarPanel) {
             return onCalendarNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
+        if (wParam == EventSearchPanel::kControlId && _eventPanel) {
+            return onEventSearchNotify(*reinterpret_cast<const NMHDR*>(lParam));
+        }
+        if (wParam == TextInSearchPanel::kControlId && _textInSearchPanel) {
+            return onTextInSearchNotify(*reinterpret_cast<const NMHDR*>(lParam));
         }
         break;
     case WM_DISCOVERY_SOCKET: _discovery.onSocketNotice(); return 0;

@@ -24,6 +24,8 @@
 
 class AutoSiteTreeBox;
 class CalendarSearchPanel;
+class EventSearchPanel;
+class TextInSearchPanel;
 class DvrPanel;
 class Favorite;
 class ImageButton;
@@ -248,6 +250,13 @@ public:
     void connectCommand();
     void remoteSetup();
     void runConnectionDialog(int32_t form, bool onBackupPage);
+    // The event (2305) and text-in (2306) searches and the recorder's storages (Zezoz2DlgSearchResults.cpp).
+    EventSearchPanel* eventPanel() const { return _eventPanel.get(); }
+    TextInSearchPanel* textInSearchPanel() const { return _textInSearchPanel.get(); }
+    PopupMenu* storageMenu() const { return _storageMenu.get(); }
+    size_t currentStorage() const { return _currentStorage; }
+    // A storage of the menu chosen (command 4146): the transport and the tabs wait for the change.
+    void chooseStorage(size_t index);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -409,6 +418,14 @@ private:
     void onPlaybackStorageListReceived(const VARIANT* storages);
     void onPlaybackStorageChanged();
     platform::ui::LRESULT onCalendarNotify(const platform::ui::NMHDR& header);
+    platform::ui::LRESULT onEventSearchNotify(const platform::ui::NMHDR& header);
+    platform::ui::LRESULT onTextInSearchNotify(const platform::ui::NMHDR& header);
+    void onPlaybackSearchCalendarReceived(const VARIANT* dates, int32_t mode);
+    void onPlaybackEventListReceived(bool hasPrevious, bool hasNext, const VARIANT* events);
+    void onPlaybackTextInListReceived(bool hasPrevious, bool hasNext, const VARIANT* records);
+    void onPlaybackCameraTitleChanged(int32_t camera);
+    void rebuildStorageMenu();
+    void storageMenuCommand();
     void goToTime();
     bool onPlaybackCommand(uint32_t command);
     void onHideSearchPanels(uint32_t panels);
@@ -481,6 +498,9 @@ private:
     std::unique_ptr<DvrPanel> _dvrPanel;
     std::unique_ptr<TextInPanel> _textInPanel;
     std::unique_ptr<CalendarSearchPanel> _calendarPanel;
+    std::unique_ptr<EventSearchPanel> _eventPanel;
+    std::unique_ptr<TextInSearchPanel> _textInSearchPanel;
+    std::unique_ptr<PopupMenu> _storageMenu;
     std::unique_ptr<AudioVolumeController> _volumePopup;
     ZeroconfServiceBrowser _discovery;
     std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;

@@ -165,6 +165,7 @@ void Zezoz2Dlg::createMenus() {
     }
     _backupMenu = std::make_unique<PopupMenu>(menuAttributes());
     _sequenceMenu = std::make_unique<PopupMenu>(menuAttributes());
+    _storageMenu = std::make_unique<PopupMenu>(menuAttributes());
 }
 
 void Zezoz2Dlg::relayout() {

@@ -3,6 +3,7 @@
 #include "appdata/RecordText.h"
 #include "appdata/Site.h"
 #include "platform/sys/CodePage.h"
+#include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -64,7 +65,10 @@ void Zezoz2Dlg::connectStoragePlayback(const std::wstring& path) {
     }
     _playbackSource = kLocalStorageSource;
     setConnectionState(kConnecting);
-    // The event search panel's camera boxes come with that panel.
+    if (_eventPanel) {
+        _eventPanel->cameraCount = Site::kCameras;
+        _eventPanel->updateCameraBoxes(_eventPanel->selectedDate().getWord() != Date::kInvalidWord);
+    }
     _pendingPlayback.select(PendingPlayback::kEarliest);
     _control.invoke(kConnectPlayback);
 }

@@ -17,10 +17,14 @@
 #include "platform/ui/MessageBox.h"
 #include "protocol/playback/PlaybackEntries.h"
 #include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "uikit/PopupMenu.h"
 #include "zezoz2/AutoSiteTreeBox.h"
 #include "zezoz2/CalendarSearchPanel.h"
+#include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/TextInPanel.h"
+#include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -42,11 +46,18 @@ constexpr DISPID kPlaybackRecordingTimeSliceReceived = 0x105;
 constexpr DISPID kPlaybackRecordingSectionListReceived = 0x106;
 constexpr DISPID kPlaybackTimeChanged = 0x107;
 constexpr DISPID kPlaybackPaused = 0x108;
+constexpr DISPID kPlaybackEventCalendarReceived = 0x109;
+constexpr DISPID kPlaybackEventListReceived = 0x10A;
+constexpr DISPID kPlaybackTextInCalendarReceived = 0x10B;
+constexpr DISPID kPlaybackTextInListReceived = 0x10C;
 constexpr DISPID kPlaybackPlayStarted = 0x10D;
+constexpr DISPID kPlaybackGpsSentenceReceived = 0x10E;
+constexpr DISPID kPlaybackCameraTitleChanged = 0x112;
 constexpr DISPID kPlaybackStorageListReceived = 0x305;
 constexpr DISPID kPlaybackStorageChanged = 0x306;
-constexpr DISPID kRequestStorageChange = 0x304;
-constexpr int32_t kRecordStorage = 0;
+constexpr uint32_t kStorageCommand = 4146;
+// The current storage's menu entry: emphasised and not choosable.
+constexpr int32_t kCurrentStorageFlags = PopupMenuItem::kNotChoosable | PopupMenuItem::kEmphasis;
 constexpr int32_t kPlaybackConnectedLog = 49;
 constexpr int32_t kPlaybackDisconnectedLog = 50;
 constexpr int32_t kUserRequest = 14;
@@ -68,6 +79,11 @@ uint32_t argWord(const ControlSiteArgs& args, size_t index) {
     Variant converted;
     VariantChangeType(&converted, value, 0, VT_UI4);
     return converted.vt == VT_UI4 ? converted.ulVal : 0;
+}
+
+bool argBool(const ControlSiteArgs& args, size_t index) {
+    const VARIANT* value = arg(args, index);
+    return value && value->vt == VT_BOOL ? value->boolVal != VARIANT_FALSE : argWord(args, index) != 0;
 }
 
 DATE argDate(const ControlSiteArgs& args, size_t index) {
@@ -128,6 +144,18 @@ bool isPlayableTime(const DateTime& time) {
     return isValidMoment(time) && time.getYear() >= 2000 && time.getYear() <= 2999;
 }
 
+// The days of a calendar array; undated values are dropped.
+std::set<Date> daysOf(const VARIANT* dates) {
+    std::set<Date> days;
+    for (DATE value : arrayOf<DATE>(dates, VT_DATE)) {
+        const DateTime day = fromVariantDate(value);
+        if (isValidDay(day)) {
+            days.insert(day.getDate());
+        }
+    }
+    return days;
+}
+
 // The layout that shows a local storage's or unknown recorder's cameras.
 int32_t layoutForCameras(int32_t cameras) {
     switch (cameras) {
@@ -174,7 +202,22 @@ bool Zezoz2Dlg::onPlaybackEvent(DISPID id, const ControlSiteArgs& args) {
         return true;
     case kPlaybackTimeChanged: onPlaybackTimeChanged(argDate(args, 3)); return true;
     case kPlaybackPaused: onPlaybackPaused(eventInt(arg(args, 3))); return true;
+    case kPlaybackEventCalendarReceived:
+        onPlaybackSearchCalendarReceived(arg(args, 3), PendingPlayback::kEventSearch);
+        return true;
+    case kPlaybackEventListReceived:
+        onPlaybackEventListReceived(argBool(args, 3), argBool(args, 4), arg(args, 5));
+        return true;
+    case kPlaybackTextInCalendarReceived:
+        onPlaybackSearchCalendarReceived(arg(args, 3), PendingPlayback::kTextInSearch);
+        return true;
+    case kPlaybackTextInListReceived:
+        onPlaybackTextInListReceived(argBool(args, 3), argBool(args, 4), arg(args, 5));
+        return true;
     case kPlaybackPlayStarted: onPlaybackPlayStarted(arg(args, 4)); return true;
+    // The GPS panel takes the sentences when it comes.
+    case kPlaybackGpsSentenceReceived: return true;
+    case kPlaybackCameraTitleChanged: onPlaybackCameraTitleChanged(eventInt(arg(args, 0))); return true;
     case kPlaybackStorageListReceived: onPlaybackStorageListReceived(arg(args, 3)); return true;
     case kPlaybackStorageChanged: onPlaybackStorageChanged(); return true;
     default: return false;
@@ -263,20 +306,17 @@ void Zezoz2Dlg::onPlaybackSystemInfoReceived(const ControlSiteArgs& args) {
         _control.setProperty(kCamera, Variant::i2(0));
         setScreenLayout(layoutForCameras(_playbackCameraCount));
     }
-    // The event search panel's camera boxes come with that panel.
+    if (_eventPanel) {
+        _eventPanel->cameraCount = _playbackCameraCount;
+        _eventPanel->updateCameraBoxes(_eventPanel->selectedDate().getWord() != Date::kInvalidWord);
+    }
 }
 
 void Zezoz2Dlg::onPlaybackRecordingCalendarReceived(const VARIANT* dates) {
     if (!_calendarPanel) {
         return;
     }
-    std::set<Date> days;
-    for (DATE value : arrayOf<DATE>(dates, VT_DATE)) {
-        const DateTime day = fromVariantDate(value);
-        if (isValidDay(day)) {
-            days.insert(day.getDate());
-        }
-    }
+    const std::set<Date> days = daysOf(dates);
     if (days.empty()) {
         _control.ShowMessage(languageText("IDS_NO_RECORDING_DATA"), kShortMessage);
         _calendarPanel->setRecordingCalendar({}, Date());
@@ -303,6 +343,50 @@ void Zezoz2Dlg::onPlaybackRecordingCalendarReceived(const VARIANT* dates) {
     _calendarPanel->setRecordingCalendar(days, day);
     if (_pendingPlayback.searchMode == PendingPlayback::kCalendarSearch) {
         enableBackupButton(true);
+    }
+}
+
+void Zezoz2Dlg::onPlaybackSearchCalendarReceived(const VARIANT* dates, int32_t mode) {
+    auto* panel = dynamic_cast<DaySearchPanel*>(searchPanel(mode));
+    if (!panel) {
+        return;
+    }
+    const std::set<Date> days = daysOf(dates);
+    if (days.empty()) {
+        _control.ShowMessage(languageText("IDS_NO_RECORDING_DATA"), kShortMessage);
+    }
+    panel->setDates(days);
+    if (!days.empty() && _pendingPlayback.searchMode == mode) {
+        enableBackupButton(true);
+    }
+}
+
+void Zezoz2Dlg::onPlaybackEventListReceived(bool hasPrevious, bool hasNext, const VARIANT* events) {
+    std::vector<EventListItem> items;
+    for (IDispatch* raw : arrayOf<IDispatch*>(events, VT_DISPATCH)) {
+        const ComPtr<IDispatch> event = ComPtr<IDispatch>::attach(raw);
+        items.push_back(EventListItem::fromInfo(event.get()));
+    }
+    if (_eventPanel) {
+        _eventPanel->showResults(std::move(items), hasPrevious, hasNext);
+    }
+}
+
+void Zezoz2Dlg::onPlaybackTextInListReceived(bool hasPrevious, bool hasNext, const VARIANT* records) {
+    std::vector<TextInListItem> items;
+    for (IDispatch* raw : arrayOf<IDispatch*>(records, VT_DISPATCH)) {
+        const ComPtr<IDispatch> record = ComPtr<IDispatch>::attach(raw);
+        items.push_back(TextInListItem::fromInfo(record.get()));
+    }
+    if (_textInSearchPanel) {
+        _textInSearchPanel->showResults(std::move(items), hasPrevious, hasNext);
+    }
+}
+
+void Zezoz2Dlg::onPlaybackCameraTitleChanged(int32_t camera) {
+    const int16_t current = _control.GetCamera();
+    if (camera == current && _mode == kPlaybackMode) {
+        refreshTextInPanel(_control.Connected(current));
     }
 }
 
@@ -440,17 +524,27 @@ void Zezoz2Dlg::onPlaybackStorageListReceived(const VARIANT* storages) {
         onPlaybackStorageChanged();
         return;
     }
-    // The storage button and its menu come with the storages' issue.
-    _currentStorage = 0;
-    for (size_t index = 0; index < _storages.size(); ++index) {
-        if (_storages[index].second == kRecordStorage) {
-            _currentStorage = index;
-        }
+    enableButton(kStorageCommand, _storages.size() >= 2);
+    if (ImageButton* control = button(kStorageCommand)) {
+        control->invalidate(false);
     }
-    _control.invoke(kRequestStorageChange, {Variant::text(_storages[_currentStorage].first)});
+    rebuildStorageMenu();
+    std::vector<int32_t> types;
+    for (const auto& storage : _storages) {
+        types.push_back(storage.second);
+    }
+    _currentStorage = MainWindowUtilities::initialStorage(types);
+    _control.RequestStorageChange(_storages[_currentStorage].first);
 }
 
 void Zezoz2Dlg::onPlaybackStorageChanged() {
+    if (!_storages.empty() && _storageMenu) {
+        for (int32_t position = 0; position < _storageMenu->getItemCount(); ++position) {
+            if (PopupMenuItem* item = _storageMenu->findItem(position, true)) {
+                item->flags = static_cast<size_t>(position) == _currentStorage ? kCurrentStorageFlags : 0;
+            }
+        }
+    }
     enableSearchTabs(true);
     for (int32_t mode = 0; mode < 3; ++mode) {
         if (SearchPanel* panel = searchPanel(mode)) {

@@ -7,8 +7,10 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "zezoz2/CalendarSearchPanel.h"
+#include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/GotoTimeDialog.h"
 #include "zezoz2/TextInPanel.h"
+#include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
@@ -18,8 +20,7 @@ namespace {
 constexpr uint32_t kFirstTransportCommand = PlaybackCommandState::kJumpBackward;
 constexpr uint32_t kLastTransportCommand = PlaybackCommandState::kJumpForward;
 constexpr uint32_t kFirstSearchTab = 4133;
-constexpr DISPID kRequestEventCalendar = 0x20A;
-constexpr DISPID kRequestTextInCalendar = 0x20E;
+constexpr uint32_t kStorageCommand = 4146;
 constexpr int32_t kPlayTypePlay = 0;
 constexpr int32_t kPlayTypeStep = 1;
 constexpr int32_t kPlayTypeJump = 2;
@@ -38,8 +39,12 @@ int32_t directionOf(bool forward) {
 } // namespace
 
 SearchPanel* Zezoz2Dlg::searchPanel(int32_t mode) const {
-    // The event and text-in panels come with their search.
-    return mode == PendingPlayback::kCalendarSearch ? _calendarPanel.get() : nullptr;
+    switch (mode) {
+    case PendingPlayback::kCalendarSearch: return _calendarPanel.get();
+    case PendingPlayback::kEventSearch: return _eventPanel.get();
+    case PendingPlayback::kTextInSearch: return _textInSearchPanel.get();
+    default: return nullptr;
+    }
 }
 
 void Zezoz2Dlg::enablePlaybackControls(bool enable) {
@@ -80,8 +85,8 @@ void Zezoz2Dlg::refreshSearchMode(bool force) {
             enableBackupButton(false);
             switch (mode) {
             case PendingPlayback::kCalendarSearch: _control.RequestRecordingCalendar(0); break;
-            case PendingPlayback::kEventSearch: _control.invoke(kRequestEventCalendar, {platform::com::Variant::i2(0)}); break;
-            default: _control.invoke(kRequestTextInCalendar, {platform::com::Variant::i2(0)}); break;
+            case PendingPlayback::kEventSearch: _control.RequestEventCalendar(0); break;
+            default: _control.RequestTextInCalendar(0); break;
             }
         } else {
             Date date;
@@ -169,8 +174,12 @@ void Zezoz2Dlg::showPlayButtons(bool playing) {
 }
 
 bool Zezoz2Dlg::onPlaybackCommand(uint32_t command) {
-    if (command == kFirstSearchTab) {
-        selectSearchMode(PendingPlayback::kCalendarSearch);
+    if (command == kStorageCommand) {
+        storageMenuCommand();
+        return true;
+    }
+    if (command >= kFirstSearchTab && command < kFirstSearchTab + 3) {
+        selectSearchMode(static_cast<int32_t>(command - kFirstSearchTab));
         return true;
     }
     if (command < kFirstTransportCommand || command > kLastTransportCommand) {

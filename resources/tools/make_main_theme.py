@@ -511,8 +511,8 @@ def main():
              (3, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4), (4, 4, TOP + 4, PAGE_WIDTH, HEIGHT - TOP - 4 - BOTTOM - 2),
              (7, 12, 55, 166, 16), (9, 8, 108, LEFT_PANEL - 16, HEIGHT - 108 - BOTTOM - 4),
              (5, 780, BOTTOM_Y + 4, 16, 16), (6, 800, BOTTOM_Y, 200, BUTTON),
-             (210, 8, HEIGHT - BOTTOM - 276, 0, PANEL_HEIGHT), (211, 8, HEIGHT - BOTTOM - 200, 0, 196),
-             (212, 8, HEIGHT - BOTTOM - 200, 0, 196)] + panel_layouts()
+             (210, 8, HEIGHT - BOTTOM - 276, 0, PANEL_HEIGHT), (211, 8, HEIGHT - BOTTOM - 276, 0, PANEL_HEIGHT),
+             (212, 8, HEIGHT - BOTTOM - 276, 0, PANEL_HEIGHT)] + panel_layouts()
     lines = ['<?xml version="1.0" encoding="UTF-8"?>',
              '<!-- The main program\'s theme, written by tools/make_main_theme.py. -->',
              '<lnf oem="DIVEZ11" version="1.0">', '  <constants>',

@@ -64,8 +64,10 @@ TEST(MainWindowTablesTest, PanelTogglesViewerAndPanelsBySize) {
     EXPECT_EQ(Layout::viewerRect(theme(), client, both), CRect(228, 36, 1156, 648));
     EXPECT_EQ(Layout::treeSize(theme(), 9, client), CSize(204, 540));
     EXPECT_EQ(Layout::rightPageRect(theme(), client), CRect(1168, 36, 1476, 650));
-    // The calendar search panel is 272 high and ends where the viewer does.
-    EXPECT_EQ(Layout::searchPanelRect(theme(), 210, client, both), CRect(228, 376, 1156, 648));
+    // The three search panels are 272 high and end where the viewer does.
+    for (const int32_t layout : {210, 211, 212}) {
+        EXPECT_EQ(Layout::searchPanelRect(theme(), layout, client, both), CRect(228, 376, 1156, 648)) << layout;
+    }
     EXPECT_EQ(Layout::bandwidthIconPlace(theme(), client, both), CPoint(1000, 668));
     EXPECT_EQ(Layout::bandwidthTextRect(theme(), client, none), CRect(800, 664, 1000, 688));
 }

@@ -1,0 +1,277 @@
+// The real application in playback on a recorder with four storages and a busy day: the storage menu, the
+// event search paged a hundred at a time with a row played, the text-in search with a jump that moves the
+// camera, a storage change that clears the panels, a pressed tab pressed again and the disconnection.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "ControlTestSupport.h"
+#include "ProgramFixture.h"
+#include "appdata/Authorizer.h"
+#include "platform/ui/Messages.h"
+#include "support/recorder/PlaybackRecorder.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "uikit/PopupMenu.h"
+#include "zezoz2/CalendarSearchPanel.h"
+#include "zezoz2/EventSearchPanel.h"
+#include "zezoz2/MainWindowUtilities.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/TextInSearchPanel.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+using uikit_test::mouseClick;
+
+namespace {
+
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        platform::ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void command(uint32_t id) {
+    platform::ui::sendMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, id, 0);
+}
+
+void click(platform::ui::CWnd& control) {
+    mouseClick(control, QPoint(6, 7));
+}
+
+void clickRow(ListBox& list, int32_t row) {
+    const CRect r = list.getItemRect(row);
+    mouseClick(list, QPoint(r.left + 20, r.top + r.height() / 2));
+}
+
+void type(TextBox& box, const QString& text) {
+    QWidget* edit = box.widget();
+    edit->setFocus();
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QApplication::sendEvent(edit, &release);
+    }
+}
+
+bool enabled(const DaySearchPanel& panel, uint32_t id) {
+    return panel.button(id).isWindowEnabled();
+}
+
+void savePng(const std::string& path) {
+    mainWindow().widget()->grab().toImage().save(QString::fromStdString(path));
+}
+
+class MainWindowSearchResultsTest : public ProgramFixture {
+protected:
+    MainWindowSearchResultsTest() : _recorder(playbackrecording::Recording::busy(250, 150)) {
+        // A recorder new enough to keep several storages.
+        RecorderConfig config;
+        config.productVersion = "2.0.0";
+        _recorder.simulator().setConfig(config);
+        _recorder.setStorages({{1, "RO-1"}, {0, "REC-0"}, {4, "ROSD-2"}, {1, "RO-3"}});
+    }
+
+    std::vector<std::string> commandLine() {
+        std::string secret = passwordArgument("1234");
+        secret.replace(0, std::string("/passwdfd:").size(), "/sitepasswdfd:");
+        return {"/service:playback", "/sitename:Front", "/siteaddr:127.0.0.1",
+                "/siteport:" + std::to_string(_recorder.port()), "/siteuser:admin", secret};
+    }
+
+    PlaybackRecorder _recorder;
+};
+
+} // namespace
+
+TEST(MainWindowStorageTexts, ReadOnlyKindsAreNumberedAndTheLastRecordStorageIsCurrent) {
+    const auto key = [](const char* name) { return std::wstring(name, name + std::strlen(name)); };
+    struct Case {
+        std::vector<int32_t> types;
+        std::vector<std::wstring> texts;
+        size_t current;
+    };
+    const Case cases[] = {
+        {{1, 0, 4, 1},
+         {L"IDS_READONLY_STORAGE 1", L"IDS_RECORD_STORAGE", L"IDS_READONLY_STORAGE_SD 2", L"IDS_READONLY_STORAGE 3"},
+         1},
+        {{0}, {L"IDS_RECORD_STORAGE"}, 0},
+        {{2, 3, 7, -1}, {L"IDS_ARCHIVE_STORAGE", L"IDS_RECORD_STORAGE_SD", L"IDS_UNKNOWN_STORAGE", L"IDS_UNKNOWN_STORAGE"}, 0},
+        {{0, 1, 0}, {L"IDS_RECORD_STORAGE", L"IDS_READONLY_STORAGE 1", L"IDS_RECORD_STORAGE"}, 2},
+        {{}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(MainWindowUtilities::storageMenuTexts(c.types, key), c.texts);
+        EXPECT_EQ(MainWindowUtilities::initialStorage(c.types), c.current);
+    }
+}
+
+TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTheChosenStorage) {
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    const auto walk = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        ASSERT_TRUE(pumpUntil([&] {
+            return window.connectionState() == Zezoz2Dlg::kConnected && window.calendarPanel()->isWindowVisible() &&
+                   _recorder.lastStorageChange() == "REC-0";
+        })) << window.connectionState() << window.calendarPanel()->isWindowVisible() << _recorder.lastStorageChange();
+        // The menu of the four storages; the record storage is current. The control reports the recorder's
+        // kind 4 as its unknown kind, 3 (the table above has the kinds as given).
+        PopupMenu& menu = *window.storageMenu();
+        ASSERT_EQ(menu.getItemCount(), 4);
+        const std::wstring readOnly = languageText("IDS_READONLY_STORAGE");
+        const std::vector<std::wstring> texts = {readOnly + L" 1", languageText("IDS_RECORD_STORAGE"),
+                                                 languageText("IDS_RECORD_STORAGE_SD"), readOnly + L" 2"};
+        for (int32_t position = 0; position < 4; ++position) {
+            EXPECT_EQ(menu.findItem(position, true)->text, texts[static_cast<size_t>(position)]);
+        }
+        EXPECT_EQ(window.currentStorage(), 1u);
+        ASSERT_TRUE(pumpUntil([&] { return menu.findItem(1, true)->flags == 6; }));
+        EXPECT_EQ(menu.findItem(0, true)->flags, 0);
+        EXPECT_TRUE(window.button(4146)->isWindowEnabled());
+        // The menu as the operator sees it, closed with a right click (no choice).
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(pumpUntil([&] { return menu.getSafeHwnd() && menu.isWindowVisible(); }));
+            menu.widget()->grab().toImage().save(QString::fromStdString(pngPath("MainWindowStorageMenu")));
+            platform::ui::sendMessage(menu.getSafeHwnd(), platform::ui::WM_RBUTTONDOWN, 0, 0);
+        });
+        command(4146);
+        EXPECT_EQ(window.currentStorage(), 1u);
+
+        // Tab 4134: the latest day with events, the boxes up to the recorder's cameras.
+        click(*window.button(4134));
+        EventSearchPanel& events = *window.eventPanel();
+        ASSERT_TRUE(pumpUntil([&] { return events.isWindowVisible() && events.selectedDate() == Date(2024, 3, 5); }));
+        EXPECT_FALSE(window.calendarPanel()->isWindowVisible());
+        const int32_t cameras = window.playbackCameraCount();
+        ASSERT_GT(cameras, 0);
+        EXPECT_EQ(events.cameraCount, cameras);
+        EXPECT_TRUE(events.checkBox(EventSearchPanel::kFirstTypeBox + 1).isWindowEnabled());
+        EXPECT_TRUE(events.checkBox(EventSearchPanel::kFirstCameraBox + static_cast<uint32_t>(cameras) - 1)
+                        .isWindowEnabled());
+        if (cameras < EventSearchPanel::kCameras) {
+            EXPECT_FALSE(events.checkBox(EventSearchPanel::kFirstCameraBox + static_cast<uint32_t>(cameras))
+                             .isWindowEnabled());
+        }
+        // Motion on all cameras: 100, 100 and 50 events, and back.
+        click(events.checkBox(EventSearchPanel::kFirstTypeBox + 1));
+        click(events.checkBox(EventSearchPanel::kAllBox));
+        ASSERT_TRUE(enabled(events, EventSearchPanel::kSearchButton));
+        click(events.button(EventSearchPanel::kSearchButton));
+        ASSERT_TRUE(pumpUntil([&] { return events.results().getItemCount() == 100; }));
+        EXPECT_EQ(events.results().getItemImage(0), 2);
+        EXPECT_EQ(events.results().getItemText(0, 0).rfind(L"  ", 0), 0u);
+        EXPECT_NE(events.results().getItemText(0, 0).find(L"2024-03-05"), std::wstring::npos);
+        EXPECT_FALSE(enabled(events, EventSearchPanel::kPreviousButton));
+        EXPECT_TRUE(enabled(events, EventSearchPanel::kNextButton));
+        const std::wstring first = events.results().getItemText(0, 0);
+        struct Page {
+            uint32_t button;
+            int32_t rows;
+            bool previous, next;
+        };
+        for (const Page& page : {Page{EventSearchPanel::kNextButton, 100, true, true},
+                                 Page{EventSearchPanel::kNextButton, 50, true, false},
+                                 Page{EventSearchPanel::kPreviousButton, 100, true, true}}) {
+            const std::wstring shown = events.results().getItemText(0, 0);
+            click(events.button(page.button));
+            ASSERT_TRUE(pumpUntil([&] {
+                return events.results().getItemCount() == page.rows && events.results().getItemText(0, 0) != shown;
+            }));
+            EXPECT_EQ(enabled(events, EventSearchPanel::kPreviousButton), page.previous);
+            EXPECT_EQ(enabled(events, EventSearchPanel::kNextButton), page.next);
+        }
+        EXPECT_NE(events.results().getItemText(0, 0), first);
+        // A row played: its picture in the panel's preview.
+        clickRow(events.results(), 3);
+        ASSERT_TRUE(pumpUntil([&] { return events.preview() && events.preview()->getImage() != nullptr; }));
+        savePng(pngPath("MainWindowEventSearch"));
+
+        // Tab 4135: two texts (the 64th character is refused), one removed and added again.
+        click(*window.button(4135));
+        TextInSearchPanel& textIn = *window.textInSearchPanel();
+        ASSERT_TRUE(pumpUntil([&] { return textIn.isWindowVisible() && textIn.selectedDate() == Date(2024, 3, 5); }));
+        EXPECT_FALSE(events.isWindowVisible());
+        type(textIn.textBox(), QString(64, QChar('x')));
+        EXPECT_EQ(textIn.textBox().getWindowText().size(), 63u);
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        type(textIn.textBox(), "line 0042");
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        ASSERT_EQ(textIn.searchTexts().size(), 2u);
+        clickRow(textIn.textList(), 0);
+        click(textIn.button(TextInSearchPanel::kRemoveButton));
+        type(textIn.textBox(), "LINE 0007");
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        EXPECT_EQ(textIn.searchTexts(), (std::vector<std::wstring>{L"line 0042", L"LINE 0007"}));
+        click(textIn.button(TextInSearchPanel::kSearchButton));
+        ASSERT_TRUE(pumpUntil([&] { return textIn.results().getItemCount() == 2; }));
+        // The jump plays there and moves the camera to the lowest of the record's mask.
+        const int32_t lowest = TextInListItem::lowestCamera(TextInListItem::fromInfo(textIn.resultInfo(1)).channels);
+        ASSERT_GE(lowest, 0);
+        window.control().setProperty(0x6, platform::com::Variant::i2(static_cast<int16_t>(lowest == 0 ? 1 : 0)));
+        clickRow(textIn.results(), 1);
+        ASSERT_TRUE(pumpUntil([&] { return textIn.preview() && textIn.preview()->getImage() != nullptr; }));
+        EXPECT_EQ(window.control().GetCamera(), lowest);
+        savePng(pngPath("MainWindowTextInSearch"));
+
+        // Another storage: the transport and the tabs wait for the change; then the panels are cleared with
+        // reload enabled and the text-in calendar is asked for again.
+        window.chooseStorage(0);
+        EXPECT_FALSE(window.button(4134)->isWindowEnabled());
+        EXPECT_FALSE(window.button(4129)->isWindowEnabled());
+        EXPECT_EQ(events.results().getItemCount(), 100);
+        ASSERT_TRUE(pumpUntil([&] { return window.button(4134)->isWindowEnabled(); }));
+        EXPECT_EQ(_recorder.lastStorageChange(), "RO-1");
+        EXPECT_EQ(events.results().getItemCount(), 0);
+        EXPECT_TRUE(enabled(events, EventSearchPanel::kReloadButton));
+        EXPECT_EQ(textIn.results().getItemCount(), 0);
+        EXPECT_EQ(menu.findItem(0, true)->flags, 6);
+        EXPECT_EQ(menu.findItem(1, true)->flags, 0);
+        ASSERT_TRUE(pumpUntil([&] { return textIn.selectedDate() == Date(2024, 3, 5); }));
+        EXPECT_EQ(textIn.searchTexts().size(), 2u);
+
+        // The pressed tab pressed again closes its pop-up.
+        click(*window.button(4135));
+        ASSERT_TRUE(pumpUntil([&] { return !textIn.isWindowVisible(); }));
+        EXPECT_FALSE(window.isButtonChecked(4135));
+
+        // Disconnect: the three panels are emptied.
+        _driver.answer(QMessageBox::Yes);
+        command(4107);
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kIdle; }));
+        EXPECT_EQ(events.dates().getList()->getItemCount(), 0);
+        EXPECT_EQ(textIn.dates().getList()->getItemCount(), 0);
+        EXPECT_TRUE(window.calendarPanel()->calendar().getRecordedDays().empty());
+        walked = true;
+        _driver.answer(QMessageBox::Yes);
+        platform::ui::postMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, Zezoz2Dlg::kCloseCommand, 0);
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        walk();
+        if (!walked) {
+            closeMainWindow();
+        }
+    });
+    EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
