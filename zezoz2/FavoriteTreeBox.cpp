@@ -41,7 +41,8 @@ FavoriteTreeBox::~FavoriteTreeBox() {
 }
 
 void FavoriteTreeBox::listen() {
-    listenTo(*FavoriteContainer::getInstance(), *this, Group::kFavoriteGroup);
+    FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+    listenTo(favorites, favorites.mutex(), *this, Group::kFavoriteGroup);
 }
 
 bool FavoriteTreeBox::isFavoriteItem(HTREEITEM item) const {
@@ -50,20 +51,20 @@ bool FavoriteTreeBox::isFavoriteItem(HTREEITEM item) const {
 }
 
 void FavoriteTreeBox::reload() {
+    GroupContainer& table = *GroupContainer::getInstance(Group::kFavoriteGroup);
+    MutexLock groupLock(table.mutex());
+    FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+    MutexLock favoriteLock(favorites.mutex());
     MutexLock lock(_lock);
     clearItems();
     std::unordered_map<std::string, HTREEITEM> groups;
     if (edition().usesFavoriteGroups()) {
-        GroupContainer& table = *GroupContainer::getInstance(Group::kFavoriteGroup);
-        MutexLock groupLock(table.mutex());
         for (const auto& [id, group] : table.records()) {
             const HTREEITEM item = insertNode(wide(group->getName()), kGroupImage, TVI_ROOT, TVI_SORT,
                                               SiteTreeNode{SiteTreeNode::kGroup, id, -1});
             groups.emplace(idText(id), item);
         }
     }
-    FavoriteContainer& favorites = *FavoriteContainer::getInstance();
-    MutexLock favoriteLock(favorites.mutex());
     for (const auto& [id, favorite] : favorites.records()) {
         const auto found = groups.find(idText(favorite->getGroupId()));
         insertNode(wide(favorite->getName()), kFavoriteImage, found != groups.end() ? found->second : TVI_ROOT,
@@ -96,11 +97,11 @@ void FavoriteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecor
 }
 
 void FavoriteTreeBox::onFavoriteAdded(const Favorite& favorite) {
-    MutexLock lock(_lock);
+    TreeChange change(*this);
     const HTREEITEM group = findGroupItem(favorite.getGroupId());
     if (const HTREEITEM item = insertNode(wide(favorite.getName()), kFavoriteImage, group ? group : TVI_ROOT,
                                           TVI_SORT, favoriteNode(favorite.getId()))) {
-        selectItem(item);
+        change.select(item);
     }
 }
 
@@ -109,34 +110,38 @@ void FavoriteTreeBox::onFavoriteUpdated(const Favorite& favorite) {
     if (!item) {
         return;
     }
-    MutexLock lock(_lock);
     const bool connected = imageOf(item) == kConnectedImage;
-    const HTREEITEM oldParent = getParentItem(item);
-    const HTREEITEM group = findGroupItem(favorite.getGroupId());
-    bool move = false;
-    if (group) {
-        move = true;
-        for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
-            const SiteTreeNode* node = nodeOf(child);
-            move = move && !(node && node->id == favorite.getId());
-        }
-    } else {
-        move = oldParent != 0;
-    }
     HTREEITEM target = item;
-    if (move) {
-        freeNode(item);
-        deleteItem(item);
-        target = insertNode(wide(favorite.getName()), kFavoriteImage, group ? group : TVI_ROOT, TVI_SORT,
-                            favoriteNode(favorite.getId()));
-    } else {
-        setItemText(item, wide(favorite.getName()));
+    {
+        TreeChange change(*this);
+        const HTREEITEM oldParent = getParentItem(item);
+        const HTREEITEM group = findGroupItem(favorite.getGroupId());
+        bool move = false;
+        if (group) {
+            move = true;
+            for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
+                const SiteTreeNode* node = nodeOf(child);
+                move = move && !(node && node->id == favorite.getId());
+            }
+        } else {
+            move = oldParent != 0;
+        }
+        if (move) {
+            freeNode(item);
+            deleteItem(item);
+            target = insertNode(wide(favorite.getName()), kFavoriteImage, group ? group : TVI_ROOT, TVI_SORT,
+                                favoriteNode(favorite.getId()));
+        } else {
+            setItemText(item, wide(favorite.getName()));
+        }
+        applyGroupImage(oldParent);
+        if (!target) {
+            return;
+        }
+        change.select(target);
     }
-    applyGroupImage(oldParent);
-    if (!target) {
-        return;
-    }
-    selectItem(target);
+    // After the selection, which expands the new group: its image shows it open.
+    MutexLock lock(_lock);
     const int32_t image = connected ? kConnectedImage : kFavoriteImage;
     setItemImage(target, image, image);
     applyGroupImage(getParentItem(target));
@@ -157,13 +162,13 @@ void FavoriteTreeBox::onFavoriteRemoved(const Favorite& favorite) {
 }
 
 void FavoriteTreeBox::onGroupAdded(const Group& group) {
-    MutexLock lock(_lock);
+    TreeChange change(*this);
     if (!edition().usesFavoriteGroups()) {
         return;
     }
     if (const HTREEITEM item = insertNode(wide(group.getName()), kGroupImage, TVI_ROOT, TVI_SORT,
                                           SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
-        selectItem(item);
+        change.select(item);
     }
 }
 

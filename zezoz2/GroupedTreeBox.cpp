@@ -113,7 +113,7 @@ void GroupedTreeBox::applyGroupImage(HTREEITEM group) {
 }
 
 void GroupedTreeBox::onGroupUpdated(const Group& group) {
-    MutexLock lock(_lock);
+    TreeChange change(*this);
     if (const HTREEITEM item = findGroupItem(group.getId())) {
         setItemText(item, platform::sys::ansiToWide(group.getName()));
         invalidate(false);
@@ -121,7 +121,7 @@ void GroupedTreeBox::onGroupUpdated(const Group& group) {
 }
 
 void GroupedTreeBox::onGroupRemoved(const Group& group) {
-    MutexLock lock(_lock);
+    TreeChange change(*this);
     if (const HTREEITEM item = findGroupItem(group.getId())) {
         deleteChildren(item);
         freeNode(item);
@@ -214,7 +214,7 @@ LRESULT GroupedTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lPara
         }
         break;
     case WM_DESTROY: {
-        MutexLock lock(_lock);
+        TreeChange change(*this);
         stopListening();
         clearItems();
         break;
@@ -258,11 +258,13 @@ GroupedTreeBox::~GroupedTreeBox() {
     stopListening();
 }
 
-void GroupedTreeBox::listenTo(AbstractDatabaseTable& members, IDatabaseListener& listener, int32_t groupKind) {
+void GroupedTreeBox::listenTo(AbstractDatabaseTable& members, Mutex& memberLock, IDatabaseListener& listener,
+                              int32_t groupKind) {
     if (_members) {
         return;
     }
     _members = &members;
+    _memberLock = &memberLock;
     _memberListener = &listener;
     _groups = GroupContainer::getInstance(groupKind);
     _members->addListener(_memberListener);
@@ -276,6 +278,7 @@ void GroupedTreeBox::stopListening() {
     _members->removeListener(_memberListener);
     _groups->removeListener(&_groupListener);
     _members = nullptr;
+    _memberLock = nullptr;
     _memberListener = nullptr;
     _groups = nullptr;
 }

@@ -72,8 +72,10 @@ public:
                                      platform::ui::LPARAM lParam) override;
 
 protected:
-    // Registers the listener on the members' table and the tree on the table of the kind's groups.
-    void listenTo(AbstractDatabaseTable& members, IDatabaseListener& listener, int32_t groupKind);
+    // Registers the listener on the members' table (its cache guarded by memberLock) and the tree on the
+    // table of the kind's groups.
+    void listenTo(AbstractDatabaseTable& members, Mutex& memberLock, IDatabaseListener& listener,
+                  int32_t groupKind);
     // A group added to the group table.
     virtual void onGroupAdded(const Group& group) = 0;
 
@@ -102,6 +104,42 @@ protected:
     virtual void moveToGroup(const SiteTreeNode& member, const UniqueID& group) = 0;
     virtual void showContextMenu(platform::ui::CPoint screenPoint) = 0;
 
+    // One change of the tree: the members' table lock (while listening), then the tree lock. A deleted
+    // item can move the selection, which the parent answers by reading the tables; the selection the change
+    // asks for is made once both are released.
+    class TreeChange {
+    public:
+        explicit TreeChange(GroupedTreeBox& tree) : _tree(tree), _memberLock(tree._memberLock) {
+            if (_memberLock) {
+                _memberLock->lock();
+            }
+            _tree._lock.lock();
+        }
+        TreeChange(const TreeChange&) = delete;
+        TreeChange& operator=(const TreeChange&) = delete;
+        ~TreeChange() {
+            _tree._lock.unlock();
+            if (_memberLock) {
+                _memberLock->unlock();
+            }
+            if (_selects) {
+                _tree.selectItem(_selected);
+            }
+        }
+        void select(platform::ui::HTREEITEM item) {
+            _selected = item;
+            _selects = true;
+        }
+
+    private:
+        GroupedTreeBox& _tree;
+        Mutex* const _memberLock;
+        platform::ui::HTREEITEM _selected = 0;
+        bool _selects = false;
+    };
+
+    // Used on the UI thread only. The tables' locks are taken before it: group table, then members' table,
+    // then the tree; their listener callbacks arrive holding them.
     mutable Mutex _lock;
 
 private:
@@ -122,6 +160,7 @@ private:
     GroupListener _groupListener{*this};
     // The tables listened to, while the tree is registered.
     AbstractDatabaseTable* _members = nullptr;
+    Mutex* _memberLock = nullptr;
     IDatabaseListener* _memberListener = nullptr;
     AbstractDatabaseTable* _groups = nullptr;
     platform::ui::HTREEITEM _dragged = 0;

@@ -39,6 +39,10 @@ int32_t cameraCountOf(const Site& site) {
     return std::clamp(site.getCameraCount(), 0, Site::kCameras);
 }
 
+GroupContainer& siteGroups() {
+    return *GroupContainer::getInstance(Group::kSiteGroup);
+}
+
 bool siteExists(const UniqueID& id) {
     SiteContainer& sites = *SiteContainer::getInstance();
     MutexLock lock(sites.mutex());
@@ -54,7 +58,8 @@ SiteTreeBox::~SiteTreeBox() {
 }
 
 void SiteTreeBox::listen() {
-    listenTo(*SiteContainer::getInstance(), *this, Group::kSiteGroup);
+    SiteContainer& sites = *SiteContainer::getInstance();
+    listenTo(sites, sites.mutex(), *this, Group::kSiteGroup);
 }
 
 bool SiteTreeBox::isSiteItem(HTREEITEM item) const {
@@ -91,6 +96,8 @@ void SiteTreeBox::applySiteImages(HTREEITEM item, const BitMask32& mask) {
 }
 
 void SiteTreeBox::reload() {
+    MutexLock groupLock(siteGroups().mutex());
+    MutexLock siteLock(SiteContainer::getInstance()->mutex());
     MutexLock lock(_lock);
     reloadAll();
 }
@@ -99,16 +106,13 @@ void SiteTreeBox::reloadAll() {
     clearItems();
     std::unordered_map<std::string, HTREEITEM> groups;
     if (edition().hasSiteGroups()) {
-        GroupContainer& table = *GroupContainer::getInstance(Group::kSiteGroup);
-        MutexLock groupLock(table.mutex());
-        for (const auto& [id, group] : table.records()) {
+        for (const auto& [id, group] : siteGroups().records()) {
             const HTREEITEM item = insertNode(wide(group->getName()), kGroupImage, TVI_ROOT, TVI_SORT,
                                               SiteTreeNode{SiteTreeNode::kGroup, id, -1});
             groups.emplace(idText(id), item);
         }
     }
     SiteContainer& sites = *SiteContainer::getInstance();
-    MutexLock siteLock(sites.mutex());
     std::vector<const Site*> ordered;
     ordered.reserve(sites.records().size());
     reserveNodes(sites.records().size() * (1 + Site::kCameras));
@@ -154,9 +158,9 @@ void SiteTreeBox::setShowAddress(bool show, bool relabel) {
     if (!relabel) {
         return;
     }
-    MutexLock lock(_lock);
     SiteContainer& sites = *SiteContainer::getInstance();
     MutexLock siteLock(sites.mutex());
+    MutexLock lock(_lock);
     for (const auto& [id, site] : sites.records()) {
         if (const HTREEITEM item = findSiteItem(id)) {
             setItemText(item, displayText(*site));
@@ -165,6 +169,8 @@ void SiteTreeBox::setShowAddress(bool show, bool relabel) {
 }
 
 void SiteTreeBox::filterSites(const std::wstring& text) {
+    MutexLock groupLock(siteGroups().mutex());
+    MutexLock siteLock(SiteContainer::getInstance()->mutex());
     MutexLock lock(_lock);
     if (!edition().hasAlternativeTreeBar() || text == _filter) {
         return;
@@ -175,19 +181,15 @@ void SiteTreeBox::filterSites(const std::wstring& text) {
         reloadAll();
         return;
     }
-    {
-        SiteContainer& sites = *SiteContainer::getInstance();
-        MutexLock siteLock(sites.mutex());
-        for (const auto& [id, site] : sites.records()) {
-            const std::wstring shown = displayText(*site);
-            if (shown.find(text) == std::wstring::npos) {
-                continue;
-            }
-            const HTREEITEM item =
-                insertNode(shown, kSiteImage, TVI_ROOT, TVI_SORT, SiteTreeNode{SiteTreeNode::kSite, id, -1});
-            insertCameras(item, *site, false);
-            applySiteImages(item, site->getConnectedCameras());
+    for (const auto& [id, site] : SiteContainer::getInstance()->records()) {
+        const std::wstring shown = displayText(*site);
+        if (shown.find(text) == std::wstring::npos) {
+            continue;
         }
+        const HTREEITEM item =
+            insertNode(shown, kSiteImage, TVI_ROOT, TVI_SORT, SiteTreeNode{SiteTreeNode::kSite, id, -1});
+        insertCameras(item, *site, false);
+        applySiteImages(item, site->getConnectedCameras());
     }
     int32_t number = 0;
     for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
@@ -219,12 +221,12 @@ void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& r
 }
 
 void SiteTreeBox::onSiteAdded(const Site& site) {
-    MutexLock lock(_lock);
+    TreeChange change(*this);
     HTREEITEM parent = findGroupItem(site.getGroupId());
     std::wstring text = displayText(site);
     if (isFiltered()) {
         if (text.find(_filter) == std::wstring::npos) {
-            selectItem(0);
+            change.select(0);
             return;
         }
         int32_t count = 0;
@@ -239,7 +241,7 @@ void SiteTreeBox::onSiteAdded(const Site& site) {
         return;
     }
     insertCameras(item, site, true);
-    selectItem(item);
+    change.select(item);
 }
 
 void SiteTreeBox::onSiteUpdated(const Site& site) {
@@ -247,42 +249,46 @@ void SiteTreeBox::onSiteUpdated(const Site& site) {
     if (!item) {
         return;
     }
-    MutexLock lock(_lock);
     const HTREEITEM oldParent = getParentItem(item);
-    const HTREEITEM group = findGroupItem(site.getGroupId());
-    bool move = false;
-    if (group) {
-        move = true;
-        for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
-            const SiteTreeNode* node = nodeOf(child);
-            move = move && !(node && node->id == site.getId());
-        }
-    } else {
-        move = oldParent != 0;
-    }
-    deleteChildren(item);
-    std::wstring text = displayText(site);
-    if (isFiltered()) {
-        const std::wstring old = getItemText(item);
-        const size_t colon = old.find(L':');
-        if (colon != std::wstring::npos && colon != 0) {
-            text = old.substr(0, std::min(colon + 2, old.size())) + text;
-        }
-    }
     HTREEITEM target = item;
-    if (move) {
-        freeNode(item);
-        deleteItem(item);
-        target = insertNode(text, kSiteImage, group ? group : TVI_ROOT, TVI_SORT,
-                            SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
-    } else {
-        setItemText(item, text);
+    {
+        TreeChange change(*this);
+        const HTREEITEM group = findGroupItem(site.getGroupId());
+        bool move = false;
+        if (group) {
+            move = true;
+            for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
+                const SiteTreeNode* node = nodeOf(child);
+                move = move && !(node && node->id == site.getId());
+            }
+        } else {
+            move = oldParent != 0;
+        }
+        deleteChildren(item);
+        std::wstring text = displayText(site);
+        if (isFiltered()) {
+            const std::wstring old = getItemText(item);
+            const size_t colon = old.find(L':');
+            if (colon != std::wstring::npos && colon != 0) {
+                text = old.substr(0, std::min(colon + 2, old.size())) + text;
+            }
+        }
+        if (move) {
+            freeNode(item);
+            deleteItem(item);
+            target = insertNode(text, kSiteImage, group ? group : TVI_ROOT, TVI_SORT,
+                                SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+        } else {
+            setItemText(item, text);
+        }
+        if (!target) {
+            return;
+        }
+        insertCameras(target, site, true);
+        change.select(target);
     }
-    if (!target) {
-        return;
-    }
-    insertCameras(target, site, true);
-    selectItem(target);
+    // After the selection, which expands the new group: its image shows it open.
+    MutexLock lock(_lock);
     applyGroupImage(oldParent);
     applySiteImages(target, site.getConnectedCameras());
     invalidate(false);
@@ -305,13 +311,13 @@ void SiteTreeBox::onSiteRemoved(const Site& site) {
 }
 
 void SiteTreeBox::onGroupAdded(const Group& group) {
-    MutexLock lock(_lock);
+    TreeChange change(*this);
     if (isFiltered() || !edition().hasSiteGroups()) {
         return;
     }
     if (const HTREEITEM item = insertNode(wide(group.getName()), kGroupImage, TVI_ROOT, TVI_FIRST,
                                           SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
-        selectItem(item);
+        change.select(item);
     }
 }
 

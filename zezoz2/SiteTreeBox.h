@@ -70,6 +70,7 @@ public:
 private:
     void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask);
     void applySiteImages(platform::ui::HTREEITEM item, const BitMask32& mask);
+    // The whole tree anew; called holding the site-group table's, the sites table's and the tree's locks.
     void reloadAll();
     void renumber();
     bool isFiltered() const { return !_filter.empty(); }
