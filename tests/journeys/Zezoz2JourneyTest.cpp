@@ -91,6 +91,28 @@ public:
 
     TempDir root;
 };
+// The operator's login as a user makes it: the offered name typed over, the password left empty, Enter.
+::testing::AssertionResult logsIn(XDisplay& display, XProgram& program) {
+    const auto login = display.waitForWindow("Login");
+    if (!login) {
+        return ::testing::AssertionFailure() << "no login window: " << program.errors();
+    }
+    bool painted = false;
+    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
+                      painted);
+    if (!painted) {
+        return ::testing::AssertionFailure() << "the login window is not painted";
+    }
+    display.click(login->topLeft() + QPoint(200, 23));
+    display.key("a", "Control_L");
+    display.type("Administrator");
+    display.key("Tab");
+    display.key("Return");
+    if (!display.waitForWindowGone("Login")) {
+        return ::testing::AssertionFailure() << "the login window stays: " << program.errors();
+    }
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetupMenuAndCloses) {
@@ -114,19 +136,7 @@ TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetup
                      {"/service:live", "/sitename:Front", "/siteaddr:127.0.0.1",
                       "/siteport:" + std::to_string(recorder.port()), "/siteuser:" + config.userId},
                      options);
-    const auto login = display.waitForWindow("Login");
-    ASSERT_TRUE(login) << program.errors();
-    bool painted = false;
-    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
-                      painted);
-    ASSERT_TRUE(painted);
-    // The operator types the name over the offered one, leaves the password empty and presses Enter.
-    display.click(login->topLeft() + QPoint(200, 23));
-    display.key("a", "Control_L");
-    display.type("Administrator");
-    display.key("Tab");
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    ASSERT_TRUE(logsIn(display, program));
     const auto window = display.waitForWindow("QUVEL");
     ASSERT_TRUE(window);
     ASSERT_EQ(window->size(), QSize(1024, 620)) << "the designed size";
@@ -225,17 +235,7 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     options.display = server->display();
     options.environment = folder.environment();
     XProgram program(folder.bin() + "/Zezoz2", {}, options);
-    const auto login = display.waitForWindow("Login");
-    ASSERT_TRUE(login) << program.errors();
-    bool painted = false;
-    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
-                      painted);
-    display.click(login->topLeft() + QPoint(200, 23));
-    display.key("a", "Control_L");
-    display.type("Administrator");
-    display.key("Tab");
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    ASSERT_TRUE(logsIn(display, program));
     const auto closed = display.waitForWindow("QUVEL");
     ASSERT_TRUE(closed);
     // The left panel's tab on the window's edge opens the panel, which widens the window to its left; the
@@ -332,17 +332,7 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     options.display = server->display();
     options.environment = folder.environment();
     XProgram program(folder.bin() + "/Zezoz2", {}, options);
-    const auto login = display.waitForWindow("Login");
-    ASSERT_TRUE(login) << program.errors();
-    bool painted = false;
-    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
-                      painted);
-    display.click(login->topLeft() + QPoint(200, 23));
-    display.key("a", "Control_L");
-    display.type("Administrator");
-    display.key("Tab");
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    ASSERT_TRUE(logsIn(display, program));
     auto window = display.waitForWindow("QUVEL");
     ASSERT_TRUE(window);
 
@@ -399,6 +389,7 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     display.click(menu->topLeft() + QPoint(30, 12));
     const auto prompt = display.waitForWindow("Login");
     ASSERT_TRUE(prompt) << program.errors();
+    bool painted = false;
     display.grabUntil(*prompt, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
                       painted);
     display.grab(*prompt).save(QString::fromStdString(pngPath("zezoz2-found-prompt")));
@@ -449,18 +440,7 @@ TEST(Zezoz2JourneyTest, PlaysTheNamedRecorderFromItsLatestRecordingAndFromAClick
                      {"/service:playback", "/sitename:Front", "/siteaddr:127.0.0.1",
                       "/siteport:" + std::to_string(recorder.port()), "/siteuser:admin"},
                      options);
-    const auto login = display.waitForWindow("Login");
-    ASSERT_TRUE(login) << program.errors();
-    bool painted = false;
-    display.grabUntil(*login, [](const QImage& p) { return qGray(p.pixel(p.width() / 2, p.height() / 2)) > 180; },
-                      painted);
-    ASSERT_TRUE(painted);
-    display.click(login->topLeft() + QPoint(200, 23));
-    display.key("a", "Control_L");
-    display.type("Administrator");
-    display.key("Tab");
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("Login")) << program.errors();
+    ASSERT_TRUE(logsIn(display, program));
     const auto window = display.waitForWindow("QUVEL");
     ASSERT_TRUE(window);
     ASSERT_EQ(window->size(), QSize(1024, 620)) << "the designed size";
