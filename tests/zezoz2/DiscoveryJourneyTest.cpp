@@ -32,10 +32,13 @@
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/ConnectPage.h"
+#include "zezoz2/ConnectionDialog.h"
 #include "zezoz2/LoginDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/SiteSetupDialog.h"
 #include "zezoz2/Zeroconf.h"
+#include "zezoz2/ZeroconfService.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -300,4 +303,86 @@ TEST_F(DiscoveryJourneyTest, AnAnnouncedRecorderIsFoundConnectedStoredAndWatched
     EXPECT_EQ(lostMessage, L"Front DVR: " + lostReason);
     EXPECT_EQ(sqliteShell(dataFile("app.db"), "SELECT name, address, live_port, user FROM sites;"),
               "Front DVR|127.0.0.1|" + std::to_string(_recorder.port()) + "|admin\n");
+}
+
+TEST_F(DiscoveryJourneyTest, TheFoundTabOfTheConnectionDialogResolvesTheSelectedRecorderAndConnectsIt) {
+    if (!_daemons.available()) {
+        std::cerr << "SKIPPED: no private discovery daemon: " << _daemons.reason() << std::endl;
+        GTEST_SKIP() << "no private discovery daemon: " << _daemons.reason();
+    }
+    // Without the integration server the connect command opens the live form, with its found tab.
+    writeIni(defaultIni());
+    auto address = _daemons.publishAddress("rec1.local", "127.0.0.1");
+    ASSERT_TRUE(address) << _daemons.reason();
+    auto service = _daemons.publishService("Front DVR", Zeroconf::kServiceType, "rec1.local", _recorder.port(),
+                                           {"v=8", "a=4"});
+    ASSERT_TRUE(service) << _daemons.reason();
+
+    int32_t mode = -1;
+    bool resolvedBefore = true, resolved = false;
+    std::string resolvedAddress;
+    int32_t resolvedPort = 0;
+    _driver.login(ModalDriver::typeAndOk(L"operator", L"pass word"));
+    _driver.dialog<ConnectionDialog>([&](ConnectionDialog& dialog) {
+        mode = dialog.mode();
+        const auto& tabs = ConnectionDialog::tabsOf(dialog.mode());
+        int tab = 0;
+        while (tab < static_cast<int>(tabs.size()) && tabs[static_cast<size_t>(tab)].key != ConnectionDialog::kAutoSitePage) {
+            ++tab;
+        }
+        dialog.tab().setCurSel(tab);
+        platform::ui::NMHDR header{dialog.tab().handle(), ConnectionDialog::kTab, platform::ui::TCN_SELCHANGE};
+        platform::ui::sendMessage(dialog.getSafeHwnd(), platform::ui::WM_NOTIFY, ConnectionDialog::kTab,
+                                  reinterpret_cast<platform::ui::LPARAM>(&header));
+        ConnectPage& page = *dialog.page(ConnectionDialog::kAutoSitePage);
+        SortableListCtrl& list = page.list();
+        // The announcement may reach the browser after the dialog opened: the page follows it.
+        int row = -1;
+        const bool listed = pumpUntil([&] {
+            for (int each = 0; each < list.getItemCount(); ++each) {
+                if (list.getItemText(each, 0) == L"Front DVR") {
+                    row = each;
+                }
+            }
+            return row >= 0;
+        }, 20000);
+        if (listed) {
+            auto* record = reinterpret_cast<ZeroconfService*>(list.getItemData(row));
+            resolvedBefore = record->isUsable();
+            list.setItemState(row, platform::ui::LVIS_SELECTED, platform::ui::LVIS_SELECTED);
+            resolved = pumpUntil([&] { return record->isUsable(); });
+            resolvedAddress = record->site().getAddress();
+            resolvedPort = record->site().getLivePort();
+            dialog.widget()->grab().save(QString::fromStdString(pngPath("ConnectionDialogFoundTab")));
+            _driver.login(ModalDriver::typeAndOk(L"admin", L"1234"));
+        }
+        // Connect; without a listed row it closes the dialog.
+        const uint32_t button = listed ? platform::ui::IDOK : platform::ui::IDCANCEL;
+        qobject_cast<QAbstractButton*>(dialog.getDlgItem(button)->widget())->click();
+    });
+    const auto journey = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4106, 0);
+        ASSERT_TRUE(resolved);
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1; }));
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.connection(0)->loggedIn(); }));
+        EXPECT_EQ(_recorder.connection(0)->lastLogin().plainUserId, "admin");
+        ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        std::vector<int32_t> all(16);
+        for (int32_t tile = 0; tile < 16; ++tile) {
+            all[static_cast<size_t>(tile)] = tile;
+        }
+        EXPECT_TRUE(tilesShow(all, "ConnectionDialogFoundConnected"));
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        journey();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(mode, 0);
+    EXPECT_FALSE(resolvedBefore) << "only the selection resolves the row";
+    EXPECT_TRUE(resolved);
+    EXPECT_EQ(resolvedAddress, "127.0.0.1");
+    EXPECT_EQ(resolvedPort, _recorder.port());
+    EXPECT_EQ(_driver.loginDialogs(), 2) << "the operator's login and the account prompt";
 }

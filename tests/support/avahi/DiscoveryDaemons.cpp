@@ -126,10 +126,14 @@ DiscoveryDaemons::DiscoveryDaemons() {
 DiscoveryDaemons::~DiscoveryDaemons() {
     stop(_daemon, _daemonOutput);
     stop(_bus, _busOutput);
+    ::unlink(("/tmp/dvrtest-bus-" + std::to_string(::getpid())).c_str());
 }
 
 bool DiscoveryDaemons::startBus() {
-    const std::string socket = _folder.file("bus");
+    // One path for the process: the message bus library keeps the first bus address it reads for the
+    // process's life, so every later bus must listen where the first did.
+    const std::string socket = "/tmp/dvrtest-bus-" + std::to_string(::getpid());
+    ::unlink(socket.c_str());
     writeFileText(_folder.file("bus.conf"),
                   "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
                   " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
