@@ -250,10 +250,16 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
         ASSERT_TRUE(pumpUntil([&] { return textIn.selectedDate() == Date(2024, 3, 5); }));
         EXPECT_EQ(textIn.searchTexts().size(), 2u);
 
-        // The pressed tab pressed again closes its pop-up.
+        // The pressed tab pressed again closes its pop-up and asks for nothing: the calendar tab's request,
+        // sent after it on the same connection, arrives with no calendar of text-in before it.
+        const uint32_t eventCalendars = _recorder.eventCalendarRequests();
+        const uint32_t recordingCalendars = _recorder.recordingCalendarRequests();
         click(*window.button(4135));
         ASSERT_TRUE(pumpUntil([&] { return !textIn.isWindowVisible(); }));
         EXPECT_FALSE(window.isButtonChecked(4135));
+        click(*window.button(4133));
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.recordingCalendarRequests() > recordingCalendars; }));
+        EXPECT_EQ(_recorder.eventCalendarRequests(), eventCalendars);
 
         // Disconnect: the three panels are emptied.
         _driver.answer(QMessageBox::Yes);
