@@ -16,7 +16,9 @@
 
 #include "ControlTestSupport.h"
 #include "ProgramFixture.h"
+#include "../reelwick/PlayerStorage.h"
 #include "appdata/Authorizer.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "uikit/DialogSupport.h"
@@ -279,5 +281,55 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
         }
     });
     EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+// A storage file opened through the connection dialog's message (0x513) plays with sixteen camera boxes at
+// its earliest recording; its event search finds the events written in it, and the text-in panel opens on
+// the day of its text-in lines.
+TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn) {
+    const std::string file = _root.file("Marks.strg");
+    playerstorage::writeWithMarks(file, 4);
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    const auto walk = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        command(4105);
+        const std::wstring path = platform::sys::utf8ToWide(file);
+        platform::ui::sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_OPEN_BACKUP_FILE,
+                                  reinterpret_cast<platform::ui::WPARAM>(path.c_str()), 1);
+        ASSERT_EQ(window.playbackSource(), Zezoz2Dlg::kLocalStorageSource);
+        EXPECT_EQ(window.pendingPlayback().selection, PendingPlayback::kEarliest);
+        ASSERT_TRUE(pumpUntil([&] { return window.calendarPanel()->timeTable().cursor == Time(10, 0, 0, 0); }));
+        EXPECT_EQ(window.screenLayout(), 1);
+
+        click(*window.button(4134));
+        EventSearchPanel& events = *window.eventPanel();
+        ASSERT_TRUE(pumpUntil([&] { return events.isWindowVisible() && events.selectedDate() == Date(2024, 3, 5); }));
+        EXPECT_EQ(events.cameraCount, EventSearchPanel::kCameras);
+        for (uint32_t camera = 0; camera < EventSearchPanel::kCameras; ++camera) {
+            EXPECT_TRUE(events.checkBox(EventSearchPanel::kFirstCameraBox + camera).isWindowEnabled()) << camera;
+        }
+        click(events.checkBox(EventSearchPanel::kFirstTypeBox + 1));
+        click(events.checkBox(EventSearchPanel::kAllBox));
+        click(events.button(EventSearchPanel::kSearchButton));
+        ASSERT_TRUE(pumpUntil([&] { return events.results().getItemCount() == playerstorage::kMarks; }));
+        for (int32_t row = 0; row < playerstorage::kMarks; ++row) {
+            EXPECT_EQ(events.results().getItemImage(row), 2);
+            const std::wstring minute = L"10:0" + std::to_wstring(row + 1) + L":00";
+            EXPECT_NE(events.results().getItemText(row, 0).find(minute), std::wstring::npos)
+                << platform::sys::wideToUtf8(events.results().getItemText(row, 0));
+        }
+
+        click(*window.button(4135));
+        TextInSearchPanel& textIn = *window.textInSearchPanel();
+        ASSERT_TRUE(pumpUntil([&] { return textIn.isWindowVisible() && textIn.selectedDate() == Date(2024, 3, 5); }));
+        walked = true;
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        walk();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_TRUE(walked);
 }
