@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -18,6 +19,8 @@
 #include "ProgramFixture.h"
 #include "../reelwick/PlayerStorage.h"
 #include "appdata/Authorizer.h"
+#include "appdata/Setup.h"
+#include "appdata/SetupDatabase.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "support/recorder/PlaybackRecorder.h"
@@ -290,6 +293,16 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
 TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn) {
     const std::string file = _root.file("Marks.strg");
     playerstorage::writeWithMarks(file, 4);
+    // In Korean, for the panels' pictures.
+    ::Setup& setup = *::Setup::getInstance();
+    std::filesystem::create_directories(dataFile(""));
+    setup.open(dataFile("setup.db"));
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    setup.close();
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     bool walked = false;
     const auto walk = [&] {
@@ -320,10 +333,14 @@ TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn
             EXPECT_NE(events.results().getItemText(row, 0).find(minute), std::wstring::npos)
                 << platform::sys::wideToUtf8(events.results().getItemText(row, 0));
         }
+        savePng(pngPath("MainWindowEventSearch-ko"));
 
         click(*window.button(4135));
         TextInSearchPanel& textIn = *window.textInSearchPanel();
         ASSERT_TRUE(pumpUntil([&] { return textIn.isWindowVisible() && textIn.selectedDate() == Date(2024, 3, 5); }));
+        type(textIn.textBox(), "TEXT 1");
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        savePng(pngPath("MainWindowTextInSearch-ko"));
         walked = true;
     };
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
