@@ -307,7 +307,8 @@ void Zezoz2Dlg::onPlaybackSystemInfoReceived(const ControlSiteArgs& args) {
         setScreenLayout(layoutForCameras(_playbackCameraCount));
     }
     if (_eventPanel) {
-        _eventPanel->cameraCount = _playbackCameraCount;
+        // A local storage or backup file is searched over all sixteen cameras, whatever it recorded.
+        _eventPanel->cameraCount = _playbackSource == kLocalStorageSource ? Site::kCameras : _playbackCameraCount;
         _eventPanel->updateCameraBoxes(_eventPanel->selectedDate().getWord() != Date::kInvalidWord);
     }
 }

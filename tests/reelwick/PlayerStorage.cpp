@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 
 #include "backup/StorageBackupFormat.h"
 #include "platform/sys/TickClock.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/TestStreams.h"
 #include "vazava/Recorder.h"
+#include "vazava/EventElement.h"
 #include "vazava/StorageFormatParameter.h"
 #include "vazava/storage/FileStorage.h"
 
@@ -16,12 +18,39 @@ namespace playerstorage {
 namespace {
 constexpr int kFramesPerSecond = 1;
 
-// One section: every camera's pictures for the seconds from the start, the recorder stopped after it.
-void record(Storage& storage, int cameras, const DateTime& start, int seconds, uint32_t& tick) {
+// A text-in line of camera 2 at the time.
+void recordTextIn(Recorder& recorder, const DateTime& time, const std::string& text) {
+    MediaElement line;
+    line.setMediaType(Recorder::TextIn);
+    line.setChannelMask(BitMask32(1u << 1));
+    line.setSecondaryMask(BitMask32(1u << 1));
+    line.setDateTime(time);
+    line.setPayloadLength(static_cast<uint32_t>(text.size() + 1));
+    line.setPayload(reinterpret_cast<const uint8_t*>(text.c_str()));
+    ASSERT_TRUE(recorder.acceptMedia(line, Recorder::Record, 0, true));
+}
+
+// One section: every camera's pictures for the seconds from the start, the recorder stopped after it; with
+// marks, the events and text-in lines of writeWithMarks.
+void record(Storage& storage, int cameras, const DateTime& start, int seconds, uint32_t& tick, bool marks) {
     Recorder recorder;
     recorder.start(&storage, 0, true);
     for (int frame = 0; frame < seconds * kFramesPerSecond; ++frame) {
         const uint64_t ms = static_cast<uint64_t>(frame) * 1000 / kFramesPerSecond;
+        // Event n waits for its camera's key frame at minute n, which triggers it.
+        const int mark = frame / (60 * kFramesPerSecond);
+        const int second = frame / kFramesPerSecond % 60;
+        const bool inMarks = marks && frame % kFramesPerSecond == 0 && mark >= 1 && mark <= kMarks;
+        const bool marked = inMarks && second == 0;
+        if (marked) {
+            EventElement event;
+            event.setType(2);
+            event.setChannel(BitMask32(1u << (mark % cameras)));
+            ASSERT_TRUE(recorder.acceptEvent(event, static_cast<uint32_t>(mark)));
+        }
+        if (inMarks && second == 30) {
+            recordTextIn(recorder, start.addSeconds(frame / kFramesPerSecond), "TEXT " + std::to_string(mark));
+        }
         for (int camera = 0; camera < cameras; ++camera) {
             const auto& video = teststreams::colourH264(kColours[camera % 4]);
             const auto& unit = video[static_cast<size_t>(frame) % video.size()];
@@ -44,7 +73,9 @@ void record(Storage& storage, int cameras, const DateTime& start, int seconds, u
             media.setPayload(bytes.data());
             media.setSequence(static_cast<uint16_t>(frame % teststreams::kKeyInterval));
             tick += 1;
-            ASSERT_TRUE(recorder.acceptMedia(media, Recorder::Record, 0, true));
+            const bool trigger = marked && camera == mark % cameras;
+            ASSERT_TRUE(recorder.acceptMedia(media, trigger ? Recorder::RecordAndTrigger : Recorder::Record,
+                                             trigger ? static_cast<uint32_t>(mark) : 0, true));
         }
         tick += 1000 / kFramesPerSecond;
     }
@@ -55,7 +86,7 @@ void record(Storage& storage, int cameras, const DateTime& start, int seconds, u
 
 namespace {
 void writeSections(const std::string& path, int cameras, uint32_t offset, bool recordings,
-                   const std::string* password = nullptr) {
+                   const std::string* password = nullptr, bool marks = false) {
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         const std::string filler(offset, 'K');
@@ -78,8 +109,8 @@ void writeSections(const std::string& path, int cameras, uint32_t offset, bool r
         }
         storage.format(parameter);
         if (recordings) {
-            record(storage, cameras, DateTime(2024, 3, 5, 10, 0, 0, 0), 600, tick);
-            record(storage, cameras, DateTime(2024, 3, 5, 23, 55, 0, 0), 600, tick);
+            record(storage, cameras, DateTime(2024, 3, 5, 10, 0, 0, 0), 600, tick, marks);
+            record(storage, cameras, DateTime(2024, 3, 5, 23, 55, 0, 0), 600, tick, false);
         }
         EXPECT_TRUE(storage.close(true));
     }
@@ -89,6 +120,10 @@ void writeSections(const std::string& path, int cameras, uint32_t offset, bool r
 
 void write(const std::string& path, int cameras, uint32_t offset) {
     writeSections(path, cameras, offset, true);
+}
+
+void writeWithMarks(const std::string& path, int cameras) {
+    writeSections(path, cameras, 0, true, nullptr, true);
 }
 
 void writeProtected(const std::string& path, int cameras, const std::string& password) {

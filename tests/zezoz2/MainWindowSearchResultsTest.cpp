@@ -11,12 +11,17 @@
 
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
 #include "ControlTestSupport.h"
 #include "ProgramFixture.h"
+#include "../reelwick/PlayerStorage.h"
 #include "appdata/Authorizer.h"
+#include "appdata/Setup.h"
+#include "appdata/SetupDatabase.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "uikit/DialogSupport.h"
@@ -250,10 +255,16 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
         ASSERT_TRUE(pumpUntil([&] { return textIn.selectedDate() == Date(2024, 3, 5); }));
         EXPECT_EQ(textIn.searchTexts().size(), 2u);
 
-        // The pressed tab pressed again closes its pop-up.
+        // The pressed tab pressed again closes its pop-up and asks for nothing: the calendar tab's request,
+        // sent after it on the same connection, arrives with no calendar of text-in before it.
+        const uint32_t eventCalendars = _recorder.eventCalendarRequests();
+        const uint32_t recordingCalendars = _recorder.recordingCalendarRequests();
         click(*window.button(4135));
         ASSERT_TRUE(pumpUntil([&] { return !textIn.isWindowVisible(); }));
         EXPECT_FALSE(window.isButtonChecked(4135));
+        click(*window.button(4133));
+        ASSERT_TRUE(pumpUntil([&] { return _recorder.recordingCalendarRequests() > recordingCalendars; }));
+        EXPECT_EQ(_recorder.eventCalendarRequests(), eventCalendars);
 
         // Disconnect: the three panels are emptied.
         _driver.answer(QMessageBox::Yes);
@@ -273,5 +284,69 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
         }
     });
     EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+// A storage file opened through the connection dialog's message (0x513) plays with sixteen camera boxes at
+// its earliest recording; its event search finds the events written in it, and the text-in panel opens on
+// the day of its text-in lines.
+TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn) {
+    const std::string file = _root.file("Marks.strg");
+    playerstorage::writeWithMarks(file, 4);
+    // In Korean, for the panels' pictures.
+    ::Setup& setup = *::Setup::getInstance();
+    std::filesystem::create_directories(dataFile(""));
+    setup.open(dataFile("setup.db"));
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    setup.close();
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    const auto walk = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        command(4105);
+        const std::wstring path = platform::sys::utf8ToWide(file);
+        platform::ui::sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_OPEN_BACKUP_FILE,
+                                  reinterpret_cast<platform::ui::WPARAM>(path.c_str()), 1);
+        ASSERT_EQ(window.playbackSource(), Zezoz2Dlg::kLocalStorageSource);
+        EXPECT_EQ(window.pendingPlayback().selection, PendingPlayback::kEarliest);
+        ASSERT_TRUE(pumpUntil([&] { return window.calendarPanel()->timeTable().cursor == Time(10, 0, 0, 0); }));
+        EXPECT_EQ(window.screenLayout(), 1);
+
+        click(*window.button(4134));
+        EventSearchPanel& events = *window.eventPanel();
+        ASSERT_TRUE(pumpUntil([&] { return events.isWindowVisible() && events.selectedDate() == Date(2024, 3, 5); }));
+        EXPECT_EQ(events.cameraCount, EventSearchPanel::kCameras);
+        for (uint32_t camera = 0; camera < EventSearchPanel::kCameras; ++camera) {
+            EXPECT_TRUE(events.checkBox(EventSearchPanel::kFirstCameraBox + camera).isWindowEnabled()) << camera;
+        }
+        click(events.checkBox(EventSearchPanel::kFirstTypeBox + 1));
+        click(events.checkBox(EventSearchPanel::kAllBox));
+        click(events.button(EventSearchPanel::kSearchButton));
+        ASSERT_TRUE(pumpUntil([&] { return events.results().getItemCount() == playerstorage::kMarks; }));
+        for (int32_t row = 0; row < playerstorage::kMarks; ++row) {
+            EXPECT_EQ(events.results().getItemImage(row), 2);
+            const std::wstring minute = L"10:0" + std::to_wstring(row + 1) + L":00";
+            EXPECT_NE(events.results().getItemText(row, 0).find(minute), std::wstring::npos)
+                << platform::sys::wideToUtf8(events.results().getItemText(row, 0));
+        }
+        savePng(pngPath("MainWindowEventSearch-ko"));
+
+        click(*window.button(4135));
+        TextInSearchPanel& textIn = *window.textInSearchPanel();
+        ASSERT_TRUE(pumpUntil([&] { return textIn.isWindowVisible() && textIn.selectedDate() == Date(2024, 3, 5); }));
+        type(textIn.textBox(), "TEXT 1");
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        savePng(pngPath("MainWindowTextInSearch-ko"));
+        walked = true;
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        walk();
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     EXPECT_TRUE(walked);
 }

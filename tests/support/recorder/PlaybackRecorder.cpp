@@ -123,6 +123,16 @@ uint64_t PlaybackRecorder::lastSentMediaId() {
     return frame ? frame->mediaId : 0;
 }
 
+uint32_t PlaybackRecorder::recordingCalendarRequests() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _recordingCalendarRequests;
+}
+
+uint32_t PlaybackRecorder::eventCalendarRequests() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _eventCalendarRequests;
+}
+
 PlaybackRecorder::Session& PlaybackRecorder::sessionOf(RecorderConnection& connection) {
     std::unique_ptr<Session>& session = _sessions[&connection];
     if (!session) {
@@ -148,12 +158,14 @@ void PlaybackRecorder::handle(RecorderConnection& connection, Packet& packet) {
 void PlaybackRecorder::answer(RecorderConnection& connection, Session& session, Packet& packet) {
     switch (packet.type()) {
     case kRecordingCalendar: {
+        ++_recordingCalendarRequests;
         const Date from = packet.getDate();
         const Date to = packet.getDate();
         sendDates(connection, kRecordingCalendar, _recording.recordedDays(from, to));
         break;
     }
     case kEventCalendar: {
+        ++_eventCalendarRequests;
         const Date from = packet.getDate();
         const Date to = packet.getDate();
         sendDates(connection, kEventCalendar, _recording.eventDays(from, to, packet.getBool()));

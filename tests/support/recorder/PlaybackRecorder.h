@@ -59,6 +59,9 @@ public:
     std::vector<PositionJump> positionJumps();
     // The media id of the frame last sent on the one session open; 0 without one.
     uint64_t lastSentMediaId();
+    // Calendar requests answered on any connection: of recordings, and of events or text-in.
+    uint32_t recordingCalendarRequests();
+    uint32_t eventCalendarRequests();
 
 private:
     struct Session {
@@ -93,6 +96,8 @@ private:
     std::mutex _mutex;
     bool _closing = false;
     std::string _lastStorageChange;
+    uint32_t _recordingCalendarRequests = 0;
+    uint32_t _eventCalendarRequests = 0;
     std::vector<Storage> _storages{{0, "REC-0"}, {2, "ARCHIVE-1"}};
     std::vector<PositionJump> _positionJumps;
     std::map<RecorderConnection*, std::unique_ptr<Session>> _sessions;
