@@ -46,6 +46,7 @@
 #include "appdata/Site.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/MultiMonitor.h"
+#include "zezoz2/EventPopuper.h"
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/DebugDialog.h"
 #include "appdata/Favorite.h"
@@ -245,6 +246,7 @@ void Zezoz2Dlg::initialize() {
     initializeControl();
     createMenus();
     LiveSequencer::getInstance()->attach(this);
+    _eventPopuper = std::make_unique<EventPopuper>(*this);
     startDiscovery();
     createSiteTree();
     createPanels();
@@ -531,9 +533,10 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_OPEN_BACKUP_FILE:
     case WM_OPEN_STORAGE_DISK: onOpenStorage(reinterpret_cast<const wchar_t*>(wParam), lParam); return 0;
     case WM_HIDE_SEARCH_PANELS: onHideSearchPanels(static_cast<uint32_t>(wParam)); return 0;
-    // The event pop-up comes with its program.
-    case WM_EVENT_POPUP:
-    case WM_POPUP_CAMERA: return 0;
+    // The event pop-up.
+    case WM_SHOW_CAMERA: onShowCamera(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)); return 0;
+    case WM_EVENT_POPUP: onEventPopupSwitch(wParam != 0); return 0;
+    case WM_POPUP_CAMERA: onPopupCamera(static_cast<int32_t>(wParam)); return 0;
     default: break;
     }
     return CDialog::windowProc(message, wParam, lParam);
@@ -548,6 +551,7 @@ void Zezoz2Dlg::teardown() {
     LiveSequencer::getInstance()->stop();
     LiveSequencer::getInstance()->attach(nullptr);
     _keyFilter.reset();
+    _eventPopuper.reset();
     _controls.clear();
     _volumePopup.reset();
     _ptzPanel.reset();

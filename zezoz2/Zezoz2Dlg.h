@@ -27,6 +27,7 @@ class CalendarSearchPanel;
 class EventSearchPanel;
 class TextInSearchPanel;
 class DvrPanel;
+class EventPopuper;
 class Favorite;
 class ImageButton;
 class PaintableWnd;
@@ -257,6 +258,12 @@ public:
     size_t currentStorage() const { return _currentStorage; }
     // A storage of the menu chosen (command 4146): the transport and the tabs wait for the change.
     void chooseStorage(size_t index);
+
+    // The event pop-up (Zezoz2DlgEventPopup.cpp): 0x507 shows a camera in a layout, keeping the layout
+    // before as the previous one.
+    static constexpr uint32_t WM_SHOW_CAMERA = 0x507;
+    static constexpr uint32_t kEventPopupTimer = 258;
+    EventPopuper* eventPopuper() const { return _eventPopuper.get(); }
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -504,4 +511,11 @@ private:
     std::unique_ptr<AudioVolumeController> _volumePopup;
     ZeroconfServiceBrowser _discovery;
     std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;
+
+    // The event pop-up.
+    void onShowCamera(int32_t camera, int32_t layout);
+    void onEventPopupSwitch(bool on);
+    // An event on the status panel's recorder: the tile that shows the camera pops up.
+    void onPopupCamera(int32_t camera);
+    std::unique_ptr<EventPopuper> _eventPopuper;
 };

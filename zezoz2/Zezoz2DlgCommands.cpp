@@ -8,6 +8,7 @@
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
 #include "uikit/PopupMenu.h"
+#include "zezoz2/EventPopuper.h"
 #include "zezoz2/LiveSequencer.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -65,7 +66,12 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
         return true;
     }
     if (command >= 4108 && command <= 4115) {
-        setScreenLayout(static_cast<int32_t>(command - 4108));
+        const int32_t layout = static_cast<int32_t>(command - 4108);
+        if (_eventPopuper) {
+            _eventPopuper->stopTimer();
+            _eventPopuper->setReturnView(_control.GetCamera(), layout);
+        }
+        setScreenLayout(layout);
         return true;
     }
     // The commands of the panels, the dialogs and the playback road come with them.
@@ -116,6 +122,9 @@ void Zezoz2Dlg::changePage(bool next) {
         camera = first - tiles;
     }
     if (camera != first) {
+        if (_eventPopuper) {
+            _eventPopuper->stopTimer();
+        }
         _control.setProperty(kCamera, Variant::i2(static_cast<int16_t>(camera)));
     }
 }
@@ -143,6 +152,10 @@ void Zezoz2Dlg::onTimer(uint32_t id) {
         onSequenceTimer();
     } else if (id == kJumpTimer) {
         onJumpTimer();
+    } else if (id == kEventPopupTimer) {
+        if (_eventPopuper) {
+            _eventPopuper->onTimer();
+        }
     } else if (id == kBandwidthTimer) {
         _bandwidth = doubleOf(_control.invoke(kUploadBps)) + doubleOf(_control.invoke(kDownloadBps));
         invalidate(false);
