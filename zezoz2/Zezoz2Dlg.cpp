@@ -47,6 +47,7 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/MultiMonitor.h"
 #include "zezoz2/EventPopuper.h"
+#include "zezoz2/SecondaryMonitorPrograms.h"
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/DebugDialog.h"
 #include "appdata/Favorite.h"
@@ -547,6 +548,9 @@ void Zezoz2Dlg::teardown() {
         return;
     }
     _tornDown = true;
+    if (_secondaryPrograms) {
+        _secondaryPrograms->endAll();
+    }
     // The sequence ends with the window, and its timer goes.
     LiveSequencer::getInstance()->stop();
     LiveSequencer::getInstance()->attach(nullptr);

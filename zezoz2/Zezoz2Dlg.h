@@ -28,6 +28,7 @@ class EventSearchPanel;
 class TextInSearchPanel;
 class DvrPanel;
 class EventPopuper;
+class SecondaryMonitorPrograms;
 class Favorite;
 class ImageButton;
 class PaintableWnd;
@@ -264,6 +265,9 @@ public:
     static constexpr uint32_t WM_SHOW_CAMERA = 0x507;
     static constexpr uint32_t kEventPopupTimer = 258;
     EventPopuper* eventPopuper() const { return _eventPopuper.get(); }
+    // The programs started for the second monitor after a login (Zezoz2DlgSecondaryMonitor.cpp); null
+    // before the first.
+    SecondaryMonitorPrograms* secondaryPrograms() const { return _secondaryPrograms.get(); }
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -518,4 +522,11 @@ private:
     // An event on the status panel's recorder: the tile that shows the camera pops up.
     void onPopupCamera(int32_t camera);
     std::unique_ptr<EventPopuper> _eventPopuper;
+
+    // The secondary-monitor programs. The password typed at the login is kept only until they have
+    // started.
+    void startSecondaryPrograms();
+    void wipeLoginPassword();
+    std::wstring _loginPassword;
+    std::unique_ptr<SecondaryMonitorPrograms> _secondaryPrograms;
 };

@@ -185,8 +185,9 @@ void Zezoz2Dlg::startAfterLogin() {
     } else if (playback) {
         changeMode(kPlaybackMode);
     }
-    // The secondary-monitor programs come later; the setting is read as they will read it.
-    Setup::getInstance()->getInt(kSetupSecondaryMonitor, 0);
+    if (Setup::getInstance()->getInt(kSetupSecondaryMonitor, 0) > 0) {
+        startSecondaryPrograms();
+    }
 }
 
 void Zezoz2Dlg::connectFromCommandLine() {
