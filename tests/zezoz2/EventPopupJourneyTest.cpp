@@ -244,14 +244,27 @@ TEST_F(EventPopupJourneyTest, AnEventPopsItsTileUpAndTheWallComesBackAfterThePop
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
 }
 
-// A layout chosen while a camera is popped up keeps the new view: the pop-up no longer returns.
-TEST_F(EventPopupJourneyTest, ALayoutChosenWhilePoppedUpStaysInKorean) {
+// A double-click after a pop-up moved on goes back to the wall from before the first, and a layout chosen
+// while a camera is popped up keeps the new view: neither returns later.
+TEST_F(EventPopupJourneyTest, TheOperatorsViewWhilePoppedUpStaysInKorean) {
     writeSettings(1042);
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     const auto watch = [&] {
         Zezoz2Dlg& window = mainWindow();
         ASSERT_NO_FATAL_FAILURE(connectTheWall());
         ASSERT_NO_FATAL_FAILURE(popUpCameraSix("EventPopupCamera6Korean"));
+        // One tile after one tile: the previous layout is one tile too.
+        motion(1u << 6 | 1u << 9);
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 9; }, 2000));
+        CWnd* viewer = CWnd::fromHandle(window.control().window());
+        ASSERT_NE(viewer, nullptr);
+        uikit_test::mouseDoubleClick(*viewer, QPoint(viewer->widget()->width() / 2, viewer->widget()->height() / 2));
+        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }, 2000));
+        EXPECT_FALSE(window.eventPopuper()->isPopped());
+        EXPECT_TRUE(tilesShow(wall(), 4, "EventPopupDoubleClickedKorean"));
+
+        motion(1u << 6 | 1u << 9 | 1u << 12);
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 12 && window.screenLayout() == 0; }, 2000));
         sendMessage(window.getSafeHwnd(), WM_COMMAND, 4109, 0);
         EXPECT_EQ(window.screenLayout(), 1);
         EXPECT_FALSE(window.eventPopuper()->isPopped());
