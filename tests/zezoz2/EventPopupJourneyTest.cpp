@@ -244,8 +244,8 @@ TEST_F(EventPopupJourneyTest, AnEventPopsItsTileUpAndTheWallComesBackAfterThePop
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
 }
 
-// A double-click after a pop-up moved on goes back to the wall from before the first, and a layout chosen
-// while a camera is popped up keeps the new view: neither returns later.
+// A double-click after a pop-up moved on goes back to the wall from before the first; a page turned or a
+// layout chosen while a camera is popped up keeps the new view, which never returns by itself.
 TEST_F(EventPopupJourneyTest, TheOperatorsViewWhilePoppedUpStaysInKorean) {
     writeSettings(1042);
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
@@ -263,8 +263,16 @@ TEST_F(EventPopupJourneyTest, TheOperatorsViewWhilePoppedUpStaysInKorean) {
         EXPECT_FALSE(window.eventPopuper()->isPopped());
         EXPECT_TRUE(tilesShow(wall(), 4, "EventPopupDoubleClickedKorean"));
 
+        // The next page.
         motion(1u << 6 | 1u << 9 | 1u << 12);
         ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 12 && window.screenLayout() == 0; }, 2000));
+        sendMessage(window.getSafeHwnd(), WM_COMMAND, 4116, 0);
+        EXPECT_EQ(window.control().GetCamera(), 13);
+        EXPECT_FALSE(window.eventPopuper()->isPopped());
+
+        // A layout.
+        motion(1u << 6 | 1u << 9 | 1u << 12 | 1u << 14);
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 14 && window.screenLayout() == 0; }, 2000));
         sendMessage(window.getSafeHwnd(), WM_COMMAND, 4109, 0);
         EXPECT_EQ(window.screenLayout(), 1);
         EXPECT_FALSE(window.eventPopuper()->isPopped());
