@@ -35,6 +35,7 @@ class ProviderTable;
 class ImageRadioButton;
 class PtzPanel;
 class QObject;
+class ReplicaDialog;
 class SearchPanel;
 class Site;
 class TextInPanel;
@@ -504,4 +505,20 @@ private:
     std::unique_ptr<AudioVolumeController> _volumePopup;
     ZeroconfServiceBrowser _discovery;
     std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;
+
+    // The screenshot command, the screen cover around show-state changes and the splash at start
+    // (Zezoz2DlgScreenshot.cpp).
+public:
+    static constexpr uint32_t kScreenshotCommand = 4144;
+    ReplicaDialog* screenCover() const { return _screenCover.get(); }
+
+private:
+    void takeScreenshot();
+    void createScreenCover();
+    // Lays the cover over the window's monitor; false when none could be shown.
+    bool coverScreen();
+    void uncoverScreen();
+    // The edition's splash, waited for; none in other editions.
+    void showSplash();
+    std::unique_ptr<ReplicaDialog> _screenCover;
 };
