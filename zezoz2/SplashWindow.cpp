@@ -96,7 +96,8 @@ std::unique_ptr<CSplashWindow> CSplashWindow::show(const std::string& lnfFolder)
 
 bool CSplashWindow::create() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const QPoint centre = screen ? screen->geometry().center() : QPoint(0, 0);
+    const QRect desktop = screen ? screen->geometry() : QRect();
+    const QPoint centre(desktop.x() + desktop.width() / 2, desktop.y() + desktop.height() / 2);
     const int32_t width = _shown.width(), height = _shown.height();
     const int32_t left = centre.x() - width / 2, top = centre.y() - height / 2;
     if (!CWnd::create(L"", L"", WS_POPUP, CRect(left, top, left + width, top + height), nullptr, 0)) {
