@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
+#include <QPixmap>
 #include <QTest>
 #include <QWidget>
 
@@ -23,7 +24,9 @@
 #include "support/FileText.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
+#include "platform/ui/Monitors.h"
 #include "zezoz2/DebugDialog.h"
+#include "zezoz2/ReplicaDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/ScreenshotDialog.h"
 #include "zezoz2/SplashWindow.h"
@@ -225,4 +228,64 @@ TEST_F(MainWindowScreenshotTest, OtherEditionsAndAThemeWithoutThePictureShowNoSp
         EXPECT_EQ(_driver.splashes(), 0);
         EXPECT_EQ(_driver.loginDialogs(), 1);
     }
+}
+
+TEST_F(MainWindowScreenshotTest, MaximisingAndRestoringHappenBehindAStillCoverOfTheMonitor) {
+    // What the cover showed each time it was shown: its place and its picture.
+    struct Shown {
+        CRect place;
+        QImage picture;
+    };
+    std::vector<Shown> covers;
+    class CoverWatch : public QObject {
+    public:
+        CoverWatch(ReplicaDialog& cover, std::vector<Shown>& shown) : _cover(cover), _shown(shown) {}
+        bool eventFilter(QObject*, QEvent* event) override {
+            if (event->type() == QEvent::Show) {
+                _shown.push_back({_cover.getWindowRect(), _cover.picture().toImage()});
+            }
+            return false;
+        }
+
+    private:
+        ReplicaDialog& _cover;
+        std::vector<Shown>& _shown;
+    };
+    CRect work;
+    bool hiddenAfter = false;
+    QImage before;
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.finally(loggedIn, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        ReplicaDialog* cover = window.screenCover();
+        ASSERT_NE(cover, nullptr);
+        EXPECT_FALSE(cover->isWindowVisible()) << "made hidden with the window";
+        platform::ui::MonitorInfo info;
+        platform::ui::getMonitorInfo(platform::ui::monitorFromWindow(window.getSafeHwnd(), platform::ui::MONITOR_DEFAULTTONEAREST),
+                                     info);
+        work = info.work;
+        const CRect frame = window.getWindowRect();
+        before = window.widget()->grab().toImage();
+        CoverWatch watch(*cover, covers);
+        cover->widget()->installEventFilter(&watch);
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4097, 0);
+        hiddenAfter = !cover->isWindowVisible();
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4099, 0);
+        hiddenAfter = hiddenAfter && !cover->isWindowVisible();
+        cover->widget()->removeEventFilter(&watch);
+        if (!covers.empty()) {
+            // The window as it was, at its place in the monitor's picture.
+            const QImage& first = covers.front().picture;
+            const int x = frame.left - work.left + frame.width() / 2, y = frame.top - work.top + 20;
+            EXPECT_EQ(first.pixel(x, y) | 0xFF000000, before.pixel(frame.width() / 2, 20) | 0xFF000000);
+        }
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    ASSERT_EQ(covers.size(), 2u) << "once for each change";
+    for (const Shown& shown : covers) {
+        EXPECT_EQ(shown.place, work);
+        EXPECT_EQ(shown.picture.size(), QSize(work.width(), work.height()));
+    }
+    EXPECT_TRUE(hiddenAfter);
 }
