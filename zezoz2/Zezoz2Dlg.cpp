@@ -58,6 +58,8 @@
 #include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/TextInPanel.h"
+#include "zezoz2/ReplicaDialog.h"
+#include "zezoz2/SplashWindow.h"
 
 using namespace platform::ui;
 using platform::com::Variant;
@@ -129,7 +131,7 @@ HMONITOR secondaryMonitor() {
 } // namespace
 
 // Every key press of the program passes here before its window sees it, as the application's message
-// pre-translation: the debug key sequence.
+// pre-translation: the splash first, then the debug key sequence.
 class Zezoz2Dlg::KeyFilter : public QObject {
 public:
     explicit KeyFilter(Zezoz2Dlg& window) : _window(window) { qApp->installEventFilter(this); }
@@ -138,6 +140,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Every event passes here before its receiver: a posted message is taken over from its poster first.
         platform::ui::handOverAcquire(event);
+        // A key or button press while the splash shows closes it and goes no further.
+        if (CSplashWindow::current() && CSplashWindow::preTranslate(*event)) {
+            return true;
+        }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !_window.widget()) {
             return false;
         }
@@ -227,6 +233,7 @@ void Zezoz2Dlg::initialize() {
         _ims = IMSCreate();
         IMSSetMessageHandler(_ims, &Zezoz2Dlg::onImsMessage, this);
     }
+    showSplash();
     if (const platform::gfx::Bitmap* icon = theme().getImage(1)) {
         setWindowIcon(*this, *icon);
     }
@@ -558,6 +565,7 @@ void Zezoz2Dlg::teardown() {
     _eventPopuper.reset();
     _controls.clear();
     _volumePopup.reset();
+    _screenCover.reset();
     _ptzPanel.reset();
     _dvrPanel.reset();
     _textInPanel.reset();

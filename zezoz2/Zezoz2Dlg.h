@@ -37,6 +37,7 @@ class ProviderTable;
 class ImageRadioButton;
 class PtzPanel;
 class QObject;
+class ReplicaDialog;
 class SearchPanel;
 class Site;
 class TextInPanel;
@@ -529,4 +530,20 @@ private:
     void wipeLoginPassword();
     std::wstring _loginPassword;
     std::unique_ptr<SecondaryMonitorPrograms> _secondaryPrograms;
+
+    // The screenshot command, the screen cover around show-state changes and the splash at start
+    // (Zezoz2DlgScreenshot.cpp).
+public:
+    static constexpr uint32_t kScreenshotCommand = 4144;
+    ReplicaDialog* screenCover() const { return _screenCover.get(); }
+
+private:
+    void takeScreenshot();
+    void createScreenCover();
+    // Lays the cover over the window's monitor; false when none could be shown.
+    bool coverScreen();
+    void uncoverScreen();
+    // The edition's splash, waited for; none in other editions.
+    void showSplash();
+    std::unique_ptr<ReplicaDialog> _screenCover;
 };
