@@ -307,10 +307,11 @@ void Zezoz2Dlg::openDatabases() {
     if (_dataFolder.empty()) {
         throw Exception(EXCEPTION_SITE(Exception), 0, "The data folder cannot be made.", nullptr);
     }
-    AppDataFile::installPending(_dataFolder + "/app.sdb", _dataFolder + "/app.db");
     const bool encrypted = edition().usesEncryptedFolder();
     SystemLogger::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().systemLogFileName()));
     DebugLogger::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().debugLogFileName()));
+    // After the debug log, which tells of a loaded database that was put aside.
+    AppDataFile::installPending(_dataFolder + "/app.sdb", _dataFolder + "/app.db");
     Setup::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().setupDbFileName()));
     Setup::getInstance()->addListener(this);
     const std::string appDb = DataFolder::file(folder, _dataFolder, edition().appDbFileName());
