@@ -50,6 +50,16 @@ bool replaceBy(const std::string& from, const std::string& to) {
     return !error;
 }
 
+// Reads the header; false when the file is shorter or carries another magic.
+bool readHeader(File& source, std::array<uint8_t, AppDataFile::kHeaderSize>& header) {
+    const auto size = static_cast<uint32_t>(header.size());
+    uint32_t got = 0;
+    for (uint32_t n; got < size && (n = source.read(header.data() + got, size - got)) > 0;) {
+        got += n;
+    }
+    return got == size && std::memcmp(header.data(), kMagic, sizeof kMagic) == 0;
+}
+
 // The tables of a database with their columns.
 std::map<std::string, std::set<std::string>> tablesOf(Database& database) {
     std::map<std::string, std::set<std::string>> tables;
@@ -106,6 +116,17 @@ bool AppDataFile::isSoundDatabase(const std::string& path, const std::string& re
     }
 }
 
+bool AppDataFile::hasHeader(const std::string& path) {
+    try {
+        File source(path, File::OpenRead);
+        std::array<uint8_t, kHeaderSize> header{};
+        return readHeader(source, header);
+    } catch (const Exception& e) {
+        debugPrintExceptionln(e);
+        return false;
+    }
+}
+
 bool AppDataFile::save(const std::string& path, const std::string& appDbPath, const std::string& password) {
     const std::string partial = partialPath(path);
     File::remove(partial);
@@ -136,12 +157,7 @@ AppDataFile::Result AppDataFile::load(const std::string& path, const std::string
     try {
         File source(path, File::OpenRead);
         std::array<uint8_t, kHeaderSize> header{};
-        uint32_t got = 0;
-        for (uint32_t n;
-             got < kHeaderSize && (n = source.read(header.data() + got, kHeaderSize - got)) > 0;) {
-            got += n;
-        }
-        if (got < kHeaderSize || std::memcmp(header.data(), kMagic, sizeof kMagic) != 0) {
+        if (!readHeader(source, header)) {
             return Result::InvalidFileFormat;
         }
         const std::string digest = passwordDigest(password);

@@ -25,6 +25,8 @@ public:
     // empty password stands for none), renamed over path once complete. False, with the failure written to
     // the debug output, the old file kept and nothing left behind, when that fails.
     static bool save(const std::string& path, const std::string& appDbPath, const std::string& password);
+    // Whether the file begins with a whole header of this format (the password is not checked).
+    static bool hasHeader(const std::string& path);
     // Checks the file at path against the password and writes the database it carries to targetPath
     // ("app.sdb" of the data folder, replacing an older one) once it is sound against the database in use
     // at referencePath. Nothing is written unless it is Loaded.

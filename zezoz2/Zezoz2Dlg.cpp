@@ -32,7 +32,6 @@
 #include "platform/com/Bstr.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/IniFile.h"
-#include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Monitors.h"
 #include "platform/ui/ThreadHandOver.h"
@@ -212,10 +211,9 @@ void Zezoz2Dlg::initialize() {
         batch.commit(0);
     }
     if (!_commandLineInfo.secondaryMonitor) {
-        const std::wstring program = platform::sys::utf8ToWide(
-            ProgramState::programFolder() + "/" + platform::sys::linuxFileName(utf8(edition().exeFileName())));
         uint16_t major = 0, minor = 0, build = 0, revision = 0;
-        AppConstants::getFileVersion(program, major, minor, build, revision);
+        AppConstants::getFileVersion(platform::sys::utf8ToWide(ProgramState::programFile()), major, minor, build,
+                                     revision);
         char line[64];
         std::snprintf(line, sizeof line, "System started: %d.%d.%d.%d", major, minor, build,
                       AppConstants::getInstance()->getControlRevision());

@@ -12,6 +12,7 @@
 #include "basekit/DateTime.h"
 #include "appdata/ISetupListener.h"
 #include "platform/ui/Dialog.h"
+#include "zezoz2/AppliedSettings.h"
 #include "zezoz2/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
@@ -147,7 +148,13 @@ public:
     // window (the user argument) for its own thread.
     static void onImsMessage(IMS_HANDLE handle, const IMSMessage* message, void* user);
 
-    void onSetupChanged(int32_t) override {}
+    // The settings applied to the control, the trees, the panels and the menus, and the setup command
+    // (Zezoz2DlgSetup.cpp).
+    void onSetupChanged(int32_t groups) override;
+    void openSetup();
+    const AppliedSettings& appliedSettings() const { return _applied; }
+    // The control's on-screen alignment of a stored date and time position.
+    static int32_t dateTimeAlignment(int32_t position);
 
     // The site tree, its search box and the site and group commands (Zezoz2DlgSites.cpp).
     static constexpr uint32_t WM_SITE_SEARCH = 0x52E;
@@ -504,4 +511,14 @@ private:
     std::unique_ptr<AudioVolumeController> _volumePopup;
     ZeroconfServiceBrowser _discovery;
     std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;
+
+    // The settings' groups applied (Zezoz2DlgSetup.cpp).
+    void applyAudioSettings();
+    void applySystemSettings();
+    void applyDisplaySettings();
+    void applySequenceSettings();
+    void applyLanguage();
+    // Buttons and menus follow the logged-in user's rights.
+    void followUserRights();
+    AppliedSettings _applied;
 };
