@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "appdata/Authorizer.h"
 #include "appdata/ISetupListener.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/ControlNotify.h"
 #include "platform/ui/ScrollInfo.h"
 #include "DialogOperator.h"
+#include "ModalDriver.h"
 #include "PageHost.h"
 #include "support/FileText.h"
 #include "support/SqliteShell.h"
@@ -151,6 +153,15 @@ protected:
             DialogOperator::type(window, PasswordSetupDialog::kConfirmEdit, password);
             DialogOperator::click(window, IDOK);
         };
+    }
+    // Another thread takes the users table's lock: it would wait for ever while this one held it.
+    static void expectTableFree() {
+        bool taken = false;
+        std::thread([&taken] {
+            MutexLock lock(users().mutex());
+            taken = true;
+        }).join();
+        EXPECT_TRUE(taken);
     }
     static DialogOperator::Step answer(QMessageBox::StandardButton button) {
         return [button](QWidget* box) { qobject_cast<QMessageBox*>(box)->button(button)->click(); };
@@ -488,7 +499,10 @@ TEST_F(UserSetupTest, TheLoggedInUsersRightsFollowAtOnceAndTheListenersAreTold) 
         DialogOperator::click(own, P::kEditButton);
         EXPECT_EQ(Authorizer::getInstance()->user().getAuthority(), kRightSetup);
         EXPECT_EQ(_listener.told, (std::vector<int32_t>{kSetupGroupUserRights}));
-        _operator.then(answer(QMessageBox::Yes));
+        _operator.then([](QWidget* box) {
+            expectTableFree();
+            answer(QMessageBox::Yes)(box);
+        });
         DialogOperator::click(own, P::kRemoveButton);
         EXPECT_EQ(Authorizer::getInstance()->user().getAuthority(), 0u);
         EXPECT_EQ(_listener.told, (std::vector<int32_t>{kSetupGroupUserRights, kSetupGroupUserRights}));
@@ -507,4 +521,82 @@ TEST_F(UserSetupTest, TheLoggedInUsersRightsFollowAtOnceAndTheListenersAreTold) 
     EXPECT_NE(stored("100%d%s"), nullptr);
     EXPECT_EQ(stored("op"), nullptr);
     EXPECT_EQ(stored("100%d%s")->getAuthority(), kRightLive);
+}
+
+TEST_F(UserSetupTest, TheModalDriverFillsInTheEditorsAndNoTableLockIsHeldWhileTheyShow) {
+    run([&](P& page, QWidget* window) {
+        ModalDriver driver;
+        driver.editUser({L"op", {D::kLiveCheck, D::kPtzCheck, D::kPlaybackCheck}, L"pw", L""});
+        DialogOperator::click(page.widget(), P::kAddButton);
+        EXPECT_TRUE(driver.dialogsDone());
+        driver.dialog<UserSetupDialog>([](UserSetupDialog& editor) {
+            expectTableFree();
+            DialogOperator::type(editor.widget(), D::kDescriptionEdit, "night shift");
+            DialogOperator::click(editor.widget(), D::kPasswordButton);
+            DialogOperator::click(editor.widget(), IDOK);
+        });
+        // The current password is asked when editing and compared with the stored digest.
+        driver.dialog<PasswordSetupDialog>([](PasswordSetupDialog& passwords) {
+            expectTableFree();
+            DialogOperator::type(passwords.widget(), PasswordSetupDialog::kCurrentEdit, "pw");
+            DialogOperator::type(passwords.widget(), PasswordSetupDialog::kNewEdit, "pw2");
+            DialogOperator::type(passwords.widget(), PasswordSetupDialog::kConfirmEdit, "pw2");
+            DialogOperator::click(passwords.widget(), IDOK);
+        });
+        select(page, L"op");
+        DialogOperator::click(page.widget(), P::kEditButton);
+        EXPECT_TRUE(driver.dialogsDone());
+        driver.answer(QMessageBox::No);
+        DialogOperator::click(page.widget(), P::kRemoveButton);
+        EXPECT_EQ(driver.boxes().size(), 1u);
+        DialogOperator::click(window, IDOK);
+    });
+    EXPECT_TRUE(_operator.boxes().empty());
+    EXPECT_EQ(sqliteShell(database(), "SELECT description, authority, password FROM users WHERE name='op';"),
+              "night shift|" + std::to_string(kRightLive | kRightPtz | kRightPlayback) + "|" + passwordDigest("pw2") + "\n");
+}
+
+TEST_F(UserSetupTest, TheTabAndTheEditorArePicturedInEnglishAndKorean) {
+    for (const auto& [language, suffix] : {std::pair{1033, "English"}, std::pair{1042, "Korean"}}) {
+        stop();
+        start("DIVEZ11");
+        LanguageIdentifier::getInstance()->setLanguage(language);
+        storeUser("op", kRightLive | kRightPlayback);
+        storeUser("night", 0);
+        run([&](P& page, QWidget* window) {
+            select(page, L"op");
+            window->grab().save(QString::fromStdString(png(std::string("UsersTab") + suffix)));
+            _operator.then([&](QWidget* dialog) {
+                DialogOperator::type(dialog, D::kNameEdit, "guard");
+                DialogOperator::type(dialog, D::kDescriptionEdit, "Front desk");
+                for (uint32_t id : {D::kLiveCheck, D::kPtzCheck, D::kPlaybackCheck}) {
+                    DialogOperator::click(dialog, id);
+                }
+                dialog->grab().save(QString::fromStdString(png(std::string("UserEditorAdding") + suffix)));
+                DialogOperator::click(dialog, IDCANCEL);
+            });
+            DialogOperator::click(page.widget(), P::kAddButton);
+            select(page, defaultName());
+            _operator.then([&](QWidget* dialog) {
+                dialog->grab().save(QString::fromStdString(png(std::string("UserEditorDefaultUser") + suffix)));
+                DialogOperator::click(dialog, IDCANCEL);
+            });
+            DialogOperator::click(page.widget(), P::kEditButton);
+            DialogOperator::click(window, IDCANCEL);
+        });
+        stop();
+        start("BIRCH");
+        LanguageIdentifier::getInstance()->setLanguage(language);
+        storeUser("op", kAllRights & ~kRightPtz);
+        run([&](P& page, QWidget* window) {
+            select(page, L"op");
+            _operator.then([&](QWidget* dialog) {
+                dialog->grab().save(QString::fromStdString(png(std::string("UserEditorBirch") + suffix)));
+                DialogOperator::click(dialog, IDCANCEL);
+            });
+            DialogOperator::click(page.widget(), P::kEditButton);
+            window->grab().save(QString::fromStdString(png(std::string("UsersTabBirch") + suffix)));
+            DialogOperator::click(window, IDCANCEL);
+        });
+    }
 }
