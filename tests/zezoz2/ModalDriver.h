@@ -3,7 +3,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,17 @@ public:
         });
     }
     void chooseFile(const std::string& path) { _files.push_back(path); }
+
+    // The next user editor, filled in as the operator does: the name typed, the rights boxes clicked in
+    // order, the password (when given) set through the password dialog, with the current one typed where it
+    // is asked, then OK.
+    struct UserEntry {
+        std::wstring name;
+        std::vector<uint32_t> clicks;
+        std::optional<std::wstring> password;
+        std::wstring currentPassword;
+    };
+    void editUser(const UserEntry& entry);
     bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
 
 private:
