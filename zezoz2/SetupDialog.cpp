@@ -18,6 +18,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Messages.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/AuthoritySetupPage.h"
 #include "zezoz2/DisplaySetupPage.h"
 #include "zezoz2/PasswordOnlySetupDialog.h"
 #include "zezoz2/PasswordSetupDialog.h"
@@ -63,6 +64,7 @@ uint32_t templateOf(int32_t index) {
     switch (index) {
     case 0: return SystemSetupPage::kTemplateId;
     case 1: return DisplaySetupPage::kTemplateId;
+    case 3: return AuthoritySetupPage::kTemplateId;
     default: return edition().usesSequenceGroups() ? SequenceGroupSetupPage::kTemplateId : SequenceSetupPage::kTemplateId;
     }
 }
@@ -80,6 +82,7 @@ SetupDialog::SetupDialog(std::string dataFolder, CWnd* parent)
     } else {
         _pages[2] = std::make_unique<SequenceSetupPage>();
     }
+    _pages[3] = std::make_unique<AuthoritySetupPage>();
 }
 
 SetupDialog::~SetupDialog() {

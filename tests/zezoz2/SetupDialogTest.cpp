@@ -18,10 +18,13 @@
 #include "appdata/SiteContainer.h"
 #include "appdata/StoredSecrets.h"
 #include "appdata/SystemLogger.h"
+#include "appdata/UserContainer.h"
 #include "lnf/LanguageIdentifier.h"
 #include "oem/OemIdentifier.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Edit.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Window.h"
@@ -45,8 +48,12 @@ protected:
         FavoriteContainer::getInstance()->open(appDb());
         SequenceContainer::getInstance()->open(appDb());
         SequencesContainer::getInstance()->open(appDb());
+        UserContainer& users = *UserContainer::getInstance();
+        users.open(appDb(), OemIdentifier::getInstance()->getOem()->usesEncryptedFolder());
+        users.addDefaultUser(platform::sys::wideToUtf8(OemIdentifier::getInstance()->getOem()->defaultUserName()));
     }
     ~SetupDialogTest() override {
+        UserContainer::getInstance()->close();
         SequencesContainer::getInstance()->close();
         SequenceContainer::getInstance()->close();
         FavoriteContainer::getInstance()->close();
@@ -337,8 +344,8 @@ TEST_F(SetupDialogSdbTest, ApplicationDataFilesCarryTheDatabaseBehindTheirPasswo
     EXPECT_EQ(sqliteShell(pending, "SELECT name FROM sites;"), "Lobby\n");
 }
 
-// The dialog with its System tab, in English and in Korean.
-TEST_F(SetupDialogTest, PicturesOfTheSystemTab) {
+// The dialog with its System and Users tabs, in English and in Korean.
+TEST_F(SetupDialogTest, PicturesOfTheSystemAndUsersTabs) {
     for (const auto& [language, name] : {std::pair{1033, "en"}, std::pair{1042, "ko"}}) {
         useLanguage(language);
         SetupDialog dialog(_folder.path());
@@ -346,6 +353,12 @@ TEST_F(SetupDialogTest, PicturesOfTheSystemTab) {
         runWith(dialog, [&] {
             title = dialog.getWindowText();
             EXPECT_TRUE(renderToPng(dialog, png(std::string("SetupDialog-system-") + name)));
+            dialog.tab().setCurSel(3);
+            NMHDR header{dialog.tab().handle(), SetupDialog::kTab, TCN_SELCHANGE};
+            dialog.windowProc(WM_NOTIFY, SetupDialog::kTab, reinterpret_cast<LPARAM>(&header));
+            EXPECT_TRUE(dialog.page(3)->isWindowVisible());
+            EXPECT_FALSE(dialog.page(0)->isWindowVisible());
+            EXPECT_TRUE(renderToPng(dialog, png(std::string("SetupDialog-users-") + name)));
             dialog.endDialog(IDCANCEL);
         });
         EXPECT_EQ(title, languageText("IDS_SETUP"));
