@@ -1,0 +1,301 @@
+// The operator's journey through the setup dialog in the real application: the setup menu opens it, the
+// system page's values reach the store, the log and the control, users are added, a settings file is saved
+// and loaded back over the defaults, a display change reaches the control and the notification program's
+// window, and the rights of the users that log in afterwards grey what they may not use.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "DialogOperator.h"
+#include "ProgramFixture.h"
+#include "appdata/Authorizer.h"
+#include "appdata/Setup.h"
+#include "appdata/StoredSecrets.h"
+#include "lnf/LanguageIdentifier.h"
+#include "platform/com/Variant.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/ListCtrl.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/WindowChannel.h"
+#include "support/SqliteShell.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "uikit/PopupMenu.h"
+#include "zezoz2/AuthoritySetupPage.h"
+#include "zezoz2/DisplaySetupPage.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/SetupDialog.h"
+#include "zezoz2/SystemSetupPage.h"
+#include "zezoz2/UserSetupDialog.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr DISPID kDateFormat = 0x2;
+constexpr DISPID kReconnectable = 0x15;
+
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
+
+bool loggedIn() {
+    return !Authorizer::getInstance()->user().getName().empty();
+}
+
+// The notification program's window as the main program reaches it: each request of the window channel
+// taken on a thread of its own and answered, its message and lParam kept.
+class NotificationWindow {
+public:
+    NotificationWindow() {
+        _listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        _path = WindowChannel::pathOf(L"QuvelCallback2");
+        std::strncpy(address.sun_path, _path.c_str(), sizeof address.sun_path - 1);
+        unlink(_path.c_str());
+        EXPECT_EQ(bind(_listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(listen(_listener, 4), 0);
+        _thread = std::thread([this] {
+            for (int client; (client = accept(_listener, nullptr, nullptr)) >= 0; close(client)) {
+                uint8_t request[24];
+                size_t got = 0;
+                for (ssize_t n; got < sizeof request && (n = recv(client, request + got, sizeof request - got, 0)) > 0;) {
+                    got += static_cast<size_t>(n);
+                }
+                if (got == sizeof request) {
+                    std::lock_guard<std::mutex> lock(_mutex);
+                    _flags.push_back(static_cast<int32_t>(request[16] | request[17] << 8 | request[18] << 16 |
+                                                          request[19] << 24));
+                    const uint8_t reply[8] = {};
+                    send(client, reply, sizeof reply, MSG_NOSIGNAL);
+                }
+            }
+        });
+    }
+    ~NotificationWindow() {
+        shutdown(_listener, SHUT_RDWR);
+        _thread.join();
+        close(_listener);
+        unlink(_path.c_str());
+    }
+    std::vector<int32_t> flags() {
+        std::lock_guard<std::mutex> lock(_mutex);
+        return _flags;
+    }
+
+private:
+    int _listener = -1;
+    std::string _path;
+    std::thread _thread;
+    std::mutex _mutex;
+    std::vector<int32_t> _flags;
+};
+
+class SetupJourneyTest : public ProgramFixture {
+protected:
+    // Opens the setup menu, looks at it (a picture when named) and chooses item 0 when it can be chosen, else
+    // closes it; whether item 0 was enabled.
+    static bool chooseSetup(const std::string& png = "") {
+        Zezoz2Dlg& window = mainWindow();
+        PopupMenu& menu = window.setupPopupMenu();
+        bool enabled = false;
+        QTimer::singleShot(0, [&] {
+            if (!menu.getSafeHwnd()) {
+                return;
+            }
+            if (!png.empty()) {
+                menu.widget()->grab().toImage().save(QString::fromStdString(png));
+            }
+            const PopupMenuItem& item = *menu.findItem(0, false);
+            enabled = !(item.flags & PopupMenuItem::kDisabled);
+            const LPARAM at = makePointLParam(item.x + item.width / 2, item.y + item.height / 2);
+            if (enabled) {
+                sendMessage(menu.handle(), WM_MOUSEMOVE, 0, at);
+                sendMessage(menu.handle(), WM_LBUTTONDOWN, 0, at);
+            } else {
+                sendMessage(menu.handle(), WM_RBUTTONDOWN, 0, 0);
+            }
+        });
+        sendMessage(window.handle(), WM_COMMAND, 4103, 0);
+        return enabled;
+    }
+    static void showTab(SetupDialog& dialog, int32_t index) {
+        dialog.tab().setCurSel(index);
+        NMHDR header{dialog.tab().handle(), SetupDialog::kTab, TCN_SELCHANGE};
+        dialog.windowProc(WM_NOTIFY, SetupDialog::kTab, reinterpret_cast<LPARAM>(&header));
+    }
+    static void press(CWnd& window, uint32_t id) {
+        window.windowProc(WM_COMMAND, makeWParam(static_cast<uint16_t>(id), BN_CLICKED), 0);
+    }
+    static void selectUser(AuthoritySetupPage& page, const std::wstring& name) {
+        for (int32_t row = 0; row < page.userList().getItemCount(); ++row) {
+            if (page.userList().getItemText(row, 0) == name) {
+                page.userList().setItemState(row, LVIS_SELECTED, LVIS_SELECTED);
+            }
+        }
+        pumpMessages();
+    }
+    std::string stored(const char* key) {
+        return sqliteShell(dataFile("setup.db"), std::string("SELECT value FROM setup WHERE key = '") + key + "';");
+    }
+    // Runs the program logged in as the user; the steps run in the main window, which then closes.
+    void runAs(const std::wstring& user, const std::wstring& password, std::function<void()> steps) {
+        Authorizer::getInstance()->user() = User();
+        _driver.reset();
+        _driver.login(ModalDriver::typeAndOk(user, password));
+        _driver.finally(loggedIn, [steps] {
+            steps();
+            closeMainWindow();
+        });
+        EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+        EXPECT_TRUE(_driver.dialogsDone());
+    }
+};
+
+TEST_F(SetupJourneyTest, TheOperatorSetsUpTheProgramAndItsUsers) {
+    NotificationWindow notification;
+    const std::string file = _root.file("settings.db");
+    std::wstring product, version, expectedVersion, summary, expectedSummary, loadedDuration;
+    bool loadedReconnect = true;
+    int32_t reconnectable = -1, dateFormat = -1;
+    std::vector<int32_t> flagsBeforeDisplay;
+    runAs(L"Administrator", L"", [&] {
+        // 1, 2: the system page's values.
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            auto& page = *static_cast<SystemSetupPage*>(dialog.page(0));
+            product = page.getDlgItemText(SystemSetupPage::kProductEdit);
+            version = page.getDlgItemText(SystemSetupPage::kVersionEdit);
+            expectedVersion = SystemSetupPage::versionText();
+            page.setDlgItemText(SystemSetupPage::kDurationEdit, L"30");
+            static_cast<CButton*>(page.getDlgItem(SystemSetupPage::kReconnectCheck))->setCheck(BST_UNCHECKED);
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+        reconnectable = platform::com::Variant(mainWindow().control().getProperty(kReconnectable)).boolVal != 0;
+
+        // 3: two users; 4: a settings file saved, defaults stored, the file loaded back.
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            showTab(dialog, 3);
+            auto& users = *static_cast<AuthoritySetupPage*>(dialog.page(3));
+            _driver.editUser({L"op", {UserSetupDialog::kLiveCheck, UserSetupDialog::kPlaybackCheck}, L"pw", L""});
+            press(users, AuthoritySetupPage::kAddButton);
+            _driver.editUser({L"op2",
+                              {UserSetupDialog::kSetupCheck, UserSetupDialog::kLiveCheck},
+                              L"pw2",
+                              L""});
+            press(users, AuthoritySetupPage::kAddButton);
+            selectUser(users, L"op");
+            summary = users.getDlgItemText(AuthoritySetupPage::kRightsBox);
+            expectedSummary = L" [" + languageText("IDS_AUTHORITY") + L"]\r\n  + " + languageText("IDS_REMOTE_LIVE") +
+                              L"\r\n  + " + languageText("IDS_REMOTE_PLAYBACK") + L"\r\n";
+            _driver.chooseFile(file);
+            press(dialog, SetupDialog::kSaveButton);
+            _driver.answer(QMessageBox::Yes);
+            press(dialog, SetupDialog::kDefaultButton);
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            _driver.chooseFile(file);
+            press(dialog, SetupDialog::kLoadButton);
+            auto& page = *static_cast<SystemSetupPage*>(dialog.page(0));
+            loadedDuration = page.getDlgItemText(SystemSetupPage::kDurationEdit);
+            loadedReconnect =
+                static_cast<CButton*>(page.getDlgItem(SystemSetupPage::kReconnectCheck))->getCheck() == BST_CHECKED;
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+
+        // 5: the date format on the display page.
+        flagsBeforeDisplay = notification.flags();
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            showTab(dialog, 1);
+            auto& page = *static_cast<DisplaySetupPage*>(dialog.page(1));
+            static_cast<CComboBox*>(page.getDlgItem(DisplaySetupPage::kDateFormatList))->setCurSel(3);
+            page.windowProc(WM_COMMAND, makeWParam(DisplaySetupPage::kDateFormatList, CBN_SELCHANGE), 0);
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+        dateFormat = platform::com::Variant(mainWindow().control().getProperty(kDateFormat)).lVal;
+    });
+
+    EXPECT_EQ(product, L"QUVEL (Network Monitoring Software)");
+    EXPECT_EQ(version, expectedVersion);
+    EXPECT_EQ(version.rfind(L"2.0.0.", 0), 0u);
+    EXPECT_EQ(reconnectable, 0);
+    // The values and the log after the first OK, and again after the load (the defaults' OK between).
+    EXPECT_EQ(stored("system/EventPopupDuration"), "30\n");
+    EXPECT_EQ(stored("system/LiveReconnectable"), "0\n");
+    EXPECT_EQ(loadedDuration, L"30");
+    EXPECT_FALSE(loadedReconnect);
+    const std::string log = sqliteShell(dataFile("system.log"), "SELECT type FROM log WHERE type IN (6, 7) ORDER BY id;");
+    EXPECT_EQ(log, "6\n7\n6\n7\n6\n7\n6\n7\n");
+    EXPECT_EQ(summary, expectedSummary);
+    EXPECT_NE(summary.find(L"Remote live"), std::wstring::npos);
+    EXPECT_EQ(sqliteShell(dataFile("app.db"), "SELECT password FROM users WHERE name = 'op';"), passwordDigest("pw") + "\n");
+    EXPECT_EQ(dateFormat, 3);
+    EXPECT_EQ(stored("display/DateFormat"), "3\n");
+    const std::vector<int32_t> flags = notification.flags();
+    // The pages' saves in tab order: system, display, sequence.
+    const std::vector<int32_t> sent(flags.begin() + static_cast<std::ptrdiff_t>(flagsBeforeDisplay.size()), flags.end());
+    EXPECT_EQ(sent, (std::vector<int32_t>{0x1, 0x2, 0x4}));
+
+    // 6: "op" has no setup right: the setup menu's entries are greyed, and so are the PTZ and backup commands.
+    for (const auto& [language, name] : {std::pair{1033, "en"}, std::pair{1042, "ko"}}) {
+        Setup::getInstance()->open(dataFile("setup.db"));
+        {
+            SetupBatch batch(*Setup::getInstance());
+            batch.database().setInt("display/Language", language);
+            batch.commit(0);
+        }
+        Setup::getInstance()->close();
+        bool setupEnabled = true, remoteEnabled = true, backupEnabled = true, liveEnabled = false;
+        runAs(L"op", L"pw", [&] {
+            setupEnabled = chooseSetup(pngPath(std::string("setup-menu-greyed-") + name));
+            remoteEnabled = !(mainWindow().setupPopupMenu().findItem(1, false)->flags & PopupMenuItem::kDisabled);
+            backupEnabled = mainWindow().button(4147)->isWindowEnabled();
+            liveEnabled = mainWindow().button(4104)->isWindowEnabled();
+        });
+        EXPECT_FALSE(setupEnabled) << name;
+        EXPECT_FALSE(remoteEnabled) << name;
+        EXPECT_FALSE(backupEnabled) << name;
+        EXPECT_TRUE(liveEnabled) << name;
+    }
+
+    // 7: "op2" removes its own live right: the live command greys at once.
+    bool liveBefore = false, liveAfter = true;
+    runAs(L"op2", L"pw2", [&] {
+        liveBefore = mainWindow().button(4104)->isWindowEnabled();
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            showTab(dialog, 3);
+            auto& users = *static_cast<AuthoritySetupPage*>(dialog.page(3));
+            selectUser(users, L"op2");
+            _driver.dialog<UserSetupDialog>([](UserSetupDialog& editor) {
+                DialogOperator::click(editor.widget(), UserSetupDialog::kLiveCheck);
+                DialogOperator::click(editor.widget(), IDOK);
+            });
+            press(users, AuthoritySetupPage::kEditButton);
+            liveAfter = mainWindow().button(4104)->isWindowEnabled();
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+    });
+    EXPECT_TRUE(liveBefore);
+    EXPECT_FALSE(liveAfter);
+}
+} // namespace
