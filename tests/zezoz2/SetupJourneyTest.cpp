@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -20,6 +21,7 @@
 #include "ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
+#include "appdata/Site.h"
 #include "appdata/StoredSecrets.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/com/Variant.h"
@@ -30,12 +32,15 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowChannel.h"
+#include "support/FileText.h"
 #include "support/SqliteShell.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
 #include "zezoz2/AuthoritySetupPage.h"
 #include "zezoz2/DisplaySetupPage.h"
+#include "zezoz2/PasswordOnlySetupDialog.h"
+#include "zezoz2/PasswordSetupDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/SetupDialog.h"
 #include "zezoz2/SystemSetupPage.h"
@@ -297,5 +302,86 @@ TEST_F(SetupJourneyTest, TheOperatorSetsUpTheProgramAndItsUsers) {
     });
     EXPECT_TRUE(liveBefore);
     EXPECT_FALSE(liveAfter);
+}
+} // namespace
+
+namespace {
+// The application data file in the edition that offers it: saved with a password, refused with another,
+// loaded with its own, and put in place at the next start; a damaged one is put aside at start.
+class SetupSdbJourneyTest : public SetupJourneyTest {
+protected:
+    SetupSdbJourneyTest() {
+        const std::string theme = bin() + "/lnf/zezoz2/Lnf.xml";
+        std::string xml = readFileText(theme);
+        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"LARCH\"");
+        writeFileText(theme, xml);
+    }
+};
+
+TEST_F(SetupSdbJourneyTest, TheCarriedDatabaseTakesOverAtTheNextStart) {
+    const std::string carried = _root.file("carried.sdb");
+    runAs(L"Administrator", L"", [&] {
+        sqliteShell(dataFile("app.db"), "INSERT INTO sites (id, name, address, live_port, playback_port, setup_port, "
+                                        "auto_login, layout, camera_count, audio_count, sensor_count, alarm_count) "
+                                        "VALUES ('carried-site', 'Lobby', '127.0.0.1', 1, 2, 3, 0, 0, 4, 0, 0, 0);");
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            showTab(dialog, 3);
+            _driver.editUser({L"carried", {UserSetupDialog::kLiveCheck}, L"pw9", L""});
+            press(*dialog.page(3), AuthoritySetupPage::kAddButton);
+            _driver.chooseFile(carried);
+            _driver.dialog<PasswordSetupDialog>([](PasswordSetupDialog& prompt) {
+                DialogOperator::type(prompt.widget(), PasswordSetupDialog::kNewEdit, "pw");
+                DialogOperator::type(prompt.widget(), PasswordSetupDialog::kConfirmEdit, "pw");
+                DialogOperator::click(prompt.widget(), IDOK);
+            });
+            press(dialog, SetupDialog::kSaveButton);
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+    });
+    sqliteShell(dataFile("app.db"), "DELETE FROM users WHERE name = 'carried'; DELETE FROM sites;");
+    const std::string before = readFileText(dataFile("app.db"));
+
+    runAs(L"Administrator", L"", [&] {
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            for (const char* password : {"bad", "pw"}) {
+                _driver.chooseFile(carried);
+                _driver.dialog<PasswordOnlySetupDialog>([password](PasswordOnlySetupDialog& prompt) {
+                    DialogOperator::type(prompt.widget(), PasswordOnlySetupDialog::kEdit, password);
+                    DialogOperator::click(prompt.widget(), IDOK);
+                });
+                press(dialog, SetupDialog::kLoadButton);
+                if (std::string(password) == "bad") {
+                    EXPECT_FALSE(std::filesystem::exists(dataFile("app.sdb")));
+                }
+            }
+            press(dialog, IDCANCEL);
+        });
+        ASSERT_TRUE(chooseSetup());
+    });
+    // The wrong password's box, then the restart notice.
+    EXPECT_EQ(_driver.boxes().size(), 2u);
+    EXPECT_EQ(readFileText(dataFile("app.db")), before);
+    EXPECT_TRUE(std::filesystem::exists(dataFile("app.sdb")));
+
+    bool siteFound = false;
+    runAs(L"carried", L"pw9", [&] {
+        Site site;
+        siteFound = mainWindow().findSite(UniqueID("carried-site"), site) && site.getName() == std::string("Lobby");
+    });
+    EXPECT_TRUE(siteFound);
+    EXPECT_FALSE(std::filesystem::exists(dataFile("app.sdb")));
+}
+
+TEST_F(SetupJourneyTest, ADamagedCarriedDatabaseIsPutAsideAtStart) {
+    runAs(L"Administrator", L"", [] {});
+    const std::string before = readFileText(dataFile("app.db"));
+    writeFileText(dataFile("app.sdb"), std::string(4096, 'g'));
+    runAs(L"Administrator", L"", [] {});
+    EXPECT_EQ(readFileText(dataFile("app.db")), before);
+    EXPECT_FALSE(std::filesystem::exists(dataFile("app.sdb")));
+    EXPECT_EQ(readFileText(dataFile("app.sdb.rejected")), std::string(4096, 'g'));
+    EXPECT_EQ(sqliteShell(dataFile("debugex.log"), "SELECT count(*) FROM debug_log WHERE message LIKE '%app.sdb%';"),
+              "1\n");
 }
 } // namespace
