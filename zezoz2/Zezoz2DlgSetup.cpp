@@ -100,8 +100,7 @@ void Zezoz2Dlg::applyAudioSettings() {
     Setup& setup = *Setup::getInstance();
     _volume = readLimited(setup, kSetupAudioVolume);
     _muted = readLimitedTruth(setup, kSetupAudioMuted);
-    showLeftPanel(_leftPanel);
-    showRightPanel(_rightPanel);
+    // The panes keep their own visibility: the window system holds it, so nothing is re-applied.
     volumeChanged(static_cast<int16_t>(_volume), _muted);
 }
 
