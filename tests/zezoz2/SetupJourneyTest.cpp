@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -34,6 +35,10 @@
 #include "platform/ui/WindowChannel.h"
 #include "support/FileText.h"
 #include "support/SqliteShell.h"
+#include "support/recorder/EventSender.h"
+#include "support/x11/XDisplay.h"
+#include "support/x11/XProgram.h"
+#include "support/x11/XServer.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
@@ -49,6 +54,7 @@
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;
+namespace fs = std::filesystem;
 
 namespace {
 constexpr DISPID kDateFormat = 0x2;
@@ -383,5 +389,93 @@ TEST_F(SetupJourneyTest, ADamagedCarriedDatabaseIsPutAsideAtStart) {
     EXPECT_EQ(readFileText(dataFile("app.sdb.rejected")), std::string(4096, 'g'));
     EXPECT_EQ(sqliteShell(dataFile("debugex.log"), "SELECT count(*) FROM debug_log WHERE message LIKE '%app.sdb%';"),
               "1\n");
+}
+} // namespace
+
+namespace {
+// Pixels of the rectangle far from the colour of its corner (drawn text).
+int drawnPixels(const QImage& picture, const QRect& rect) {
+    const QRgb face = picture.pixel(rect.topLeft());
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            const QRgb pixel = picture.pixel(x, y);
+            count += std::abs(qRed(pixel) - qRed(face)) + std::abs(qGreen(pixel) - qGreen(face)) +
+                         std::abs(qBlue(pixel) - qBlue(face)) > 90;
+        }
+    }
+    return count;
+}
+
+// The real notification program runs beside the main program with the same user folders: the date format
+// chosen on the display page reaches it through message 101, and the events it lists from then on show it.
+TEST_F(SetupJourneyTest, TheNotificationProgramListsEventsInTheNewDateFormat) {
+    X11_JOURNEY_SERVER(server);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    // A port the system hands out, for the notification program's receiver.
+    uint16_t port = 0;
+    {
+        const int probe = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(probe, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        socklen_t size = sizeof address;
+        getsockname(probe, reinterpret_cast<sockaddr*>(&address), &size);
+        close(probe);
+        port = ntohs(address.sin_port);
+    }
+    fs::create_directories(dataFile(""));
+    Setup::getInstance()->open(dataFile("setup.db"));
+    {
+        SetupBatch batch(*Setup::getInstance());
+        batch.database().setInt("callback/Port", port);
+        batch.commit(0);
+    }
+    Setup::getInstance()->close();
+    // Its program folder has the main program's name, so that both use one data folder.
+    const std::string folder = _root.file("callback/bin");
+    fs::create_directories(folder);
+    fs::copy_file(DVR_BIN_DIR "/QuvelCallback2", folder + "/QuvelCallback2");
+    fs::copy_file(DVR_BIN_DIR "/app.ini", folder + "/app.ini");
+    fs::copy_file(DVR_BIN_DIR "/Callback2.wav", folder + "/Callback2.wav");
+    fs::copy(DVR_BIN_DIR "/lang", folder + "/lang", fs::copy_options::recursive);
+    fs::copy(DVR_BIN_DIR "/lnf", folder + "/lnf", fs::copy_options::recursive);
+    XProgram::Options options;
+    options.display = server->display();
+    options.environment = {"XDG_DATA_HOME=" + _root.file("data"), "XDG_CONFIG_HOME=" + _root.file("config"),
+                           "XDG_RUNTIME_DIR=" + _root.file("run"), "ALSOFT_DRIVERS=null", "LANG=C"};
+    XProgram program(folder + "/QuvelCallback2", {}, options);
+    const auto window = display.waitForWindow("QUVEL");
+    ASSERT_TRUE(window) << program.errors();
+    ASSERT_TRUE(display.waitFor([] { return WindowChannel::exists(L"QuvelCallback2"); })) << program.errors();
+    EventSender sender;
+    const std::string event = EventSender::datagram(
+        {"Gate", "1", "1", "x", "Door open", "2", "132252181", "661770", "10.0.0.20", "10101", "00:11:22:33:44:55"});
+    const auto events = [&] { return sqliteShell(dataFile("callback.log"), "SELECT count(*) FROM logs;"); };
+    ASSERT_TRUE(sender.send(port, event));
+    ASSERT_TRUE(display.waitFor([&] { return events() == "1\n"; })) << program.errors();
+
+    runAs(L"Administrator", L"", [&] {
+        _driver.dialog<SetupDialog>([&](SetupDialog& dialog) {
+            showTab(dialog, 1);
+            auto& page = *static_cast<DisplaySetupPage*>(dialog.page(1));
+            static_cast<CComboBox*>(page.getDlgItem(DisplaySetupPage::kDateFormatList))->setCurSel(6);
+            page.windowProc(WM_COMMAND, makeWParam(DisplaySetupPage::kDateFormatList, CBN_SELCHANGE), 0);
+            press(dialog, IDOK);
+        });
+        ASSERT_TRUE(chooseSetup());
+    });
+    ASSERT_TRUE(sender.send(port, event));
+    ASSERT_TRUE(display.waitFor([&] { return events() == "2\n"; })) << program.errors();
+    // The same event twice: the rows differ only where the date is written.
+    const QRect first(30, 49, 560, 15), second(30, 66, 560, 15);
+    bool differ = false;
+    const QImage picture = display.grabUntil(*window, [&](const QImage& p) {
+        return drawnPixels(p, first) > 20 && drawnPixels(p, second) > 20 && p.copy(first) != p.copy(second);
+    }, differ);
+    picture.save(QString::fromStdString(pngPath("callback-after-date-format")));
+    EXPECT_TRUE(differ) << program.errors();
 }
 } // namespace
