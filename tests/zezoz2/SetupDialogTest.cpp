@@ -29,6 +29,7 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Window.h"
 #include "uikit/DialogSupport.h"
+#include "uikit/MultiMonitor.h"
 #include "support/FileText.h"
 #include "support/SqliteShell.h"
 #include "zezoz2/DisplaySetupPage.h"
@@ -391,5 +392,31 @@ TEST_F(SetupDialogBirchTest, AHiddenDurationRowStillLoadsAndSaves) {
     EXPECT_EQ(check.left, edit.left);
     EXPECT_EQ(check.top, edit.top);
     EXPECT_EQ(storedValue(kSetupEventPopupDuration), "45\n");
+}
+} // namespace
+
+namespace {
+// On two monitors (the suite runs this once on a two-screen configuration) every choice is offered, the
+// stored one is shown and the chosen one saved.
+TEST_F(SetupDialogTest, OnTwoMonitorsEveryChoiceIsOffered) {
+    if (MultiMonitor::getInstance()->getMonitorCount() < 2) {
+        GTEST_SKIP() << "one monitor in this run";
+    }
+    Setup::getInstance()->database().setInt(kSetupSecondaryMonitor, 2);
+    SetupDialog dialog(_folder.path());
+    int shown = -1, count = 0;
+    bool enabled = false;
+    runWith(dialog, [&] {
+        auto& list = *static_cast<CComboBox*>(systemPage(dialog).getDlgItem(SystemSetupPage::kMonitorList));
+        shown = list.getCurSel();
+        count = list.getCount();
+        enabled = list.isWindowEnabled();
+        list.setCurSel(3);
+        click(dialog, IDOK);
+    });
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(count, 4);
+    EXPECT_TRUE(enabled);
+    EXPECT_EQ(storedValue(kSetupSecondaryMonitor), "3\n");
 }
 } // namespace
