@@ -243,9 +243,9 @@ void Zezoz2Dlg::applyLanguage() {
     if (!_storages.empty()) {
         rebuildStorageMenu();
     }
-    for (const zezoz2::ToolbarButton& spec : zezoz2::toolbarButtons()) {
-        if (ImageButton* control = button(spec.command); control && spec.tooltipKey) {
-            control->widget()->setToolTip(QString::fromStdWString(languageText(spec.tooltipKey)));
+    for (const zezoz2::ToolbarButton& entry : zezoz2::toolbarButtons()) {
+        if (ImageButton* control = button(entry.command); control && entry.tooltipKey) {
+            control->widget()->setToolTip(QString::fromStdWString(languageText(entry.tooltipKey)));
         }
     }
 }
