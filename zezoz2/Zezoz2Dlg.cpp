@@ -32,7 +32,6 @@
 #include "platform/com/Bstr.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/IniFile.h"
-#include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Monitors.h"
 #include "platform/ui/ThreadHandOver.h"
@@ -220,10 +219,9 @@ void Zezoz2Dlg::initialize() {
         batch.commit(0);
     }
     if (!_commandLineInfo.secondaryMonitor) {
-        const std::wstring program = platform::sys::utf8ToWide(
-            ProgramState::programFolder() + "/" + platform::sys::linuxFileName(utf8(edition().exeFileName())));
         uint16_t major = 0, minor = 0, build = 0, revision = 0;
-        AppConstants::getFileVersion(program, major, minor, build, revision);
+        AppConstants::getFileVersion(platform::sys::utf8ToWide(ProgramState::programFile()), major, minor, build,
+                                     revision);
         char line[64];
         std::snprintf(line, sizeof line, "System started: %d.%d.%d.%d", major, minor, build,
                       AppConstants::getInstance()->getControlRevision());
@@ -317,10 +315,11 @@ void Zezoz2Dlg::openDatabases() {
     if (_dataFolder.empty()) {
         throw Exception(EXCEPTION_SITE(Exception), 0, "The data folder cannot be made.", nullptr);
     }
-    AppDataFile::installPending(_dataFolder + "/app.sdb", _dataFolder + "/app.db");
     const bool encrypted = edition().usesEncryptedFolder();
     SystemLogger::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().systemLogFileName()));
     DebugLogger::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().debugLogFileName()));
+    // After the debug log, which tells of a loaded database that was put aside.
+    AppDataFile::installPending(_dataFolder + "/app.sdb", _dataFolder + "/app.db");
     Setup::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().setupDbFileName()));
     Setup::getInstance()->addListener(this);
     const std::string appDb = DataFolder::file(folder, _dataFolder, edition().appDbFileName());

@@ -12,6 +12,7 @@
 #include "basekit/DateTime.h"
 #include "appdata/ISetupListener.h"
 #include "platform/ui/Dialog.h"
+#include "zezoz2/AppliedSettings.h"
 #include "zezoz2/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
@@ -150,7 +151,13 @@ public:
     // window (the user argument) for its own thread.
     static void onImsMessage(IMS_HANDLE handle, const IMSMessage* message, void* user);
 
-    void onSetupChanged(int32_t) override {}
+    // The settings applied to the control, the trees, the panels and the menus, and the setup command
+    // (Zezoz2DlgSettings.cpp).
+    void onSetupChanged(int32_t groups) override;
+    void openSetup();
+    const AppliedSettings& appliedSettings() const { return _applied; }
+    // The control's on-screen alignment of a stored date and time position.
+    static int32_t dateTimeAlignment(int32_t position);
 
     // The site tree, its search box and the site and group commands (Zezoz2DlgSites.cpp).
     static constexpr uint32_t WM_SITE_SEARCH = 0x52E;
@@ -546,4 +553,14 @@ private:
     // The edition's splash, waited for; none in other editions.
     void showSplash();
     std::unique_ptr<ReplicaDialog> _screenCover;
+
+    // The settings' groups applied (Zezoz2DlgSettings.cpp).
+    void applyAudioSettings();
+    void applySystemSettings();
+    void applyDisplaySettings();
+    void applySequenceSettings();
+    void applyLanguage();
+    // Buttons and menus follow the logged-in user's rights.
+    void followUserRights();
+    AppliedSettings _applied;
 };

@@ -139,7 +139,9 @@ void Zezoz2Dlg::setupMenu() {
     const CPoint below = clientToScreen(CPoint(place.left, place.bottom));
     const int32_t position = _setupMenu->trackPopup(below.x, below.y, 0, false);
     const PopupMenuItem* item = position < 0 ? nullptr : _setupMenu->findItem(position, true);
-    // The setup dialog and remote setup come with the setup pages.
+    if (item && item->id == 0) {
+        openSetup();
+    }
     if (item && item->id == 1) {
         remoteSetup();
     }

@@ -3,7 +3,9 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,17 @@ public:
     // The splash: each step for the next splash that shows, while it still shows; the splashes shown.
     void splash(std::function<void(CSplashWindow&)> step) { _splashSteps.push_back(std::move(step)); }
     int splashes() const { return _splashes; }
+
+    // The next user editor, filled in as the operator does: the name typed, the rights boxes clicked in
+    // order, the password (when given) set through the password dialog, with the current one typed where it
+    // is asked, then OK.
+    struct UserEntry {
+        std::wstring name;
+        std::vector<uint32_t> clicks;
+        std::optional<std::wstring> password;
+        std::wstring currentPassword;
+    };
+    void editUser(const UserEntry& entry);
     bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
 
 private:
