@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTest>
 #include <QApplication>
 #include <QPointer>
 #include <QTimer>
@@ -431,6 +433,18 @@ TEST_F(UserSetupTest, NamesAreUniqueWithoutRegardToCaseAndAUserKeepsItsOwn) {
         DialogOperator::click(own, P::kEditButton);
         EXPECT_GE(rowOf(page, L"Op"), 0);
         EXPECT_EQ(rowOf(page, L"op"), -1);
+        // A double click on a row edits its user.
+        bool edited = false;
+        _operator.then([&](QWidget* dialog) {
+            edited = DialogOperator::text(dialog, D::kNameEdit) == "Op" &&
+                     dialog->windowTitle().toStdWString() == languageText("IDS_EDIT_USER");
+            DialogOperator::click(dialog, IDCANCEL);
+        });
+        auto* view = qobject_cast<QAbstractItemView*>(page.userList().widget());
+        const QRect place = view->visualRect(view->model()->index(rowOf(page, L"Op"), 0));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        pumpMessages();
+        EXPECT_TRUE(edited);
         DialogOperator::click(window, IDOK);
     });
     const std::wstring refusal = languageText("IDS_ENTER_DIFFERENT_USER_NAME");
