@@ -37,7 +37,7 @@ DialogTemplate pageTemplate() {
         {L"BUTTON", L"Edit...", P::kEditButton, dialogUnits(52, 221, 50, 13), WS_TABSTOP},
         {L"BUTTON", L"Remove", P::kRemoveButton, dialogUnits(104, 221, 50, 13), WS_TABSTOP},
         {L"EDIT", L"", P::kRightsBox, dialogUnits(160, 0, 199, 218),
-         ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL | WS_BORDER | WS_VSCROLL},
+         ES_MULTILINE | ES_READONLY | WS_BORDER},
     };
     return page;
 }

@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QTest>
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QWidget>
@@ -133,15 +138,32 @@ protected:
     static bool checked(QWidget* window, uint32_t id) {
         return qobject_cast<QAbstractButton*>(DialogOperator::item(window, id))->isChecked();
     }
-    // The editor's step: the name typed, the boxes clicked, OK.
+    // The editor's step: the name typed, the boxes clicked, OK. An editor that stays open is a failure and is
+    // cancelled.
     static DialogOperator::Step fill(const QString& name, std::vector<uint32_t> clicks = {}) {
         return [name, clicks](QWidget* window) {
-            DialogOperator::type(window, D::kNameEdit, name);
-            for (uint32_t id : clicks) {
-                DialogOperator::click(window, id);
+            // A refusal is a box over the editor: answered here, so that the test goes on.
+            auto refused = std::make_shared<bool>(false);
+            QTimer::singleShot(0, [editor = QPointer<QWidget>(window), refused] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (editor && box && box->parentWidget() == editor) {
+                    *refused = true;
+                    box->buttons().front()->click();
+                }
+            });
+            enter(window, name, clicks);
+            if (*refused) {
+                ADD_FAILURE() << "the editor refused " << name.toStdString();
+                DialogOperator::click(window, IDCANCEL);
             }
-            DialogOperator::click(window, IDOK);
         };
+    }
+    static void enter(QWidget* window, const QString& name, const std::vector<uint32_t>& clicks = {}) {
+        DialogOperator::type(window, D::kNameEdit, name);
+        for (uint32_t id : clicks) {
+            DialogOperator::click(window, id);
+        }
+        DialogOperator::click(window, IDOK);
     }
     // The password dialog's step: the new password typed twice (and the current one when asked), OK.
     static DialogOperator::Step setPassword(const QString& password, const QString& current = "") {
@@ -378,7 +400,7 @@ TEST_F(UserSetupTest, WithoutPtzTheBoxesCloseUpAndNoPtzRightIsGiven) {
             EXPECT_EQ(shown.readAuthority(), 0x3030D01u);
             // The edition's password rule: a new user needs a password first.
             _operator.then(DialogOperator::answerBox());
-            fill("op")(dialog);
+            enter(dialog, "op");
             EXPECT_TRUE(dialog->isVisible());
             _operator.then(setPassword("abcd1234"));
             DialogOperator::click(dialog, D::kPasswordButton);
@@ -399,7 +421,7 @@ TEST_F(UserSetupTest, NamesAreUniqueWithoutRegardToCaseAndAUserKeepsItsOwn) {
         for (const QString& taken : {QString("OP"), QString::fromStdWString(defaultName()).toLower()}) {
             _operator.then([&, taken](QWidget* dialog) {
                 _operator.then(DialogOperator::answerBox());
-                fill(taken)(dialog);
+                enter(dialog, taken);
                 EXPECT_TRUE(dialog->isVisible());
                 EXPECT_EQ(DialogOperator::text(dialog, D::kNameEdit), taken) << "what was typed stays";
                 DialogOperator::click(dialog, IDCANCEL);
@@ -411,6 +433,18 @@ TEST_F(UserSetupTest, NamesAreUniqueWithoutRegardToCaseAndAUserKeepsItsOwn) {
         DialogOperator::click(own, P::kEditButton);
         EXPECT_GE(rowOf(page, L"Op"), 0);
         EXPECT_EQ(rowOf(page, L"op"), -1);
+        // A double click on a row edits its user.
+        bool edited = false;
+        _operator.then([&](QWidget* dialog) {
+            edited = DialogOperator::text(dialog, D::kNameEdit) == "Op" &&
+                     dialog->windowTitle().toStdWString() == languageText("IDS_EDIT_USER");
+            DialogOperator::click(dialog, IDCANCEL);
+        });
+        auto* view = qobject_cast<QAbstractItemView*>(page.userList().widget());
+        const QRect place = view->visualRect(view->model()->index(rowOf(page, L"Op"), 0));
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, place.center());
+        pumpMessages();
+        EXPECT_TRUE(edited);
         DialogOperator::click(window, IDOK);
     });
     const std::wstring refusal = languageText("IDS_ENTER_DIFFERENT_USER_NAME");
