@@ -288,8 +288,7 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
 }
 
 // A storage file opened through the connection dialog's message (0x513) plays with sixteen camera boxes at
-// its earliest recording; its event search finds the events written in it, and the text-in panel opens on
-// the day of its text-in lines.
+// its earliest recording; its event and text-in searches find the events and lines written in it.
 TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn) {
     const std::string file = _root.file("Marks.strg");
     playerstorage::writeWithMarks(file, 4);
@@ -340,6 +339,21 @@ TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn
         ASSERT_TRUE(pumpUntil([&] { return textIn.isWindowVisible() && textIn.selectedDate() == Date(2024, 3, 5); }));
         type(textIn.textBox(), "TEXT 1");
         click(textIn.button(TextInSearchPanel::kAddButton));
+        type(textIn.textBox(), "text 3");
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        click(textIn.button(TextInSearchPanel::kSearchButton));
+        // The search ignores case: lines 1 and 3 of camera 2, line 2 not.
+        ASSERT_TRUE(pumpUntil([&] { return textIn.results().getItemCount() == 2; }));
+        const struct {
+            const char* text;
+            Time time;
+        } lines[] = {{"TEXT 1", Time(10, 1, 30, 0)}, {"TEXT 3", Time(10, 3, 30, 0)}};
+        for (int32_t row = 0; row < 2; ++row) {
+            const TextInListItem item = TextInListItem::fromInfo(textIn.resultInfo(row));
+            EXPECT_EQ(item.text, platform::sys::utf8ToWide(lines[row].text)) << row;
+            EXPECT_EQ(item.time, DateTime(Date(2024, 3, 5), lines[row].time)) << row;
+            EXPECT_EQ(TextInListItem::lowestCamera(item.channels), 1) << row;
+        }
         savePng(pngPath("MainWindowTextInSearch-ko"));
         walked = true;
     };
