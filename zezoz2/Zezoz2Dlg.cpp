@@ -55,6 +55,7 @@
 #include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/TextInSearchPanel.h"
+#include "zezoz2/GpsPanel.h"
 #include "zezoz2/TextInPanel.h"
 
 using namespace platform::ui;
@@ -553,6 +554,7 @@ void Zezoz2Dlg::teardown() {
     _ptzPanel.reset();
     _dvrPanel.reset();
     _textInPanel.reset();
+    _gpsPanel.reset();
     if (_control.exists()) {
         _control.revokeDropTarget();
         _control.invoke(kCleanup);
