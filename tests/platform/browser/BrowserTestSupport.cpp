@@ -7,10 +7,6 @@
 
 #include "platform/ui/Styles.h"
 
-namespace {
-int frames = 0;
-} // namespace
-
 void Waiter::set() {
     _set = true;
     _loop.quit();
@@ -56,20 +52,44 @@ QVariant scriptResult(platform::browser::Browser& browser, const std::wstring& s
     return result;
 }
 
-bool nextFrame(platform::browser::Browser& browser) {
-    Waiter drawn;
-    const QString mark = QStringLiteral("frame %1").arg(++frames);
-    const auto connection = QObject::connect(browser.page(), &QWebEnginePage::titleChanged, [&](const QString& title) {
-        if (title == mark) {
-            drawn.set();
+namespace {
+// Runs its task after each paint of the widget or of any widget inside it.
+class PaintWatcher : public QObject {
+public:
+    PaintWatcher(QWidget* widget, std::function<void()> painted) : _painted(std::move(painted)) {
+        widget->installEventFilter(this);
+        for (QWidget* inner : widget->findChildren<QWidget*>()) {
+            inner->installEventFilter(this);
         }
-    });
-    const QString before = browser.page()->title();
-    browser.runScript((QStringLiteral("requestAnimationFrame(() => requestAnimationFrame(() => {"
-                                      "document.title = '%1'; requestAnimationFrame(() => {});}))").arg(mark)).toStdWString());
-    const bool done = drawn.wait();
-    QObject::disconnect(connection);
-    return done;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint || event->type() == QEvent::UpdateRequest) {
+            QTimer::singleShot(0, this, _painted);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> _painted;
+};
+} // namespace
+
+QImage pictureWhen(platform::browser::Browser& browser, const std::function<bool(const QImage&)>& test) {
+    Waiter shown;
+    QImage picture;
+    const auto look = [&] {
+        picture = browser.widget()->grab().toImage();
+        if (!shown.isSet() && test(picture)) {
+            shown.set();
+        }
+    };
+    PaintWatcher watcher(browser.widget(), look);
+    look();
+    browser.widget()->update();
+    shown.wait();
+    return picture;
 }
 
 std::string colouredPage(const std::string& title, const std::string& colour, const std::string& body) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QEventLoop>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -32,8 +33,8 @@ bool loadAndWait(platform::browser::Browser& browser, const std::wstring& addres
 // Runs the script and waits for its result.
 QVariant scriptResult(platform::browser::Browser& browser, const std::wstring& script);
 
-// Waits until the page has drawn two more frames.
-bool nextFrame(platform::browser::Browser& browser);
+// Waits until the browser's picture, taken after each of its paints, satisfies the test; the last picture.
+QImage pictureWhen(platform::browser::Browser& browser, const std::function<bool(const QImage&)>& test);
 // A page of the given colour and title, with no icon to fetch.
 std::string colouredPage(const std::string& title, const std::string& colour, const std::string& body = "");
 

@@ -44,11 +44,11 @@ TEST_F(BrowserViewTest, ShowsAPageOnLoopbackAsAChildWindowWithItsTitleAndColour)
     EXPECT_EQ(CRect(0, 0, 200, 100), host.childRect(browser));
     // The page's own picture, once a frame of its new size is drawn.
     EXPECT_EQ(QVariant(200), scriptResult(browser, L"window.innerWidth"));
-    ASSERT_TRUE(nextFrame(browser));
+    const QImage picture = pictureWhen(browser, [](const QImage& shown) {
+        return shown.size() == QSize(200, 100) && (shown.pixel(100, 50) | 0xff000000) == qRgb(0, 255, 0);
+    });
     std::filesystem::create_directories(DVR_TEST_PNG_DIR);
-    const std::string png = DVR_TEST_PNG_DIR "/page.png";
-    ASSERT_TRUE(platform::ui::renderToPng(browser, png));
-    const QImage picture(QString::fromStdString(png));
+    picture.save(DVR_TEST_PNG_DIR "/page.png");
     ASSERT_EQ(QSize(200, 100), picture.size());
     EXPECT_EQ(qRgb(0, 255, 0), picture.pixel(100, 50) | 0xff000000);
 }
