@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "basekit/DebugOutput.h"
 #include "lnf/Lnf.h"
@@ -51,24 +52,13 @@ void GpsPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd*
     CWnd::create(L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                  CRect(x, y, x + width, y + height), parent, kControlId);
     _online = serviceAnswers();
-    if (_makeMap) {
-        _map = _makeMap(*this, mapRect());
-    }
-    if (_map) {
-        _map->load(_options.settings.pageUrl(_options.folder, _online ? kMapPage : kNotFoundPage));
-    }
+    _page = _online ? kMapPage : kNotFoundPage;
     _created = true;
     const HWND window = getSafeHwnd();
     if (!_online) {
         _checker = std::make_unique<GpsOnlineChecker>(
             [this] { return serviceAnswers(); },
-            [this, window] {
-                runOnOwnerThread(window, [this] {
-                    if (_map) {
-                        _map->load(_options.settings.pageUrl(_options.folder, kMapPage));
-                    }
-                });
-            },
+            [this, window] { runOnOwnerThread(window, [this] { loadPage(kMapPage); }); },
             [this, window] {
                 runOnOwnerThread(window, [this] {
                     _online = true;
@@ -86,6 +76,21 @@ void GpsPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd*
             });
         },
         _options.scriptInterval);
+}
+
+void GpsPanel::openMap() {
+    if (!_created || _map || !_makeMap) {
+        return;
+    }
+    _map = _makeMap(*this, mapRect());
+    loadPage(_page);
+}
+
+void GpsPanel::loadPage(const char* page) {
+    _page = page;
+    if (_map) {
+        _map->load(_options.folder + "/" + page, std::string_view(page) == kMapPage ? _options.settings.tilesScript() : std::wstring());
+    }
 }
 
 void GpsPanel::stopWorkers() {

@@ -16,6 +16,8 @@
 // bearing) above a map page that the panel steers by queued scripts. The first fix after creation, after
 // the map came online and after each new playback selection centres the map. While the map service does
 // not answer, the page "NotFound.html" shows and the online checker waits for the service to load the map.
+// The browser of the map page is made when the page is first shown (openMap), so a program that never
+// shows it starts no browser engine.
 class GpsPanel : public PaintableWnd {
 public:
     static constexpr uint32_t kControlId = 2313;
@@ -40,6 +42,9 @@ public:
 
     void create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent);
     bool isCreated() const { return _created; }
+    // Makes the map page and loads the page of the service's state, once.
+    void openMap();
+    GpsMapPage* map() const { return _map.get(); }
     // From any thread: the sentence, when its UTF-8 form fits the panel, goes to the panel's window.
     void onSentence(const std::wstring& sentence);
     // Queues the centring script; only a finite position within ±90 and ±180 degrees is taken.
@@ -58,6 +63,7 @@ public:
 
 private:
     void onFields(const std::vector<std::string>& fields);
+    void loadPage(const char* page);
     void stopWorkers();
     bool serviceAnswers() const;
 
@@ -68,6 +74,8 @@ private:
     bool _created = false;
     bool _firstFixPending = true;
     bool _online = false;
+    // The page the map shows, or shows once it is made.
+    const char* _page = kNotFoundPage;
     std::unique_ptr<GpsScriptRunner> _scripts;
     std::unique_ptr<GpsOnlineChecker> _checker;
 };

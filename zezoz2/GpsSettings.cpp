@@ -1,27 +1,12 @@
 #include "zezoz2/GpsSettings.h"
 
-#include <cctype>
-#include <cstdio>
+#include <cwchar>
 
+#include "platform/sys/CodePage.h"
 #include "platform/sys/IniFile.h"
 
 namespace {
 constexpr size_t kMaxText = 1024;
-
-// Every byte but the unreserved ones (and the kept one) as %XX.
-std::string percentEncoded(const std::string& text, char kept = '\0') {
-    std::string encoded;
-    for (const unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~' || (kept != '\0' && c == kept)) {
-            encoded += static_cast<char>(c);
-        } else {
-            char escape[4];
-            std::snprintf(escape, sizeof(escape), "%%%02X", c);
-            encoded += escape;
-        }
-    }
-    return encoded;
-}
 } // namespace
 
 GpsSettings GpsSettings::read(const std::string& iniPath) {
@@ -36,6 +21,18 @@ GpsSettings GpsSettings::read(const std::string& iniPath) {
     return settings;
 }
 
-std::string GpsSettings::pageUrl(const std::string& folder, const std::string& file) const {
-    return "file://" + percentEncoded(folder + "/" + file, '/') + "?tiles=" + percentEncoded(tileAddress);
+std::wstring GpsSettings::tilesScript() const {
+    std::wstring script = L"setTiles(\"";
+    // Letters and digits as they are, every other character as a UTF-16 escape: nothing of the text can
+    // end the string.
+    for (const char16_t unit : platform::sys::wideToUtf16(platform::sys::utf8ToWide(tileAddress))) {
+        if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z')) {
+            script += static_cast<wchar_t>(unit);
+        } else {
+            wchar_t escape[8];
+            std::swprintf(escape, 8, L"\\u%04X", static_cast<unsigned>(unit));
+            script += escape;
+        }
+    }
+    return script + L"\")";
 }

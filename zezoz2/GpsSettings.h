@@ -14,6 +14,6 @@ struct GpsSettings {
 
     // The settings of the file; a missing key keeps its default, a port outside 1 to 65535 too.
     static GpsSettings read(const std::string& iniPath);
-    // The page's address: the file of the folder, with the tile template as its "tiles" query.
-    std::string pageUrl(const std::string& folder, const std::string& file) const;
+    // The map page's call that sets its tile address: the template as a script text of escapes only.
+    std::wstring tilesScript() const;
 };

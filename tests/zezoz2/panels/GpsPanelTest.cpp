@@ -57,10 +57,14 @@ private:
 // The map page: what the panel loaded and ran, on the UI thread.
 struct RecordedMap : GpsMapPage {
     std::vector<std::string> loads;
+    std::vector<std::wstring> loadedScripts;
     std::vector<std::wstring> scripts;
     CRect rect;
     bool uiThread = true;
-    void load(const std::string& url) override { loads.push_back(url); }
+    void load(const std::string& path, const std::wstring& loadedScript) override {
+        loads.push_back(path);
+        loadedScripts.push_back(loadedScript);
+    }
     void runScript(const std::wstring& script) override {
         uiThread = uiThread && QThread::currentThread() == qApp->thread();
         scripts.push_back(script);
@@ -90,6 +94,7 @@ protected:
             },
             options);
         _panel->create(0, 0, 308, 534, _parent);
+        _panel->openMap();
         return *_panel;
     }
     void send(const std::wstring& sentence) {
@@ -108,13 +113,17 @@ protected:
 const wchar_t* const kMunich = L"$GPRMC,123519,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W*6A";
 // 51 bytes, the fields up to the course.
 const std::wstring kMunichPrefix = L"$GPRMC,123519,A,4807.038,N,01131.000,W,022.4,084.4,";
-const char* const kTiles = "?tiles=http%3A%2F%2F127.0.0.1%3A1%2F%7Bz%7D%2F%7Bx%7D%2F%7By%7D.png";
+const std::wstring kTilesScript =
+    L"setTiles(\"http\\u003A\\u002F\\u002F127\\u002E0\\u002E0\\u002E1\\u003A1\\u002F\\u007Bz\\u007D\\u002F\\u007Bx\\u007D\\u002F\\u007By\\u007D\\u002Epng\")";
 
 TEST_F(GpsPanelTest, TheFirstFixCentresTheMapOnceAndTheReadOutFollowsEverySentence) {
     GpsPanel& panel = make(true);
     ASSERT_TRUE(panel.isOnline());
     ASSERT_TRUE(_map);
-    EXPECT_EQ(_map->loads, (std::vector<std::string>{std::string("file:///opt/zezoz2/mapV3.html") + kTiles}));
+    EXPECT_EQ(_map->loads, (std::vector<std::string>{"/opt/zezoz2/mapV3.html"}));
+    EXPECT_EQ(_map->loadedScripts, (std::vector<std::wstring>{kTilesScript}));
+    panel.openMap();
+    EXPECT_EQ(_map->loads.size(), 1u);
     EXPECT_EQ(_map->rect, CRect(CPoint(1, 116), CSize(306, 417)));
     send(kMunich);
     send(L"$GPRMC,123520,A,4807.100,N,01131.100,W,023.0,,230394,003.1,W*6A");
@@ -159,14 +168,16 @@ TEST_F(GpsPanelTest, CraftedSentencesChangeNothing) {
 TEST_F(GpsPanelTest, OfflineTheNotFoundPageShowsUntilTheCheckerBringsTheMap) {
     GpsPanel& panel = make(false);
     EXPECT_FALSE(panel.isOnline());
-    EXPECT_EQ(_map->loads, (std::vector<std::string>{std::string("file:///opt/zezoz2/NotFound.html") + kTiles}));
+    EXPECT_EQ(_map->loads, (std::vector<std::string>{"/opt/zezoz2/NotFound.html"}));
+    EXPECT_EQ(_map->loadedScripts, (std::vector<std::wstring>{L""}));
     // A fix while offline is shown but centres nothing, and stays pending.
     send(kMunich);
     EXPECT_EQ(panel.readOut()[0], L"48.117300");
     EXPECT_TRUE(panel.isFirstFixPending());
     _port.open();
     ASSERT_TRUE(pumpUntil([&] { return panel.isOnline(); }));
-    EXPECT_EQ(_map->loads.back(), std::string("file:///opt/zezoz2/mapV3.html") + kTiles);
+    EXPECT_EQ(_map->loads.back(), "/opt/zezoz2/mapV3.html");
+    EXPECT_EQ(_map->loadedScripts.back(), kTilesScript);
     send(kMunich);
     ASSERT_TRUE(pumpUntil([&] { return !_map->scripts.empty(); }));
     EXPECT_EQ(_map->scripts, (std::vector<std::wstring>{L"setCenter(48.117300, -11.516667)"}));
