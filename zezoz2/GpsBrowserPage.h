@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/browser/Browser.h"
 #include "zezoz2/GpsMapPage.h"
 
-// The GPS panel's map page in the program's embedded browser.
+// The GPS panel's map page in the program's embedded browser. Scripts given while a page loads wait for
+// its end (the page's functions exist only then) and run after the page's own script.
 class GpsBrowserPage : public GpsMapPage {
 public:
     static constexpr uint32_t kBrowserId = 1;
@@ -20,6 +22,10 @@ public:
     platform::browser::Browser& browser() { return _browser; }
 
 private:
+    void loaded(bool ok);
+
     platform::browser::Browser _browser;
     std::wstring _loadedScript;
+    bool _loading = false;
+    std::vector<std::wstring> _waiting;
 };

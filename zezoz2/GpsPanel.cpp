@@ -127,8 +127,8 @@ void GpsPanel::fastPlay(int32_t speed) {
 
 void GpsPanel::onFields(const std::vector<std::string>& fields) {
     const GpsFix fix = GpsSentence::read(fields);
-    // A sentence without a position leaves the read-out and the pending fix as they are.
-    if (!fix.hasPosition()) {
+    // A sentence without a fix leaves the read-out and the pending fix as they are.
+    if (!fix.isFix()) {
         return;
     }
     if (_online && _firstFixPending) {

@@ -8,7 +8,7 @@
 
 // What the GPS panel reads of an NMEA sentence (the fields of a recommended-minimum sentence; its name is
 // not checked). A missing or malformed field leaves its value out; a position is only one whose both
-// coordinates are finite and within ±90 and ±180 degrees.
+// coordinates are finite and within ±90 and ±180 degrees, and a fix needs its time of day too.
 struct GpsFix {
     std::optional<Time> time;
     std::optional<double> latitude;
@@ -19,6 +19,7 @@ struct GpsFix {
     double course = -1;
 
     bool hasPosition() const { return latitude && longitude; }
+    bool isFix() const { return time && hasPosition(); }
 
     // The four values of the read-out: latitude and longitude in degrees with six decimals, the speed as
     // written, the bearing with one decimal or empty.

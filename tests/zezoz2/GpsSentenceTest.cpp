@@ -66,6 +66,7 @@ TEST(GpsSentenceTest, MissingAndMalformedFieldsAreLeftOut) {
         const GpsFix fix = GpsSentence::read(GpsSentence::split(c.sentence));
         EXPECT_EQ(fix.time.has_value(), c.time) << c.sentence;
         EXPECT_EQ(fix.hasPosition(), c.position) << c.sentence;
+        EXPECT_EQ(fix.isFix(), c.time && c.position) << c.sentence;
         EXPECT_EQ(fix.speed, c.speed) << c.sentence;
         EXPECT_DOUBLE_EQ(fix.course, c.course) << c.sentence;
         EXPECT_EQ(fix.latitudeText(), c.latitude) << c.sentence;

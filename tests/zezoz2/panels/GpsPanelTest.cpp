@@ -1,11 +1,6 @@
 // The GPS page with a map page of the test's: the page it opens by the service's answer, the centring of
 // the first fix, the read-out, the sentences that change nothing, the checker that brings the map online
 // and the panel's end with scripts waiting.
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -15,6 +10,7 @@
 
 #include "PanelFixture.h"
 #include "platform/ui/Window.h"
+#include "support/net/LoopbackPort.h"
 #include "zezoz2/GpsPanel.h"
 
 using namespace platform::ui;
@@ -32,27 +28,6 @@ bool pumpUntil(const std::function<bool()>& done) {
     }
     return true;
 }
-
-// A port of 127.0.0.1 that refuses connections until it is opened.
-class CheckPort {
-public:
-    CheckPort() : _fd(socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(_fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-        socklen_t length = sizeof(address);
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&address), &length);
-        _port = ntohs(address.sin_port);
-    }
-    ~CheckPort() { close(_fd); }
-    void open() { ASSERT_EQ(listen(_fd, 16), 0); }
-    uint16_t port() const { return _port; }
-
-private:
-    int _fd;
-    uint16_t _port = 0;
-};
 
 // The map page: what the panel loaded and ran, on the UI thread.
 struct RecordedMap : GpsMapPage {
@@ -104,7 +79,7 @@ protected:
         runOnOwnerThread(_panel->getSafeHwnd(), [this] { ++_handled; });
         ASSERT_TRUE(pumpUntil([&] { return _handled > before; }));
     }
-    CheckPort _port;
+    LoopbackPort _port;
     std::unique_ptr<GpsPanel> _panel;
     RecordedMap* _map = nullptr;
     size_t _handled = 0;
@@ -148,6 +123,8 @@ TEST_F(GpsPanelTest, CraftedSentencesChangeNothing) {
         L"$GPRMC,,,,,,,,,",
         L"$GPRMC,123519,A,inf,N,inf,W,inf,inf",
         L"$GPRMC,123,A,4807.038e400,N,01131.000,W",
+        // A position without its time.
+        L"$GPRMC,123,A,4807.038,N,01131.000,W,022.4,084.4",
         // 128 UTF-8 bytes: one over.
         kMunichPrefix + std::wstring(38, L'\u00e9') + L"x",
     };
