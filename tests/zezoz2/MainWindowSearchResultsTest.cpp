@@ -287,6 +287,27 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
     EXPECT_TRUE(walked);
 }
 
+// A recorder with a single storage: the storage button stays disabled, and that storage is still asked for.
+TEST_F(MainWindowSearchResultsTest, ASingleStorageIsRequestedWithItsButtonDisabled) {
+    _recorder.setStorages({{0, "ONLY-0"}});
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        walked = pumpUntil([&] {
+            return window.connectionState() == Zezoz2Dlg::kConnected && _recorder.lastStorageChange() == "ONLY-0";
+        });
+        EXPECT_TRUE(walked) << _recorder.lastStorageChange();
+        ASSERT_TRUE(pumpUntil([&] { return window.storageMenu()->getItemCount() == 1; }));
+        EXPECT_EQ(window.storageMenu()->findItem(0, true)->text, languageText("IDS_RECORD_STORAGE"));
+        EXPECT_EQ(window.currentStorage(), 0u);
+        EXPECT_FALSE(window.button(4146)->isWindowEnabled());
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
 // A storage file opened through the connection dialog's message (0x513) plays with sixteen camera boxes at
 // its earliest recording; its event and text-in searches find the events and lines written in it.
 TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn) {
