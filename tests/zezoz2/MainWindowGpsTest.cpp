@@ -29,6 +29,7 @@
 #include "zezoz2/GpsBrowserPage.h"
 #include "zezoz2/GpsPanel.h"
 #include "zezoz2/ProgramState.h"
+#include "zezoz2/TextInPanel.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -232,6 +233,12 @@ TEST_F(MainWindowGpsTest, DataFramesFillTheReadOutAndTheFirstFixCentresTheMapOnc
         EXPECT_NEAR(pageValue(L"lastCall.latitude").toDouble(), 48.118333, 1e-6);
         EXPECT_NEAR(pageValue(L"marker.getLatLng().lng").toDouble(), -11.518333, 1e-6);
         EXPECT_EQ(panel.readOut()[0], L"48.118333");
+
+        // The recorder gone, the GPS tab is disabled and the text-in page shows.
+        _recorder.connection(0)->close();
+        ASSERT_TRUE(pumpUntil([&] { return !mainWindow().button(kGpsTab)->isWindowEnabled(); }));
+        EXPECT_TRUE(pumpUntil([&] { return mainWindow().textInPanel()->isWindowVisible(); }));
+        EXPECT_FALSE(panel.isWindowVisible());
     });
 }
 
