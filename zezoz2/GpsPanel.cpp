@@ -1,7 +1,6 @@
 #include "zezoz2/GpsPanel.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string_view>
 
 #include "basekit/DebugOutput.h"
@@ -21,12 +20,6 @@ namespace {
 
 Lnf& theme() {
     return *OemIdentifier::getInstance()->getLnf();
-}
-
-std::wstring script(const char* format, double first, double second) {
-    char text[96];
-    std::snprintf(text, sizeof(text), format, first, second);
-    return platform::sys::utf8ToWide(text);
 }
 
 } // namespace
@@ -116,7 +109,7 @@ void GpsPanel::setCenter(double latitude, double longitude) {
         std::fabs(longitude) > 180 || !_scripts) {
         return;
     }
-    _scripts->queue(script("setCenter(%f, %f)", latitude, longitude));
+    _scripts->queue(L"setCenter(" + GpsFix::fixed(latitude, 6) + L", " + GpsFix::fixed(longitude, 6) + L")");
 }
 
 void GpsPanel::fastPlay(int32_t speed) {

@@ -1,19 +1,17 @@
 #include "zezoz2/GpsSentence.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// The field's whole text as a finite number.
+// The field's whole text as a finite number, read the same in every locale.
 std::optional<double> number(const std::string& field) {
-    if (field.empty()) {
-        return std::nullopt;
-    }
-    char* end = nullptr;
-    const double value = std::strtod(field.c_str(), &end);
-    if (*end != '\0' || !std::isfinite(value)) {
+    double value = 0;
+    const char* end = field.data() + field.size();
+    const auto [stop, error] = std::from_chars(field.data(), end, value);
+    if (field.empty() || error != std::errc() || stop != end || !std::isfinite(value)) {
         return std::nullopt;
     }
     return value;
@@ -50,20 +48,20 @@ std::optional<Time> timeOfDay(const std::string& text) {
     return Time(pair(0), pair(2), pair(4), 0);
 }
 
-std::wstring formatted(const char* format, double value) {
-    char text[64];
-    std::snprintf(text, sizeof(text), format, value);
-    return std::wstring(text, text + std::char_traits<char>::length(text));
-}
-
 } // namespace
 
+std::wstring GpsFix::fixed(double value, int decimals) {
+    char text[64];
+    const auto [end, error] = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, decimals);
+    return error == std::errc() ? std::wstring(text, end) : std::wstring();
+}
+
 std::wstring GpsFix::latitudeText() const {
-    return latitude ? formatted("%.6f", *latitude) : std::wstring();
+    return latitude ? fixed(*latitude, 6) : std::wstring();
 }
 
 std::wstring GpsFix::longitudeText() const {
-    return longitude ? formatted("%.6f", *longitude) : std::wstring();
+    return longitude ? fixed(*longitude, 6) : std::wstring();
 }
 
 std::wstring GpsFix::speedText() const {
@@ -71,7 +69,7 @@ std::wstring GpsFix::speedText() const {
 }
 
 std::wstring GpsFix::bearingText() const {
-    return course < 0 ? std::wstring() : formatted("%.1f", course);
+    return course < 0 ? std::wstring() : fixed(course, 1);
 }
 
 namespace GpsSentence {

@@ -22,7 +22,8 @@ struct GpsFix {
     bool isFix() const { return time && hasPosition(); }
 
     // The four values of the read-out: latitude and longitude in degrees with six decimals, the speed as
-    // written, the bearing with one decimal or empty.
+    // written, the bearing with one decimal or empty; the decimal point is a point in every locale.
+    static std::wstring fixed(double value, int decimals);
     std::wstring latitudeText() const;
     std::wstring longitudeText() const;
     std::wstring speedText() const;
