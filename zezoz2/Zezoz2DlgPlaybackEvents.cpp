@@ -262,7 +262,7 @@ void Zezoz2Dlg::onPlaybackDisconnected(const ControlSiteArgs& args) {
         }
     }
     _pendingPlayback.reset();
-    // The new selection's first fix centres the map again.
+    // The next playback's first fix centres the map again.
     if (_gpsPanel) {
         _gpsPanel->setFirstFixPending();
     }
