@@ -287,6 +287,43 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
     EXPECT_TRUE(walked);
 }
 
+// The storage menu in Korean: the language's names, numbered as in English.
+TEST_F(MainWindowSearchResultsTest, TheStorageMenuInKorean) {
+    ::Setup& setup = *::Setup::getInstance();
+    std::filesystem::create_directories(dataFile(""));
+    setup.open(dataFile("setup.db"));
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    setup.close();
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        PopupMenu& menu = *window.storageMenu();
+        ASSERT_TRUE(pumpUntil([&] { return menu.getItemCount() == 4 && menu.findItem(1, true)->flags == 6; }));
+        const std::wstring readOnly = languageText("IDS_READONLY_STORAGE");
+        EXPECT_EQ(readOnly, L"\uC77D\uAE30 \uC804\uC6A9 \uC800\uC7A5\uC18C");
+        const std::vector<std::wstring> texts = {readOnly + L" 1", languageText("IDS_RECORD_STORAGE"),
+                                                 languageText("IDS_RECORD_STORAGE_SD"), readOnly + L" 2"};
+        for (int32_t position = 0; position < 4; ++position) {
+            EXPECT_EQ(menu.findItem(position, true)->text, texts[static_cast<size_t>(position)]);
+        }
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(pumpUntil([&] { return menu.getSafeHwnd() && menu.isWindowVisible(); }));
+            menu.widget()->grab().toImage().save(QString::fromStdString(pngPath("MainWindowStorageMenu-ko")));
+            walked = true;
+            platform::ui::sendMessage(menu.getSafeHwnd(), platform::ui::WM_RBUTTONDOWN, 0, 0);
+        });
+        command(4146);
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
 // A recorder with a single storage: the storage button stays disabled, and that storage is still asked for.
 TEST_F(MainWindowSearchResultsTest, ASingleStorageIsRequestedWithItsButtonDisabled) {
     _recorder.setStorages({{0, "ONLY-0"}});
