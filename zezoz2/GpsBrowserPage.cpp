@@ -7,14 +7,16 @@
 
 #include "basekit/DebugOutput.h"
 
-std::unique_ptr<GpsMapPage> GpsBrowserPage::make(platform::ui::CWnd& panel, const platform::gfx::CRect& place) {
+std::unique_ptr<GpsMapPage> GpsBrowserPage::make(platform::ui::CWnd& panel,
+                                                 const platform::gfx::CRect& place) {
     auto page = std::make_unique<GpsBrowserPage>();
     if (!page->_browser.create(place, &panel, kBrowserId)) {
         debugPrintln("GpsPanel: no browser for the map page");
         return nullptr;
     }
     // The page is a file of the program; its tiles come from the map service.
-    page->_browser.page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+    page->_browser.page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls,
+                                                    true);
     GpsBrowserPage* made = page.get();
     page->_browser.setLoadFinished([made](bool ok) { made->loaded(ok); });
     return page;

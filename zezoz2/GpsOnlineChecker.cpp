@@ -2,11 +2,8 @@
 
 GpsOnlineChecker::GpsOnlineChecker(std::function<bool()> check, std::function<void()> loadMap,
                                    std::function<void()> online, Intervals intervals)
-    : _check(std::move(check)),
-      _loadMap(std::move(loadMap)),
-      _online(std::move(online)),
-      _intervals(intervals),
-      _thread([this] { runLoop(); }) {}
+    : _check(std::move(check)), _loadMap(std::move(loadMap)), _online(std::move(online)),
+      _intervals(intervals), _thread([this] { runLoop(); }) {}
 
 GpsOnlineChecker::~GpsOnlineChecker() {
     stop();

@@ -24,7 +24,8 @@ Lnf& theme() {
 
 } // namespace
 
-GpsPanel::GpsPanel(MapFactory makeMap, Options options) : _makeMap(std::move(makeMap)), _options(std::move(options)) {}
+GpsPanel::GpsPanel(MapFactory makeMap, Options options)
+    : _makeMap(std::move(makeMap)), _options(std::move(options)) {}
 
 GpsPanel::~GpsPanel() {
     stopWorkers();
@@ -32,7 +33,8 @@ GpsPanel::~GpsPanel() {
 }
 
 bool GpsPanel::serviceAnswers() const {
-    return platform::net::canConnect(_options.settings.checkHost, _options.settings.checkPort, _options.checkTimeout);
+    return platform::net::canConnect(_options.settings.checkHost, _options.settings.checkPort,
+                                     _options.checkTimeout);
 }
 
 CRect GpsPanel::mapRect() const {
@@ -82,7 +84,8 @@ void GpsPanel::openMap() {
 void GpsPanel::loadPage(const char* page) {
     _page = page;
     if (_map) {
-        _map->load(_options.folder + "/" + page, std::string_view(page) == kMapPage ? _options.settings.tilesScript() : std::wstring());
+        _map->load(_options.folder + "/" + page,
+                   std::string_view(page) == kMapPage ? _options.settings.tilesScript() : std::wstring());
     }
 }
 
@@ -101,7 +104,8 @@ void GpsPanel::onSentence(const std::wstring& sentence) {
         debugPrintln("GpsPanel: a sentence of %zu bytes dropped", text.size());
         return;
     }
-    postCell(getSafeHwnd(), WM_GPS_SENTENCE, 0, std::make_unique<std::vector<std::string>>(GpsSentence::split(text)));
+    postCell(getSafeHwnd(), WM_GPS_SENTENCE, 0,
+             std::make_unique<std::vector<std::string>>(GpsSentence::split(text)));
 }
 
 void GpsPanel::setCenter(double latitude, double longitude) {
@@ -147,12 +151,16 @@ void GpsPanel::paint(CDC* dc) {
 LRESULT GpsPanel::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_GPS_SENTENCE:
-        if (const std::unique_ptr<std::vector<std::string>> fields = takeCell<std::vector<std::string>>(lParam)) {
+        if (const std::unique_ptr<std::vector<std::string>> fields =
+                takeCell<std::vector<std::string>>(lParam)) {
             onFields(*fields);
         }
         return 0;
-    case WM_PAINT: onBufferedPaint(); return 0;
-    case WM_ERASEBKGND: return 1;
+    case WM_PAINT:
+        onBufferedPaint();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_SIZE: {
         const LRESULT result = PaintableWnd::windowProc(message, wParam, lParam);
         if (_created && _map) {
@@ -160,12 +168,14 @@ LRESULT GpsPanel::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         }
         return result;
     }
-    case WM_ENABLE: return onEnable(wParam, lParam);
+    case WM_ENABLE:
+        return onEnable(wParam, lParam);
     case WM_DESTROY:
         stopWorkers();
         _map.reset();
         break;
-    default: break;
+    default:
+        break;
     }
     return PaintableWnd::windowProc(message, wParam, lParam);
 }

@@ -52,7 +52,8 @@ std::optional<Time> timeOfDay(const std::string& text) {
 
 std::wstring GpsFix::fixed(double value, int decimals) {
     char text[64];
-    const auto [end, error] = std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, decimals);
+    const auto [end, error] =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::fixed, decimals);
     return error == std::errc() ? std::wstring(text, end) : std::wstring();
 }
 

@@ -26,7 +26,8 @@ std::wstring GpsSettings::tilesScript() const {
     // Letters and digits as they are, every other character as a UTF-16 escape: nothing of the text can
     // end the string.
     for (const char16_t unit : platform::sys::wideToUtf16(platform::sys::utf8ToWide(tileAddress))) {
-        if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') || (unit >= u'a' && unit <= u'z')) {
+        if ((unit >= u'0' && unit <= u'9') || (unit >= u'A' && unit <= u'Z') ||
+            (unit >= u'a' && unit <= u'z')) {
             script += static_cast<wchar_t>(unit);
         } else {
             wchar_t escape[8];

@@ -23,7 +23,8 @@ class Descriptor {
 public:
     explicit Descriptor(int fd) : _fd(fd) {}
     ~Descriptor() {
-        if (_fd >= 0) close(_fd);
+        if (_fd >= 0)
+            close(_fd);
     }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
@@ -34,8 +35,8 @@ private:
 };
 
 bool connectsWithin(const addrinfo& address, const PollDeadline& deadline) {
-    const Descriptor socket(::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                     address.ai_protocol));
+    const Descriptor socket(
+        ::socket(address.ai_family, address.ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, address.ai_protocol));
     if (socket.get() < 0) {
         return false;
     }

@@ -19,7 +19,8 @@ TEST(GpsSettingsTest, TheSectionGivesTheServiceAndMissingKeysKeepThePublicMap) {
         {"", "https://tile.openstreetmap.org/{z}/{x}/{y}.png", "tile.openstreetmap.org", 443},
         {"[gps]\nTileAddress=http://127.0.0.1:8080/{z}/{x}/{y}.png\nCheckHost=127.0.0.1\nCheckPort=8080\n",
          "http://127.0.0.1:8080/{z}/{x}/{y}.png", "127.0.0.1", 8080},
-        {"[GPS]\nCheckPort=70000\n", "https://tile.openstreetmap.org/{z}/{x}/{y}.png", "tile.openstreetmap.org", 443},
+        {"[GPS]\nCheckPort=70000\n", "https://tile.openstreetmap.org/{z}/{x}/{y}.png",
+         "tile.openstreetmap.org", 443},
         {"[GPS]\nCheckPort=0\nCheckHost=maps.example\n", "https://tile.openstreetmap.org/{z}/{x}/{y}.png",
          "maps.example", 443},
     };

@@ -29,13 +29,15 @@ public:
     std::vector<std::wstring> texts() {
         std::lock_guard lock(_mutex);
         std::vector<std::wstring> all;
-        for (const auto& entry : _entries) all.push_back(entry.text);
+        for (const auto& entry : _entries)
+            all.push_back(entry.text);
         return all;
     }
     std::vector<Clock::time_point> times() {
         std::lock_guard lock(_mutex);
         std::vector<Clock::time_point> all;
-        for (const auto& entry : _entries) all.push_back(entry.time);
+        for (const auto& entry : _entries)
+            all.push_back(entry.time);
         return all;
     }
 
@@ -98,10 +100,12 @@ TEST(GpsWorkersTest, TheMapLoadsAfterThreeAnswersInARowAndIsOnlineAfterSettling)
     for (const auto& c : cases) {
         ScriptedCheck check{c.answers};
         Journal journal;
-        GpsOnlineChecker checker([&] { return check(); }, [&] { journal.add(L"load " + std::to_wstring(check.calls)); },
+        GpsOnlineChecker checker([&] { return check(); },
+                                 [&] { journal.add(L"load " + std::to_wstring(check.calls)); },
                                  [&] { journal.add(L"online"); }, {1, 1, 3, 1});
         ASSERT_TRUE(journal.waitFor(2));
-        EXPECT_EQ(journal.texts(), (std::vector<std::wstring>{L"load " + std::to_wstring(c.calls), L"online"}));
+        EXPECT_EQ(journal.texts(),
+                  (std::vector<std::wstring>{L"load " + std::to_wstring(c.calls), L"online"}));
         checker.stop();
         EXPECT_EQ(check.calls.load(), c.calls);
     }

@@ -15,6 +15,7 @@
 #include "MessageWindows.h"
 #include "ProgramFixture.h"
 #include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupDatabase.h"
 #include "appdata/SiteContainer.h"
@@ -25,7 +26,6 @@
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/ImageButton.h"
-#include "appdata/ConnectionItems.h"
 #include "zezoz2/GpsBrowserPage.h"
 #include "zezoz2/GpsPanel.h"
 #include "zezoz2/ProgramState.h"
@@ -156,7 +156,8 @@ protected:
     // Waits until the scripts queued so far have run in the page.
     void scriptsRun() {
         mainWindow().gpsPanel()->fastPlay(1);
-        ASSERT_TRUE(pumpUntil([&] { return pageValue(L"lastCall && lastCall.name").toString() == "fastPlay"; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return pageValue(L"lastCall && lastCall.name").toString() == "fastPlay"; }));
         ASSERT_EQ(pageValue(L"lastCall = null").isNull(), true);
     }
 
@@ -173,11 +174,12 @@ protected:
     void run(const std::function<void()>& walk) {
         _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
         bool walked = false;
-        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
-            walk();
-            walked = !::testing::Test::HasFatalFailure();
-            closeMainWindow();
-        });
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); },
+                        [&] {
+                            walk();
+                            walked = !::testing::Test::HasFatalFailure();
+                            closeMainWindow();
+                        });
         EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
         EXPECT_TRUE(walked);
     }
@@ -211,7 +213,9 @@ TEST_F(MainWindowGpsTest, DataFramesFillTheReadOutAndTheFirstFixCentresTheMapOnc
         EXPECT_EQ(request.rfind("GET /", 0), 0u) << request;
         EXPECT_NE(request.find(".png HTTP/1.1"), std::string::npos) << request;
         EXPECT_NE(request.find("User-Agent: Mozilla/"), std::string::npos) << request;
-        ASSERT_TRUE(pumpUntil([&] { return pageValue(L"document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0; }));
+        ASSERT_TRUE(pumpUntil([&] {
+            return pageValue(L"document.querySelectorAll('img.leaflet-tile-loaded').length").toInt() > 0;
+        }));
         grabMainWindowWithMessages().save(QString::fromStdString(pngPath("MainWindowGps")));
 
         // Crafted sentences, of live viewing and of playback, change nothing and never move the map.

@@ -88,8 +88,9 @@ protected:
 const wchar_t* const kMunich = L"$GPRMC,123519,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W*6A";
 // 51 bytes, the fields up to the course.
 const std::wstring kMunichPrefix = L"$GPRMC,123519,A,4807.038,N,01131.000,W,022.4,084.4,";
-const std::wstring kTilesScript =
-    L"setTiles(\"http\\u003A\\u002F\\u002F127\\u002E0\\u002E0\\u002E1\\u003A1\\u002F\\u007Bz\\u007D\\u002F\\u007Bx\\u007D\\u002F\\u007By\\u007D\\u002Epng\")";
+const std::wstring kTilesScript = L"setTiles("
+                                  L"\"http\\u003A\\u002F\\u002F127\\u002E0\\u002E0\\u002E1\\u003A1\\u002F\\u0"
+                                  L"07Bz\\u007D\\u002F\\u007Bx\\u007D\\u002F\\u007By\\u007D\\u002Epng\")";
 
 TEST_F(GpsPanelTest, TheFirstFixCentresTheMapOnceAndTheReadOutFollowsEverySentence) {
     GpsPanel& panel = make(true);
@@ -111,8 +112,9 @@ TEST_F(GpsPanelTest, TheFirstFixCentresTheMapOnceAndTheReadOutFollowsEverySenten
     send(kMunich);
     panel.fastPlay(4);
     ASSERT_TRUE(pumpUntil([&] { return _map->scripts.size() == 3; }));
-    EXPECT_EQ(_map->scripts, (std::vector<std::wstring>{L"setCenter(48.117300, -11.516667)",
-                                                        L"setCenter(48.117300, -11.516667)", L"fastPlay(4)"}));
+    EXPECT_EQ(_map->scripts,
+              (std::vector<std::wstring>{L"setCenter(48.117300, -11.516667)",
+                                         L"setCenter(48.117300, -11.516667)", L"fastPlay(4)"}));
     EXPECT_TRUE(_map->uiThread);
 }
 
