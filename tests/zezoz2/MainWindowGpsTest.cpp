@@ -218,7 +218,9 @@ TEST_F(MainWindowGpsTest, DataFramesFillTheReadOutAndTheFirstFixCentresTheMapOnc
         }));
         grabMainWindowWithMessages().save(QString::fromStdString(pngPath("MainWindowGps")));
 
-        // Crafted sentences, of live viewing and of playback, change nothing and never move the map.
+        // Crafted sentences, of live viewing and of playback, change nothing and never move the map, even
+        // with a fix pending; the next real fix, behind them on the same connection, is the one centred.
+        panel.setFirstFixPending();
         const std::string crafted[] = {
             std::string(kMunich).substr(0, 51) + std::string(149, '0'),
             "$GPRMC,,,,,,,,,",
@@ -227,16 +229,19 @@ TEST_F(MainWindowGpsTest, DataFramesFillTheReadOutAndTheFirstFixCentresTheMapOnc
         };
         for (const std::string& sentence : crafted) {
             fireSentence(sentence);
+            EXPECT_EQ(panel.readOut()[0], L"48.118333") << sentence;
             if (sentence.size() <= 84) {
                 sendSentence(sentence);
             }
         }
-        panel.setFirstFixPending();
-        sendSentence(kLater);
+        EXPECT_TRUE(panel.isFirstFixPending());
+        sendSentence(kMunich);
+        ASSERT_TRUE(pumpUntil([&] { return panel.readOut()[0] == L"48.117300"; }));
         ASSERT_TRUE(pumpUntil([&] { return pageValue(L"centerCount").toInt() == 2; }));
-        EXPECT_NEAR(pageValue(L"lastCall.latitude").toDouble(), 48.118333, 1e-6);
-        EXPECT_NEAR(pageValue(L"marker.getLatLng().lng").toDouble(), -11.518333, 1e-6);
-        EXPECT_EQ(panel.readOut()[0], L"48.118333");
+        scriptsRun();
+        EXPECT_EQ(pageValue(L"centerCount").toInt(), 2);
+        EXPECT_NEAR(pageValue(L"marker.getLatLng().lat").toDouble(), 48.1173, 1e-6);
+        EXPECT_NEAR(pageValue(L"marker.getLatLng().lng").toDouble(), -11.516667, 1e-6);
 
         // The recorder gone, the GPS tab is disabled and the text-in page shows.
         _recorder.connection(0)->close();
