@@ -12,7 +12,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev libswresample-dev libavfilter-dev ffmpeg
   libx264-dev libx265-dev
   libspandsp-dev
-  qt6-base-dev qt6-webengine-dev
+  qt6-base-dev qt6-webengine-dev libjs-leaflet
   libopenal-dev
   desktop-file-utils
   libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon avahi-utils dbus

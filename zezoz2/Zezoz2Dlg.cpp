@@ -56,6 +56,7 @@
 #include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/TextInSearchPanel.h"
+#include "zezoz2/GpsPanel.h"
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/ReplicaDialog.h"
 #include "zezoz2/SplashWindow.h"
@@ -568,6 +569,7 @@ void Zezoz2Dlg::teardown() {
     _ptzPanel.reset();
     _dvrPanel.reset();
     _textInPanel.reset();
+    _gpsPanel.reset();
     if (_control.exists()) {
         _control.revokeDropTarget();
         _control.invoke(kCleanup);

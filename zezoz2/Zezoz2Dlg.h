@@ -31,6 +31,7 @@ class DvrPanel;
 class EventPopuper;
 class SecondaryMonitorPrograms;
 class Favorite;
+class GpsPanel;
 class ImageButton;
 class PaintableWnd;
 class PopupMenu;
@@ -199,6 +200,12 @@ public:
     PtzPanel* ptzPanel() const { return _ptzPanel.get(); }
     DvrPanel* dvrPanel() const { return _dvrPanel.get(); }
     TextInPanel* textInPanel() const { return _textInPanel.get(); }
+
+    // The GPS page (Zezoz2DlgGps.cpp): the sentences of live viewing and playback go to it.
+    GpsPanel* gpsPanel() const { return _gpsPanel.get(); }
+    void createGpsPanel(int32_t x, int32_t y, int32_t width, int32_t height);
+    void onGpsSentence(const std::wstring& sentence);
+
     // The playback search by day and time (control 2304), hidden until playback shows it.
     CalendarSearchPanel* calendarPanel() const { return _calendarPanel.get(); }
     AudioVolumeController* volumePopup() const { return _volumePopup.get(); }
@@ -563,4 +570,6 @@ private:
     // Buttons and menus follow the logged-in user's rights.
     void followUserRights();
     AppliedSettings _applied;
+
+    std::unique_ptr<GpsPanel> _gpsPanel;
 };

@@ -18,6 +18,7 @@
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/PtzPanel.h"
+#include "zezoz2/GpsPanel.h"
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/ToolbarTable.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -185,7 +186,7 @@ void Zezoz2Dlg::relayout() {
     }
     const CRect page = Layout::rightPageRect(theme(), client);
     for (PaintableWnd* panel : {static_cast<PaintableWnd*>(_ptzPanel.get()), static_cast<PaintableWnd*>(_dvrPanel.get()),
-                                static_cast<PaintableWnd*>(_textInPanel.get())}) {
+                                static_cast<PaintableWnd*>(_textInPanel.get()), static_cast<PaintableWnd*>(_gpsPanel.get())}) {
         if (panel && panel->getSafeHwnd()) {
             setWindowPos(*panel, 0, page.left, page.top, page.width(), page.height(), SWP_NOZORDER | SWP_NOREDRAW);
         }

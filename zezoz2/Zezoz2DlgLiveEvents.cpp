@@ -362,8 +362,7 @@ void Zezoz2Dlg::onControlEvent(DISPID id, const ControlSiteArgs& args) {
             _textInPanel->addLine(argText(args, 3), argInt(args, 4) != 0, argInt(args, 5) != 0);
         }
         break;
-    // The GPS sentence (the fourth text) goes to the GPS panel, which comes with its program.
-    case kLiveDataReceived: break;
+    case kLiveDataReceived: onGpsSentence(argText(args, 3)); break;
     case kLiveSyncOptionsReceived: onLiveSyncOptionsReceived(argWord(args, 0)); break;
     default: onPlaybackEvent(id, args); break;
     }

@@ -16,6 +16,7 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "zezoz2/DvrPanel.h"
+#include "zezoz2/GpsPanel.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/PtzPanel.h"
@@ -66,21 +67,27 @@ void Zezoz2Dlg::createPanels() {
     _ptzPanel->create(page.x, page.y, page.width, page.height, this);
     _dvrPanel = std::make_unique<DvrPanel>();
     _dvrPanel->create(page.x, page.y, page.width, page.height, this);
+    createGpsPanel(page.x, page.y, page.width, page.height);
     _textInPanel = std::make_unique<TextInPanel>();
     _textInPanel->create(page.x, page.y, page.width, page.height, this);
-    _controls.insert(_controls.end(), {_ptzPanel.get(), _dvrPanel.get(), _textInPanel.get()});
+    _controls.insert(_controls.end(), {_ptzPanel.get(), _dvrPanel.get(), _gpsPanel.get(), _textInPanel.get()});
     createSearchPanels();
     showRightPages();
     checkButton(4149);
 }
 
 void Zezoz2Dlg::showRightPages() {
-    // Page 0 the recorder status, 1 PTZ, 2 text-in; the GPS page (3) comes with its panel.
-    const std::pair<CWnd*, int32_t> pages[] = {{_dvrPanel.get(), 0}, {_ptzPanel.get(), 1}, {_textInPanel.get(), 2}};
+    // Page 0 the recorder status, 1 PTZ, 2 text-in, 3 GPS.
+    const std::pair<CWnd*, int32_t> pages[] = {
+        {_dvrPanel.get(), 0}, {_ptzPanel.get(), 1}, {_textInPanel.get(), 2}, {_gpsPanel.get(), 3}};
     for (const auto& [page, number] : pages) {
         if (page && page->getSafeHwnd()) {
             page->showWindow(_rightPanel && number == _rightPage ? SW_SHOW : SW_HIDE);
         }
+    }
+    // The map's browser starts with the first showing of its page.
+    if (_gpsPanel && _rightPanel && _rightPage == 3) {
+        _gpsPanel->openMap();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/MainWindowUtilities.h"
+#include "zezoz2/GpsPanel.h"
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -215,8 +216,7 @@ bool Zezoz2Dlg::onPlaybackEvent(DISPID id, const ControlSiteArgs& args) {
         onPlaybackTextInListReceived(argBool(args, 3), argBool(args, 4), arg(args, 5));
         return true;
     case kPlaybackPlayStarted: onPlaybackPlayStarted(arg(args, 4)); return true;
-    // The GPS panel takes the sentences when it comes.
-    case kPlaybackGpsSentenceReceived: return true;
+    case kPlaybackGpsSentenceReceived: onGpsSentence(eventText(arg(args, 4))); return true;
     case kPlaybackCameraTitleChanged: onPlaybackCameraTitleChanged(eventInt(arg(args, 0))); return true;
     case kPlaybackStorageListReceived: onPlaybackStorageListReceived(arg(args, 3)); return true;
     case kPlaybackStorageChanged: onPlaybackStorageChanged(); return true;
@@ -262,7 +262,10 @@ void Zezoz2Dlg::onPlaybackDisconnected(const ControlSiteArgs& args) {
         }
     }
     _pendingPlayback.reset();
-    // The GPS panel's recentre flag comes with that panel.
+    // The next playback's first fix centres the map again.
+    if (_gpsPanel) {
+        _gpsPanel->setFirstFixPending();
+    }
     enablePlaybackControls(false);
     if (origin == 0) {
         reportLiveEvent(address, u"DeviceSearchEnded");
@@ -510,7 +513,10 @@ void Zezoz2Dlg::onPlaybackPlayStarted(const VARIANT* preview) {
     if (_textInPanel) {
         _textInPanel->setHold(_pendingPlayback.state.speed >= 2);
     }
-    // The GPS panel's recentre flag comes with that panel.
+    // The new selection's first fix centres the map again.
+    if (_gpsPanel) {
+        _gpsPanel->setFirstFixPending();
+    }
 }
 
 void Zezoz2Dlg::onPlaybackStorageListReceived(const VARIANT* storages) {

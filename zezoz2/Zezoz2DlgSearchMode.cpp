@@ -9,6 +9,7 @@
 #include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/GotoTimeDialog.h"
+#include "zezoz2/GpsPanel.h"
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -205,7 +206,9 @@ bool Zezoz2Dlg::onPlaybackCommand(uint32_t command) {
                 _textInPanel->clear();
             }
         }
-        // The GPS map's speed comes with that panel.
+        if (_gpsPanel) {
+            _gpsPanel->fastPlay(state.speed);
+        }
         showPlaybackSpeed(state.speed, state.forward);
         playWholeRange(kPlayTypePlay, state.forward, state.speed);
         break;

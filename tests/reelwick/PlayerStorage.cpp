@@ -18,10 +18,12 @@ namespace playerstorage {
 namespace {
 constexpr int kFramesPerSecond = 1;
 
-// A text-in line of camera 2 at the time.
+// A text-in line of camera 2 at the time. Its stream is the camera's: a record of stream 0 is the track's
+// own stop record, which no search finds.
 void recordTextIn(Recorder& recorder, const DateTime& time, const std::string& text) {
     MediaElement line;
     line.setMediaType(Recorder::TextIn);
+    line.setStreamID(2);
     line.setChannelMask(BitMask32(1u << 1));
     line.setSecondaryMask(BitMask32(1u << 1));
     line.setDateTime(time);

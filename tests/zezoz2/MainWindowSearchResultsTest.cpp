@@ -287,9 +287,66 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
     EXPECT_TRUE(walked);
 }
 
+// The storage menu in Korean: the language's names, numbered as in English.
+TEST_F(MainWindowSearchResultsTest, TheStorageMenuInKorean) {
+    ::Setup& setup = *::Setup::getInstance();
+    std::filesystem::create_directories(dataFile(""));
+    setup.open(dataFile("setup.db"));
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    setup.close();
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        PopupMenu& menu = *window.storageMenu();
+        ASSERT_TRUE(pumpUntil([&] { return menu.getItemCount() == 4 && menu.findItem(1, true)->flags == 6; }));
+        const std::wstring readOnly = languageText("IDS_READONLY_STORAGE");
+        EXPECT_EQ(readOnly, L"\uC77D\uAE30 \uC804\uC6A9 \uC800\uC7A5\uC18C");
+        const std::vector<std::wstring> texts = {readOnly + L" 1", languageText("IDS_RECORD_STORAGE"),
+                                                 languageText("IDS_RECORD_STORAGE_SD"), readOnly + L" 2"};
+        for (int32_t position = 0; position < 4; ++position) {
+            EXPECT_EQ(menu.findItem(position, true)->text, texts[static_cast<size_t>(position)]);
+        }
+        QTimer::singleShot(0, [&] {
+            ASSERT_TRUE(pumpUntil([&] { return menu.getSafeHwnd() && menu.isWindowVisible(); }));
+            menu.widget()->grab().toImage().save(QString::fromStdString(pngPath("MainWindowStorageMenu-ko")));
+            walked = true;
+            platform::ui::sendMessage(menu.getSafeHwnd(), platform::ui::WM_RBUTTONDOWN, 0, 0);
+        });
+        command(4146);
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
+// A recorder with a single storage: the storage button stays disabled, and that storage is still asked for.
+TEST_F(MainWindowSearchResultsTest, ASingleStorageIsRequestedWithItsButtonDisabled) {
+    _recorder.setStorages({{0, "ONLY-0"}});
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    bool walked = false;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        walked = pumpUntil([&] {
+            return window.connectionState() == Zezoz2Dlg::kConnected && _recorder.lastStorageChange() == "ONLY-0";
+        });
+        EXPECT_TRUE(walked) << _recorder.lastStorageChange();
+        ASSERT_TRUE(pumpUntil([&] { return window.storageMenu()->getItemCount() == 1; }));
+        EXPECT_EQ(window.storageMenu()->findItem(0, true)->text, languageText("IDS_RECORD_STORAGE"));
+        EXPECT_EQ(window.currentStorage(), 0u);
+        EXPECT_FALSE(window.button(4146)->isWindowEnabled());
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+    EXPECT_TRUE(walked);
+}
+
 // A storage file opened through the connection dialog's message (0x513) plays with sixteen camera boxes at
-// its earliest recording; its event search finds the events written in it, and the text-in panel opens on
-// the day of its text-in lines.
+// its earliest recording; its event and text-in searches find the events and lines written in it.
 TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn) {
     const std::string file = _root.file("Marks.strg");
     playerstorage::writeWithMarks(file, 4);
@@ -340,6 +397,21 @@ TEST_F(MainWindowSearchResultsTest, ALocalStorageIsSearchedForItsEventsAndTextIn
         ASSERT_TRUE(pumpUntil([&] { return textIn.isWindowVisible() && textIn.selectedDate() == Date(2024, 3, 5); }));
         type(textIn.textBox(), "TEXT 1");
         click(textIn.button(TextInSearchPanel::kAddButton));
+        type(textIn.textBox(), "text 3");
+        click(textIn.button(TextInSearchPanel::kAddButton));
+        click(textIn.button(TextInSearchPanel::kSearchButton));
+        // The search ignores case: lines 1 and 3 of camera 2, line 2 not.
+        ASSERT_TRUE(pumpUntil([&] { return textIn.results().getItemCount() == 2; }));
+        const struct {
+            const char* text;
+            Time time;
+        } lines[] = {{"TEXT 1", Time(10, 1, 30, 0)}, {"TEXT 3", Time(10, 3, 30, 0)}};
+        for (int32_t row = 0; row < 2; ++row) {
+            const TextInListItem item = TextInListItem::fromInfo(textIn.resultInfo(row));
+            EXPECT_EQ(item.text, platform::sys::utf8ToWide(lines[row].text)) << row;
+            EXPECT_EQ(item.time, DateTime(Date(2024, 3, 5), lines[row].time)) << row;
+            EXPECT_EQ(TextInListItem::lowestCamera(item.channels), 1) << row;
+        }
         savePng(pngPath("MainWindowTextInSearch-ko"));
         walked = true;
     };

@@ -40,7 +40,11 @@ std::string ProgramFixture::defaultIni() {
 }
 
 void ProgramFixture::writeIni(const std::string& text) {
-    std::ofstream(_bin + "/app.ini", std::ios::trunc) << text;
+    // The GPS map service stays on loopback: a refused port unless the test gives its own.
+    const std::string gps = text.find("[GPS]") == std::string::npos
+                                ? "\n[GPS]\nTileAddress=http://127.0.0.1:1/{z}/{x}/{y}.png\nCheckHost=127.0.0.1\nCheckPort=1\n"
+                                : "";
+    std::ofstream(_bin + "/app.ini", std::ios::trunc) << text << gps;
 }
 
 void ProgramFixture::replaceRegistrationTool(const std::string& script) {

@@ -107,6 +107,14 @@ TEST_F(ProgressDialogTest, EscapeCancelsOnceAndTheResultFillsTheBar) {
               IDOK);
     EXPECT_EQ(posted(kInitialMessage), 1);
     EXPECT_EQ(posted(kCancelMessage), 1);
+    // The file counts in Korean, for the picture.
+    useEdition("DIVEZ11", kKorean);
+    EXPECT_EQ(run(false, [&](ProgressDialog& open) {
+                  open.setFileCount(8, 3);
+                  png(open, "progress_files_ko");
+                  open.showResult(true, L"Done", nullptr);
+              }),
+              IDOK);
 }
 
 TEST_F(ProgressDialogTest, APercentResultShowsAHundredAndAFailureKeepsTheProgress) {

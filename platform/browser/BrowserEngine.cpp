@@ -1,0 +1,168 @@
+#include "platform/browser/BrowserEngine.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include "basekit/DebugOutput.h"
+#include "platform/browser/Browser.h"
+#include "platform/browser/DownloadPrompt.h"
+
+namespace platform::browser {
+namespace {
+struct EngineState {
+    QWebEngineProfile* profile = nullptr;
+    std::vector<Browser*> browsers;
+    std::vector<std::unique_ptr<Browser>> popups;
+    QEventLoop* waiting = nullptr;
+};
+
+EngineState& state() {
+    static EngineState engine;
+    return engine;
+}
+
+bool hasFlag(const std::string& flags, const std::string& flag) {
+    std::istringstream words(flags);
+    std::string word;
+    while (words >> word) {
+        if (word == flag) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool hasGpuDevice() {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error)) {
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool helperProgramExists() {
+    const QByteArray given = qgetenv("QTWEBENGINE_PROCESS_PATH");
+    const QString path = given.isEmpty()
+                             ? QLibraryInfo::path(QLibraryInfo::LibraryExecutablesPath) + QStringLiteral("/QtWebEngineProcess")
+                             : QString::fromLocal8Bit(given);
+    return QFileInfo(path).isExecutable();
+}
+
+void wake() {
+    if (state().waiting) {
+        state().waiting->quit();
+    }
+}
+} // namespace
+
+std::string BrowserEngine::chromiumFlags(const std::string& given, bool root, bool gpuDevice,
+                                         const std::string& platformName) {
+    std::string flags = given;
+    const auto add = [&flags](const std::string& flag) {
+        if (!hasFlag(flags, flag)) {
+            flags += (flags.empty() ? "" : " ") + flag;
+        }
+    };
+    if (root) {
+        add("--no-sandbox");
+    }
+    if (!gpuDevice || platformName == "offscreen") {
+        add("--disable-gpu");
+    }
+    return flags;
+}
+
+bool BrowserEngine::start() {
+    EngineState& engine = state();
+    if (engine.profile) {
+        return true;
+    }
+    if (!QCoreApplication::instance() || !helperProgramExists()) {
+        debugPrintln("The browser engine cannot start: no application object or no helper program");
+        return false;
+    }
+    const std::string flags =
+        chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), geteuid() == 0, hasGpuDevice(),
+                      QGuiApplication::platformName().toStdString());
+    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
+    // A profile without a storage name keeps everything in memory.
+    engine.profile = new QWebEngineProfile();
+    engine.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    engine.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+    QObject::connect(engine.profile, &QWebEngineProfile::downloadRequested, engine.profile, &promptForDownload);
+    qAddPostRoutine(&BrowserEngine::shutdown);
+    return true;
+}
+
+bool BrowserEngine::isStarted() { return state().profile != nullptr; }
+
+void BrowserEngine::shutdown() {
+    EngineState& engine = state();
+    if (!engine.profile) {
+        return;
+    }
+    for (Browser* browser : std::vector<Browser*>(engine.browsers)) {
+        if (std::find(engine.browsers.begin(), engine.browsers.end(), browser) != engine.browsers.end()) {
+            browser->close();
+        }
+    }
+    while (!engine.browsers.empty()) {
+        QEventLoop loop;
+        engine.waiting = &loop;
+        loop.exec();
+        engine.waiting = nullptr;
+    }
+    engine.popups.clear();
+    delete engine.profile;
+    engine.profile = nullptr;
+    qRemovePostRoutine(&BrowserEngine::shutdown);
+}
+
+void BrowserEngine::quitMessageLoop() { wake(); }
+
+QWebEngineProfile* BrowserEngine::profile() {
+    start();
+    return state().profile;
+}
+
+std::size_t BrowserEngine::browserCount() { return state().browsers.size(); }
+
+void BrowserEngine::added(Browser& browser) { state().browsers.push_back(&browser); }
+
+void BrowserEngine::removed(Browser& browser) {
+    EngineState& engine = state();
+    engine.browsers.erase(std::remove(engine.browsers.begin(), engine.browsers.end(), &browser),
+                          engine.browsers.end());
+    const auto popup = std::find_if(engine.popups.begin(), engine.popups.end(),
+                                    [&browser](const auto& kept) { return kept.get() == &browser; });
+    if (popup != engine.popups.end()) {
+        // The pop-up is still inside its own call: it goes once that has returned.
+        QTimer::singleShot(0, engine.profile, [gone = popup->release()] { delete gone; });
+        engine.popups.erase(popup);
+    }
+    if (engine.browsers.empty()) {
+        wake();
+    }
+}
+
+Browser& BrowserEngine::adoptPopup(std::unique_ptr<Browser> popup) {
+    state().popups.push_back(std::move(popup));
+    return *state().popups.back();
+}
+
+} // namespace platform::browser

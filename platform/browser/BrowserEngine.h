@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+
+class QWebEngineProfile;
+
+namespace platform::browser {
+
+class Browser;
+
+// The process's browser engine (Qt WebEngine). The program links the engine at load time, so the engine's
+// own start-up runs before any application object exists; start needs the application object.
+// Every browser shares one off-the-record profile: nothing a page does is written to disk.
+// Used on the user-interface thread only.
+class BrowserEngine {
+public:
+    // The engine's flags: the given ones, then --no-sandbox when the process runs as root, and
+    // --disable-gpu without a GPU device or under the offscreen platform.
+    static std::string chromiumFlags(const std::string& given, bool root, bool gpuDevice,
+                                     const std::string& platformName);
+
+    // Sets the flags and makes the profile; false when the engine's helper program is missing.
+    // Starting again does nothing.
+    static bool start();
+    static bool isStarted();
+    // Closes every browser through its handler, waits until the last is gone, then releases the profile.
+    // Also runs when the application object goes.
+    static void shutdown();
+    // A handler whose last browser has closed: lets a waiting shut-down finish.
+    static void quitMessageLoop();
+
+    // Starts the engine when needed.
+    static QWebEngineProfile* profile();
+    // Browsers whose windows exist.
+    static std::size_t browserCount();
+
+private:
+    friend class Browser;
+    static void added(Browser& browser);
+    static void removed(Browser& browser);
+    // Pop-ups belong to the engine; each goes once its window is gone.
+    static Browser& adoptPopup(std::unique_ptr<Browser> popup);
+};
+
+} // namespace platform::browser

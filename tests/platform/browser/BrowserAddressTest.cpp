@@ -1,0 +1,54 @@
+#include <gtest/gtest.h>
+
+#include "platform/browser/BrowserEngine.h"
+#include "platform/browser/WebAddress.h"
+
+using platform::browser::BrowserEngine;
+using platform::browser::isWebAddress;
+
+TEST(WebAddressTest, OnlyAbsoluteHttpAndHttpsAddressesWithAHostAreWebAddresses) {
+    const struct {
+        const wchar_t* address;
+        bool web;
+    } cases[] = {
+        {L"http://192.168.0.10/", true},
+        {L"https://recorder.example:8443/setup?x=1", true},
+        {L"HTTP://host", true},
+        {L"http://user@host:80/", true},
+        {L"file:///etc/passwd", false},
+        {L"javascript:alert(1)", false},
+        {L"data:text/html,<b>x</b>", false},
+        {L"ftp://host/", false},
+        {L"setup.html", false},
+        {L"//host/setup.html", false},
+        {L"", false},
+        {L"http://", false},
+        {L"http:///path", false},
+        {L"http://host name/", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.web, isWebAddress(c.address)) << std::string(c.address, c.address + wcslen(c.address));
+    }
+}
+
+TEST(BrowserEngineTest, FlagsAddNoSandboxOnlyForRootAndDisableGpuWithoutAGpuOrOffscreen) {
+    const struct {
+        const char* given;
+        bool root;
+        bool gpu;
+        const char* platform;
+        const char* flags;
+    } cases[] = {
+        {"", false, true, "xcb", ""},
+        {"", true, true, "xcb", "--no-sandbox"},
+        {"", false, false, "xcb", "--disable-gpu"},
+        {"", false, true, "offscreen", "--disable-gpu"},
+        {"", true, false, "offscreen", "--no-sandbox --disable-gpu"},
+        {"--lang=ko", true, true, "xcb", "--lang=ko --no-sandbox"},
+        {"--no-sandbox --disable-gpu", true, false, "xcb", "--no-sandbox --disable-gpu"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.flags, BrowserEngine::chromiumFlags(c.given, c.root, c.gpu, c.platform))
+            << c.given << " root " << c.root << " gpu " << c.gpu << " " << c.platform;
+    }
+}
