@@ -18,6 +18,7 @@
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupDatabase.h"
+#include "appdata/SetupKeys.h"
 #include "appdata/SiteContainer.h"
 #include "platform/com/Variant.h"
 #include "support/http/ScriptedHttpServer.h"
@@ -97,6 +98,19 @@ protected:
         config.cameraCount = 16;
         config.switches = {kGpsDataOption};
         return config;
+    }
+
+    // Stores a setting in the setup database the program opens.
+    void storeSetting(const std::function<void(SetupDatabase&)>& write) {
+        ::Setup& setup = *::Setup::getInstance();
+        std::filesystem::create_directories(dataFile(""));
+        setup.open(dataFile("setup.db"));
+        {
+            SetupBatch batch(setup);
+            write(batch.database());
+            batch.commit(0);
+        }
+        setup.close();
     }
 
     // Connects the stored site of the simulator and shows the GPS page once its tab is enabled.
@@ -192,6 +206,8 @@ protected:
 
 TEST_F(MainWindowGpsTest, DataFramesFillTheReadOutAndTheFirstFixCentresTheMapOnce) {
     _check.open();
+    // The recorder is gone for good at the end: no reconnection brings the tab back.
+    storeSetting([](SetupDatabase& database) { database.setBool(kSetupLiveReconnectable, false); });
     run([&] {
         connectAndShowGpsPage();
         GpsPanel& panel = *mainWindow().gpsPanel();
@@ -253,15 +269,7 @@ TEST_F(MainWindowGpsTest, DataFramesFillTheReadOutAndTheFirstFixCentresTheMapOnc
 
 TEST_F(MainWindowGpsTest, TheNotFoundPageShowsUntilTheServiceAnswersAndTheCheckerLoadsTheMap) {
     // In Korean, for the page's picture.
-    ::Setup& setup = *::Setup::getInstance();
-    std::filesystem::create_directories(dataFile(""));
-    setup.open(dataFile("setup.db"));
-    {
-        SetupBatch batch(setup);
-        batch.database().setInt("display/Language", 1042);
-        batch.commit(0);
-    }
-    setup.close();
+    storeSetting([](SetupDatabase& database) { database.setInt("display/Language", 1042); });
     run([&] {
         connectAndShowGpsPage();
         GpsPanel& panel = *mainWindow().gpsPanel();
