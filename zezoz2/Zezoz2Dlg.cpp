@@ -531,6 +531,12 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_OPEN_BACKUP_FILE:
     case WM_OPEN_STORAGE_DISK: onOpenStorage(reinterpret_cast<const wchar_t*>(wParam), lParam); return 0;
     case WM_HIDE_SEARCH_PANELS: onHideSearchPanels(static_cast<uint32_t>(wParam)); return 0;
+    // Backups: the control's progress and result, and Cancel in the progress dialog.
+    case WM_BACKUP_STARTED: onBackupStarted(); return 0;
+    case WM_BACKUP_PROGRESS: _backupProgress.setPercent(static_cast<int32_t>(wParam)); return 0;
+    case WM_BACKUP_COMPLETED: onBackupCompleted(static_cast<int32_t>(wParam)); return 0;
+    case WM_BACKUP_CANCEL: _control.CancelBackup(); return 0;
+    case WM_RESERVED: return 0;
     // The event pop-up comes with its program.
     case WM_EVENT_POPUP:
     case WM_POPUP_CAMERA: return 0;
