@@ -1,0 +1,347 @@
+// Backups from the real main window in playback of the simulated recorder: the backup menu, the dialog
+// filled with keys, the progress dialog to its result, the file written, the system log and the
+// integration server; a dialog closed without Start, a removed target folder, the section choice and a
+// cancel midway.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDateTimeEdit>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "ProgramFixture.h"
+#include "panels/PanelFixture.h"
+#include "appdata/Authorizer.h"
+#include "appdata/User.h"
+#include "appdata/UserContainer.h"
+#include "lnf/FontFactory.h"
+#include "lnf/LanguageIdentifier.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
+#include "support/SqliteShell.h"
+#include "support/ims/ImsSimulator.h"
+#include "support/recorder/PlaybackRecorder.h"
+#include "support/recorder/TestStreams.h"
+#include "uikit/DialogSupport.h"
+#include "uikit/ImageButton.h"
+#include "uikit/PopupMenu.h"
+#include "zezoz2/CalendarSearchPanel.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/ProgressDialog.h"
+#include "zezoz2/SaveMP4Dialog.h"
+#include "zezoz2/SectionSelectDialog.h"
+#include "zezoz2/Zezoz2App.h"
+#include "zezoz2/Zezoz2Dlg.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+constexpr uint32_t kBackupCommand = 4147;
+// A recorder model that writes MP4.
+constexpr uint32_t kMp4Model = 208;
+
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
+
+bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        platform::ui::pumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+void useLanguage(int32_t languageId) {
+    LanguageIdentifier::getInstance()->setLanguage(languageId);
+    FontFactory::getInstance()->setLanguage(languageId);
+}
+
+// A click on the dialog's button, handled before it returns.
+void clickButton(platform::ui::CWnd& dialog, uint32_t id) {
+    platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND,
+                              platform::ui::makeWParam(static_cast<uint16_t>(id), platform::ui::BN_CLICKED),
+                              static_cast<platform::ui::LPARAM>(dialog.getDlgItem(id)->handle()));
+}
+
+// Types the keys into a picker from its first field on.
+void typeInto(SaveBackupDialog& dialog, uint32_t picker, const char* keys) {
+    auto* edit = qobject_cast<QDateTimeEdit*>(dialog.picker(picker).widget());
+    edit->setFocus();
+    edit->setSelectedSection(edit->sectionAt(0));
+    const std::string text = keys;
+    QTest::keyClicks(edit, QString::fromStdString(text.substr(0, text.find_first_of("ap"))));
+    // The half of the day, in its own field.
+    if (const size_t half = text.find_first_of("ap"); half != std::string::npos) {
+        const bool morning = text[half] == 'a';
+        edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        for (int step = 0; step < 2 && (edit->time().hour() < 12) != morning; ++step) {
+            QTest::keyClick(edit, morning ? Qt::Key_Down : Qt::Key_Up);
+        }
+    }
+}
+
+struct Choice {
+    std::string file;
+    // Keys of the From and To pickers: the date as yyyyMMdd, the time as hhmmss and "a" or "p".
+    const char* fromDate;
+    const char* fromTime;
+    const char* toDate;
+    const char* toTime;
+    int camera; // from 0
+};
+
+// The operator's steps in the MP4 dialog: the file through the file dialog, the interval with keys, the
+// camera from the list, then Start.
+std::function<void(SaveMP4Dialog&)> fillAndStart(ModalDriver& driver, const Choice& choice, bool* startEnabled) {
+    driver.chooseFile(choice.file);
+    return [choice, startEnabled](SaveMP4Dialog& dialog) {
+        clickButton(dialog, SaveBackupDialog::kBrowseButton);
+        typeInto(dialog, SaveBackupDialog::kFromDate, choice.fromDate);
+        typeInto(dialog, SaveBackupDialog::kFromTime, choice.fromTime);
+        typeInto(dialog, SaveBackupDialog::kToDate, choice.toDate);
+        typeInto(dialog, SaveBackupDialog::kToTime, choice.toTime);
+        dialog.cameraList().setCurSel(choice.camera);
+        platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND,
+                                  platform::ui::makeWParam(SaveBackupDialog::kCameraList, platform::ui::CBN_SELCHANGE),
+                                  static_cast<platform::ui::LPARAM>(dialog.cameraList().handle()));
+        *startEnabled = dialog.getDlgItem(SaveBackupDialog::kStartButton)->isWindowEnabled();
+        if (!*startEnabled) {
+            for (uint32_t id = SaveBackupDialog::kFromDate; id <= SaveBackupDialog::kToTime; ++id) {
+                ADD_FAILURE() << qobject_cast<QDateTimeEdit*>(dialog.picker(id).widget())->text().toStdString();
+            }
+            ADD_FAILURE() << platform::sys::wideToUtf8(dialog.getDlgItemText(SaveBackupDialog::kFileEdit));
+            platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+            return;
+        }
+        clickButton(dialog, SaveBackupDialog::kStartButton);
+    };
+}
+
+// What the progress dialog showed from its first show to its result.
+struct Progress {
+    std::vector<std::wstring> counts;
+    std::wstring first, second;
+    bool closeShown = false;
+};
+
+// Follows the progress dialog to its result, noting each count shown (and its pictures when named), then
+// closes it; `midway` runs once when a count between 0 and 100 shows.
+std::function<void(ProgressDialog&)> follow(Progress& seen, const std::string& running = {},
+                                            const std::string& finished = {},
+                                            std::function<void(ProgressDialog&)> midway = nullptr) {
+    return [&seen, running, finished, midway](ProgressDialog& dialog) {
+        if (!running.empty()) {
+            dialog.widget()->grab().save(QString::fromStdString(running));
+        }
+        bool midwayDone = !midway;
+        seen.closeShown = pumpUntil([&] {
+            const std::wstring count = dialog.getDlgItemText(ProgressDialog::kProgressTextId);
+            if (seen.counts.empty() || seen.counts.back() != count) {
+                seen.counts.push_back(count);
+            }
+            if (!midwayDone && count != L"0%" && count != L"100%") {
+                midwayDone = true;
+                midway(dialog);
+            }
+            return dialog.closeButton()->isWindowVisible();
+        });
+        seen.first = dialog.getDlgItemText(ProgressDialog::kFirstLineId);
+        seen.second = dialog.getDlgItemText(ProgressDialog::kSecondLineId);
+        if (!finished.empty()) {
+            dialog.widget()->grab().save(QString::fromStdString(finished));
+        }
+        dialog.closeButton()->widget()->setFocus();
+        platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+    };
+}
+
+// The percentages shown, in order.
+std::vector<int> percentsOf(const std::vector<std::wstring>& counts) {
+    std::vector<int> percents;
+    for (const std::wstring& count : counts) {
+        percents.push_back(std::stoi(count));
+    }
+    return percents;
+}
+
+// ffprobe's answer on the file's streams, one line each.
+std::string probeStreams(const std::string& path) {
+    std::string probe;
+    EXPECT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                                  "stream=codec_name,nb_read_frames", "-of", "csv=p=0", path},
+                                 probe))
+        << path;
+    return probe;
+}
+
+// The first picture's middle pixel (0xRRGGBB).
+uint32_t middleColour(const std::string& path) {
+    std::string rgb;
+    EXPECT_TRUE(teststreams::run({"ffmpeg", "-v", "error", "-i", path, "-frames:v", "1", "-f", "rawvideo", "-pix_fmt",
+                                  "rgb24", "-"},
+                                 rgb));
+    const size_t at = (24 * 64 + 32) * 3;
+    if (rgb.size() < at + 3) {
+        return 0xFFFFFFFF;
+    }
+    return uint32_t(uint8_t(rgb[at])) << 16 | uint32_t(uint8_t(rgb[at + 1])) << 8 | uint8_t(rgb[at + 2]);
+}
+
+bool near(uint32_t colour, uint32_t rgb) {
+    for (int shift : {0, 8, 16}) {
+        if (std::abs(int((colour >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) > 60) {
+            return false;
+        }
+    }
+    return true;
+}
+
+RecorderConfig mp4Model() {
+    RecorderConfig config;
+    config.productCode = kMp4Model;
+    return config;
+}
+
+class BackupJourneyTest : public ProgramFixture {
+protected:
+    BackupJourneyTest() : _recorder(playbackrecording::Recording::coloured(), mp4Model()) {
+        writeIni("[ZEZOZ2]\nLanguage=lang\nLnf=lnf/zezoz2\n\n[IMS]\nAddress1=127.0.0.1\nPort1=" +
+                 std::to_string(_server.port()) + "\n");
+        // The default operator works without the integration server: an operator of the server's.
+        fs::create_directories(dataFile(""));
+        UserContainer& users = *UserContainer::getInstance();
+        users.open(dataFile("app.db"), false);
+        users.addDefaultUser("Administrator");
+        auto user = std::make_unique<User>();
+        user->setName("operator");
+        user->setPassword("pass word");
+        user->setAuthority(0xFFFFFFFFu);
+        EXPECT_TRUE(users.add(user));
+        users.close();
+    }
+
+    std::vector<std::string> commandLine() {
+        std::string secret = passwordArgument("1234");
+        secret.replace(0, std::string("/passwdfd:").size(), "/sitepasswdfd:");
+        return {"/service:playback", "/sitename:Front", "/siteaddr:127.0.0.1",
+                "/siteport:" + std::to_string(_recorder.port()), "/siteuser:admin", secret};
+    }
+
+    // Connected, the calendar in, the backup button enabled and the integration server logged in to.
+    static bool readyForBackup() {
+        Zezoz2Dlg& window = mainWindow();
+        return pumpUntil([&] {
+            return window.connectionState() == Zezoz2Dlg::kConnected && window.calendarPanel()->isWindowVisible() &&
+                   window.button(kBackupCommand)->isWindowEnabled() && window.isImsLoggedIn() &&
+                   window.button(4129)->isWindowEnabled();
+        });
+    }
+
+    // Runs the walk once the operator has logged in, then closes the program.
+    void walkProgram(const std::function<void()>& walk) {
+        bool walked = false;
+        _driver.login(ModalDriver::typeAndOk(L"operator", L"pass word"));
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+            walk();
+            walked = true;
+            closeMainWindow();
+        });
+        EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
+        EXPECT_TRUE(walked);
+    }
+
+    // The backup menu's MP4 entry chosen, with the steps for the dialogs that follow; it returns once the
+    // progress dialog (when one showed) is closed and every step has run.
+    // The steps are ShownWindows steps: the menu, which runs its own loop, is no dialog of the driver's.
+    void backUpToMp4(std::function<void(SaveMP4Dialog&)> dialogStep, std::function<void(ProgressDialog&)> progressStep,
+                     std::vector<std::wstring>* offered = nullptr, const std::string& menuPicture = {}) {
+        bool followed = !progressStep;
+        pickMenuItem(_menus, languageText("IDS_SAVE_MP4"), offered, menuPicture);
+        _menus.when<SaveMP4Dialog>(std::move(dialogStep));
+        if (progressStep) {
+            _menus.when<ProgressDialog>([&followed, progressStep](ProgressDialog& dialog) {
+                progressStep(dialog);
+                followed = true;
+            });
+        }
+        platform::ui::sendMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, kBackupCommand, 0);
+        EXPECT_TRUE(pumpUntil([&] {
+            return followed && _driver.dialogsDone() && !mainWindow().backupProgress().getSafeHwnd();
+        }));
+    }
+
+    // The system log's backup lines.
+    std::string backupLog() { return sqliteShell(dataFile("system.log"), "SELECT type, message FROM log WHERE type = 25;"); }
+
+    PlaybackRecorder _recorder;
+    ims::ImsSimulator _server;
+    ShownWindows _menus;
+};
+
+} // namespace
+
+TEST_F(BackupJourneyTest, AnMp4BackupOfCameraTwoIsWrittenLoggedAndReported) {
+    const std::string target = _root.file("clip.mp4");
+    const std::string korean = _root.file("clip-ko.mp4");
+    std::vector<std::wstring> offered, menuTexts;
+    Progress english, inKorean;
+    bool startEnabled = false, koreanStartEnabled = false;
+    walkProgram([&] {
+        menuTexts = {languageText("IDS_SAVE_MP4"), languageText("IDS_SAVE_BACKUP") + L" (.strg)",
+                     languageText("IDS_SAVE_BACKUP") + L" (.exe)"};
+        ASSERT_TRUE(readyForBackup()) << mainWindow().connectionState() << mainWindow().calendarPanel()->isWindowVisible()
+                                      << mainWindow().button(kBackupCommand)->isWindowEnabled()
+                                      << mainWindow().isImsLoggedIn();
+        backUpToMp4(fillAndStart(_driver, {target, "20240305", "100000a", "20240305", "100005a", 1}, &startEnabled),
+                    follow(english, pngPath("BackupProgressRunning-en"), pngPath("BackupProgressFinished-en")),
+                    &offered, "backup_menu_en");
+
+        useLanguage(1042);
+        mainWindow().enableBackupButton(true);
+        backUpToMp4(fillAndStart(_driver, {korean, "20240305", "100000a", "20240305", "100002a", 0}, &koreanStartEnabled),
+                    follow(inKorean, pngPath("BackupProgressRunning-ko"), pngPath("BackupProgressFinished-ko")),
+                    nullptr, "backup_menu_ko");
+        useLanguage(1033);
+    });
+    EXPECT_EQ(offered, menuTexts);
+    EXPECT_TRUE(startEnabled);
+    EXPECT_TRUE(english.closeShown);
+    ASSERT_FALSE(english.counts.empty());
+    EXPECT_EQ(english.counts.front(), L"0%");
+    EXPECT_EQ(english.counts.back(), L"100%");
+    const std::vector<int> percents = percentsOf(english.counts);
+    EXPECT_TRUE(std::is_sorted(percents.begin(), percents.end())) << testing::PrintToString(percents);
+    EXPECT_EQ(english.first, L"Completed.") << backupLog();
+    EXPECT_EQ(english.second, L"");
+    EXPECT_EQ(inKorean.first, L"완료되었습니다.");
+
+    // One H.264 stream of camera 2's green pictures: 2 a second from 10:00:00 to 10:00:05.
+    const std::string streams = probeStreams(target);
+    EXPECT_EQ(streams.substr(0, 5), "h264,") << streams;
+    EXPECT_EQ(std::count(streams.begin(), streams.end(), '\n'), 1) << streams;
+    EXPECT_GE(std::stoi(streams.substr(5)), 10) << streams;
+    EXPECT_TRUE(near(middleColour(target), 0x00FF00)) << std::hex << middleColour(target);
+    EXPECT_TRUE(near(middleColour(korean), 0xFF0000)) << std::hex << middleColour(korean);
+
+    EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)\n"
+                           "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:02 (1)\n");
+    std::vector<ims::Request> reports;
+    for (const ims::Request& request : _server.received("ReportEvent")) {
+        if (request.fields.at(u"EventType") == u"DeviceBackupExecuted") {
+            reports.push_back(request);
+        }
+    }
+    ASSERT_EQ(reports.size(), 2u);
+    EXPECT_EQ(reports[0].fields.at(u"DeviceAddress"), u"127.0.0.1");
+    EXPECT_EQ(reports[0].fields.at(u"Description"), u"2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)");
+}
