@@ -102,9 +102,10 @@ struct Choice {
 
 // The operator's steps in the MP4 dialog: the file through the file dialog, the interval with keys, the
 // camera from the list, then Start.
-std::function<void(SaveMP4Dialog&)> fillAndStart(ModalDriver& driver, const Choice& choice, bool* startEnabled) {
+std::function<void(SaveMP4Dialog&)> fillAndStart(ModalDriver& driver, const Choice& choice, bool* startEnabled,
+                                                 std::function<void()> beforeStart = nullptr) {
     driver.chooseFile(choice.file);
-    return [choice, startEnabled](SaveMP4Dialog& dialog) {
+    return [choice, startEnabled, beforeStart](SaveMP4Dialog& dialog) {
         clickButton(dialog, SaveBackupDialog::kBrowseButton);
         typeInto(dialog, SaveBackupDialog::kFromDate, choice.fromDate);
         typeInto(dialog, SaveBackupDialog::kFromTime, choice.fromTime);
@@ -122,6 +123,9 @@ std::function<void(SaveMP4Dialog&)> fillAndStart(ModalDriver& driver, const Choi
             ADD_FAILURE() << platform::sys::wideToUtf8(dialog.getDlgItemText(SaveBackupDialog::kFileEdit));
             platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
             return;
+        }
+        if (beforeStart) {
+            beforeStart();
         }
         clickButton(dialog, SaveBackupDialog::kStartButton);
     };
@@ -344,4 +348,80 @@ TEST_F(BackupJourneyTest, AnMp4BackupOfCameraTwoIsWrittenLoggedAndReported) {
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].fields.at(u"DeviceAddress"), u"127.0.0.1");
     EXPECT_EQ(reports[0].fields.at(u"Description"), u"2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)");
+}
+
+// A dialog closed without Start, a target folder removed before Start, and an interval over two sections:
+// section 2 chosen, then the section dialog closed.
+TEST_F(BackupJourneyTest, ClosedDialogsRemovedFoldersAndTheSectionChoice) {
+    const std::string unwritten = _root.file("never.mp4");
+    const std::string gone = _root.file("gone");
+    const std::string second = _root.file("section2.mp4");
+    const std::string cancelled = _root.file("cancelled.mp4");
+    fs::create_directories(gone);
+    bool pausedAfterClose = false, startEnabled = false;
+    Progress removed, chosen, dismissed;
+    std::vector<std::wstring> sections;
+    std::wstring failed, writeFail, cancel;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        Zezoz2Dlg& window = mainWindow();
+        failed = languageText("IDS_MSG_FAIL");
+        writeFail = languageText("IDS_DATA_WRITE_FAIL");
+        cancel = languageText("IDS_MSG_CANCEL");
+
+        // Playing, then the dialog closed: playback stays paused and nothing starts.
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4129, 0);
+        ASSERT_TRUE(pumpUntil([&] { return window.pendingPlayback().state.mode != PlaybackCommandState::kStopped; }));
+        backUpToMp4(
+            [&](SaveMP4Dialog& dialog) {
+                dialog.setDlgItemText(SaveBackupDialog::kFileEdit, platform::sys::utf8ToWide(unwritten));
+                platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+            },
+            nullptr);
+        pausedAfterClose =
+            pumpUntil([&] { return window.pendingPlayback().state.mode == PlaybackCommandState::kStopped; });
+
+        // The folder goes while the dialog is open.
+        backUpToMp4(fillAndStart(_driver, {gone + "/clip.mp4", "20240305", "100000a", "20240305", "100005a", 1},
+                                 &startEnabled, [&] { fs::remove_all(gone); }),
+                    follow(removed));
+
+        // Sections 1 and 2 in the interval: the dialog offers both; "2" backs up section 2 alone.
+        _menus.when<SectionSelectDialog>([&](SectionSelectDialog& dialog) {
+            for (int i = 0; i < dialog.list().getCount(); ++i) {
+                sections.push_back(dialog.list().getText(i));
+            }
+            dialog.list().setCurSel(1);
+            platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+        });
+        backUpToMp4(fillAndStart(_driver, {second, "20240305", "100000a", "20240305", "020005p", 1}, &startEnabled),
+                    follow(chosen));
+        _menus.when<SectionSelectDialog>([](SectionSelectDialog& dialog) {
+            platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+        });
+        backUpToMp4(fillAndStart(_driver, {cancelled, "20240305", "100000a", "20240305", "020005p", 1}, &startEnabled),
+                    follow(dismissed));
+    });
+    EXPECT_TRUE(pausedAfterClose);
+    EXPECT_FALSE(fs::exists(unwritten));
+
+    EXPECT_EQ(removed.first, failed);
+    EXPECT_EQ(removed.second, writeFail);
+
+    EXPECT_EQ(sections, (std::vector<std::wstring>{L"1", L"2"}));
+    EXPECT_EQ(chosen.counts.back(), L"100%");
+    const std::string streams = probeStreams(second);
+    ASSERT_EQ(streams.substr(0, 5), "h264,") << streams;
+    // Two frames a second from 14:00:00 to 14:00:05: section 1's frames of 10:00 are not in it.
+    EXPECT_LE(std::stoi(streams.substr(5)), playbackrecording::Recording::kFramesPerSection) << streams;
+    EXPECT_TRUE(near(middleColour(second), 0x00FF00));
+
+    EXPECT_EQ(dismissed.first, cancel);
+    EXPECT_EQ(dismissed.second, L"");
+    EXPECT_FALSE(fs::exists(cancelled));
+
+    // The dialog closed without Start wrote no line.
+    EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)\n"
+                           "25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n"
+                           "25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n");
 }
