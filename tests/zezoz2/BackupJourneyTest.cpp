@@ -148,6 +148,8 @@ std::function<void(ProgressDialog&)> follow(Progress& seen, const std::string& r
             dialog.widget()->grab().save(QString::fromStdString(running));
         }
         bool midwayDone = !midway;
+        // Close shows at a cancel already; the result replaces the first line.
+        const std::wstring firstLine = dialog.getDlgItemText(ProgressDialog::kFirstLineId);
         seen.closeShown = pumpUntil([&] {
             const std::wstring count = dialog.getDlgItemText(ProgressDialog::kProgressTextId);
             if (seen.counts.empty() || seen.counts.back() != count) {
@@ -157,7 +159,8 @@ std::function<void(ProgressDialog&)> follow(Progress& seen, const std::string& r
                 midwayDone = true;
                 midway(dialog);
             }
-            return dialog.closeButton()->isWindowVisible();
+            return dialog.closeButton()->isWindowVisible() &&
+                   dialog.getDlgItemText(ProgressDialog::kFirstLineId) != firstLine;
         });
         seen.first = dialog.getDlgItemText(ProgressDialog::kFirstLineId);
         seen.second = dialog.getDlgItemText(ProgressDialog::kSecondLineId);
@@ -424,4 +427,31 @@ TEST_F(BackupJourneyTest, ClosedDialogsRemovedFoldersAndTheSectionChoice) {
     EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)\n"
                            "25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n"
                            "25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n");
+}
+
+// The recorder holds the backup's play after a few frames: Cancel then ends it as cancelled, and what was
+// written stays, closed so that it plays.
+TEST_F(BackupJourneyTest, CancelMidwayShowsTheCancelAndKeepsWhatWasWritten) {
+    _recorder.setInterruption(PlaybackStreamer::Interruption::STALL, 4);
+    const std::string target = _root.file("halfway.mp4");
+    bool startEnabled = false;
+    Progress seen;
+    std::wstring cancel;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        cancel = languageText("IDS_MSG_CANCEL");
+        backUpToMp4(fillAndStart(_driver, {target, "20240305", "100000a", "20240305", "100005a", 1}, &startEnabled),
+                    follow(seen, {}, {}, [](ProgressDialog& dialog) {
+                        platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+                    }));
+    });
+    ASSERT_GE(seen.counts.size(), 2u);
+    const int midway = std::stoi(seen.counts[1]);
+    EXPECT_GT(midway, 0);
+    EXPECT_LT(midway, 100);
+    EXPECT_EQ(seen.first, cancel);
+    EXPECT_EQ(seen.second, L"");
+    const std::string streams = probeStreams(target);
+    ASSERT_EQ(streams.substr(0, 5), "h264,") << streams;
+    EXPECT_LE(std::stoi(streams.substr(5)), 4) << streams;
 }
