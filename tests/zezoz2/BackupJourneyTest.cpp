@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -23,6 +24,7 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "backup/StorageBackupFormat.h"
 #include "support/SqliteShell.h"
 #include "support/ims/ImsSimulator.h"
 #include "support/recorder/PlaybackRecorder.h"
@@ -33,9 +35,13 @@
 #include "zezoz2/CalendarSearchPanel.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/ProgressDialog.h"
+#include "zezoz2/PasswordSetupDialog.h"
+#include "zezoz2/SaveAVIDialog.h"
 #include "zezoz2/SaveMP4Dialog.h"
+#include "zezoz2/SaveVazavaDialog.h"
 #include "zezoz2/SectionSelectDialog.h"
 #include "zezoz2/Zezoz2App.h"
+#include "vazava/storage/FileStorage.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 namespace fs = std::filesystem;
@@ -97,24 +103,49 @@ struct Choice {
     const char* fromTime;
     const char* toDate;
     const char* toTime;
-    int camera; // from 0
+    // From 0: the one camera, or in the storage format cameras 1 up to it.
+    int camera;
+    // The storage format's password; none when empty.
+    std::string password = {};
 };
 
 // The operator's steps in the MP4 dialog: the file through the file dialog, the interval with keys, the
 // camera from the list, then Start.
-std::function<void(SaveMP4Dialog&)> fillAndStart(ModalDriver& driver, const Choice& choice, bool* startEnabled,
-                                                 std::function<void()> beforeStart = nullptr) {
+std::function<void(SaveBackupDialog&)> fillAndStart(ModalDriver& driver, const Choice& choice, bool* startEnabled,
+                                                    std::function<void()> beforeStart = nullptr) {
     driver.chooseFile(choice.file);
-    return [choice, startEnabled, beforeStart](SaveMP4Dialog& dialog) {
+    return [choice, startEnabled, beforeStart](SaveBackupDialog& dialog) {
         clickButton(dialog, SaveBackupDialog::kBrowseButton);
         typeInto(dialog, SaveBackupDialog::kFromDate, choice.fromDate);
         typeInto(dialog, SaveBackupDialog::kFromTime, choice.fromTime);
         typeInto(dialog, SaveBackupDialog::kToDate, choice.toDate);
         typeInto(dialog, SaveBackupDialog::kToTime, choice.toTime);
-        dialog.cameraList().setCurSel(choice.camera);
-        platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND,
-                                  platform::ui::makeWParam(SaveBackupDialog::kCameraList, platform::ui::CBN_SELCHANGE),
-                                  static_cast<platform::ui::LPARAM>(dialog.cameraList().handle()));
+        if (auto* storage = dynamic_cast<SaveVazavaDialog*>(&dialog)) {
+            // Cameras 1 to camera + 1 ticked under the camera button, and the password chosen.
+            clickButton(dialog, SaveBackupDialog::kCameraButton);
+            for (int camera = 0; camera <= choice.camera; ++camera) {
+                storage->selector().list().setCheck(camera + 1, true);
+            }
+            if (!choice.password.empty()) {
+                auto* box = qobject_cast<QAbstractButton*>(dialog.getDlgItem(SaveBackupDialog::kAuthenticationBox)->widget());
+                box->setChecked(true);
+                clickButton(dialog, SaveBackupDialog::kAuthenticationBox);
+                ShownWindows passwordDialog;
+                const std::string password = choice.password;
+                passwordDialog.when<PasswordSetupDialog>([password](PasswordSetupDialog& open) {
+                    for (uint32_t id : {PasswordSetupDialog::kNewEdit, PasswordSetupDialog::kConfirmEdit}) {
+                        QTest::keyClicks(open.getDlgItem(id)->widget(), QString::fromStdString(password));
+                    }
+                    platform::ui::sendMessage(open.handle(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+                });
+                clickButton(dialog, SaveBackupDialog::kPasswordButton);
+            }
+        } else {
+            dialog.cameraList().setCurSel(choice.camera);
+            platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND,
+                                      platform::ui::makeWParam(SaveBackupDialog::kCameraList, platform::ui::CBN_SELCHANGE),
+                                      static_cast<platform::ui::LPARAM>(dialog.cameraList().handle()));
+        }
         *startEnabled = dialog.getDlgItem(SaveBackupDialog::kStartButton)->isWindowEnabled();
         if (!*startEnabled) {
             for (uint32_t id = SaveBackupDialog::kFromDate; id <= SaveBackupDialog::kToTime; ++id) {
@@ -221,7 +252,8 @@ RecorderConfig mp4Model() {
 
 class BackupJourneyTest : public ProgramFixture {
 protected:
-    BackupJourneyTest() : _recorder(playbackrecording::Recording::coloured(), mp4Model()) {
+    explicit BackupJourneyTest(const RecorderConfig& config = mp4Model())
+        : _recorder(playbackrecording::Recording::coloured(), config) {
         writeIni("[ZEZOZ2]\nLanguage=lang\nLnf=lnf/zezoz2\n\n[IMS]\nAddress1=127.0.0.1\nPort1=" +
                  std::to_string(_server.port()) + "\n");
         // The default operator works without the integration server: an operator of the server's.
@@ -270,11 +302,20 @@ protected:
     // The backup menu's MP4 entry chosen, with the steps for the dialogs that follow; it returns once the
     // progress dialog (when one showed) is closed and every step has run.
     // The steps are ShownWindows steps: the menu, which runs its own loop, is no dialog of the driver's.
-    void backUpToMp4(std::function<void(SaveMP4Dialog&)> dialogStep, std::function<void(ProgressDialog&)> progressStep,
+    void backUpToMp4(std::function<void(SaveBackupDialog&)> dialogStep, std::function<void(ProgressDialog&)> progressStep,
                      std::vector<std::wstring>* offered = nullptr, const std::string& menuPicture = {}) {
+        backUp<SaveMP4Dialog>(languageText("IDS_SAVE_MP4"), std::move(dialogStep), std::move(progressStep), offered,
+                              menuPicture);
+    }
+
+    // The backup of the menu entry with the text, its dialog of class D.
+    template <class D>
+    void backUp(const std::wstring& entry, std::function<void(SaveBackupDialog&)> dialogStep,
+                std::function<void(ProgressDialog&)> progressStep, std::vector<std::wstring>* offered = nullptr,
+                const std::string& menuPicture = {}) {
         bool followed = !progressStep;
-        pickMenuItem(_menus, languageText("IDS_SAVE_MP4"), offered, menuPicture);
-        _menus.when<SaveMP4Dialog>(std::move(dialogStep));
+        pickMenuItem(_menus, entry, offered, menuPicture);
+        _menus.when<D>([dialogStep](D& dialog) { dialogStep(dialog); });
         if (progressStep) {
             _menus.when<ProgressDialog>([&followed, progressStep](ProgressDialog& dialog) {
                 progressStep(dialog);
@@ -376,7 +417,7 @@ TEST_F(BackupJourneyTest, ClosedDialogsRemovedFoldersAndTheSectionChoice) {
         platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4129, 0);
         ASSERT_TRUE(pumpUntil([&] { return window.pendingPlayback().state.mode != PlaybackCommandState::kStopped; }));
         backUpToMp4(
-            [&](SaveMP4Dialog& dialog) {
+            [&](SaveBackupDialog& dialog) {
                 dialog.setDlgItemText(SaveBackupDialog::kFileEdit, platform::sys::utf8ToWide(unwritten));
                 platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
             },
@@ -454,4 +495,71 @@ TEST_F(BackupJourneyTest, CancelMidwayShowsTheCancelAndKeepsWhatWasWritten) {
     const std::string streams = probeStreams(target);
     ASSERT_EQ(streams.substr(0, 5), "h264,") << streams;
     EXPECT_LE(std::stoi(streams.substr(5)), 4) << streams;
+}
+
+// Cameras 1 to 3 in the storage format with a password: the file opens read-only as a storage whose
+// "Password" is the format's digest of the typed text, and the password never reaches the system log.
+TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
+    const std::string target = _root.file("cameras.strg");
+    bool startEnabled = false;
+    Progress seen;
+    std::wstring completed;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        completed = languageText("IDS_MSG_COMPLETED");
+        backUp<SaveVazavaDialog>(languageText("IDS_SAVE_BACKUP") + L" (.strg)",
+                                 fillAndStart(_driver, {target, "20240305", "100000a", "20240305", "100005a", 2, "s3cret"},
+                                              &startEnabled),
+                                 follow(seen));
+    });
+    EXPECT_TRUE(startEnabled);
+    EXPECT_EQ(seen.first, completed);
+    FileStorage storage;
+    ASSERT_TRUE(storage.open(target.c_str())) << "read-only";
+    std::string stored;
+    EXPECT_TRUE(storage.infoValue("Password", stored));
+    EXPECT_EQ(stored, storagebackup::passwordDigest("s3cret"));
+    storage.close(false);
+    const std::string log = backupLog();
+    EXPECT_EQ(log, "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (1~3)\n");
+    EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}
+
+// A recorder model without MP4: the menu offers AVI, whose subtitles give each second's date and time.
+class AviBackupJourneyTest : public BackupJourneyTest {
+protected:
+    AviBackupJourneyTest() : BackupJourneyTest(RecorderConfig()) {}
+};
+
+TEST_F(AviBackupJourneyTest, AnAviBackupCarriesItsSubtitles) {
+    const std::string target = _root.file("clip.avi");
+    bool startEnabled = false;
+    Progress seen;
+    std::vector<std::wstring> offered, expected;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        expected = {languageText("IDS_SAVE_AVI"), languageText("IDS_SAVE_BACKUP") + L" (.strg)",
+                    languageText("IDS_SAVE_BACKUP") + L" (.exe)"};
+        backUp<SaveAVIDialog>(languageText("IDS_SAVE_AVI"),
+                              fillAndStart(_driver, {target, "20240305", "100000a", "20240305", "100005a", 1},
+                                           &startEnabled),
+                              follow(seen), &offered);
+    });
+    EXPECT_EQ(offered, expected);
+    EXPECT_EQ(seen.counts.back(), L"100%");
+    std::string probe;
+    EXPECT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-show_entries", "stream=codec_type", "-of", "csv=p=0",
+                                  target},
+                                 probe));
+    EXPECT_NE(probe.find("video"), std::string::npos) << probe;
+    const std::string subtitles = target.substr(0, target.size() - 3) + "srt";
+    std::string lines;
+    EXPECT_TRUE(teststreams::run({"ffprobe", "-v", "error", "-show_entries", "packet=pts_time", "-of", "csv=p=0",
+                                  subtitles},
+                                 lines))
+        << subtitles;
+    EXPECT_FALSE(lines.empty());
+    std::ifstream file(subtitles);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("00:00:00,000  --> 00:00:01,000\n2024-03-05 10:00:00"), std::string::npos) << text;
 }
