@@ -267,7 +267,6 @@ public:
     static constexpr uint32_t WM_BACKUP_CANCEL = 0x51F;
     static constexpr uint32_t WM_RESERVED = 0x50E;
     static constexpr int32_t kBackupLog = 25;
-    PopupMenu* backupMenu() const { return _backupMenu.get(); }
     ProgressDialog& backupProgress() { return _backupProgress; }
     ProgressDialog& importProgress() { return _importProgress; }
     // A backup of the menu's entry (BackupRules::k*Item): its dialog, then the control's backup.
