@@ -25,6 +25,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "backup/StorageBackupFormat.h"
+#include "platform/sys/Folders.h"
+#include "support/FileText.h"
 #include "support/SqliteShell.h"
 #include "support/ims/ImsSimulator.h"
 #include "support/recorder/PlaybackRecorder.h"
@@ -37,6 +39,7 @@
 #include "zezoz2/ProgressDialog.h"
 #include "zezoz2/PasswordSetupDialog.h"
 #include "zezoz2/SaveAVIDialog.h"
+#include "zezoz2/SaveEXEDialog.h"
 #include "zezoz2/SaveMP4Dialog.h"
 #include "zezoz2/SaveVazavaDialog.h"
 #include "zezoz2/SectionSelectDialog.h"
@@ -523,6 +526,50 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
     const std::string log = backupLog();
     EXPECT_EQ(log, "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (1~3)\n");
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
+}
+
+// The three files a self-playing backup starts with, as stand-ins beside the running program for the
+// test's time.
+class SelfPlayingStandIns {
+public:
+    SelfPlayingStandIns() {
+        for (const char* name : kNames) {
+            const std::string path = platform::sys::programFolder() + "/" + name;
+            writeFileText(path, std::string(1000, name[0]));
+            _paths.push_back(path);
+        }
+    }
+    ~SelfPlayingStandIns() {
+        for (const std::string& path : _paths) {
+            fs::remove(path);
+        }
+    }
+    static constexpr const char* kNames[] = {"Kestrun", "tar", "Kestview.tar"};
+
+private:
+    std::vector<std::string> _paths;
+};
+
+// Cameras 1 and 2 as a self-playing file: the three pieces, then the storage.
+TEST_F(BackupJourneyTest, ASelfPlayingBackupStartsWithItsPieces) {
+    const SelfPlayingStandIns standIns;
+    const std::string target = _root.file("cameras.exe");
+    bool startEnabled = false;
+    Progress seen;
+    std::wstring completed;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        completed = languageText("IDS_MSG_COMPLETED");
+        backUp<SaveEXEDialog>(languageText("IDS_SAVE_BACKUP") + L" (.exe)",
+                              fillAndStart(_driver, {target, "20240305", "100000a", "20240305", "100005a", 1},
+                                           &startEnabled),
+                              follow(seen));
+    });
+    EXPECT_EQ(seen.first, completed);
+    const std::string bytes = readFileText(target);
+    EXPECT_EQ(bytes.substr(0, 3000), std::string(1000, 'K') + std::string(1000, 't') + std::string(1000, 'K'));
+    EXPECT_GT(bytes.size(), 3000u + 1000000u) << "the storage follows the pieces";
+    EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (1,2)\n");
 }
 
 // A recorder model without MP4: the menu offers AVI, whose subtitles give each second's date and time.
