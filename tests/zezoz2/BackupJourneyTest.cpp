@@ -53,6 +53,8 @@ namespace {
 constexpr uint32_t kBackupCommand = 4147;
 // A recorder model that writes MP4.
 constexpr uint32_t kMp4Model = 208;
+// The password box of the control's storage password dialog.
+constexpr uint32_t kStoragePasswordEdit = 318;
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
@@ -501,10 +503,11 @@ TEST_F(BackupJourneyTest, CancelMidwayShowsTheCancelAndKeepsWhatWasWritten) {
 }
 
 // Cameras 1 to 3 in the storage format with a password: the file opens read-only as a storage whose
-// "Password" is the format's digest of the typed text, and the password never reaches the system log.
+// "Password" is the format's digest of the typed text, the password never reaches the system log, and
+// played back the file asks for it.
 TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
     const std::string target = _root.file("cameras.strg");
-    bool startEnabled = false;
+    bool startEnabled = false, playsRed = false;
     Progress seen;
     std::wstring completed;
     walkProgram([&] {
@@ -514,9 +517,45 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
                                  fillAndStart(_driver, {target, "20240305", "100000a", "20240305", "100005a", 2, "s3cret"},
                                               &startEnabled),
                                  follow(seen));
+
+        // Opened for playback, the file asks its password: a wrong one is refused with a warning, the
+        // right one plays camera 1's red pictures.
+        const std::wstring path = platform::sys::utf8ToWide(target);
+        for (const char* typed : {"wrong", "s3cret"}) {
+            bool asked = false;
+            _menus.whenAny([&asked, typed](platform::ui::CWnd& window) {
+                auto* dialog = dynamic_cast<platform::ui::CDialog*>(&window);
+                platform::ui::CWnd* edit = dialog ? dialog->getDlgItem(kStoragePasswordEdit) : nullptr;
+                if (!edit) {
+                    return false;
+                }
+                asked = true;
+                QTest::keyClicks(edit->widget(), typed);
+                platform::ui::sendMessage(dialog->handle(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+                return true;
+            });
+            platform::ui::sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_OPEN_BACKUP_FILE,
+                                      reinterpret_cast<platform::ui::WPARAM>(path.c_str()), 1);
+            EXPECT_TRUE(pumpUntil([&] { return asked; })) << typed;
+        }
+        platform::ui::CWnd& viewer = *platform::ui::CWnd::fromHandle(mainWindow().control().window());
+        playsRed = pumpUntil([&] {
+            const QImage image = viewer.widget()->grab().toImage();
+            int red = 0;
+            for (int y = 0; y < image.height(); y += 4) {
+                for (int x = 0; x < image.width(); x += 4) {
+                    red += near(image.pixel(x, y) & 0xFFFFFF, 0xFF0000) ? 1 : 0;
+                }
+            }
+            return red * 16 * 20 > image.width() * image.height();
+        });
+        viewer.widget()->grab().save(QString::fromStdString(pngPath("BackupStoragePlayed")));
     });
     EXPECT_TRUE(startEnabled);
     EXPECT_EQ(seen.first, completed);
+    ASSERT_EQ(_driver.boxes().size(), 1u) << "the wrong password's warning";
+    EXPECT_EQ(_driver.boxes()[0].icon, QMessageBox::Warning);
+    EXPECT_TRUE(playsRed);
     FileStorage storage;
     ASSERT_TRUE(storage.open(target.c_str())) << "read-only";
     std::string stored;
