@@ -269,6 +269,9 @@ void PopupMenu::onPress(CPoint point) {
     if (index >= 0 && !choosable(_items[static_cast<size_t>(index)])) {
         return;
     }
+    // The press chooses what lies under it, also where no move came before it (a menu shown under a
+    // mouse at rest).
+    _highlighted = index;
     close();
 }
 

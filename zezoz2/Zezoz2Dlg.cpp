@@ -545,6 +545,12 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_SHOW_CAMERA: onShowCamera(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)); return 0;
     case WM_EVENT_POPUP: onEventPopupSwitch(wParam != 0); return 0;
     case WM_POPUP_CAMERA: onPopupCamera(static_cast<int32_t>(wParam)); return 0;
+    // Backups: the control's progress and result, and Cancel in the progress dialog.
+    case WM_BACKUP_STARTED: onBackupStarted(); return 0;
+    case WM_BACKUP_PROGRESS: _backupProgress.setPercent(static_cast<int32_t>(wParam)); return 0;
+    case WM_BACKUP_COMPLETED: onBackupCompleted(static_cast<int32_t>(wParam)); return 0;
+    case WM_BACKUP_CANCEL: _control.CancelBackup(); return 0;
+    case WM_RESERVED: return 0;
     default: break;
     }
     return CDialog::windowProc(message, wParam, lParam);

@@ -20,6 +20,7 @@
 #include "uikit/TextBox.h"
 #include "zezoz2/HostedZirovezo.h"
 #include "zezoz2/PendingPlayback.h"
+#include "zezoz2/ProgressDialog.h"
 #include "zezoz2/SiteTreeBox.h"
 #include "zezoz2/ZeroconfServiceBrowser.h"
 
@@ -40,6 +41,7 @@ class ImageRadioButton;
 class PtzPanel;
 class QObject;
 class ReplicaDialog;
+class SaveBackupDialog;
 class SearchPanel;
 class Site;
 class TextInPanel;
@@ -283,6 +285,19 @@ public:
     // The programs started for the second monitor after a login (Zezoz2DlgSecondaryMonitor.cpp); null
     // before the first.
     SecondaryMonitorPrograms* secondaryPrograms() const { return _secondaryPrograms.get(); }
+    // Backups of playback and their progress (Zezoz2DlgBackup.cpp).
+    static constexpr uint32_t WM_BACKUP_STARTED = 0x51C;
+    static constexpr uint32_t WM_BACKUP_PROGRESS = 0x51D;
+    static constexpr uint32_t WM_BACKUP_COMPLETED = 0x51E;
+    static constexpr uint32_t WM_BACKUP_CANCEL = 0x51F;
+    static constexpr uint32_t WM_RESERVED = 0x50E;
+    static constexpr int32_t kBackupLog = 25;
+    ProgressDialog& backupProgress() { return _backupProgress; }
+    ProgressDialog& importProgress() { return _importProgress; }
+    // A backup of the menu's entry (BackupRules::k*Item): its dialog, then the control's backup.
+    void backup(int32_t item);
+    DateTime backupInitialTime();
+    void startBackup(SaveBackupDialog& dialog, int32_t type);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -462,6 +477,13 @@ private:
     void showPlayButtons(bool playing);
     // The panel of a search mode; null for a mode whose panel is not made.
     SearchPanel* searchPanel(int32_t mode) const;
+    // Backups (Zezoz2DlgBackup.cpp).
+    void backupMenuCommand();
+    void onBackupStarted();
+    void onBackupCompleted(int32_t result);
+    void onPlaybackBackupSectionListReceived(const std::vector<int32_t>& sections);
+    ProgressDialog _backupProgress{this};
+    ProgressDialog _importProgress{this};
     PendingPlayback _pendingPlayback;
     int32_t _playbackSource = kRemoteSource;
     int32_t _playbackCameraCount = 0;

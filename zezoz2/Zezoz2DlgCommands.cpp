@@ -53,6 +53,7 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4138: case 4154: showTreeTab(2); return true;
     case 4143: onSequenceCommand(); return true;
     case kScreenshotCommand: takeScreenshot(); return true;
+    case 4147: backupMenuCommand(); return true;
     case 4142: _control.setProperty(kVoiceTransmission, Variant::boolean(isButtonChecked(4142))); return true;
     case 4148: showRightPage(1); return true;
     case 4149: showRightPage(0); return true;

@@ -17,6 +17,7 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
+#include "zezoz2/BackupRules.h"
 #include "zezoz2/CommandLineSite.h"
 #include "zezoz2/DisconnectReasons.h"
 #include "zezoz2/TextInPanel.h"
@@ -289,27 +290,22 @@ void Zezoz2Dlg::enableSequenceButton(bool enable) {
 void Zezoz2Dlg::enableBackupButton(bool enable) {
     enable = enable && currentUser().hasRight(kBackupRight);
     enableButton(4147, enable);
+    if (ImageButton* control = button(4147)) {
+        control->invalidate(false);
+    }
     if (!enable || !_backupMenu) {
         return;
     }
     PopupMenu& menu = *_backupMenu;
     menu.removeAllItems();
-    const bool mp4 = edition().hasMp4Backup(), avi = edition().hasAviBackup();
-    if (_playbackProductCode != 0) {
-        if (mp4) {
-            menu.appendItem(languageText("IDS_SAVE_MP4").c_str(), 0);
-        } else if (avi) {
-            menu.appendItem(languageText("IDS_SAVE_AVI").c_str(), 3);
-        }
-    } else {
-        if (mp4) {
-            menu.appendItem(languageText("IDS_SAVE_MP4").c_str(), 0);
-        }
-        if (avi) {
-            menu.appendItem(languageText("IDS_SAVE_AVI").c_str(), 3);
+    const std::wstring backup = languageText("IDS_SAVE_BACKUP");
+    for (const int32_t item : BackupRules::menuItems(edition().hasMp4Backup(), edition().hasAviBackup(),
+                                                     _playbackProductCode, _playbackSource == kLocalStorageSource)) {
+        switch (item) {
+        case BackupRules::kMp4Item: menu.appendItem(languageText("IDS_SAVE_MP4").c_str(), item); break;
+        case BackupRules::kAviItem: menu.appendItem(languageText("IDS_SAVE_AVI").c_str(), item); break;
+        case BackupRules::kStorageItem: menu.appendItem((backup + L" (.strg)").c_str(), item); break;
+        default: menu.appendItem((backup + L" (.exe)").c_str(), item); break;
         }
     }
-    const std::wstring backup = languageText("IDS_SAVE_BACKUP");
-    menu.appendItem((backup + L" (.strg)").c_str(), 1);
-    menu.appendItem((backup + L" (.exe)").c_str(), 2);
 }

@@ -54,6 +54,9 @@ constexpr DISPID kPlaybackTextInListReceived = 0x10C;
 constexpr DISPID kPlaybackPlayStarted = 0x10D;
 constexpr DISPID kPlaybackGpsSentenceReceived = 0x10E;
 constexpr DISPID kPlaybackCameraTitleChanged = 0x112;
+constexpr DISPID kPlaybackBackupProgress = 0x10F;
+constexpr DISPID kPlaybackBackupCompleted = 0x110;
+constexpr DISPID kPlaybackBackupSectionListReceived = 0x316;
 constexpr DISPID kPlaybackStorageListReceived = 0x305;
 constexpr DISPID kPlaybackStorageChanged = 0x306;
 constexpr uint32_t kStorageCommand = 4146;
@@ -220,6 +223,18 @@ bool Zezoz2Dlg::onPlaybackEvent(DISPID id, const ControlSiteArgs& args) {
     case kPlaybackCameraTitleChanged: onPlaybackCameraTitleChanged(eventInt(arg(args, 0))); return true;
     case kPlaybackStorageListReceived: onPlaybackStorageListReceived(arg(args, 3)); return true;
     case kPlaybackStorageChanged: onPlaybackStorageChanged(); return true;
+    case kPlaybackBackupProgress: {
+        const int32_t percent = eventInt(arg(args, 3));
+        postMessage(getSafeHwnd(), percent == 0 ? WM_BACKUP_STARTED : WM_BACKUP_PROGRESS,
+                    percent == 0 ? 0 : static_cast<WPARAM>(percent), 0);
+        return true;
+    }
+    case kPlaybackBackupCompleted:
+        postMessage(getSafeHwnd(), WM_BACKUP_COMPLETED, static_cast<WPARAM>(eventInt(arg(args, 3))), 0);
+        return true;
+    case kPlaybackBackupSectionListReceived:
+        onPlaybackBackupSectionListReceived(arrayOf<int32_t>(arg(args, 5), VT_I4));
+        return true;
     default: return false;
     }
 }

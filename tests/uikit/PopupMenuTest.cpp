@@ -235,3 +235,10 @@ TEST_F(PopupMenuTest, LosingTheFocusClosesWithTheHighlightedItem) {
     });
     EXPECT_EQ(chosen, 1);
 }
+
+// Shown again under a mouse that has not moved since it chose: the press alone chooses again.
+TEST_F(PopupMenuTest, APressWhereTheMouseRestsChoosesTheItemThere) {
+    fill(3);
+    EXPECT_EQ(track(50, 40, 0x11, false, [&] { click(centreOf(1)); }), 1);
+    EXPECT_EQ(track(50, 40, 0x11, false, [&] { click(centreOf(1)); }), 1);
+}

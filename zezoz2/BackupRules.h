@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "basekit/BitMask32.h"
+#include "basekit/DateTime.h"
+
+// The rules of the main window's backups: which formats its backup menu offers, where a backup's interval
+// starts, the system-log line of a backup and the texts of its result.
+namespace BackupRules {
+// Backup menu entries; each is also the row of the backup it starts.
+constexpr int32_t kMp4Item = 0;
+constexpr int32_t kStorageItem = 1;
+constexpr int32_t kExeItem = 2;
+constexpr int32_t kAviItem = 3;
+
+// The menu's entries in order. With a recorder in playback (a product code) MP4 when offered and the model
+// can, else AVI when offered; on a local file AVI first, else MP4; otherwise each offered. Then the storage
+// format and the self-playing file.
+std::vector<int32_t> menuItems(bool mp4Offered, bool aviOffered, int32_t productCode, bool localFile);
+
+// The interval's reference: the selected moment; without a time of day in it the selected date at the
+// time of day of now; without a date either, today at that time.
+DateTime referenceTime(const DateTime& selected, const Date& selectedDate, const DateTime& now);
+
+// "from ~ to (cameras)", held to 255 bytes.
+std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras);
+
+struct ResultLines {
+    bool success;
+    const char* firstKey;
+    // Null for an empty second line.
+    const char* secondKey;
+};
+// The language keys the progress dialog shows for a backup result code.
+ResultLines resultLines(int32_t result);
+} // namespace BackupRules
