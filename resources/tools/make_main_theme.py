@@ -354,10 +354,12 @@ def check_box_images():
             for i in range(15):
                 rows[0][i] = rows[14][i] = rows[i][0] = rows[i][14] = base.FRAME_DARK
             if checked:
+                # Green on the white box, white on the shaded boxes of the other states.
+                tick = (40, 170, 60, 255) if state == 0 else (255, 255, 255, 255)
                 for x in range(3, 12):
                     y = 7 + (x - 3) if x < 6 else 10 - (x - 6)
                     if 0 <= y < 15:
-                        rows[y][x] = rows[min(y + 1, 13)][x] = (40, 170, 60, 255)
+                        rows[y][x] = rows[min(y + 1, 13)][x] = tick
             images[1131 + 4 * checked + state] = rows
     return images
 
