@@ -230,7 +230,8 @@ void Zezoz2Dlg::startZoneTool(const char* program, const ControlSiteArgs& args) 
     // Each value is one argument of its own; the password never reaches the command line.
     const std::vector<std::string> arguments = {
         "/addr:" + wideToUtf8(argText(args, 1)),
-        "/port:" + std::to_string(static_cast<int16_t>(argInt(args, 2))),
+        // The event's short holds the port's 16 bits: ports above 32767 arrive negative.
+        "/port:" + std::to_string(static_cast<uint16_t>(argInt(args, 2))),
         "/user:" + wideToUtf8(argText(args, 3)),
         "/enctype:" + std::to_string(argInt(args, 5)),
         "/camera:" + std::to_string(argInt(args, 6)),
