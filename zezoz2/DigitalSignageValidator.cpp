@@ -39,10 +39,10 @@ std::vector<fs::directory_entry> jpegEntries(const std::string& folder) {
 }
 } // namespace
 
-Zezoz2Dlg::DigitalSignageValidator::DigitalSignageValidator(HWND window, int16_t handle, int32_t type,
-                                                            std::string folder, uint64_t sizeLimit)
-    : Thread(nullptr, 0, 0), _window(window), _handle(handle), _type(type), _folder(std::move(folder)),
-      _sizeLimit(sizeLimit) {}
+Zezoz2Dlg::DigitalSignageValidator::DigitalSignageValidator(HWND window, uint32_t serial, int16_t handle,
+                                                            int32_t type, std::string folder, uint64_t sizeLimit)
+    : Thread(nullptr, 0, 0), _window(window), _serial(serial), _handle(handle), _type(type),
+      _folder(std::move(folder)), _sizeLimit(sizeLimit) {}
 
 Zezoz2Dlg::DigitalSignageValidator::~DigitalSignageValidator() {
     cancel();
@@ -74,8 +74,8 @@ void Zezoz2Dlg::DigitalSignageValidator::startOnce() {
 }
 
 void Zezoz2Dlg::DigitalSignageValidator::post(uint32_t message) {
-    _noticePosted = true;
-    postMessage(_window, message, static_cast<WPARAM>(static_cast<uint16_t>(_handle)), static_cast<LPARAM>(_type));
+    const WPARAM word = static_cast<WPARAM>(_serial & 0xFFFF) << 16 | static_cast<uint16_t>(_handle);
+    postMessage(_window, message, word, static_cast<LPARAM>(_type));
 }
 
 void Zezoz2Dlg::DigitalSignageValidator::fail(const std::wstring& file, const char* messageKey) {
@@ -119,7 +119,8 @@ void Zezoz2Dlg::DigitalSignageValidator::run() {
         if (result == kValid) {
             const uint64_t size = fs::file_size(entry.path(), error);
             if (_sizeLimit != 0 && sum + size > _sizeLimit) {
-                if (sendMessage(_window, WM_SIGNAGE_OVER_LIMIT, 0, 0) != 0) {
+                // A cancel while the question was open (a disconnection, say) wins over the answer.
+                if (sendMessage(_window, WM_SIGNAGE_OVER_LIMIT, 0, 0) != 0 || _cancelled) {
                     post(WM_SIGNAGE_CANCELLED);
                 } else {
                     finish();

@@ -15,8 +15,9 @@
 // the main window: finished (0x527), failed (0x528) or cancelled (0x529).
 class Zezoz2Dlg::DigitalSignageValidator : public Thread {
 public:
-    DigitalSignageValidator(platform::ui::HWND window, int16_t handle, int32_t type, std::string folder,
-                            uint64_t sizeLimit);
+    // The serial tells this check's notices from an earlier one's: it rides in wParam's high half.
+    DigitalSignageValidator(platform::ui::HWND window, uint32_t serial, int16_t handle, int32_t type,
+                            std::string folder, uint64_t sizeLimit);
     ~DigitalSignageValidator() override;
 
     void run() override;
@@ -30,6 +31,7 @@ public:
     // Starts the thread once; later calls do nothing.
     void startOnce();
 
+    uint32_t serial() const { return _serial; }
     int16_t handle() const { return _handle; }
     int32_t type() const { return _type; }
     uint64_t sizeLimit() const { return _sizeLimit; }
@@ -39,8 +41,6 @@ public:
     const std::wstring& currentFile() const { return _currentFile; }
     // The language key of a failure.
     const char* messageKey() const { return _messageKey; }
-    // Whether the worker posted its notice; meaningful once it has been joined.
-    bool noticePosted() const { return _noticePosted; }
 
 private:
     void post(uint32_t message);
@@ -48,13 +48,13 @@ private:
     void finish();
 
     platform::ui::HWND _window;
+    uint32_t _serial;
     int16_t _handle;
     int32_t _type;
     std::string _folder;
     uint64_t _sizeLimit;
     std::atomic<bool> _cancelled{false};
     bool _started = false;
-    bool _noticePosted = false;
     std::vector<std::wstring> _validFiles;
     std::wstring _currentFile;
     const char* _messageKey = "";

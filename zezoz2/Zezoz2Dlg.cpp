@@ -569,6 +569,7 @@ void Zezoz2Dlg::teardown() {
     _dvrPanel.reset();
     _textInPanel.reset();
     // A running signage check ends while the control can still answer it.
+    _signageQuestionOpen = false;
     endSignageCheck(false);
     if (_control.exists()) {
         _control.revokeDropTarget();

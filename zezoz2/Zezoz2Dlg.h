@@ -552,12 +552,15 @@ private:
     void answerSetupImport(int16_t handle, int32_t type, bool state, const std::vector<std::wstring>& files);
     bool onSignageTransferEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
     void runSignageProgress();
-    // Cancels and joins a running check; refuse also refuses its request.
+    // Cancels a running check and joins it; refuse also refuses its request. A check whose limit question
+    // is open waits in it, and is joined once it has been answered.
     void endSignageCheck(bool refuse);
+    void joinEndedSignageChecks();
     std::wstring _webSetupAddress;
     std::unique_ptr<DigitalSignageValidator> _signageValidator;
-    // The terminal notices of checks that were ended and joined before their notice came.
-    int32_t _staleSignageNotices = 0;
+    std::vector<std::unique_ptr<DigitalSignageValidator>> _endedSignageChecks;
+    uint32_t _signageChecks = 0;
+    bool _signageQuestionOpen = false;
     bool _signageRestart = false;
     std::unique_ptr<ProgressDialog> _importProgress;
 };

@@ -40,25 +40,30 @@ void Zezoz2Dlg::startDigitalSignageImport(int16_t handle, int32_t type, uint64_t
         return;
     }
     endSignageCheck(true);
-    _signageValidator = std::make_unique<DigitalSignageValidator>(getSafeHwnd(), handle, type,
-                                                                  platform::sys::wideToUtf8(folder), maxSize);
+    _signageValidator = std::make_unique<DigitalSignageValidator>(
+        getSafeHwnd(), ++_signageChecks, handle, type, platform::sys::wideToUtf8(folder), maxSize);
     postMessage(getSafeHwnd(), WM_SIGNAGE_CHECK, 0, 0);
 }
 
 void Zezoz2Dlg::endSignageCheck(bool refuse) {
-    if (!_signageValidator) {
-        return;
+    if (_signageValidator) {
+        _signageValidator->cancel();
+        if (refuse) {
+            refuseSetupImport(_signageValidator->handle(), _signageValidator->type());
+        }
+        _endedSignageChecks.push_back(std::move(_signageValidator));
     }
-    // Out of the window's hands first: the sends it serves while joining find no check.
-    const std::unique_ptr<DigitalSignageValidator> old = std::move(_signageValidator);
-    old->cancel();
-    old->join();
-    if (old->noticePosted()) {
-        ++_staleSignageNotices;
+    // Joining serves the sends the checks wait in, but not the question open below this call.
+    if (!_signageQuestionOpen) {
+        joinEndedSignageChecks();
     }
-    if (refuse) {
-        refuseSetupImport(old->handle(), old->type());
+}
+
+void Zezoz2Dlg::joinEndedSignageChecks() {
+    for (const std::unique_ptr<DigitalSignageValidator>& check : _endedSignageChecks) {
+        check->join();
     }
+    _endedSignageChecks.clear();
 }
 
 void Zezoz2Dlg::runSignageProgress() {
@@ -83,20 +88,18 @@ void Zezoz2Dlg::runSignageProgress() {
 }
 
 LRESULT Zezoz2Dlg::onSignageMessage(uint32_t message, WPARAM wParam, LPARAM lParam) {
-    const auto handle = static_cast<int16_t>(wParam);
-    const auto type = static_cast<int32_t>(lParam);
-    // The notices of a check already ended and joined are dropped.
-    const bool terminal = message == WM_SIGNAGE_FINISHED || message == WM_SIGNAGE_FAILED ||
-                          message == WM_SIGNAGE_CANCELLED;
-    if (terminal && _staleSignageNotices > 0) {
-        --_staleSignageNotices;
-        return 0;
-    }
     ProgressDialog& dialog = *_importProgress;
     DigitalSignageValidator* validator = _signageValidator.get();
+    // A notice of a check that was ended before it came is dropped: that check's request was refused then.
+    const bool notice = message == WM_SIGNAGE_FINISHED || message == WM_SIGNAGE_FAILED ||
+                        message == WM_SIGNAGE_CANCELLED;
+    if (notice && (!validator || (validator->serial() & 0xFFFF) != ((wParam >> 16) & 0xFFFF))) {
+        return 0;
+    }
     switch (message) {
     case WM_SIGNAGE_CHECK: runSignageProgress(); return 0;
     case WM_SIGNAGE_START:
+        joinEndedSignageChecks();
         if (validator) {
             validator->startOnce();
         }
@@ -116,7 +119,10 @@ LRESULT Zezoz2Dlg::onSignageMessage(uint32_t message, WPARAM wParam, LPARAM lPar
                                               DigitalSignageValidator::limitText(validator->sizeLimit())) +
             L" " + languageText("IDS_MSG_CONTINUE");
         CWnd* owner = dialog.getSafeHwnd() ? static_cast<CWnd*>(&dialog) : this;
-        return messageBox(owner, text, productName(), MB_YESNO | MB_ICONWARNING) == IDYES ? 0 : 1;
+        _signageQuestionOpen = true;
+        const int answer = messageBox(owner, text, productName(), MB_YESNO | MB_ICONWARNING);
+        _signageQuestionOpen = false;
+        return answer == IDYES ? 0 : 1;
     }
     case WM_SIGNAGE_PROGRESS:
         if (validator) {
@@ -126,30 +132,24 @@ LRESULT Zezoz2Dlg::onSignageMessage(uint32_t message, WPARAM wParam, LPARAM lPar
         }
         return 0;
     case WM_SIGNAGE_FINISHED:
-        if (validator) {
-            validator->join();
-            dialog.setSecondLine(L"");
-            dialog.clearProgress();
-            dialog.refreshTexts();
-            answerSetupImport(validator->handle(), validator->type(), true, validator->validFiles());
-            _signageValidator.reset();
-        }
+        validator->join();
+        dialog.setSecondLine(L"");
+        dialog.clearProgress();
+        dialog.refreshTexts();
+        answerSetupImport(validator->handle(), validator->type(), true, validator->validFiles());
+        _signageValidator.reset();
         return 0;
     case WM_SIGNAGE_FAILED:
-        if (validator) {
-            validator->join();
-            dialog.showResult(false, languageText(validator->messageKey()), validator->currentFile().c_str());
-            refuseSetupImport(validator->handle(), validator->type());
-            _signageValidator.reset();
-        }
+        validator->join();
+        dialog.showResult(false, languageText(validator->messageKey()), validator->currentFile().c_str());
+        refuseSetupImport(validator->handle(), validator->type());
+        _signageValidator.reset();
         return 0;
     case WM_SIGNAGE_CANCELLED:
+        validator->join();
         dialog.showStopped(languageText("IDS_MSG_CANCEL"));
-        refuseSetupImport(handle, type);
-        if (validator) {
-            validator->join();
-            _signageValidator.reset();
-        }
+        refuseSetupImport(validator->handle(), validator->type());
+        _signageValidator.reset();
         return 0;
     case WM_SIGNAGE_CANCEL:
         if (validator) {

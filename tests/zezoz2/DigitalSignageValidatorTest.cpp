@@ -74,7 +74,7 @@ protected:
 
     // Runs a check of the folder to its notice; the notice's message.
     uint32_t check(uint64_t limit = 0) {
-        _validator = std::make_unique<Validator>(_window.handle(), 7, 4, _folder.path(), limit);
+        _validator = std::make_unique<Validator>(_window.handle(), 0x10002, 7, 4, _folder.path(), limit);
         _window.validator = _validator.get();
         _validator->startOnce();
         uint32_t notice = 0;
@@ -89,7 +89,8 @@ protected:
         }));
         _validator->join();
         if (const Step* last = _window.last(notice)) {
-            EXPECT_EQ(last->wParam, 7u);
+            // The handle, and the serial's low half above it.
+            EXPECT_EQ(last->wParam, 0x20007u);
             EXPECT_EQ(last->lParam, 4);
         }
         EXPECT_EQ(_window.count(Zezoz2Dlg::WM_SIGNAGE_STARTED), 1u);
