@@ -32,7 +32,7 @@ enum : DISPID {
     kSetupConnected = 0x300, kSetupDisconnected, kUpgradeReadyReceived, kUpgradeCompleted, kUpgradeFailed,
     kExportReceived = 0x307, kImportReceived, kMotionZoneReady = 0x313, kPrivacyZoneReady, kOpenWebSetupDialog,
 };
-constexpr DISPID kDisconnectSetup = 0x301;
+constexpr DISPID kDisconnectSetupMethod = 0x301;
 constexpr DISPID kUpgrade = 0x302;
 constexpr DISPID kSetupExport = 0x305;
 constexpr DISPID kSetupImport = 0x306;
@@ -173,7 +173,7 @@ void Zezoz2Dlg::onUpgradeFailed(int32_t reason) {
         text += languageText(key);
     }
     messageBox(this, text, productName(), MB_OK | MB_ICONERROR);
-    _control.invoke(kDisconnectSetup, {Variant::boolean(true), Variant::ui4(0)});
+    _control.invoke(kDisconnectSetupMethod, {Variant::boolean(true), Variant::ui4(0)});
 }
 
 void Zezoz2Dlg::onExportReceived(int16_t handle, int32_t type) {

@@ -24,7 +24,10 @@
 #include "appdata/SetupKeys.h"
 #include "appdata/SiteContainer.h"
 #include "appdata/UserContainer.h"
+#include "lnf/FontFactory.h"
+#include "lnf/LanguageIdentifier.h"
 #include "platform/com/Variant.h"
+#include "protocol/facade/FacadeExceptions.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -112,30 +115,51 @@ std::vector<uint8_t> signagePicture(const std::string& path, int hue, size_t siz
     return bytes;
 }
 
-// Saves the pictures of the message boxes it is given while it is active, then presses their first button.
-class BoxPictures : public QObject {
+// Answers the message boxes it has steps for, in order, instead of the driver: each step may save the
+// box's picture and act before its button is pressed; the texts are kept.
+class BoxSteps : public QObject {
 public:
-    BoxPictures() { qApp->installEventFilter(this); }
-    ~BoxPictures() override { qApp->removeEventFilter(this); }
+    struct Step {
+        std::string picture;  // a path for the box's picture, or empty
+        std::function<void()> before;
+        QMessageBox::StandardButton button = QMessageBox::NoButton;  // none: the first button
+    };
+
+    BoxSteps() { qApp->installEventFilter(this); }
+    ~BoxSteps() override { qApp->removeEventFilter(this); }
+
+    void add(Step step) { _steps.push_back(std::move(step)); }
+    // Whether the box showing is this one's (its filter sees each window before the driver's).
+    bool claims() const { return _busy; }
 
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* box = qobject_cast<QMessageBox*>(object);
-        if (event->type() != QEvent::Show || !box || pngPath.empty()) {
+        if (event->type() != QEvent::Show || !box || _steps.empty()) {
             return false;
         }
-        const std::string path = pngPath;
-        pngPath.clear();
-        QTimer::singleShot(0, box, [box, path, this] {
-            box->grab().save(QString::fromStdString(path));
+        _busy = true;
+        Step step = std::move(_steps.front());
+        _steps.erase(_steps.begin());
+        QTimer::singleShot(0, box, [box, step, this] {
+            if (!step.picture.empty()) {
+                box->grab().save(QString::fromStdString(step.picture));
+            }
             texts.push_back(box->text().toStdWString());
-            box->buttons().front()->click();
+            if (step.before) {
+                step.before();
+            }
+            QAbstractButton* button = step.button == QMessageBox::NoButton ? nullptr : box->button(step.button);
+            (button ? button : box->buttons().front())->click();
+            _busy = false;
         });
         return false;
     }
 
-    // The next box's picture; empty: boxes are left to the driver.
-    std::string pngPath;
     std::vector<std::wstring> texts;
+
+private:
+    std::vector<Step> _steps;
+    bool _busy = false;
 };
 
 class RemoteSetupTest : public ProgramFixture {
@@ -154,6 +178,7 @@ protected:
         user->setAuthority(0xFFFFFFFFu);
         EXPECT_TRUE(users.add(user));
         users.close();
+        _driver.leaveTo([this] { return _boxSteps.claims(); });
         // The zone tools reach the recorder's live port, two below its setup port.
         for (int attempt = 0; attempt < 50 && !_recorder; ++attempt) {
             _zone = std::make_unique<RecorderSimulator>();
@@ -250,6 +275,7 @@ protected:
     std::shared_ptr<setuprecorder::Behaviour> _behaviour = std::make_shared<setuprecorder::Behaviour>();
     std::shared_ptr<zonerecorder::Answers> _answers = std::make_shared<zonerecorder::Answers>();
     std::vector<std::array<std::wstring, 3>> _progressLines;
+    BoxSteps _boxSteps;
 };
 
 // The pids of the running children of this process started from the file.
@@ -345,4 +371,211 @@ TEST_F(RemoteSetupTest, JourneyFromTheSetupMenuThroughExportSignageAndTheMotionT
     EXPECT_EQ(toolLine.find("1234"), std::string::npos) << toolLine;
     const std::string log = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log;");
     EXPECT_NE(log.find("51|Lobby (127.0.0.1)"), std::string::npos) << log;
+}
+
+TEST_F(RemoteSetupTest, DisconnectionReasonsAndTheSetupMenusRemoteSetup) {
+    constexpr uint32_t kAll = 0xFFFFFFFFu;
+    const struct {
+        int32_t reason;
+        uint32_t authority;
+        bool message;
+        bool enabled;
+    } cases[] = {
+        {14, kAll, false, true},
+        {2, kAll, false, true},
+        {10, kAll, true, true},
+        {10, kAll & ~Zezoz2Dlg::kRemoteSetupRight, true, false},
+    };
+    run([&] {
+        PopupMenuItem* item = mainWindow().setupPopupMenu().findItem(1, false);
+        ASSERT_NE(item, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.reason);
+            Authorizer::getInstance()->user().setAuthority(c.authority);
+            item->flags |= PopupMenuItem::kDisabled;
+            fire(kSetupDisconnected, {Variant::text(L"Lobby"), Variant::text(L"127.0.0.1"), Variant::text(L""),
+                                      Variant::i4(c.reason), Variant::i4(0)});
+            if (c.message) {
+                const std::wstring expected = L"Lobby: " + text("IDS_CONNECTION_TIMEOUT");
+                EXPECT_EQ(shownMessages(), std::vector<std::wstring>{expected});
+                EXPECT_EQ(MainWindowUtilities::messageDelay(expected), expected.size() < 50 ? 3500u : 5000u);
+            } else {
+                EXPECT_TRUE(shownMessages().empty());
+            }
+            EXPECT_EQ((item->flags & PopupMenuItem::kDisabled) == 0, c.enabled);
+            mainWindow().control().HideMessage();
+        }
+    });
+    const std::string log = sqliteShell(dataFile("system.log"), "SELECT type, message FROM log WHERE type = 52;");
+    size_t ended = 0;
+    for (size_t at = log.find("52|Lobby (127.0.0.1)"); at != std::string::npos; at = log.find("52|Lobby", at + 1)) {
+        ++ended;
+    }
+    EXPECT_EQ(ended, std::size(cases)) << log;
+}
+
+TEST_F(RemoteSetupTest, UpgradeFailuresNameTheirReasonAndAnUpgradeWithoutTheRightAsksNothing) {
+    const char* const keys[] = {nullptr,
+                                "IDS_UPGRADE_FAILED_INVALID_FILE",
+                                "IDS_UPGRADE_FAILED_DOWNLOAD",
+                                "IDS_UPGRADE_FAILED_MOUNT",
+                                "IDS_UPGRADE_FAILED_PACKAGE_OPEN",
+                                "IDS_UPGRADE_FAILED_PACKAGE_READ",
+                                "IDS_UPGRADE_FAILED_PACKAGE_INSTALL",
+                                "IDS_UPGRADE_FAILED_ALREADY_UPGRADING",
+                                "IDS_UPGRADE_CANCELLED",
+                                "IDS_UPGRADE_FAILED_INVALID_FILE",
+                                nullptr};
+    std::vector<std::wstring> expected;
+    std::wstring korean;
+    run([&] {
+        for (int32_t reason = 0; reason <= 10; ++reason) {
+            expected.push_back(text("IDS_UPGRADE_FAILED") + L"\r\n\r\n" + (keys[reason] ? text(keys[reason]) : L""));
+            fire(kUpgradeFailed, {Variant::i4(reason), Variant::i4(0)});
+        }
+        EXPECT_EQ(_driver.texts(), expected);
+        for (const ModalDriver::Box& box : _driver.boxes()) {
+            EXPECT_EQ(box.icon, QMessageBox::Critical);
+        }
+        for (const auto& [language, suffix] : {std::pair{kKorean, "ko"}, std::pair{1033, "en"}}) {
+            LanguageIdentifier::getInstance()->setLanguage(language);
+            FontFactory::getInstance()->setLanguage(language);
+            _boxSteps.add({pngPath(std::string("UpgradeFailedBox-") + suffix), nullptr});
+            fire(kUpgradeFailed, {Variant::i4(6), Variant::i4(0)});
+            if (language == kKorean) {
+                korean = text("IDS_UPGRADE_FAILED") + L"\r\n\r\n" + text("IDS_UPGRADE_FAILED_PACKAGE_INSTALL");
+            }
+        }
+
+        // Without the upgrade right: a warning, no file dialog and no answer.
+        Authorizer::getInstance()->user().setAuthority(0xFFFFFFFFu & ~Zezoz2Dlg::kRemoteUpgradeRight);
+        _driver.chooseFile("");
+        fire(kUpgradeReadyReceived, {Variant::text(L"SIMDVR1"), Variant::i4(128), Variant::boolean(false)});
+        EXPECT_FALSE(_driver.dialogsDone()) << "a file dialog showed";
+        ASSERT_FALSE(_driver.boxes().empty());
+        EXPECT_EQ(_driver.boxes().back().text, text("IDS_NO_PERMISSION"));
+        EXPECT_EQ(_driver.boxes().back().icon, QMessageBox::Warning);
+        _driver.reset();
+    });
+    EXPECT_EQ(_boxSteps.texts, (std::vector<std::wstring>{korean, expected[6]}));
+}
+
+TEST_F(RemoteSetupTest, ZoneToolsGetEachValueAsOneArgumentAndThePasswordOnAPipe) {
+    // Stand-ins that write down their arguments and what the descriptor carried.
+    for (const char* tool : {"Zezavovozu", "Dovazoredo"}) {
+        const std::string path = bin() + "/" + tool;
+        std::ofstream(path) << "#!/bin/sh\n"
+                               ": > \"$0.part\"\n"
+                               "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$0.part\"; "
+                               "case \"$a\" in /passwdfd:*) fd=\"${a#/passwdfd:}\";; esac; done\n"
+                               "cat \"/dev/fd/$fd\" > \"$0.secret\"\n"
+                               "mv \"$0.part\" \"$0.args\"\n";
+        fs::permissions(path, fs::perms::owner_all);
+    }
+    const auto lines = [](const std::string& path) {
+        std::vector<std::string> found;
+        std::ifstream in(path);
+        for (std::string line; std::getline(in, line);) {
+            found.push_back(line);
+        }
+        return found;
+    };
+    const std::wstring user = L"ad min;$(id) 관리자";
+    const std::wstring password = L"pa ss;$(id) 비밀";
+    std::wstring missingBox;
+    run([&] {
+        for (const auto& [event, tool] : {std::pair{kMotionZoneReady, "Zezavovozu"}, std::pair{kPrivacyZoneReady, "Dovazoredo"}}) {
+            SCOPED_TRACE(tool);
+            // Port 40001 arrives as a negative short.
+            fire(event, {Variant::i2(1), Variant::text(L"127.0.0.1"), Variant::i2(static_cast<int16_t>(40001)),
+                         Variant::text(user), Variant::text(password), Variant::i2(2), Variant::i2(3)});
+            const std::string written = bin() + "/" + tool + ".args";
+            ASSERT_TRUE(pumpUntil([&] { return fs::exists(written); }, seconds(20)));
+            std::vector<std::string> arguments = lines(written);
+            ASSERT_EQ(arguments.size(), 6u);
+            EXPECT_EQ(arguments.back().rfind("/passwdfd:", 0), 0u) << arguments.back();
+            arguments.pop_back();
+            EXPECT_EQ(arguments, (std::vector<std::string>{"/addr:127.0.0.1", "/port:40001",
+                                                           "/user:" + platform::sys::wideToUtf8(user), "/enctype:2",
+                                                           "/camera:3"}));
+            EXPECT_EQ(lines(bin() + "/" + tool + ".secret"),
+                      std::vector<std::string>{platform::sys::wideToUtf8(password)});
+        }
+        EXPECT_TRUE(_driver.boxes().empty());
+
+        // A tool missing from the program folder: an error box names it.
+        fs::remove(bin() + "/Dovazoredo");
+        fire(kPrivacyZoneReady, {Variant::i2(1), Variant::text(L"127.0.0.1"), Variant::i2(9000), Variant::text(user),
+                                 Variant::text(password), Variant::i2(0), Variant::i2(0)});
+        ASSERT_EQ(_driver.boxes().size(), 1u);
+        EXPECT_EQ(_driver.boxes().front().icon, QMessageBox::Critical);
+        missingBox = _driver.boxes().front().text;
+        EXPECT_EQ(missingBox, MainWindowUtilities::withArgument(text("IDS_ZONE_TOOL_START_FAILED"),
+                                                                platform::sys::utf8ToWide(bin() + "/Dovazoredo")));
+    });
+    EXPECT_FALSE(missingBox.empty());
+}
+
+TEST_F(RemoteSetupTest, ExportTypesImportsAndAnUpgradePackage) {
+    const TempDir work;
+    const std::string csv = work.file("log.csv");
+    const std::string settings = work.file("settings.cfg");
+    std::vector<uint8_t> settingsBytes(3000);
+    for (size_t i = 0; i < settingsBytes.size(); ++i) {
+        settingsBytes[i] = static_cast<uint8_t>(i % 251);
+    }
+    std::ofstream(settings, std::ios::binary)
+        .write(reinterpret_cast<const char*>(settingsBytes.data()), static_cast<std::streamsize>(settingsBytes.size()));
+    // A package of one chunk: its code stored shifted, then the code's length.
+    std::vector<uint8_t> package(65536);
+    for (size_t i = 0; i < package.size(); ++i) {
+        package[i] = static_cast<uint8_t>(i % 241);
+    }
+    const std::string code = "SIMDVR1";
+    for (size_t i = 0; i < 12; ++i) {
+        package[i] = i < code.size() ? static_cast<uint8_t>(code[i] - 0x2D) : 0;
+    }
+    package[12] = package[13] = package[14] = 0;
+    package[15] = static_cast<uint8_t>(code.size());
+    const std::string packagePath = work.file("firmware.pkg");
+    std::ofstream(packagePath, std::ios::binary)
+        .write(reinterpret_cast<const char*>(package.data()), static_cast<std::streamsize>(package.size()));
+
+    run([&] {
+        RecorderConnection* connection = connectSetup();
+        ASSERT_NE(connection, nullptr);
+        // Type 2 goes to a CSV file.
+        _driver.chooseFile(csv);
+        setuprecorder::sendWord(*connection, kExportRequest, 102);
+        ASSERT_TRUE(pumpUntil([&] { return fileBytes(csv) == _behaviour->exportFile; }, seconds(20)));
+        ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() == 1; }));
+        // Type 3 is answered at once with a refusal, and no dialog shows. The recorder cannot ask for it, so
+        // the event names no session: the control's refusal path rejects the handle.
+        _driver.chooseFile("");
+        EXPECT_THROW(fire(kExportReceived, {Variant::i2(-7), Variant::i4(3)}), InvalidSessionHandleException);
+        EXPECT_FALSE(_driver.dialogsDone()) << "a file dialog showed";
+        // A settings import cancelled (the file above), then one chosen.
+        setuprecorder::sendWord(*connection, kFileGet, 0);
+        ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() == 2; }));
+        _driver.chooseFile(settings);
+        setuprecorder::sendWord(*connection, kFileGet, 0);
+        EXPECT_TRUE(pumpUntil([&] { return setuprecorder::importedFile(*connection) == settingsBytes; }, seconds(20)));
+        // The export's completion, the cancelled import, the import's completion.
+        EXPECT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() == 3; }));
+        EXPECT_EQ(feedbacks(*connection), (std::vector<uint32_t>{0, 3, 0}));
+
+        // The upgrade sends the chosen package; a cancelled dialog sends nothing.
+        _driver.chooseFile(packagePath);
+        setuprecorder::sendUpgradeReady(*connection, 1, code, 128);
+        EXPECT_TRUE(pumpUntil([&] { return setuprecorder::uploadedPackage(*connection) == package; }, seconds(20)));
+        _driver.chooseFile("");
+        setuprecorder::sendUpgradeReady(*connection, 1, code, 128);
+        ASSERT_TRUE(pumpUntil([&] { return _driver.dialogsDone(); }));
+        // Anything the cancel sent would come before the answer to this refused import.
+        _driver.chooseFile("");
+        setuprecorder::sendWord(*connection, kFileGet, 0);
+        ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() == 4; }));
+        EXPECT_EQ(feedbacks(*connection).back(), 3u);
+        EXPECT_EQ(connection->receivedCount(0x30A), 1u);
+    });
 }
