@@ -141,6 +141,8 @@ public:
         Step step = std::move(_steps.front());
         _steps.erase(_steps.begin());
         QTimer::singleShot(0, box, [box, step, this] {
+            // The driver has let this box pass; the windows the step opens are its again.
+            _busy = false;
             if (!step.picture.empty()) {
                 box->grab().save(QString::fromStdString(step.picture));
             }
@@ -150,7 +152,6 @@ public:
             }
             QAbstractButton* button = step.button == QMessageBox::NoButton ? nullptr : box->button(step.button);
             (button ? button : box->buttons().front())->click();
-            _busy = false;
         });
         return false;
     }
@@ -578,4 +579,249 @@ TEST_F(RemoteSetupTest, ExportTypesImportsAndAnUpgradePackage) {
         EXPECT_EQ(feedbacks(*connection).back(), 3u);
         EXPECT_EQ(connection->receivedCount(0x30A), 1u);
     });
+}
+
+namespace {
+constexpr DISPID kImportReceived = 0x308;
+constexpr DISPID kSetupImportStarted = 0x309;
+constexpr DISPID kSetupImportProgress = 0x310;
+constexpr DISPID kSetupImportFailed = 0x312;
+
+// The sorted bytes of the pictures, as the recorder receives them.
+std::vector<uint8_t> joined(const std::vector<std::vector<uint8_t>>& files) {
+    std::vector<uint8_t> bytes;
+    for (const auto& file : files) {
+        bytes.insert(bytes.end(), file.begin(), file.end());
+    }
+    return bytes;
+}
+} // namespace
+
+class RemoteSetupSignageTest : public RemoteSetupTest {
+protected:
+    // The recorder asks for signage pictures and the operator picks the folder.
+    void request(RecorderConnection& connection, const std::string& folder) {
+        _driver.chooseFile(folder);
+        setuprecorder::sendWord(connection, kFileGet, 3);
+    }
+
+    // Waits until the import progress dialog has been run and closed.
+    bool dialogEnded() {
+        return pumpUntil([&] { return _driver.dialogsDone() && !mainWindow().importProgress()->getSafeHwnd(); },
+                         seconds(30));
+    }
+
+    std::array<std::wstring, 3> lines() const {
+        return {progressLine(ProgressDialog::kFirstLineId), progressLine(ProgressDialog::kSecondLineId),
+                progressLine(ProgressDialog::kProgressTextId)};
+    }
+
+    TempDir _work;
+};
+
+TEST_F(RemoteSetupSignageTest, TheLimitQuestionGoesOnWithThePicturesTakenOrCancels) {
+    const std::string folder = _work.file("large");
+    fs::create_directories(folder);
+    std::vector<std::vector<uint8_t>> pictures;
+    for (int i = 1; i <= 3; ++i) {
+        pictures.push_back(signagePicture(folder + "/pic_0000" + std::to_string(i) + ".jpg", i, 2000000));
+    }
+    std::vector<std::array<std::wstring, 3>> checking;
+    std::vector<std::wstring> questions;
+    run([&] {
+        RecorderConnection* connection = connectSetup();
+        ASSERT_NE(connection, nullptr);
+        const std::wstring question = MainWindowUtilities::withArgument(text("IDS_FILE_OVERLIMIT"), L"5 MB") + L" " +
+                                      text("IDS_MSG_CONTINUE");
+        size_t received = 0;
+        for (const auto& [language, suffix] : {std::pair{1033, "en"}, std::pair{kKorean, "ko"}}) {
+            SCOPED_TRACE(suffix);
+            useLanguage(language);
+            const std::string name = std::string("SignageChecking-") + suffix;
+            _boxSteps.add({"", [&, name] {
+                               mainWindow().importProgress()->widget()->grab().save(QString::fromStdString(pngPath(name)));
+                               checking.push_back(lines());
+                           },
+                           QMessageBox::Yes});
+            closeProgressWhen([&] { return progressLine(ProgressDialog::kFirstLineId) == text("IDS_MSG_COMPLETED"); },
+                              std::string("SignageImportCompleted-") + suffix);
+            request(*connection, folder);
+            ASSERT_TRUE(dialogEnded());
+            // The first two, byte for byte.
+            received += 2000000 * 2;
+            ASSERT_TRUE(pumpUntil([&] { return setuprecorder::importedFile(*connection).size() >= received; }));
+        }
+        EXPECT_EQ(setuprecorder::importedFile(*connection),
+                  joined({pictures[0], pictures[1], pictures[0], pictures[1]}));
+        useLanguage(1033);
+        questions = _boxSteps.texts;
+
+        // No cancels: the recorder's request is refused.
+        const size_t refusals = feedbacks(*connection).size();
+        _boxSteps.add({"", nullptr, QMessageBox::No});
+        closeProgressWhen([&] { return progressLine(ProgressDialog::kFirstLineId) == text("IDS_MSG_CANCEL"); },
+                          "SignageLimitRefused");
+        request(*connection, folder);
+        ASSERT_TRUE(dialogEnded());
+        ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() > refusals; }));
+        EXPECT_EQ(feedbacks(*connection).back(), 3u);
+        ASSERT_EQ(questions.size(), 2u);
+        EXPECT_EQ(questions[0], question);
+    });
+    ASSERT_EQ(checking.size(), 2u);
+    // At the question the third picture is being checked, two of three done.
+    EXPECT_EQ(checking[0][2], L"2 / 3 files");
+    EXPECT_EQ(checking[0][1].rfind(L"pic_0000", 0), 0u) << checking[0][1];
+    EXPECT_EQ(_progressLines.size(), 3u);
+}
+
+TEST_F(RemoteSetupSignageTest, ABadPictureOrAnEmptyFolderStopsTheCheckAndRefuses) {
+    const std::string bad = _work.file("bad");
+    const std::string empty = _work.file("empty");
+    fs::create_directories(bad);
+    fs::create_directories(empty);
+    signagePicture(bad + "/pic_00001.jpg", 1);
+    // 4:2:2 is not a format the recorder takes.
+    ASSERT_TRUE(::runProgram({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=640x360", "-frames:v", "1",
+                            "-pix_fmt", "yuvj422p", bad + "/pic_00002.jpg"},
+                           STDERR_FILENO)
+                    .succeeded);
+    std::vector<std::array<std::wstring, 3>> expected;
+    run([&] {
+        RecorderConnection* connection = connectSetup();
+        ASSERT_NE(connection, nullptr);
+        const struct {
+            std::string folder;
+            std::wstring first;
+            std::wstring second;
+        } cases[] = {
+            {bad, text("IDS_INVALID_FILE_FORMAT"), L"pic_00002.jpg"},
+            {empty, text("IDS_VALID_FILE_NOT_FOUND"), L""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.folder);
+            const size_t refusals = feedbacks(*connection).size();
+            closeProgressWhen([&] { return progressLine(ProgressDialog::kFirstLineId) == c.first; },
+                              "SignageFailed-" + fs::path(c.folder).filename().string());
+            request(*connection, c.folder);
+            ASSERT_TRUE(dialogEnded());
+            ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() > refusals; }));
+            EXPECT_EQ(feedbacks(*connection).back(), 3u);
+            EXPECT_EQ(_progressLines.back()[1], c.second);
+        }
+        EXPECT_EQ(connection->receivedCount(0x401), 0u);
+        // No folder chosen: refused at once.
+        const size_t refusals = feedbacks(*connection).size();
+        request(*connection, "");
+        ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() > refusals; }));
+        EXPECT_FALSE(mainWindow().importProgress()->getSafeHwnd());
+    });
+}
+
+TEST_F(RemoteSetupSignageTest, ACancelOrADisconnectionAtTheQuestionEndsTheCheck) {
+    const std::string folder = _work.file("large");
+    fs::create_directories(folder);
+    for (int i = 1; i <= 3; ++i) {
+        signagePicture(folder + "/pic_0000" + std::to_string(i) + ".jpg", i, 2000000);
+    }
+    run([&] {
+        RecorderConnection* connection = connectSetup();
+        ASSERT_NE(connection, nullptr);
+        const struct {
+            const char* label;
+            std::function<void()> interrupt;
+        } cases[] = {
+            // What the dialog's Cancel posts, handled before the answer.
+            {"cancel", [] { platform::ui::sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_SIGNAGE_CANCEL, 0, 0); }},
+            {"disconnection", [] {
+                 fire(kSetupDisconnected, {Variant::text(L"Lobby"), Variant::text(L"127.0.0.1"), Variant::text(L""),
+                                           Variant::i4(14), Variant::i4(0)});
+             }},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.label);
+            const size_t refusals = feedbacks(*connection).size();
+            const size_t started = connection->receivedCount(0x401);
+            // The operator says Yes after the interruption: the check has ended all the same.
+            _boxSteps.add({"", c.interrupt, QMessageBox::Yes});
+            closeProgressWhen([&] { return progressLine(ProgressDialog::kFirstLineId) == text("IDS_MSG_CANCEL"); },
+                              std::string("SignageInterrupted-") + c.label);
+            request(*connection, folder);
+            ASSERT_TRUE(dialogEnded());
+            ASSERT_TRUE(pumpUntil([&] { return feedbacks(*connection).size() > refusals; }));
+            EXPECT_EQ(feedbacks(*connection).back(), 3u);
+            EXPECT_EQ(connection->receivedCount(0x401), started);
+        }
+    });
+}
+
+TEST_F(RemoteSetupSignageTest, ASecondRequestDuringTheCheckRefusesTheFirstAndChecksAgain) {
+    const std::string large = _work.file("large");
+    const std::string small = _work.file("small");
+    fs::create_directories(large);
+    fs::create_directories(small);
+    for (int i = 1; i <= 3; ++i) {
+        signagePicture(large + "/pic_0000" + std::to_string(i) + ".jpg", i, 2000000);
+    }
+    const std::vector<uint8_t> picture = signagePicture(small + "/pic_00007.jpg", 7);
+    run([&] {
+        RecorderConnection* connection = connectSetup();
+        ASSERT_NE(connection, nullptr);
+        // While the first check waits at its question, the recorder asks again for the other folder.
+        _boxSteps.add({"", [&] {
+                           // The old request is refused as the new one's folder is taken.
+                           request(*connection, small);
+                           EXPECT_TRUE(pumpUntil([&] { return !feedbacks(*connection).empty(); }, seconds(20)));
+                       },
+                       QMessageBox::Yes});
+        // The first run is left to itself: the second check closes it and runs it again.
+        _driver.dialog<ProgressDialog>([](ProgressDialog&) {});
+        closeProgressWhen([&] { return progressLine(ProgressDialog::kFirstLineId) == text("IDS_MSG_COMPLETED"); },
+                          "SignageSecondRequest");
+        request(*connection, large);
+        ASSERT_TRUE(dialogEnded());
+        EXPECT_TRUE(pumpUntil([&] { return setuprecorder::importedFile(*connection).size() >= picture.size(); }));
+        EXPECT_EQ(setuprecorder::importedFile(*connection), picture);
+        EXPECT_EQ(feedbacks(*connection).front(), 3u);
+    });
+    EXPECT_EQ(_boxSteps.texts.size(), 1u);
+}
+
+TEST_F(RemoteSetupSignageTest, TransferEventsOfTheSignageTypeUpdateTheDialog) {
+    std::vector<std::array<std::wstring, 3>> shown;
+    run([&] {
+        const auto event = [](DISPID id, std::vector<Variant> more, int32_t type = 4) {
+            std::vector<Variant> args = {Variant::i2(1), Variant::i4(type)};
+            args.insert(args.end(), more.begin(), more.end());
+            fire(id, args);
+        };
+        for (int32_t reason : {2, 1, 0}) {
+            _driver.dialog<ProgressDialog>([&, reason](ProgressDialog& dialog) {
+                event(kSetupImportStarted, {});
+                event(kSetupImportProgress, {Variant::text(L"pic_00002.jpg"), Variant::i4(3), Variant::i4(2)});
+                // Another type's events leave the dialog alone.
+                event(kSetupImportProgress, {Variant::text(L"setup.cfg"), Variant::i4(1), Variant::i4(1)}, 1);
+                event(kSetupImportFailed, {Variant::i4(2)}, 1);
+                shown.push_back(lines());
+                event(kSetupImportFailed, {Variant::i4(reason)});
+                shown.push_back(lines());
+                EXPECT_TRUE(dialog.closeButton()->isWindowVisible());
+                EXPECT_FALSE(dialog.cancelButton()->isWindowVisible());
+                dialog.widget()->grab().save(QString::fromStdString(pngPath("SignageTransferFailed-" + std::to_string(reason))));
+                platform::ui::sendMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+            });
+            platform::ui::postMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_SIGNAGE_CHECK, 0, 0);
+            ASSERT_TRUE(dialogEnded());
+        }
+    });
+    const std::array<std::wstring, 3> sending = {L"Sending digital signage pictures...", L"pic_00002.jpg", L"2 / 3 files"};
+    ASSERT_EQ(shown.size(), 6u);
+    for (size_t i = 0; i < 6; i += 2) {
+        EXPECT_EQ(shown[i], sending);
+    }
+    // Failed to send keeps the last count; cancelled clears it; unknown fails too.
+    EXPECT_EQ(shown[1], (std::array<std::wstring, 3>{L"Failed.", L"", L"2 / 3 files"}));
+    EXPECT_EQ(shown[3][0], L"Cancelled.");
+    EXPECT_EQ(shown[3][1], L"");
+    EXPECT_EQ(shown[5], (std::array<std::wstring, 3>{L"Failed.", L"", L"2 / 3 files"}));
 }
