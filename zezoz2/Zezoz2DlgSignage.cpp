@@ -60,10 +60,14 @@ void Zezoz2Dlg::endSignageCheck(bool refuse) {
 }
 
 void Zezoz2Dlg::joinEndedSignageChecks() {
+    // The sends served meanwhile are the ended checks': they find no check of the window's (no question,
+    // no progress), and each ended check stops at its next file.
+    std::unique_ptr<DigitalSignageValidator> current = std::move(_signageValidator);
     for (const std::unique_ptr<DigitalSignageValidator>& check : _endedSignageChecks) {
         check->join();
     }
     _endedSignageChecks.clear();
+    _signageValidator = std::move(current);
 }
 
 void Zezoz2Dlg::runSignageProgress() {
