@@ -26,3 +26,15 @@ int32_t Authorizer::login(const std::string& name, const std::string& password) 
     }
     return nameFound ? kWrongPassword : kUnknownUser;
 }
+
+void Authorizer::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
+    const auto* changed = dynamic_cast<const User*>(&record);
+    if (!changed || !(changed->getId() == _user.getId())) {
+        return;
+    }
+    if (change == kUpdated) {
+        _user = *changed;
+    } else if (change == kRemoved) {
+        _user.setAuthority(0);
+    }
+}

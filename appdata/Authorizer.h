@@ -24,8 +24,9 @@ public:
     // may be set directly, as for the playback of a backup file.
     User& user() { return _user; }
 
-    // The copy is not refreshed when the table changes.
-    void onTableChanged(int32_t, const AbstractDatabaseRecord&) override {}
+    // The copy follows the table: an update of the logged-in user's row refreshes it, and the removal of
+    // that row drops every right.
+    void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
 
 private:
     template <class T> friend T* singletonInstance();

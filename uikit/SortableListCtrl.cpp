@@ -15,6 +15,7 @@ namespace {
 // The state bits a row carries with it when it moves (selection, focus, cut, highlight, overlay and state
 // images); the list keeps selection, focus and check boxes.
 constexpr uint32_t kRowStateMask = 0xFF0F;
+constexpr int32_t kListBorder = 1;
 
 int compareNoCase(const std::wstring& a, const std::wstring& b) {
     const size_t length = std::min(a.size(), b.size());
@@ -35,6 +36,21 @@ struct Row {
     uintptr_t data = 0;
 };
 } // namespace
+
+void SortableListCtrl::fitLastColumn(int32_t barRows) {
+    const int32_t last = getColumnCount() - 1;
+    if (last < 0) {
+        return;
+    }
+    int32_t width = getClientRect().width() - 2 * kListBorder;
+    for (int32_t column = 0; column < last; ++column) {
+        width -= getColumnWidth(column);
+    }
+    if (getItemCount() >= barRows) {
+        width -= systemScrollBarWidth();
+    }
+    setColumnWidth(last, std::max(width, 0));
+}
 
 void SortableListCtrl::sortByColumn(int32_t column, bool ascending) {
     _sortColumn = column;

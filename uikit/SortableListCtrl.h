@@ -17,6 +17,9 @@ public:
 
     int32_t getSortColumn() const { return _sortColumn; }
     bool isAscending() const { return _ascending; }
+    // The last column takes the header's width left by the others inside the list's border, less the scroll
+    // bar's once the list holds barRows rows or more.
+    void fitLastColumn(int32_t barRows);
     // A lock for the owner's use while it fills the list; the list itself never takes it.
     Mutex& getLock() { return _lock; }
 

@@ -18,7 +18,7 @@ public:
     virtual void stop();
 
     uint32_t getId() const { return _id; }
-    bool isRunning() const { return _running != 0; }
+    virtual bool isRunning() const { return _running != 0; }
 
 private:
     platform::ui::HWND _window = 0;

@@ -57,19 +57,7 @@ void ConnectPage::insertColumns(const std::vector<Column>& columns) {
 }
 
 void ConnectPage::fitLastColumn() {
-    const int32_t last = _list.getColumnCount() - 1;
-    if (last < 0) {
-        return;
-    }
-    // The header spans the list inside its border.
-    int32_t width = _list.getClientRect().width() - 2 * kListBorder;
-    for (int32_t column = 0; column < last; ++column) {
-        width -= _list.getColumnWidth(column);
-    }
-    if (_list.getItemCount() >= _barRows) {
-        width -= systemScrollBarWidth();
-    }
-    _list.setColumnWidth(last, std::max(width, 0));
+    _list.fitLastColumn(_barRows);
 }
 
 int32_t ConnectPage::selectedRow() const {

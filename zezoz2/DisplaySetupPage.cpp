@@ -3,6 +3,7 @@
 #include "appdata/Setup.h"
 #include "appdata/SetupDefaults.h"
 #include "appdata/SetupKeys.h"
+#include "appdata/SetupLimits.h"
 #include "basekit/CalendarFormat.h"
 #include "basekit/DateTime.h"
 #include "lnf/FontFactory.h"
@@ -25,10 +26,9 @@ using namespace platform::ui;
 namespace {
 constexpr int32_t kDefaultDrawMode = 1;
 constexpr int32_t kHardwareDrawMode = 2;
-constexpr int32_t kDefaultFontSize = 12;
-constexpr int32_t kDefaultPosition = 4;
-constexpr int32_t kTreeFontSizes = 3;
-constexpr int32_t kPositions = 6;
+constexpr int32_t kDefaultFontSize = setupLimit(kSetupDateTimeFontSize).fixedDefault;
+constexpr int32_t kDefaultPosition = setupLimit(kSetupDateTimePosition).fixedDefault;
+constexpr int32_t kTreeFontSizes = setupLimit(kSetupTreeFontSize).high + 1;
 
 constexpr const char* kDateFormatKeys[] = {
     "IDS_YYYY_MM_DD_HYPHEN", "IDS_YYYY_MM_DD_DOT", "IDS_YYYY_MM_DD_SLASH",
@@ -76,9 +76,6 @@ const Oem& edition() {
     return *OemIdentifier::getInstance()->getOem();
 }
 
-int32_t inRangeOr(int32_t value, int32_t low, int32_t high, int32_t fallback) {
-    return value >= low && value <= high ? value : fallback;
-}
 } // namespace
 
 DisplaySetupPage::DisplaySetupPage() {
@@ -245,15 +242,12 @@ void DisplaySetupPage::loadSettings() {
     select(kDateFormatList, setup.getInt(kSetupDateFormat, SetupDefaults::dateFormat()), SetupDefaults::dateFormat());
     select(kTimeFormatList, setup.getInt(kSetupTimeFormat, SetupDefaults::timeFormat()), SetupDefaults::timeFormat());
     updatePreview();
-    // A stored value outside its range shows, and is saved as, the key's default.
-    _dateTimeFontSize = inRangeOr(setup.getInt(kSetupDateTimeFontSize, kDefaultFontSize), FontSizeField::kMin,
-                                  FontSizeField::kMax, kDefaultFontSize);
-    _dateTimePosition = inRangeOr(setup.getInt(kSetupDateTimePosition, kDefaultPosition), 0, kPositions - 1,
-                                  kDefaultPosition);
+    // A stored value outside its limits shows, and is saved as, the key's default.
+    _dateTimeFontSize = readLimited(setup, kSetupDateTimeFontSize);
+    _dateTimePosition = readLimited(setup, kSetupDateTimePosition);
     _osdVisibilityMask = setup.getInt(kSetupOsdVisibilityMask, -1);
-    _titleFontSize = inRangeOr(setup.getInt(kSetupTitleFontSize, kDefaultFontSize), FontSizeField::kMin,
-                               FontSizeField::kMax, kDefaultFontSize);
-    _treeFontSize = inRangeOr(setup.getInt(kSetupTreeFontSize, 0), 0, kTreeFontSizes - 1, 0);
+    _titleFontSize = readLimited(setup, kSetupTitleFontSize);
+    _treeFontSize = readLimited(setup, kSetupTreeFontSize);
     setCheck(kShowAddressCheck, setup.getBool(kSetupShowAddressTreeSite, true));
     setDlgItemText(kTitleSizeCombo, std::to_wstring(_titleFontSize));
     showTreeFontSize();

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "appdata/SetupLimits.h"
+
 namespace platform::ui {
 class CComboBox;
 class CWnd;
@@ -11,8 +13,8 @@ class CWnd;
 // The typed font sizes of the display settings (the camera title and the on-screen date and time): whole
 // numbers from 6 to 72 in an editable list of 12 to 40 in steps of 2.
 namespace FontSizeField {
-constexpr int32_t kMin = 6;
-constexpr int32_t kMax = 72;
+constexpr int32_t kMin = setupLimit(kSetupTitleFontSize).low;
+constexpr int32_t kMax = setupLimit(kSetupTitleFontSize).high;
 
 // Fills the list with "12", "14", ... "40".
 void fill(platform::ui::CComboBox& sizes);

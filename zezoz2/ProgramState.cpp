@@ -1,5 +1,10 @@
 #include "zezoz2/ProgramState.h"
 
+#include "oem/Oem.h"
+#include "oem/OemIdentifier.h"
+#include "platform/sys/CodePage.h"
+#include "platform/sys/ProcessStart.h"
+
 namespace ProgramState {
 namespace {
 std::string folder;
@@ -12,6 +17,14 @@ const std::string& programFolder() {
 
 void setProgramFolder(const std::string& programFolder) {
     folder = programFolder;
+}
+
+std::string programFile() {
+    const Oem* edition = OemIdentifier::getInstance()->getOem();
+    if (!edition) {
+        return {};
+    }
+    return folder + "/" + platform::sys::linuxFileName(platform::sys::wideToUtf8(edition->exeFileName()));
 }
 
 Zezoz2Dlg* mainWindow() {

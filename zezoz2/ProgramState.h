@@ -10,6 +10,8 @@ class Zezoz2Dlg;
 namespace ProgramState {
 const std::string& programFolder();
 void setProgramFolder(const std::string& folder);
+// The edition's program file in the program folder (UTF-8); "" before the edition is known.
+std::string programFile();
 // Null while no main window runs.
 Zezoz2Dlg* mainWindow();
 void setMainWindow(Zezoz2Dlg* window);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appdata/SetupLimits.h"
 #include "basekit/thread/Mutex.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ListCtrl.h"
@@ -33,9 +34,9 @@ public:
     static constexpr uint32_t kDownButton = 1303;
     static constexpr uint32_t kList = 1301;
     static constexpr int32_t kNameLength = 16;
-    static constexpr int32_t kMinDuration = 5;
-    static constexpr int32_t kMaxDuration = 3600;
-    static constexpr int32_t kDefaultDuration = 10;
+    static constexpr int32_t kMinDuration = setupLimit(kSetupSequenceDuration).low;
+    static constexpr int32_t kMaxDuration = setupLimit(kSetupSequenceDuration).high;
+    static constexpr int32_t kDefaultDuration = setupLimit(kSetupSequenceDuration).fixedDefault;
 
     SequenceSetupDialog(SequenceGroup& group, bool adding, platform::ui::CWnd* parent = nullptr);
     ~SequenceSetupDialog() override;

@@ -5,7 +5,6 @@
 #include "oem/Oem.h"
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
-#include "platform/sys/ProcessStart.h"
 #include "platform/ui/ControlStyles.h"
 #include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
@@ -70,11 +69,9 @@ bool SystemDebugPage::onInitDialog() {
     if (edition) {
         setDlgItemText(kProductEdit, std::wstring(edition->productName()) + L" (" +
                                          edition->productDescription() + L")");
-        const std::string program =
-            ProgramState::programFolder() + "/" +
-            platform::sys::linuxFileName(platform::sys::wideToUtf8(edition->exeFileName()));
         uint16_t major = 0, minor = 0, build = 0, revision = 0;
-        AppConstants::getFileVersion(platform::sys::utf8ToWide(program), major, minor, build, revision);
+        AppConstants::getFileVersion(platform::sys::utf8ToWide(ProgramState::programFile()), major, minor, build,
+                                     revision);
         setDlgItemText(kVersionEdit, versionText(major, minor, build,
                                                  AppConstants::getInstance()->getControlRevision(), revision));
     }

@@ -32,7 +32,6 @@
 #include "platform/com/Bstr.h"
 #include "platform/sys/CodePage.h"
 #include "platform/sys/IniFile.h"
-#include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Monitors.h"
 #include "platform/ui/ThreadHandOver.h"
@@ -46,6 +45,8 @@
 #include "appdata/Site.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/MultiMonitor.h"
+#include "zezoz2/EventPopuper.h"
+#include "zezoz2/SecondaryMonitorPrograms.h"
 #include "zezoz2/DvrPanel.h"
 #include "zezoz2/DebugDialog.h"
 #include "appdata/Favorite.h"
@@ -58,6 +59,8 @@
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/DigitalSignageValidator.h"
 #include "zezoz2/ProgressDialog.h"
+#include "zezoz2/ReplicaDialog.h"
+#include "zezoz2/SplashWindow.h"
 
 using namespace platform::ui;
 using platform::com::Variant;
@@ -129,7 +132,7 @@ HMONITOR secondaryMonitor() {
 } // namespace
 
 // Every key press of the program passes here before its window sees it, as the application's message
-// pre-translation: the debug key sequence.
+// pre-translation: the splash first, then the debug key sequence.
 class Zezoz2Dlg::KeyFilter : public QObject {
 public:
     explicit KeyFilter(Zezoz2Dlg& window) : _window(window) { qApp->installEventFilter(this); }
@@ -138,6 +141,10 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         // Every event passes here before its receiver: a posted message is taken over from its poster first.
         platform::ui::handOverAcquire(event);
+        // A key or button press while the splash shows closes it and goes no further.
+        if (CSplashWindow::current() && CSplashWindow::preTranslate(*event)) {
+            return true;
+        }
         if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !_window.widget()) {
             return false;
         }
@@ -215,10 +222,9 @@ void Zezoz2Dlg::initialize() {
         batch.commit(0);
     }
     if (!_commandLineInfo.secondaryMonitor) {
-        const std::wstring program = platform::sys::utf8ToWide(
-            ProgramState::programFolder() + "/" + platform::sys::linuxFileName(utf8(edition().exeFileName())));
         uint16_t major = 0, minor = 0, build = 0, revision = 0;
-        AppConstants::getFileVersion(program, major, minor, build, revision);
+        AppConstants::getFileVersion(platform::sys::utf8ToWide(ProgramState::programFile()), major, minor, build,
+                                     revision);
         char line[64];
         std::snprintf(line, sizeof line, "System started: %d.%d.%d.%d", major, minor, build,
                       AppConstants::getInstance()->getControlRevision());
@@ -228,6 +234,7 @@ void Zezoz2Dlg::initialize() {
         _ims = IMSCreate();
         IMSSetMessageHandler(_ims, &Zezoz2Dlg::onImsMessage, this);
     }
+    showSplash();
     if (const platform::gfx::Bitmap* icon = theme().getImage(1)) {
         setWindowIcon(*this, *icon);
     }
@@ -248,6 +255,7 @@ void Zezoz2Dlg::initialize() {
     initializeControl();
     createMenus();
     LiveSequencer::getInstance()->attach(this);
+    _eventPopuper = std::make_unique<EventPopuper>(*this);
     startDiscovery();
     createSiteTree();
     createPanels();
@@ -310,10 +318,11 @@ void Zezoz2Dlg::openDatabases() {
     if (_dataFolder.empty()) {
         throw Exception(EXCEPTION_SITE(Exception), 0, "The data folder cannot be made.", nullptr);
     }
-    AppDataFile::installPending(_dataFolder + "/app.sdb", _dataFolder + "/app.db");
     const bool encrypted = edition().usesEncryptedFolder();
     SystemLogger::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().systemLogFileName()));
     DebugLogger::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().debugLogFileName()));
+    // After the debug log, which tells of a loaded database that was put aside.
+    AppDataFile::installPending(_dataFolder + "/app.sdb", _dataFolder + "/app.db");
     Setup::getInstance()->open(DataFolder::file(folder, _dataFolder, edition().setupDbFileName()));
     Setup::getInstance()->addListener(this);
     const std::string appDb = DataFolder::file(folder, _dataFolder, edition().appDbFileName());
@@ -534,9 +543,10 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_OPEN_BACKUP_FILE:
     case WM_OPEN_STORAGE_DISK: onOpenStorage(reinterpret_cast<const wchar_t*>(wParam), lParam); return 0;
     case WM_HIDE_SEARCH_PANELS: onHideSearchPanels(static_cast<uint32_t>(wParam)); return 0;
-    // The event pop-up comes with its program.
-    case WM_EVENT_POPUP:
-    case WM_POPUP_CAMERA: return 0;
+    // The event pop-up.
+    case WM_SHOW_CAMERA: onShowCamera(static_cast<int32_t>(wParam), static_cast<int32_t>(lParam)); return 0;
+    case WM_EVENT_POPUP: onEventPopupSwitch(wParam != 0); return 0;
+    case WM_POPUP_CAMERA: onPopupCamera(static_cast<int32_t>(wParam)); return 0;
     // Remote setup: the web setup page and the digital-signage import.
     case WM_OPEN_WEB_SETUP: onOpenWebSetup(); return 0;
     case WM_SIGNAGE_CHECK:
@@ -559,12 +569,17 @@ void Zezoz2Dlg::teardown() {
         return;
     }
     _tornDown = true;
+    if (_secondaryPrograms) {
+        _secondaryPrograms->endAll();
+    }
     // The sequence ends with the window, and its timer goes.
     LiveSequencer::getInstance()->stop();
     LiveSequencer::getInstance()->attach(nullptr);
     _keyFilter.reset();
+    _eventPopuper.reset();
     _controls.clear();
     _volumePopup.reset();
+    _screenCover.reset();
     _ptzPanel.reset();
     _dvrPanel.reset();
     _textInPanel.reset();

@@ -12,6 +12,7 @@
 #include "basekit/DateTime.h"
 #include "appdata/ISetupListener.h"
 #include "platform/ui/Dialog.h"
+#include "zezoz2/AppliedSettings.h"
 #include "zezoz2/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
 #include "zezoz2/DebugKeySequence.h"
@@ -27,6 +28,8 @@ class CalendarSearchPanel;
 class EventSearchPanel;
 class TextInSearchPanel;
 class DvrPanel;
+class EventPopuper;
+class SecondaryMonitorPrograms;
 class Favorite;
 class ImageButton;
 class PaintableWnd;
@@ -36,6 +39,7 @@ class ProviderTable;
 class ImageRadioButton;
 class PtzPanel;
 class QObject;
+class ReplicaDialog;
 class SearchPanel;
 class Site;
 class TextInPanel;
@@ -148,7 +152,13 @@ public:
     // window (the user argument) for its own thread.
     static void onImsMessage(IMS_HANDLE handle, const IMSMessage* message, void* user);
 
-    void onSetupChanged(int32_t) override {}
+    // The settings applied to the control, the trees, the panels and the menus, and the setup command
+    // (Zezoz2DlgSettings.cpp).
+    void onSetupChanged(int32_t groups) override;
+    void openSetup();
+    const AppliedSettings& appliedSettings() const { return _applied; }
+    // The control's on-screen alignment of a stored date and time position.
+    static int32_t dateTimeAlignment(int32_t position);
 
     // The site tree, its search box and the site and group commands (Zezoz2DlgSites.cpp).
     static constexpr uint32_t WM_SITE_SEARCH = 0x52E;
@@ -289,6 +299,14 @@ public:
 
     // The web setup page (Zezoz2DlgWebSetup.cpp).
     void onOpenWebSetup();
+    // The event pop-up (Zezoz2DlgEventPopup.cpp): 0x507 shows a camera in a layout, keeping the layout
+    // before as the previous one.
+    static constexpr uint32_t WM_SHOW_CAMERA = 0x507;
+    static constexpr uint32_t kEventPopupTimer = 258;
+    EventPopuper* eventPopuper() const { return _eventPopuper.get(); }
+    // The programs started for the second monitor after a login (Zezoz2DlgSecondaryMonitor.cpp); null
+    // before the first.
+    SecondaryMonitorPrograms* secondaryPrograms() const { return _secondaryPrograms.get(); }
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -563,4 +581,43 @@ private:
     bool _signageQuestionOpen = false;
     bool _signageRestart = false;
     std::unique_ptr<ProgressDialog> _importProgress;
+    // The event pop-up.
+    void onShowCamera(int32_t camera, int32_t layout);
+    void onEventPopupSwitch(bool on);
+    // An event on the status panel's recorder: the tile that shows the camera pops up.
+    void onPopupCamera(int32_t camera);
+    std::unique_ptr<EventPopuper> _eventPopuper;
+
+    // The secondary-monitor programs. The password typed at the login is kept only until they have
+    // started.
+    void startSecondaryPrograms();
+    void wipeLoginPassword();
+    std::wstring _loginPassword;
+    std::unique_ptr<SecondaryMonitorPrograms> _secondaryPrograms;
+
+    // The screenshot command, the screen cover around show-state changes and the splash at start
+    // (Zezoz2DlgScreenshot.cpp).
+public:
+    static constexpr uint32_t kScreenshotCommand = 4144;
+    ReplicaDialog* screenCover() const { return _screenCover.get(); }
+
+private:
+    void takeScreenshot();
+    void createScreenCover();
+    // Lays the cover over the window's monitor; false when none could be shown.
+    bool coverScreen();
+    void uncoverScreen();
+    // The edition's splash, waited for; none in other editions.
+    void showSplash();
+    std::unique_ptr<ReplicaDialog> _screenCover;
+
+    // The settings' groups applied (Zezoz2DlgSettings.cpp).
+    void applyAudioSettings();
+    void applySystemSettings();
+    void applyDisplaySettings();
+    void applySequenceSettings();
+    void applyLanguage();
+    // Buttons and menus follow the logged-in user's rights.
+    void followUserRights();
+    AppliedSettings _applied;
 };

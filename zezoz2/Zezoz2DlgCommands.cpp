@@ -8,6 +8,7 @@
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
 #include "uikit/PopupMenu.h"
+#include "zezoz2/EventPopuper.h"
 #include "zezoz2/LiveSequencer.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/Zezoz2Dlg.h"
@@ -51,6 +52,7 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
     case 4137: case 4153: showTreeTab(1); return true;
     case 4138: case 4154: showTreeTab(2); return true;
     case 4143: onSequenceCommand(); return true;
+    case kScreenshotCommand: takeScreenshot(); return true;
     case 4142: _control.setProperty(kVoiceTransmission, Variant::boolean(isButtonChecked(4142))); return true;
     case 4148: showRightPage(1); return true;
     case 4149: showRightPage(0); return true;
@@ -65,7 +67,12 @@ bool Zezoz2Dlg::onCommand(uint32_t command) {
         return true;
     }
     if (command >= 4108 && command <= 4115) {
-        setScreenLayout(static_cast<int32_t>(command - 4108));
+        const int32_t layout = static_cast<int32_t>(command - 4108);
+        if (_eventPopuper) {
+            _eventPopuper->stopTimer();
+            _eventPopuper->setReturnView(_control.GetCamera(), layout);
+        }
+        setScreenLayout(layout);
         return true;
     }
     // The commands of the panels, the dialogs and the playback road come with them.
@@ -116,6 +123,9 @@ void Zezoz2Dlg::changePage(bool next) {
         camera = first - tiles;
     }
     if (camera != first) {
+        if (_eventPopuper) {
+            _eventPopuper->stopTimer();
+        }
         _control.setProperty(kCamera, Variant::i2(static_cast<int16_t>(camera)));
     }
 }
@@ -129,7 +139,9 @@ void Zezoz2Dlg::setupMenu() {
     const CPoint below = clientToScreen(CPoint(place.left, place.bottom));
     const int32_t position = _setupMenu->trackPopup(below.x, below.y, 0, false);
     const PopupMenuItem* item = position < 0 ? nullptr : _setupMenu->findItem(position, true);
-    // The setup dialog and remote setup come with the setup pages.
+    if (item && item->id == 0) {
+        openSetup();
+    }
     if (item && item->id == 1) {
         remoteSetup();
     }
@@ -143,6 +155,10 @@ void Zezoz2Dlg::onTimer(uint32_t id) {
         onSequenceTimer();
     } else if (id == kJumpTimer) {
         onJumpTimer();
+    } else if (id == kEventPopupTimer) {
+        if (_eventPopuper) {
+            _eventPopuper->onTimer();
+        }
     } else if (id == kBandwidthTimer) {
         _bandwidth = doubleOf(_control.invoke(kUploadBps)) + doubleOf(_control.invoke(kDownloadBps));
         invalidate(false);

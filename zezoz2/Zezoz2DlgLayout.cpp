@@ -310,6 +310,8 @@ void Zezoz2Dlg::setShowState(int32_t state) {
         widget()->showMinimized();
         return;
     }
+    // A still picture of the monitor hides the rearranging.
+    const bool covered = coverScreen();
     if (state == SW_SHOWMAXIMIZED) {
         widget()->showMaximized();
     } else {
@@ -322,6 +324,9 @@ void Zezoz2Dlg::setShowState(int32_t state) {
         showLeftPanel(false);
     }
     relayout();
+    if (covered) {
+        uncoverScreen();
+    }
 }
 
 void Zezoz2Dlg::setScreenLayout(int32_t layout) {

@@ -84,6 +84,8 @@ void Zezoz2Dlg::onLogin() {
         IMSClose(&_ims);
         _ims = nullptr;
     }
+    // A copy of the program for the second monitor logs in with it.
+    _loginPassword = password;
     if (_ims) {
         // The server knows the typed password, or its salted digest in the editions that encrypt.
         _typedPassword = edition().usesEncryptedFolder()
@@ -93,11 +95,13 @@ void Zezoz2Dlg::onLogin() {
         showButton(4118, false);
         const LRESULT imsResult = sendMessage(getSafeHwnd(), WM_IMS_LOGIN, 0, 0);
         if (imsResult < 0) {
+            wipeLoginPassword();
             postMessage(getSafeHwnd(), WM_LOGIN, 0, 0);
             return;
         }
     }
     startAfterLogin();
+    wipeLoginPassword();
     onSetupChanged(kUserSettingsGroups);
 }
 

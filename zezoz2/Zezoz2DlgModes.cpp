@@ -146,9 +146,7 @@ void Zezoz2Dlg::startAfterLogin() {
     }
     const bool live = user.hasRight(kLiveRight);
     const bool playback = user.hasRight(kPlaybackRight);
-    enableButton(4104, live);
-    enableButton(4105, playback || user.hasRight(kLocalPlaybackRight | kBackupPlaybackRight));
-    enableButton(4106, live || playback || user.hasRight(kSetupRight));
+    followUserRights();
     using zezoz2::CommandLineInfo;
     switch (_commandLineInfo.service) {
     case CommandLineInfo::kServiceLive:
@@ -185,8 +183,9 @@ void Zezoz2Dlg::startAfterLogin() {
     } else if (playback) {
         changeMode(kPlaybackMode);
     }
-    // The secondary-monitor programs come later; the setting is read as they will read it.
-    Setup::getInstance()->getInt(kSetupSecondaryMonitor, 0);
+    if (Setup::getInstance()->getInt(kSetupSecondaryMonitor, 0) > 0) {
+        startSecondaryPrograms();
+    }
 }
 
 void Zezoz2Dlg::connectFromCommandLine() {

@@ -60,6 +60,7 @@ uint32_t maskOf(IDispatch* object, const char16_t* name) {
 void Zezoz2Dlg::createPanels() {
     _volumePopup = std::make_unique<AudioVolumeController>(this);
     _volumePopup->create(this);
+    createScreenCover();
     const LnfLayout page = theme().getLayout(4);
     _ptzPanel = std::make_unique<PtzPanel>();
     _ptzPanel->create(page.x, page.y, page.width, page.height, this);

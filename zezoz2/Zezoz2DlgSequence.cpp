@@ -74,8 +74,7 @@ void Zezoz2Dlg::stopSequence() {
     if (ImageButton* control = button(kSequenceButton)) {
         control->invalidate(false);
     }
-    _control.setProperty(kReconnectable,
-                         Variant::boolean(Setup::getInstance()->getBool(kSetupLiveReconnectable, true)));
+    _control.setProperty(kReconnectable, Variant::boolean(_applied.reconnectable));
     if (!_connectedFavorite && _dvrPanel) {
         _dvrPanel->setEventPopupAllowed(true);
     }

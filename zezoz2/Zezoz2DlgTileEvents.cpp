@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageRadioButton.h"
+#include "zezoz2/EventPopuper.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/TextInPanel.h"
@@ -59,8 +60,11 @@ void Zezoz2Dlg::onCameraDblClicked() {
         _layout = 0;
         checkButton(4108);
         _control.setProperty(kLayoutProperty, Variant::i4(0));
+    } else if (_eventPopuper) {
+        // One tile after one tile: the layout from before the event pop-up.
+        _eventPopuper->stopTimer();
+        setScreenLayout(_previousLayout != 0 ? _previousLayout : _eventPopuper->savedLayout());
     } else {
-        // The event pop-up's remembered layout comes with the pop-up.
         setScreenLayout(_previousLayout);
     }
     if (_mode == kPlaybackMode && _textInPanel) {

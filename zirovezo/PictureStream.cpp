@@ -8,6 +8,7 @@
 
 #include "codec/ColorConverter.h"
 #include "codec/MediaFrame.h"
+#include "platform/gfx/ImageEncoders.h"
 #include "zirovezo/screen/DrawingContext.h"
 
 namespace {
@@ -20,17 +21,7 @@ bool writeAll(IStream* stream, const void* data, size_t size) {
 
 } // namespace
 
-bool findImageEncoder(const std::string& mimeType, std::string& format, std::string* error) {
-    for (const QByteArray& type : QImageWriter::supportedMimeTypes()) {
-        if (type.toStdString() == mimeType) {
-            // The writer's format of that type: the sub-type ("png", "jpeg").
-            format = mimeType.substr(mimeType.find('/') + 1);
-            return true;
-        }
-    }
-    if (error) *error += "No image encoder for " + mimeType;
-    return false;
-}
+using platform::gfx::findImageEncoder;
 
 PictureStreamArea::PictureStreamArea(const std::string& mimeType) {
     try {

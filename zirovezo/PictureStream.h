@@ -28,9 +28,6 @@ private:
     std::string _format;
 };
 
-// The image writer's format name for a MIME type; false, with error appended to, when none exists.
-bool findImageEncoder(const std::string& mimeType, std::string& format, std::string* error = nullptr);
-
 // A decoded frame's YV12 planes (rows yStride and chromaStride apart, back to back when 0) as a JPEG
 // picture, upright, in a new stream over the area; null when the area cannot be grown, the planes cannot
 // be converted or the picture not written.

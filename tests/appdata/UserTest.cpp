@@ -149,3 +149,28 @@ TEST_F(UserTest, TheHundredAndFirstUserIsRefused) {
     EXPECT_EQ(user->getPassword(), ""); // given back as it was
     EXPECT_EQ(sqliteShell(path, "SELECT COUNT(*) FROM users;"), "100\n");
 }
+
+TEST_F(UserTest, TheLoggedInUsersCopyFollowsItsRowAndLosesEveryRightWithIt) {
+    users->open(path, false);
+    User* alice = addUser("alice", "wonder", kRightLive | kRightSetup);
+    User* bob = addUser("bob", "builder");
+    ASSERT_EQ(authorizer->login("alice", "wonder"), Authorizer::kLoggedIn);
+
+    User other = *bob;
+    other.setAuthority(kAllRights);
+    ASSERT_TRUE(users->update(other));
+    EXPECT_EQ(authorizer->user().getAuthority(), kRightLive | kRightSetup) << "another user's row";
+
+    User edited = *alice;
+    edited.setName("Alice");
+    edited.setAuthority(kRightPlayback);
+    ASSERT_TRUE(users->update(edited));
+    EXPECT_EQ(authorizer->user().getName(), "Alice");
+    EXPECT_EQ(authorizer->user().getAuthority(), kRightPlayback);
+    EXPECT_EQ(authorizer->user().getPassword(), passwordDigest("wonder"));
+
+    ASSERT_TRUE(users->remove(other));
+    EXPECT_EQ(authorizer->user().getAuthority(), kRightPlayback);
+    ASSERT_TRUE(users->remove(edited));
+    EXPECT_EQ(authorizer->user().getAuthority(), 0u);
+}

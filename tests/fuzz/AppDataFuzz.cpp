@@ -43,7 +43,7 @@ void loadAppData(const std::string& path) {
     const std::string target = fuzz::scratchFolder() + "/app.sdb";
     for (const char* password : {"", "s3cret"}) {
         try {
-            AppDataFile::load(path, password, target);
+            AppDataFile::load(path, password, target, target + ".reference");
         } catch (const Exception&) {
         }
     }

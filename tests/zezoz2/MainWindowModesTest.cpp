@@ -88,7 +88,8 @@ TEST_F(MainWindowModesTest, RightsAndTheServiceChooseTheStartingMode) {
 }
 
 TEST_F(MainWindowModesTest, EveryButtonFollowsTheModeAndTheConnectionState) {
-    // Visible and enabled, by command, in the state named.
+    // Visible and enabled, by command, in the state named. No sequence is stored, so the sequence button
+    // (4143) is disabled.
     using States = std::map<uint32_t, std::pair<bool, bool>>;
     struct Step {
         const char* name;
@@ -98,13 +99,13 @@ TEST_F(MainWindowModesTest, EveryButtonFollowsTheModeAndTheConnectionState) {
     const Step steps[] = {
         {"live after login", [](Zezoz2Dlg&) {},
          {{4104, {true, true}}, {4105, {true, true}}, {4106, {true, true}}, {4107, {false, true}},
-          {4142, {true, false}}, {4143, {true, true}}, {4144, {true, false}}, {4145, {false, true}},
+          {4142, {true, false}}, {4143, {true, false}}, {4144, {true, false}}, {4145, {false, true}},
           {4146, {false, false}}, {4147, {false, false}}, {4122, {true, false}}, {4132, {true, false}},
           {4133, {true, false}}, {4135, {true, false}}, {4117, {true, false}}, {4118, {true, true}},
           {4119, {false, true}}, {4120, {true, true}}, {4121, {false, true}}, {4099, {false, true}},
           {4097, {true, true}}}},
         {"playback", [](Zezoz2Dlg& window) { window.changeMode(Zezoz2Dlg::kPlaybackMode); },
-         {{4142, {false, false}}, {4143, {false, true}}, {4144, {true, false}}, {4146, {true, false}},
+         {{4142, {false, false}}, {4143, {false, false}}, {4144, {true, false}}, {4146, {true, false}},
           {4147, {true, false}}, {4122, {true, false}}, {4133, {true, true}}, {4134, {true, true}},
           {4135, {true, true}}, {4137, {false, false}}, {4148, {false, false}}, {4149, {false, false}},
           {4150, {false, true}}, {4151, {false, true}}}},
@@ -116,7 +117,7 @@ TEST_F(MainWindowModesTest, EveryButtonFollowsTheModeAndTheConnectionState) {
          {{4106, {true, true}}, {4107, {false, true}}, {4144, {true, false}}, {4146, {true, false}},
           {4147, {true, false}}}},
         {"live again", [](Zezoz2Dlg& window) { window.changeMode(Zezoz2Dlg::kLiveMode); },
-         {{4142, {true, false}}, {4143, {true, true}}, {4146, {false, false}}, {4147, {false, false}},
+         {{4142, {true, false}}, {4143, {true, false}}, {4146, {false, false}}, {4147, {false, false}},
           {4133, {true, false}}, {4137, {false, true}}, {4138, {false, true}}, {4148, {false, true}},
           {4149, {false, true}}, {4151, {false, false}}}},
     };

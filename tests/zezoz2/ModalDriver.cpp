@@ -64,6 +64,8 @@ void ModalDriver::reset() {
     _dialogs.clear();
     _files.clear();
     _lastDialog = nullptr;
+    _splashSteps.clear();
+    _splashes = 0;
 }
 
 std::vector<std::wstring> ModalDriver::texts() const {
@@ -75,7 +77,7 @@ std::vector<std::wstring> ModalDriver::texts() const {
 }
 
 void ModalDriver::shown(QWidget* window) {
-    if (_claimed && _claimed()) {
+    if (answerSplash(window) || (_claimed && _claimed())) {
         return;
     }
     if (auto* box = qobject_cast<QMessageBox*>(window)) {

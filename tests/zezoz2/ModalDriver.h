@@ -3,10 +3,13 @@
 #include <QMessageBox>
 #include <QPointer>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+class CSplashWindow;
 class LoginDialog;
 class QWidget;
 namespace platform::ui {
@@ -58,6 +61,20 @@ public:
         });
     }
     void chooseFile(const std::string& path) { _files.push_back(path); }
+    // The splash: each step for the next splash that shows, while it still shows; the splashes shown.
+    void splash(std::function<void(CSplashWindow&)> step) { _splashSteps.push_back(std::move(step)); }
+    int splashes() const { return _splashes; }
+
+    // The next user editor, filled in as the operator does: the name typed, the rights boxes clicked in
+    // order, the password (when given) set through the password dialog, with the current one typed where it
+    // is asked, then OK.
+    struct UserEntry {
+        std::wstring name;
+        std::vector<uint32_t> clicks;
+        std::optional<std::wstring> password;
+        std::wstring currentPassword;
+    };
+    void editUser(const UserEntry& entry);
     bool dialogsDone() const { return _dialogs.empty() && _files.empty(); }
 
 private:
@@ -85,6 +102,10 @@ private:
     QPointer<QWidget> _lastDialog;
     std::vector<std::string> _files;
     std::function<bool()> _claimed;
+    // Runs the next splash step on a splash that shows; false for any other window.
+    bool answerSplash(QWidget* window);
+    std::vector<std::function<void(CSplashWindow&)>> _splashSteps;
+    int _splashes = 0;
 };
 
 // Ends the running main window's modal loop without the close question.

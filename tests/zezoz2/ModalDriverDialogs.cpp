@@ -7,6 +7,7 @@
 #include "ModalDriver.h"
 #include "platform/ui/Dialog.h"
 #include "zezoz2/ProgramState.h"
+#include "zezoz2/SplashWindow.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 bool ModalDriver::answerDialog(QWidget* modal) {
@@ -51,6 +52,26 @@ bool ModalDriver::answerDialog(QWidget* modal) {
     QTimer::singleShot(0, [step, dialog, shown] {
         if (shown) {
             EXPECT_TRUE(step(*dialog)) << "a dialog of another class showed";
+        }
+    });
+    return true;
+}
+
+bool ModalDriver::answerSplash(QWidget* window) {
+    auto* splash = dynamic_cast<CSplashWindow*>(platform::ui::CWnd::fromWidget(window));
+    if (!splash) {
+        return false;
+    }
+    ++_splashes;
+    if (_splashSteps.empty()) {
+        return true;
+    }
+    auto step = _splashSteps.front();
+    _splashSteps.erase(_splashSteps.begin());
+    // From the start-up's wait, once it runs; the splash may have gone by then.
+    QTimer::singleShot(0, [step] {
+        if (CSplashWindow* shown = CSplashWindow::current()) {
+            step(*shown);
         }
     });
     return true;

@@ -256,7 +256,8 @@ TEST_F(ProgramTest, StartUpFailuresShowTheFatalBoxAndEndWithStatusOne) {
 
 TEST_F(ProgramTest, TheOldDatabaseNameIsTakenOver) {
     fs::create_directories(dataFile(""));
-    sqliteShell(dataFile("app.sdb"), "CREATE TABLE marker(x); INSERT INTO marker VALUES (7);");
+    // The loaded file holds the tables of the one in use.
+    sqliteShell(dataFile("app.sdb"), "CREATE TABLE stale(x); CREATE TABLE marker(x); INSERT INTO marker VALUES (7);");
     sqliteShell(dataFile("app.db"), "CREATE TABLE stale(x);");
     closeWhenLoggedIn();
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));

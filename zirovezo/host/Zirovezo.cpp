@@ -3,6 +3,7 @@
 #include "basekit/Exception.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
+#include "platform/com/Stream.h"
 #include "platform/com/Types.h"
 
 using namespace platform::com;
@@ -40,6 +41,7 @@ constexpr DISPID kSendAlarmResetCommand = 0x12B;
 constexpr DISPID kGetLiveSiteInfo = 0x12C;
 constexpr DISPID kGetLivePtzPresetLabels = 0x12D;
 constexpr DISPID kGetLiveDvrStatus = 0x12E;
+constexpr DISPID kGetScreenshotEx = 0x12F;
 constexpr DISPID kGetAbleToPtzControl = 0x130;
 constexpr DISPID kGetPlaybackSiteInfo = 0x220;
 
@@ -357,6 +359,33 @@ void Zirovezo::BackupSectionSelected(int32_t section) {
 
 void Zirovezo::EnableSetupScreenInput(bool enable) {
     invoke(kEnableSetupScreenInput, {Variant::boolean(enable)});
+}
+
+bool Zirovezo::GetScreenshotEx(std::vector<uint8_t>& picture, std::wstring& error) {
+    IDispatch* held = nullptr;
+    BSTR text = nullptr;
+    Variant made;
+    const HRESULT result =
+        _site.call(kGetScreenshotEx, {Variant::byRef(VT_DISPATCH, &held), Variant::byRef(VT_BSTR, &text)}, &made);
+    error = bstrText(text);
+    SysFreeString(text);
+    ComPtr<IStream> stream;
+    if (held) {
+        held->QueryInterface(IID_IStream, stream.putVoid());
+        held->Release();
+    }
+    check(result);
+    picture.clear();
+    uint64_t size = 0;
+    if (stream && stream->GetSize(&size) == S_OK && stream->Seek(0, STREAM_SEEK_SET, nullptr) == S_OK) {
+        picture.resize(size);
+        uint32_t read = 0;
+        if (stream->Read(picture.data(), static_cast<uint32_t>(size), &read) != S_OK) {
+            read = 0;
+        }
+        picture.resize(read);
+    }
+    return truth(made) && !picture.empty();
 }
 
 } // namespace zirovezo::host

@@ -106,6 +106,8 @@ public:
     // The section chosen from the control's section list; 0 cancels the backup.
     void BackupSectionSelected(int32_t section);
     void EnableSetupScreenInput(bool enable);
+    // The viewer's picture as the control's PNG stream; false with the control's error text when it failed.
+    bool GetScreenshotEx(std::vector<uint8_t>& picture, std::wstring& error);
 
 private:
     SiteInfo siteInfo(DISPID id, int16_t camera);

@@ -7,13 +7,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-RecorderSimulator::RecorderSimulator(const RecorderConfig& config, uint16_t port) : _config(config) {
+RecorderSimulator::RecorderSimulator(const RecorderConfig& config, uint16_t port, uint32_t loopbackAddress)
+    : _config(config) {
+    if ((loopbackAddress >> 24) != 127) {
+        throw std::invalid_argument("recorder simulator listens on loopback only");
+    }
     _listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     const int reuse = 1;
     ::setsockopt(_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = htonl(loopbackAddress);
     address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||

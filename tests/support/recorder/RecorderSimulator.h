@@ -12,13 +12,14 @@
 #include "support/recorder/RecorderConfig.h"
 #include "support/recorder/RecorderConnection.h"
 
-// A simulated recorder listening on 127.0.0.1 at a port the system picks (or the one given). Every accepted
-// connection gets a RecorderConnection with the configuration in force when it was accepted. Every
-// connection calls the packet handler in force: setPacketHandler waits for the calls of the old one to
-// end, so its owner may go away afterwards.
+// A simulated recorder listening on 127.0.0.1 (or another loopback address given, in host order) at a port
+// the system picks (or the one given). Every accepted connection gets a RecorderConnection with the
+// configuration in force when it was accepted. Every connection calls the packet handler in force:
+// setPacketHandler waits for the calls of the old one to end, so its owner may go away afterwards.
 class RecorderSimulator {
 public:
-    explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig(), uint16_t port = 0);
+    explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig(), uint16_t port = 0,
+                               uint32_t loopbackAddress = 0x7F000001);
     RecorderSimulator(const RecorderSimulator&) = delete;
     RecorderSimulator& operator=(const RecorderSimulator&) = delete;
     ~RecorderSimulator();
