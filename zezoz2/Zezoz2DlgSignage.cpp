@@ -1,6 +1,5 @@
 // The digital-signage import: the folder chosen, its pictures checked on a worker with the import progress
 // dialog open, the valid ones handed to the control, and the transfer followed in the same dialog.
-#include "platform/com/Bstr.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/FolderDialog.h"
 #include "platform/ui/MessageBox.h"
