@@ -58,6 +58,8 @@
 #include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/GpsPanel.h"
 #include "zezoz2/TextInPanel.h"
+#include "zezoz2/DigitalSignageValidator.h"
+#include "zezoz2/ProgressDialog.h"
 #include "zezoz2/ReplicaDialog.h"
 #include "zezoz2/SplashWindow.h"
 
@@ -551,6 +553,18 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     case WM_BACKUP_COMPLETED: onBackupCompleted(static_cast<int32_t>(wParam)); return 0;
     case WM_BACKUP_CANCEL: _control.CancelBackup(); return 0;
     case WM_RESERVED: return 0;
+    // Remote setup: the web setup page and the digital-signage import.
+    case WM_OPEN_WEB_SETUP: onOpenWebSetup(); return 0;
+    case WM_SIGNAGE_CHECK:
+    case WM_SIGNAGE_START:
+    case WM_SIGNAGE_STARTED:
+    case WM_SIGNAGE_OVER_LIMIT:
+    case WM_SIGNAGE_PROGRESS:
+    case WM_SIGNAGE_FINISHED:
+    case WM_SIGNAGE_FAILED:
+    case WM_SIGNAGE_CANCELLED:
+    case WM_SIGNAGE_CANCEL:
+    case WM_SIGNAGE_VALIDATE: return onSignageMessage(message, wParam, lParam);
     default: break;
     }
     return CDialog::windowProc(message, wParam, lParam);
@@ -576,6 +590,9 @@ void Zezoz2Dlg::teardown() {
     _dvrPanel.reset();
     _textInPanel.reset();
     _gpsPanel.reset();
+    // A running signage check ends while the control can still answer it.
+    _signageQuestionOpen = false;
+    endSignageCheck(false);
     if (_control.exists()) {
         _control.revokeDropTarget();
         _control.invoke(kCleanup);

@@ -364,6 +364,10 @@ void Zezoz2Dlg::onControlEvent(DISPID id, const ControlSiteArgs& args) {
         break;
     case kLiveDataReceived: onGpsSentence(argText(args, 3)); break;
     case kLiveSyncOptionsReceived: onLiveSyncOptionsReceived(argWord(args, 0)); break;
-    default: onPlaybackEvent(id, args); break;
+    default:
+        if (!onSetupEvent(id, args)) {
+            onPlaybackEvent(id, args);
+        }
+        break;
     }
 }

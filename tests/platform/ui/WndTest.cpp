@@ -187,6 +187,30 @@ TEST_F(WndTest, DestroyTellsParentThenChildrenAndFreesTheWidgets) {
     EXPECT_EQ(parent.getDlgItem(5), nullptr);
 }
 
+// A list that deletes its scroll bars, its siblings created after it, when it is destroyed.
+class Owner : public Probe {
+public:
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_DESTROY) {
+            companion.reset();
+        }
+        return Probe::windowProc(message, wParam, lParam);
+    }
+    std::unique_ptr<Probe> companion = std::make_unique<Probe>();
+};
+
+TEST_F(WndTest, AChildThatDeletesItsSiblingsOnDestroyLeavesThemOutOfTheParentsDestroy) {
+    Probe parent;
+    ASSERT_TRUE(parent.create(L"", L"", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    Owner owner;
+    ASSERT_TRUE(owner.create(L"", L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 1));
+    ASSERT_TRUE(owner.companion->create(L"", L"", WS_CHILD, CRect(0, 10, 10, 20), &parent, 2));
+    parent.destroyWindow();
+    EXPECT_EQ(owner.companion, nullptr);
+    EXPECT_EQ(owner.count(WM_DESTROY), 1u);
+    EXPECT_EQ(parent.getDlgItem(2), nullptr);
+}
+
 TEST_F(WndTest, AChildThatOutlivesItsParentObjectForgetsIt) {
     auto child = std::make_unique<Probe>();
     {
