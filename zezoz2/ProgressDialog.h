@@ -33,6 +33,9 @@ public:
     void showResult(bool success, const std::wstring& firstLine, const wchar_t* secondLine);
     void showStopped(const std::wstring& firstLine);
     void refreshTexts();
+    // The stored lines that refreshTexts shows.
+    void setFirstLine(const std::wstring& text) { _firstLine = text; }
+    void setSecondLine(const std::wstring& text) { _secondLine = text; }
 
     // The window the dialog is centred on; the parent when null.
     platform::ui::CWnd* centringWindow = nullptr;

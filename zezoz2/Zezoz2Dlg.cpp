@@ -56,6 +56,8 @@
 #include "zezoz2/EventSearchPanel.h"
 #include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/TextInPanel.h"
+#include "zezoz2/DigitalSignageValidator.h"
+#include "zezoz2/ProgressDialog.h"
 
 using namespace platform::ui;
 using platform::com::Variant;
@@ -197,6 +199,7 @@ void Zezoz2Dlg::initialize() {
     widget()->setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     _keyFilter = std::make_unique<KeyFilter>(*this);
     createControl();
+    _importProgress = std::make_unique<ProgressDialog>(this);
     int version[4] = {0, 0, 0, 0};
     std::swscanf(_control.Version().c_str(), L"%d.%d.%d.%d", &version[0], &version[1], &version[2], &version[3]);
     AppConstants::getInstance()->setControlRevision(version[3]);
@@ -534,6 +537,18 @@ LRESULT Zezoz2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     // The event pop-up comes with its program.
     case WM_EVENT_POPUP:
     case WM_POPUP_CAMERA: return 0;
+    // Remote setup: the web setup page and the digital-signage import.
+    case WM_OPEN_WEB_SETUP: onOpenWebSetup(); return 0;
+    case WM_SIGNAGE_CHECK:
+    case WM_SIGNAGE_START:
+    case WM_SIGNAGE_STARTED:
+    case WM_SIGNAGE_OVER_LIMIT:
+    case WM_SIGNAGE_PROGRESS:
+    case WM_SIGNAGE_FINISHED:
+    case WM_SIGNAGE_FAILED:
+    case WM_SIGNAGE_CANCELLED:
+    case WM_SIGNAGE_CANCEL:
+    case WM_SIGNAGE_VALIDATE: return onSignageMessage(message, wParam, lParam);
     default: break;
     }
     return CDialog::windowProc(message, wParam, lParam);
@@ -553,6 +568,8 @@ void Zezoz2Dlg::teardown() {
     _ptzPanel.reset();
     _dvrPanel.reset();
     _textInPanel.reset();
+    // A running signage check ends while the control can still answer it.
+    endSignageCheck(false);
     if (_control.exists()) {
         _control.revokeDropTarget();
         _control.invoke(kCleanup);

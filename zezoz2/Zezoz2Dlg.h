@@ -31,6 +31,7 @@ class Favorite;
 class ImageButton;
 class PaintableWnd;
 class PopupMenu;
+class ProgressDialog;
 class ProviderTable;
 class ImageRadioButton;
 class PtzPanel;
@@ -257,6 +258,37 @@ public:
     size_t currentStorage() const { return _currentStorage; }
     // A storage of the menu chosen (command 4146): the transport and the tabs wait for the change.
     void chooseStorage(size_t index);
+
+    // Remote setup: the control's setup events (Zezoz2DlgSetup.cpp) and the digital-signage import
+    // (Zezoz2DlgSignage.cpp).
+    static constexpr uint32_t WM_SIGNAGE_CHECK = 0x522;
+    static constexpr uint32_t WM_SIGNAGE_START = 0x523;
+    static constexpr uint32_t WM_SIGNAGE_STARTED = 0x524;
+    static constexpr uint32_t WM_SIGNAGE_OVER_LIMIT = 0x525;
+    static constexpr uint32_t WM_SIGNAGE_PROGRESS = 0x526;
+    static constexpr uint32_t WM_SIGNAGE_FINISHED = 0x527;
+    static constexpr uint32_t WM_SIGNAGE_FAILED = 0x528;
+    static constexpr uint32_t WM_SIGNAGE_CANCELLED = 0x529;
+    static constexpr uint32_t WM_SIGNAGE_CANCEL = 0x52A;
+    static constexpr uint32_t WM_OPEN_WEB_SETUP = 0x52D;
+    // Ours: the signage worker has a file checked on this thread, where the control lives (lParam the path as
+    // a const std::wstring*); the answer is the control's result.
+    static constexpr uint32_t WM_SIGNAGE_VALIDATE = 0x531;
+    static constexpr uint32_t kRemoteSetupRight = 0x1000000;
+    static constexpr uint32_t kRemoteUpgradeRight = 0x2000000;
+    class DigitalSignageValidator;
+    // The web setup page the control announced last.
+    const std::wstring& webSetupAddress() const { return _webSetupAddress; }
+    // The setup import's progress dialog; null before the start-up made it.
+    ProgressDialog* importProgress() const { return _importProgress.get(); }
+    // A setup event of the control by dispatch id; false for an event that is not one handled here.
+    bool onSetupEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    void startDigitalSignageImport(int16_t handle, int32_t type, uint64_t maxSize);
+    void refuseSetupImport(int16_t handle, int32_t type);
+    platform::ui::LRESULT onSignageMessage(uint32_t message, platform::ui::WPARAM wParam, platform::ui::LPARAM lParam);
+
+    // The web setup page (Zezoz2DlgWebSetup.cpp).
+    void onOpenWebSetup();
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -504,4 +536,28 @@ private:
     std::unique_ptr<AudioVolumeController> _volumePopup;
     ZeroconfServiceBrowser _discovery;
     std::unique_ptr<AutoSiteTreeBox> _autoSiteTree;
+
+    // Remote setup and the digital-signage import.
+    void onSetupConnected(const platform::com::ControlSite::EventArgs& args);
+    void onSetupDisconnected(const platform::com::ControlSite::EventArgs& args);
+    void onUpgradeReadyReceived(const std::wstring& packageCode, int32_t infoLength, bool littleEndian);
+    void onUpgradeFailed(int32_t reason);
+    void onExportReceived(int16_t handle, int32_t type);
+    void onImportReceived(int16_t handle, int32_t type, uint64_t maxSize);
+    // The zone tools get the event's account; the password goes through a pipe.
+    void startZoneTool(const char* program, const platform::com::ControlSite::EventArgs& args);
+    void enableSetupScreenInput(bool enable);
+    // Makes the language of the settings current again before a dialog of the setup.
+    void restoreLanguage();
+    void answerSetupImport(int16_t handle, int32_t type, bool state, const std::vector<std::wstring>& files);
+    bool onSignageTransferEvent(DISPID id, const platform::com::ControlSite::EventArgs& args);
+    void runSignageProgress();
+    // Cancels and joins a running check; refuse also refuses its request.
+    void endSignageCheck(bool refuse);
+    std::wstring _webSetupAddress;
+    std::unique_ptr<DigitalSignageValidator> _signageValidator;
+    // The terminal notices of checks that were ended and joined before their notice came.
+    int32_t _staleSignageNotices = 0;
+    bool _signageRestart = false;
+    std::unique_ptr<ProgressDialog> _importProgress;
 };

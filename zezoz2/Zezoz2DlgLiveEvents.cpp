@@ -365,6 +365,10 @@ void Zezoz2Dlg::onControlEvent(DISPID id, const ControlSiteArgs& args) {
     // The GPS sentence (the fourth text) goes to the GPS panel, which comes with its program.
     case kLiveDataReceived: break;
     case kLiveSyncOptionsReceived: onLiveSyncOptionsReceived(argWord(args, 0)); break;
-    default: onPlaybackEvent(id, args); break;
+    default:
+        if (!onSetupEvent(id, args)) {
+            onPlaybackEvent(id, args);
+        }
+        break;
     }
 }

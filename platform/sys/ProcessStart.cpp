@@ -1,13 +1,12 @@
 #include "platform/sys/ProcessStart.h"
 
-#include <spawn.h>
+#include "platform/sys/Spawn.h"
+
 #include <sys/wait.h>
 
 #include <cctype>
 #include <cerrno>
 #include <thread>
-
-extern char** environ;
 
 namespace platform::sys {
 namespace {
@@ -34,34 +33,10 @@ std::string linuxFileName(const std::string& windowsName) {
     return windowsName;
 }
 
-namespace {
-// The child's id, or 0 when it could not be started.
-pid_t spawn(const std::string& path, const std::vector<std::string>& arguments, const std::string& workingFolder) {
-    std::vector<std::string> texts;
-    texts.reserve(arguments.size() + 1);
-    texts.push_back(path);
-    texts.insert(texts.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& text : texts) {
-        argv.push_back(text.data());
-    }
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (!workingFolder.empty()) {
-        posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
-    }
-    pid_t child = 0;
-    const int result = posix_spawn(&child, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return result == 0 ? child : 0;
-}
-} // namespace
 
 bool startProcess(const std::string& path, const std::vector<std::string>& arguments,
-                  const std::string& workingFolder) {
-    const pid_t child = spawn(path, arguments, workingFolder);
+                  const std::string& workingFolder, const std::optional<PipedSecret>& secret) {
+    const pid_t child = spawn(path, arguments, workingFolder, secret);
     if (child == 0) {
         return false;
     }
@@ -73,8 +48,8 @@ bool startProcess(const std::string& path, const std::vector<std::string>& argum
 }
 
 std::optional<int> runProcess(const std::string& path, const std::vector<std::string>& arguments,
-                              const std::string& workingFolder) {
-    const pid_t child = spawn(path, arguments, workingFolder);
+                              const std::string& workingFolder, const std::optional<PipedSecret>& secret) {
+    const pid_t child = spawn(path, arguments, workingFolder, secret);
     if (child == 0) {
         return std::nullopt;
     }

@@ -3,8 +3,13 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include "platform/sys/ChildProcess.h"
 #include "platform/sys/ProcessStart.h"
 #include "support/TempDir.h"
 
@@ -54,6 +59,73 @@ TEST(ProcessStartTest, RunWaitsForTheExitStatus) {
     EXPECT_EQ(platform::sys::runProcess("/bin/true", {}, folder.path()), 0);
     EXPECT_EQ(platform::sys::runProcess("/bin/sh", {"-c", "kill -9 $$"}, folder.path()), 128 + 9);
     EXPECT_EQ(platform::sys::runProcess(folder.file("missing"), {}, folder.path()), std::nullopt);
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The secret goes on a pipe named by the last argument, never on the command line.
+TEST(ProcessStartTest, ASecretReachesTheChildOnAPipeOnly) {
+    TempDir folder;
+    const std::string script = "n=${1#/passwdfd:}; cat /proc/self/cmdline > cmdline; cat <&$n > secret";
+    const platform::sys::PipedSecret secret{"/passwdfd:", "p@ss word;$(id)"};
+    EXPECT_EQ(platform::sys::runProcess("/bin/sh", {"-c", script, "sh"}, folder.path(), secret), 0);
+    EXPECT_EQ(fileText(folder.file("secret")), "p@ss word;$(id)");
+    EXPECT_EQ(fileText(folder.file("cmdline")).find("p@ss"), std::string::npos);
+
+    // A secret larger than a pipe holds is refused rather than left waiting for its reader.
+    const platform::sys::PipedSecret huge{"/passwdfd:", std::string(1 << 20, 'x')};
+    EXPECT_EQ(platform::sys::runProcess("/bin/true", {}, folder.path(), huge), std::nullopt);
+}
+
+// A program started meanwhile does not inherit another program's secret.
+TEST(ProcessStartTest, ASecretIsInheritedByItsOwnChildOnly) {
+    TempDir folder;
+    auto holder = platform::sys::ChildProcess::start("/bin/sh", {"-c", "exec sleep 1000", "sh"}, folder.path(),
+                                                      platform::sys::PipedSecret{"/passwdfd:", "secret"});
+    ASSERT_NE(holder, nullptr);
+    const std::string pipe = std::filesystem::read_symlink("/proc/" + std::to_string(holder->id()) + "/fd/3");
+    ASSERT_EQ(pipe.rfind("pipe:", 0), 0u) << pipe;
+    EXPECT_EQ(platform::sys::runProcess("/bin/sh", {"-c", "ls -l /proc/$$/fd > fds"}, folder.path()), 0);
+    const std::string fds = fileText(folder.file("fds"));
+    EXPECT_NE(fds.find(" -> "), std::string::npos);
+    EXPECT_EQ(fds.find(pipe), std::string::npos) << fds;
+}
+
+TEST(ProcessStartTest, AKeptChildIsEndedAndReaped) {
+    TempDir folder;
+    auto sleeper = platform::sys::ChildProcess::start("/bin/sleep", {"1000"}, folder.path());
+    ASSERT_NE(sleeper, nullptr);
+    EXPECT_FALSE(sleeper->hasEnded());
+    const pid_t id = sleeper->id();
+    sleeper->end();
+    EXPECT_TRUE(sleeper->hasEnded());
+    // Reaped: the id names no child of ours any more.
+    EXPECT_EQ(::waitpid(id, nullptr, WNOHANG), -1);
+
+    // One that ignores the request is killed. It says on a fifo when it ignores it.
+    ASSERT_EQ(::mkfifo(folder.file("ready").c_str(), 0600), 0);
+    auto stubborn = platform::sys::ChildProcess::start(
+        "/bin/sh", {"-c", "trap '' TERM; echo > ready; while :; do sleep 1; done"}, folder.path());
+    ASSERT_NE(stubborn, nullptr);
+    std::ifstream(folder.file("ready")).get();
+    stubborn->end();
+    EXPECT_TRUE(stubborn->hasEnded());
+
+    // One that has ended by itself, and the destructor of one still running.
+    auto quick = platform::sys::ChildProcess::start("/bin/true", {}, folder.path());
+    ASSERT_NE(quick, nullptr);
+    quick->end();
+    EXPECT_TRUE(quick->hasEnded());
+    auto running = platform::sys::ChildProcess::start("/bin/sleep", {"1000"}, folder.path());
+    ASSERT_NE(running, nullptr);
+    const pid_t runningId = running->id();
+    running.reset();
+    EXPECT_EQ(::waitpid(runningId, nullptr, WNOHANG), -1);
+
+    EXPECT_EQ(platform::sys::ChildProcess::start(folder.file("missing"), {}, folder.path()), nullptr);
 }
 
 } // namespace
