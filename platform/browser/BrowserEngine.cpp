@@ -23,6 +23,7 @@
 namespace platform::browser {
 namespace {
 struct EngineState {
+    bool started = false;
     QWebEngineProfile* profile = nullptr;
     std::vector<Browser*> browsers;
     std::vector<std::unique_ptr<Browser>> popups;
@@ -89,7 +90,7 @@ std::string BrowserEngine::chromiumFlags(const std::string& given, bool root, bo
 
 bool BrowserEngine::start() {
     EngineState& engine = state();
-    if (engine.profile) {
+    if (engine.started) {
         return true;
     }
     if (!QCoreApplication::instance() || !helperProgramExists()) {
@@ -100,20 +101,16 @@ bool BrowserEngine::start() {
         chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), geteuid() == 0, hasGpuDevice(),
                       QGuiApplication::platformName().toStdString());
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
-    // A profile without a storage name keeps everything in memory.
-    engine.profile = new QWebEngineProfile();
-    engine.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    engine.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    QObject::connect(engine.profile, &QWebEngineProfile::downloadRequested, engine.profile, &promptForDownload);
+    engine.started = true;
     qAddPostRoutine(&BrowserEngine::shutdown);
     return true;
 }
 
-bool BrowserEngine::isStarted() { return state().profile != nullptr; }
+bool BrowserEngine::isStarted() { return state().started; }
 
 void BrowserEngine::shutdown() {
     EngineState& engine = state();
-    if (!engine.profile) {
+    if (!engine.started) {
         return;
     }
     for (Browser* browser : std::vector<Browser*>(engine.browsers)) {
@@ -130,14 +127,24 @@ void BrowserEngine::shutdown() {
     engine.popups.clear();
     delete engine.profile;
     engine.profile = nullptr;
+    engine.started = false;
     qRemovePostRoutine(&BrowserEngine::shutdown);
 }
 
 void BrowserEngine::quitMessageLoop() { wake(); }
 
 QWebEngineProfile* BrowserEngine::profile() {
-    start();
-    return state().profile;
+    EngineState& engine = state();
+    if (!engine.profile && start()) {
+        // The engine itself starts with the first profile. One without a storage name keeps everything in
+        // memory.
+        engine.profile = new QWebEngineProfile();
+        engine.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        engine.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        QObject::connect(engine.profile, &QWebEngineProfile::downloadRequested, engine.profile,
+                         &promptForDownload);
+    }
+    return engine.profile;
 }
 
 std::size_t BrowserEngine::browserCount() { return state().browsers.size(); }
@@ -152,7 +159,7 @@ void BrowserEngine::removed(Browser& browser) {
                                     [&browser](const auto& kept) { return kept.get() == &browser; });
     if (popup != engine.popups.end()) {
         // The pop-up is still inside its own call: it goes once that has returned.
-        QTimer::singleShot(0, engine.profile, [gone = popup->release()] { delete gone; });
+        QTimer::singleShot(0, QCoreApplication::instance(), [gone = popup->release()] { delete gone; });
         engine.popups.erase(popup);
     }
     if (engine.browsers.empty()) {
