@@ -1,9 +1,11 @@
 // The sanitizers' defaults for every test program and program of a sanitizer build (linked only there). Built
 // into the program, they hold whichever environment ctest gives a test, and in the programs a test starts.
 
-// A test may ask for more memory than there is, to see the failure handled.
+// A test may ask for more memory than there is, to see the failure handled. The browser engine (Qt WebEngine,
+// not instrumented) frees some of its own objects with a sized delete of a base class: its mismatches are
+// the engine's, and the check cannot be limited to one library.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:new_delete_type_mismatch=0";
 }
 
 // A report makes the program end with a failure.
