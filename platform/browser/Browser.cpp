@@ -120,6 +120,7 @@ QWebEnginePage* Browser::openPopup() {
     Browser& popup = BrowserEngine::adoptPopup(std::move(made));
     const ui::CRect rect(0, 0, kPopupWidth, kPopupHeight);
     if (!popup.createOver(makeView(popup), ui::WS_VISIBLE | ui::WS_CAPTION | ui::WS_SYSMENU, rect, nullptr, 0)) {
+        BrowserEngine::removed(popup);
         return nullptr;
     }
     return popup.page();
