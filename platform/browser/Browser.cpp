@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "platform/browser/BrowserEngine.h"
@@ -74,6 +75,8 @@ bool Browser::loadFile(const std::string& path) {
     }
     const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     _localPage = url.toString().toStdString();
+    // The program's own page reaches the web (map tiles, say).
+    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     page()->load(url);
     return true;
 }

@@ -102,7 +102,6 @@ bool BrowserEngine::start() {
                       QGuiApplication::platformName().toStdString());
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
     engine.started = true;
-    qAddPostRoutine(&BrowserEngine::shutdown);
     return true;
 }
 
@@ -143,6 +142,8 @@ QWebEngineProfile* BrowserEngine::profile() {
         engine.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
         QObject::connect(engine.profile, &QWebEngineProfile::downloadRequested, engine.profile,
                          &promptForDownload);
+        // Registered after the engine's own clean-up, so it runs before it.
+        qAddPostRoutine(&BrowserEngine::shutdown);
     }
     return engine.profile;
 }
