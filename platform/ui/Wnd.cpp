@@ -198,8 +198,11 @@ void CWnd::destroyWindow() {
         return;
     }
     windowProc(WM_DESTROY, 0, 0);
+    // A child's own destruction may delete a sibling (a view's scroll bars): only those still here go.
     for (CWnd* child : std::vector<CWnd*>(_children)) {
-        child->destroyWindow();
+        if (std::find(_children.begin(), _children.end(), child) != _children.end()) {
+            child->destroyWindow();
+        }
     }
     QWidget* widget = _widget;
     _widget = nullptr;

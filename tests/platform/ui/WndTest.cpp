@@ -187,6 +187,30 @@ TEST_F(WndTest, DestroyTellsParentThenChildrenAndFreesTheWidgets) {
     EXPECT_EQ(parent.getDlgItem(5), nullptr);
 }
 
+// A view whose scroll bars are its siblings deletes them when it is destroyed.
+TEST_F(WndTest, AChildDeletedByASiblingsDestructionIsNotDestroyedAgain) {
+    class Owner : public Probe {
+    public:
+        LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+            if (message == WM_DESTROY) {
+                sibling.reset();
+            }
+            return Probe::windowProc(message, wParam, lParam);
+        }
+        std::unique_ptr<Probe> sibling;
+    };
+    Probe parent;
+    ASSERT_TRUE(parent.create(L"", L"", WS_POPUP, CRect(0, 0, 100, 100), nullptr, 0));
+    Owner owner;
+    ASSERT_TRUE(owner.create(L"", L"", WS_CHILD, CRect(0, 0, 10, 10), &parent, 1));
+    owner.sibling = std::make_unique<Probe>();
+    ASSERT_TRUE(owner.sibling->create(L"", L"", WS_CHILD, CRect(10, 0, 20, 10), &parent, 2));
+    parent.destroyWindow();
+    EXPECT_EQ(nullptr, owner.sibling);
+    EXPECT_EQ(1u, owner.count(WM_DESTROY));
+    EXPECT_EQ(0u, owner.getSafeHwnd());
+}
+
 TEST_F(WndTest, AChildThatOutlivesItsParentObjectForgetsIt) {
     auto child = std::make_unique<Probe>();
     {
