@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -27,6 +26,8 @@ struct EngineState {
     QWebEngineProfile* profile = nullptr;
     std::vector<Browser*> browsers;
     std::vector<std::unique_ptr<Browser>> popups;
+    // Pop-ups whose windows are gone; each is still inside its own call when it closes.
+    std::vector<std::unique_ptr<Browser>> closed;
     QEventLoop* waiting = nullptr;
 };
 
@@ -124,6 +125,7 @@ void BrowserEngine::shutdown() {
         engine.waiting = nullptr;
     }
     engine.popups.clear();
+    engine.closed.clear();
     delete engine.profile;
     engine.profile = nullptr;
     engine.started = false;
@@ -150,7 +152,10 @@ QWebEngineProfile* BrowserEngine::profile() {
 
 std::size_t BrowserEngine::browserCount() { return state().browsers.size(); }
 
-void BrowserEngine::added(Browser& browser) { state().browsers.push_back(&browser); }
+void BrowserEngine::added(Browser& browser) {
+    state().closed.clear();
+    state().browsers.push_back(&browser);
+}
 
 void BrowserEngine::removed(Browser& browser) {
     EngineState& engine = state();
@@ -159,8 +164,7 @@ void BrowserEngine::removed(Browser& browser) {
     const auto popup = std::find_if(engine.popups.begin(), engine.popups.end(),
                                     [&browser](const auto& kept) { return kept.get() == &browser; });
     if (popup != engine.popups.end()) {
-        // The pop-up is still inside its own call: it goes once that has returned.
-        QTimer::singleShot(0, QCoreApplication::instance(), [gone = popup->release()] { delete gone; });
+        engine.closed.push_back(std::move(*popup));
         engine.popups.erase(popup);
     }
     if (engine.browsers.empty()) {

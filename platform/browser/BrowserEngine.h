@@ -40,7 +40,7 @@ private:
     friend class Browser;
     static void added(Browser& browser);
     static void removed(Browser& browser);
-    // Pop-ups belong to the engine; each goes once its window is gone.
+    // Pop-ups belong to the engine; each goes after its window, with the next browser made or the shut-down.
     static Browser& adoptPopup(std::unique_ptr<Browser> popup);
 };
 
