@@ -158,6 +158,11 @@ TEST_F(BrowserPromptsTest, PermissionRequestsAreRefused) {
 }
 
 TEST_F(BrowserPromptsTest, APageWithACertificateErrorIsRefused) {
+#if defined(__SANITIZE_THREAD__)
+    // The engine checks certificates with NSS, whose store takes SQLite's locks in orders of its own on the
+    // engine's threads; suppressing SQLite's reports would hide ours.
+    GTEST_SKIP() << "the engine's certificate store is not for the thread checker";
+#endif
     TempDir folder;
     SelfSignedHttpsServer https(folder.path());
     ASSERT_FALSE(https.address().empty()) << "openssl s_server did not start";
