@@ -1,9 +1,11 @@
 // The sanitizers' defaults for every test program and program of a sanitizer build (linked only there). Built
 // into the program, they hold whichever environment ctest gives a test, and in the programs a test starts.
 
-// A test may ask for more memory than there is, to see the failure handled.
+// A test may ask for more memory than there is, to see the failure handled. The browser engine (Qt WebEngine,
+// not instrumented) frees some of its own objects with a sized delete of a base class: its mismatches are
+// the engine's, and the check cannot be limited to one library.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:new_delete_type_mismatch=0";
 }
 
 // A report makes the program end with a failure.
@@ -33,6 +35,19 @@ extern "C" const char* __tsan_default_suppressions() {
            // The bus library takes its own connection and close locks in either order (both taken inside
            // libdbus, on one thread, while the discovery look-up closes its bus connection).
            "deadlock:libdbus-1.so.3\n"
+           // The browser engine (Chromium inside Qt WebEngine, not instrumented) runs its own threads and
+           // synchronises them, and its hand-overs to the user-interface thread, in ways the checker cannot
+           // see. Our code runs on the user-interface thread only and is never called from the engine's
+           // threads, so a race with a frame of the engine in either stack is the engine's own.
+           "called_from_lib:libQt6WebEngineCore.so.6\n"
+           "race:libQt6WebEngineCore.so.6\n"
+           // The system libraries its threads use: the event library of its message pumps, the device
+           // monitor and the font configuration.
+           "called_from_lib:libevent-2.1.so.7\n"
+           "race:libevent-2.1.so.7\n"
+           "called_from_lib:libudev.so.1\n"
+           "race:libudev.so.1\n"
+           "race:libfontconfig.so.1\n"
            // Xlib destroys a display lock of its own that is still held when the program ends.
            "mutex:libX11.so.6\n";
 }

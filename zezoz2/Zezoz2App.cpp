@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdio>
 
+#include "platform/browser/BrowserEngine.h"
 #include "platform/com/ControlRegistration.h"
 #include "platform/gfx/Font.h"
 #include "platform/sys/Folders.h"
@@ -32,6 +33,7 @@ int Zezoz2App::run(int argc, char** argv) {
     _status = kExitClosed;
     initInstance(argc, argv);
     ProgramState::setMainWindow(nullptr);
+    exitInstance();
     return _status;
 }
 
@@ -45,6 +47,8 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
     static int qtArgc = 1;
     if (!QCoreApplication::instance()) {
         qtArgc = argc > 0 ? 1 : 0;
+        // The embedded browser draws with contexts shared among its windows.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         _application = std::make_unique<QApplication>(qtArgc, argv);
         platform::gfx::useDialogFace();
     }
@@ -54,6 +58,10 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
     }
     ProgramState::setProgramFolder(_programFolder);
     if (!registerControl()) {
+        _status = kExitStartFailed;
+        return false;
+    }
+    if (!platform::browser::BrowserEngine::start()) {
         _status = kExitStartFailed;
         return false;
     }
@@ -68,6 +76,11 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
     }
     ProgramState::setMainWindow(nullptr);
     return false;
+}
+
+void Zezoz2App::exitInstance() {
+    // Every browser closes, and the engine goes once the last one has.
+    platform::browser::BrowserEngine::shutdown();
 }
 
 bool Zezoz2App::registerControl() {

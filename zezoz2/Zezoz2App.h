@@ -9,7 +9,8 @@
 class QApplication;
 
 // The main program's application object: parses the command line, makes sure the viewer control is
-// registered for the user, sets the locale and runs the main window until it closes.
+// registered for the user, starts the embedded browser, sets the locale, runs the main window until it
+// closes and shuts the browser down.
 class Zezoz2App {
 public:
     // Exit statuses of the program.
@@ -37,6 +38,7 @@ private:
     // False with nothing shown when it must not run; the status says why.
     bool initInstance(int argc, char** argv);
     bool registerControl();
+    void exitInstance();
 
     std::string _programFolder;
     zezoz2::CommandLineInfo _commandLineInfo;

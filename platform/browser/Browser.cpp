@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
+#include <QWebEngineSettings>
 #include <QWebEngineView>
 
 #include "platform/browser/BrowserEngine.h"
@@ -74,6 +75,8 @@ bool Browser::loadFile(const std::string& path) {
     }
     const QUrl url = QUrl::fromLocalFile(file.absoluteFilePath());
     _localPage = url.toString().toStdString();
+    // The program's own page reaches the web (map tiles, say).
+    page()->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
     page()->load(url);
     return true;
 }
@@ -120,6 +123,7 @@ QWebEnginePage* Browser::openPopup() {
     Browser& popup = BrowserEngine::adoptPopup(std::move(made));
     const ui::CRect rect(0, 0, kPopupWidth, kPopupHeight);
     if (!popup.createOver(makeView(popup), ui::WS_VISIBLE | ui::WS_CAPTION | ui::WS_SYSMENU, rect, nullptr, 0)) {
+        BrowserEngine::removed(popup);
         return nullptr;
     }
     return popup.page();

@@ -49,7 +49,8 @@ public:
 
     // False, loading nothing, unless the address is an absolute http or https address with a host.
     bool loadUrl(const std::wstring& address);
-    // A local page, which the view may show; a page's links still lead only to http and https.
+    // A local page, which the view may show and which may reach the web; its links still lead only to http
+    // and https.
     bool loadFile(const std::string& path);
     void setLoadFinished(std::function<void(bool ok)> finished) { _loadFinished = std::move(finished); }
 

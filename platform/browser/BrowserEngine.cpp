@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
-#include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 
@@ -23,9 +22,12 @@
 namespace platform::browser {
 namespace {
 struct EngineState {
+    bool started = false;
     QWebEngineProfile* profile = nullptr;
     std::vector<Browser*> browsers;
     std::vector<std::unique_ptr<Browser>> popups;
+    // Pop-ups whose windows are gone; each is still inside its own call when it closes.
+    std::vector<std::unique_ptr<Browser>> closed;
     QEventLoop* waiting = nullptr;
 };
 
@@ -89,7 +91,7 @@ std::string BrowserEngine::chromiumFlags(const std::string& given, bool root, bo
 
 bool BrowserEngine::start() {
     EngineState& engine = state();
-    if (engine.profile) {
+    if (engine.started) {
         return true;
     }
     if (!QCoreApplication::instance() || !helperProgramExists()) {
@@ -100,20 +102,15 @@ bool BrowserEngine::start() {
         chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), geteuid() == 0, hasGpuDevice(),
                       QGuiApplication::platformName().toStdString());
     qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
-    // A profile without a storage name keeps everything in memory.
-    engine.profile = new QWebEngineProfile();
-    engine.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
-    engine.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
-    QObject::connect(engine.profile, &QWebEngineProfile::downloadRequested, engine.profile, &promptForDownload);
-    qAddPostRoutine(&BrowserEngine::shutdown);
+    engine.started = true;
     return true;
 }
 
-bool BrowserEngine::isStarted() { return state().profile != nullptr; }
+bool BrowserEngine::isStarted() { return state().started; }
 
 void BrowserEngine::shutdown() {
     EngineState& engine = state();
-    if (!engine.profile) {
+    if (!engine.started) {
         return;
     }
     for (Browser* browser : std::vector<Browser*>(engine.browsers)) {
@@ -128,21 +125,37 @@ void BrowserEngine::shutdown() {
         engine.waiting = nullptr;
     }
     engine.popups.clear();
+    engine.closed.clear();
     delete engine.profile;
     engine.profile = nullptr;
+    engine.started = false;
     qRemovePostRoutine(&BrowserEngine::shutdown);
 }
 
 void BrowserEngine::quitMessageLoop() { wake(); }
 
 QWebEngineProfile* BrowserEngine::profile() {
-    start();
-    return state().profile;
+    EngineState& engine = state();
+    if (!engine.profile && start()) {
+        // The engine itself starts with the first profile. One without a storage name keeps everything in
+        // memory.
+        engine.profile = new QWebEngineProfile();
+        engine.profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+        engine.profile->setHttpCacheType(QWebEngineProfile::MemoryHttpCache);
+        QObject::connect(engine.profile, &QWebEngineProfile::downloadRequested, engine.profile,
+                         &promptForDownload);
+        // Registered after the engine's own clean-up, so it runs before it.
+        qAddPostRoutine(&BrowserEngine::shutdown);
+    }
+    return engine.profile;
 }
 
 std::size_t BrowserEngine::browserCount() { return state().browsers.size(); }
 
-void BrowserEngine::added(Browser& browser) { state().browsers.push_back(&browser); }
+void BrowserEngine::added(Browser& browser) {
+    state().closed.clear();
+    state().browsers.push_back(&browser);
+}
 
 void BrowserEngine::removed(Browser& browser) {
     EngineState& engine = state();
@@ -151,8 +164,7 @@ void BrowserEngine::removed(Browser& browser) {
     const auto popup = std::find_if(engine.popups.begin(), engine.popups.end(),
                                     [&browser](const auto& kept) { return kept.get() == &browser; });
     if (popup != engine.popups.end()) {
-        // The pop-up is still inside its own call: it goes once that has returned.
-        QTimer::singleShot(0, engine.profile, [gone = popup->release()] { delete gone; });
+        engine.closed.push_back(std::move(*popup));
         engine.popups.erase(popup);
     }
     if (engine.browsers.empty()) {

@@ -21,8 +21,8 @@ public:
     static std::string chromiumFlags(const std::string& given, bool root, bool gpuDevice,
                                      const std::string& platformName);
 
-    // Sets the flags and makes the profile; false when the engine's helper program is missing.
-    // Starting again does nothing.
+    // Sets the flags; false when the engine's helper program is missing. The engine itself starts with the
+    // first browser. Starting again does nothing.
     static bool start();
     static bool isStarted();
     // Closes every browser through its handler, waits until the last is gone, then releases the profile.
@@ -31,7 +31,7 @@ public:
     // A handler whose last browser has closed: lets a waiting shut-down finish.
     static void quitMessageLoop();
 
-    // Starts the engine when needed.
+    // Starts the engine when needed; null when it cannot start.
     static QWebEngineProfile* profile();
     // Browsers whose windows exist.
     static std::size_t browserCount();
@@ -40,7 +40,7 @@ private:
     friend class Browser;
     static void added(Browser& browser);
     static void removed(Browser& browser);
-    // Pop-ups belong to the engine; each goes once its window is gone.
+    // Pop-ups belong to the engine; each goes after its window, with the next browser made or the shut-down.
     static Browser& adoptPopup(std::unique_ptr<Browser> popup);
 };
 

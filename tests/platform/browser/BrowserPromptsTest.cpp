@@ -1,5 +1,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QWebEngineCertificateError>
 #include <QWebEngineDownloadRequest>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -154,4 +155,26 @@ TEST_F(BrowserPromptsTest, PermissionRequestsAreRefused) {
                       L" e => document.title = 'geo ' + e.code); 1");
     ASSERT_TRUE(answered.wait());
     EXPECT_EQ(L"geo 1", browser.title()); // PERMISSION_DENIED
+}
+
+TEST_F(BrowserPromptsTest, APageWithACertificateErrorIsRefused) {
+#if defined(__SANITIZE_THREAD__)
+    // The engine checks certificates with NSS, whose store takes SQLite's locks in orders of its own on the
+    // engine's threads; suppressing SQLite's reports would hide ours.
+    GTEST_SKIP() << "the engine's certificate store is not for the thread checker";
+#endif
+    TempDir folder;
+    SelfSignedHttpsServer https(folder.path());
+    ASSERT_FALSE(https.address().empty()) << "openssl s_server did not start";
+    Browser browser;
+    ASSERT_TRUE(browser.create(CRect(0, 0, 320, 240), &host, 1000));
+    int errors = 0;
+    QObject::connect(browser.page(), &QWebEnginePage::certificateError, [&](const QWebEngineCertificateError&) {
+        ++errors;
+    });
+    EXPECT_FALSE(loadAndWait(browser, wide("https://" + https.address() + "/")));
+    EXPECT_GE(errors, 1);
+    // The server's own page (its cipher list) never shows.
+    EXPECT_EQ(std::wstring::npos,
+              scriptResult(browser, L"document.body ? document.body.innerText : ''").toString().toStdWString().find(L"Cipher"));
 }

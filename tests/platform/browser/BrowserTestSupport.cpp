@@ -5,6 +5,14 @@
 #include <QTimer>
 #include <QWebEnginePage>
 
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
 #include "platform/ui/Styles.h"
 
 void Waiter::set() {
@@ -139,6 +147,69 @@ void RecordingHandler::onBeforeClose(platform::browser::Browser& browser) {
     std::erase(popups, &browser);
     if (changed) {
         changed();
+    }
+}
+
+SelfSignedHttpsServer::SelfSignedHttpsServer(const std::string& folder) {
+    const std::string key = folder + "/key.pem", certificate = folder + "/certificate.pem";
+    const std::vector<std::string> make = {"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                           "ec_paramgen_curve:prime256v1", "-nodes", "-keyout", key, "-out",
+                                           certificate, "-subj", "/CN=127.0.0.1", "-days", "1"};
+    const std::vector<std::string> serve = {"openssl", "s_server", "-accept", "127.0.0.1:0", "-cert", certificate,
+                                            "-key", key, "-www"};
+    const auto spawn = [](const std::vector<std::string>& words, int output) {
+        std::vector<char*> argv;
+        for (const std::string& word : words) {
+            argv.push_back(const_cast<char*>(word.c_str()));
+        }
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        if (output >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, output, 1);
+        } else {
+            posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        }
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = -1;
+        if (posix_spawnp(&pid, "openssl", &actions, nullptr, argv.data(), environ) != 0) {
+            pid = -1;
+        }
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    };
+    int status = 0;
+    const pid_t maker = spawn(make, -1);
+    if (maker < 0 || waitpid(maker, &status, 0) != maker || status != 0) {
+        return;
+    }
+    int pipe[2];
+    if (pipe2(pipe, O_CLOEXEC) != 0) {
+        return;
+    }
+    _pid = spawn(serve, pipe[1]);
+    close(pipe[1]);
+    // A line names the port it listens on: "ACCEPT 127.0.0.1:port".
+    std::string line;
+    char c;
+    while (_pid >= 0 && read(pipe[0], &c, 1) == 1) {
+        if (c != '\n') {
+            line += c;
+        } else if (line.rfind("ACCEPT ", 0) == 0) {
+            _address = line.substr(7);
+            break;
+        } else {
+            line.clear();
+        }
+    }
+    close(pipe[0]);
+}
+
+SelfSignedHttpsServer::~SelfSignedHttpsServer() {
+    if (_pid > 0) {
+        kill(_pid, SIGTERM);
+        waitpid(_pid, nullptr, 0);
     }
 }
 

@@ -70,6 +70,22 @@ public:
     std::function<void()> changed;
 };
 
+// An HTTPS server on 127.0.0.1 with a certificate signed by itself (openssl s_server, its status page),
+// made in the folder; ended with the object.
+class SelfSignedHttpsServer {
+public:
+    explicit SelfSignedHttpsServer(const std::string& folder);
+    ~SelfSignedHttpsServer();
+    SelfSignedHttpsServer(const SelfSignedHttpsServer&) = delete;
+    SelfSignedHttpsServer& operator=(const SelfSignedHttpsServer&) = delete;
+    // "127.0.0.1:port"; empty when the server did not start.
+    const std::string& address() const { return _address; }
+
+private:
+    int _pid = -1;
+    std::string _address;
+};
+
 // A top-level window that hosts the browsers of a test.
 class HostWindow : public platform::ui::CWnd {
 public:

@@ -112,3 +112,34 @@ TEST_F(BrowserViewTest, ALocalPageOfTheViewShowsAndRunsScripts) {
     EXPECT_EQ(QVariant(QString("here")), scriptResult(browser, L"where()"));
     EXPECT_FALSE(browser.loadFile(folder.path() + "/missing.html"));
 }
+
+TEST_F(BrowserViewTest, ALocalPageLeadsOnlyToTheWeb) {
+    TempDir folder;
+    const std::string other = folder.path() + "/other.html";
+    std::ofstream(other) << colouredPage("other", "#ff0000");
+    const std::string file = folder.path() + "/map.html";
+    std::ofstream(file) << colouredPage("map", "#ffffff", "<a id=\"other\" href=\"other.html\">other</a>");
+    server.play(HttpScript::reply(colouredPage("tiles", "#ffffff")));
+    Browser browser;
+    ASSERT_TRUE(browser.create(CRect(0, 0, 320, 240), &host, 1000));
+    Waiter loaded;
+    std::vector<std::pair<bool, std::wstring>> loads;
+    browser.setLoadFinished([&](bool ok) {
+        loads.emplace_back(ok, browser.url());
+        loaded.set();
+    });
+    ASSERT_TRUE(browser.loadFile(file));
+    ASSERT_TRUE(loaded.wait());
+    loaded.reset();
+    // Another local file is refused; a web page is not.
+    scriptResult(browser, L"document.getElementById('other').click(); 1");
+    ASSERT_TRUE(loaded.wait());
+    loaded.reset();
+    scriptResult(browser, wide("location.href = 'http://" + server.address() + "/tiles'; 1"));
+    ASSERT_TRUE(loaded.wait());
+    ASSERT_EQ(3u, loads.size());
+    EXPECT_FALSE(loads[1].first);
+    EXPECT_EQ(std::wstring::npos, loads[1].second.find(L"other.html"));
+    EXPECT_TRUE(loads[2].first);
+    EXPECT_EQ(L"tiles", browser.title());
+}
