@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/browser/Browser.h"
+#include "zezoz2/CefClientHandler.h"
 #include "zezoz2/GpsMapPage.h"
 
 // The GPS panel's map page in the program's embedded browser. Scripts given while a page loads wait for
@@ -12,6 +13,8 @@
 class GpsBrowserPage : public GpsMapPage {
 public:
     static constexpr uint32_t kBrowserId = 1;
+
+    GpsBrowserPage() : _browser(&_handler) {}
 
     // The page as a child of the panel; null when the browser cannot be made.
     static std::unique_ptr<GpsMapPage> make(platform::ui::CWnd& panel, const platform::gfx::CRect& place);
@@ -24,6 +27,8 @@ public:
 private:
     void loaded(bool ok);
 
+    // The page's browser and the pop-ups its page opens.
+    CefClientHandler _handler;
     platform::browser::Browser _browser;
     std::wstring _loadedScript;
     bool _loading = false;
