@@ -46,6 +46,7 @@
 #include "zezoz2/Zezoz2App.h"
 #include "vazava/storage/FileStorage.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -58,18 +59,6 @@ constexpr uint32_t kStoragePasswordEdit = 318;
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 20000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void useLanguage(int32_t languageId) {

@@ -33,6 +33,7 @@
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 namespace fs = std::filesystem;
 using platform::com::Variant;
@@ -47,18 +48,6 @@ const char* const kLater = "$GPRMC,123520,A,4807.100,N,01131.100,W,023.0,,230394
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void command(uint32_t id) {

@@ -37,6 +37,7 @@
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 using platform::gfx::CRect;
 using platform::gfx::CSize;
@@ -50,18 +51,6 @@ Zezoz2Dlg& mainWindow() {
 
 CalendarSearchPanel& panel() {
     return *mainWindow().calendarPanel();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void command(uint32_t id) {

@@ -34,6 +34,7 @@
 #include "zezoz2/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 using uikit_test::mouseClick;
 
@@ -41,18 +42,6 @@ namespace {
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 void command(uint32_t id) {

@@ -44,6 +44,7 @@
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 namespace {
 
@@ -232,18 +233,6 @@ void writeBackupFolder(const std::string& folder) {
     playerstorage::write(folder + "/b.strg", 1);
     std::ofstream crafted(folder + "/crafted.strg", std::ios::binary);
     crafted << std::string(5000, '\x5A');
-}
-
-bool pumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // While it lives, the calling thread loses the rights to bypass file permissions (root's included);

@@ -30,6 +30,7 @@
 #include "zezoz2/SecondaryMonitorPrograms.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 namespace fs = std::filesystem;
 
@@ -41,18 +42,6 @@ Zezoz2Dlg& mainWindow() {
 
 bool twoScreens() {
     return QGuiApplication::screens().size() >= 2;
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
 }
 
 // The arguments a running process was started with, its program first.

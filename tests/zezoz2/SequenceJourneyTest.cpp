@@ -40,6 +40,7 @@
 #include "zezoz2/SequenceSetupPage.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace platform::ui;
 using Clock = std::chrono::steady_clock;
@@ -55,18 +56,6 @@ Zezoz2Dlg& mainWindow() {
 struct WindowCloser {
     ~WindowCloser() { closeMainWindow(); }
 };
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 15000) {
-    const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
 
 RecorderConfig recorder(int32_t refusal = 0) {
     RecorderConfig config;

@@ -27,6 +27,7 @@
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 namespace {
 namespace Layout = zezoz2::MainWindowLayout;
@@ -35,18 +36,6 @@ using platform::gfx::CSize;
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
-}
-
-bool pumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        platform::ui::pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 // Pixels of the rectangle that are near white: the on-screen text over the dark test picture.

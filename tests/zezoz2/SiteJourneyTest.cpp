@@ -38,6 +38,7 @@
 #include "zezoz2/SiteSetupDialog.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace platform::ui;
 using E = SiteSetupDialog;
@@ -58,18 +59,6 @@ bool near(uint32_t pixel, uint32_t rgb) {
         if (std::abs(static_cast<int>((pixel >> shift) & 0xFF) - static_cast<int>((rgb >> shift) & 0xFF)) > 28) {
             return false;
         }
-    }
-    return true;
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 10000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return true;
 }

@@ -13,6 +13,7 @@
 #include "platform/ui/WindowChannel.h"
 #include "support/TempDir.h"
 #include "support/Unprivileged.h"
+#include "support/ui/PumpUntil.h"
 
 namespace {
 using namespace platform::ui;
@@ -35,18 +36,6 @@ public:
     std::atomic<int> shows{0};
     WPARAM lastWParam = 0;
 };
-
-bool pumpUntil(const std::function<bool()>& condition) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        pumpMessages();
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 class WindowChannelTest : public ::testing::Test {
 protected:

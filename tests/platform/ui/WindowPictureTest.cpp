@@ -10,6 +10,7 @@
 #include "platform/ui/RepaintRequest.h"
 #include "platform/ui/WindowPicture.h"
 #include "platform/ui/Wnd.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace platform::ui;
 
@@ -29,17 +30,6 @@ public:
     std::atomic<int> paints{0};
     std::function<void()> onPaint;
 };
-
-// Pumps until the condition holds or ten seconds pass.
-template <class Condition>
-bool pumpUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition() && std::chrono::steady_clock::now() < deadline) {
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return condition();
-}
 
 QImage solid(int width, int height, QRgb colour) {
     QImage image(width, height, QImage::Format_RGB32);

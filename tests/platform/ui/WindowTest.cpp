@@ -11,6 +11,7 @@
 #include "basekit/thread/Thread.h"
 #include "platform/ui/Window.h"
 #include "QtApp.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace platform::ui;
 
@@ -35,21 +36,6 @@ public:
     std::mutex mutex;
     std::vector<Message> received;
 };
-
-// Pumps until the condition holds or two seconds pass.
-template <class Condition>
-bool pumpUntil(Condition condition) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > 2000) {
-            return false;
-        }
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 class WindowTest : public ::testing::Test {
 protected:

@@ -7,22 +7,7 @@
 #include <vector>
 
 #include "platform/ui/Window.h"
-
-// Pumps the calling thread's window messages until done() holds; false when the time ran out.
-inline bool pumpUntil(const std::function<bool()>& done,
-                      std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        platform::ui::pumpMessages();
-        if (done()) {
-            return true;
-        }
-        if (std::chrono::steady_clock::now() > deadline) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-}
+#include "support/ui/PumpUntil.h"
 
 // A message as a window received it.
 struct WindowMessage {

@@ -12,22 +12,11 @@
 #include "platform/ui/Window.h"
 #include "support/net/LoopbackPort.h"
 #include "zezoz2/GpsPanel.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace platform::ui;
 
 namespace {
-
-bool pumpUntil(const std::function<bool()>& done) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        pumpMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
-}
 
 // The map page: what the panel loaded and ran, on the UI thread.
 struct RecordedMap : GpsMapPage {

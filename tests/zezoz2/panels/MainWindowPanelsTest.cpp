@@ -37,6 +37,7 @@
 #include "zezoz2/TextInPanel.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace platform::ui;
 using uikit_test::mouseClick;
@@ -48,18 +49,6 @@ namespace {
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
-}
-
-bool pumpUntil(const std::function<bool()>& done, int milliseconds = 8000) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end) {
-            return false;
-        }
-        pumpMessages();
-        QTest::qWait(5);
-    }
-    return true;
 }
 
 // The PTZ commands (not presets) the recorder received: camera, code and argument.
