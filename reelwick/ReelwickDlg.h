@@ -129,6 +129,8 @@ private:
     bool _timelineShown = false;
     bool _fullScreen = false;
     bool _firstRequestSent = false;
+    // The day whose slices were asked for last; a late time report may move the calendar off it.
+    Date _pickedDay;
     bool _timelineFilled = false;
     bool _pending = false;
     int32_t _pendingKind = kPendingNone;

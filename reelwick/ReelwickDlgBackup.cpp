@@ -124,6 +124,7 @@ void ReelwickDlg::onDayPicked() {
         return;
     }
     const Date day = _timeline->calendar()->getSelectedDate();
+    _pickedDay = day;
     const DATE from = reelwick::toDate(DateTime(day, Time(0, 0, 0, 0)));
     if (!_firstRequestSent) {
         _firstRequestSent = true;
@@ -157,7 +158,7 @@ void ReelwickDlg::onTimeSlices(const VARIANT* slices) {
             bar.addDayList(day, list);
         }
     });
-    const DateTime first = _timeline->firstRecordedTime(_timeline->calendar()->getSelectedDate());
+    const DateTime first = _timeline->firstRecordedTime(_pickedDay);
     if (first.getDate().getWord() != Date::kInvalidWord) {
         _control.Play(0, kPlayTypeJump, reelwick::toDate(first), latest(), kForward, 1);
     }

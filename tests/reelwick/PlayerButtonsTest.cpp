@@ -4,6 +4,8 @@
 #include "PlayerStorage.h"
 #include "platform/com/SafeArray.h"
 #include "platform/com/Variant.h"
+#include "platform/com/VariantDate.h"
+#include "platform/sys/TickClock.h"
 #include "reelwick/EventValues.h"
 #include "platform/ui/ControlNotify.h"
 #include "platform/ui/Messages.h"
@@ -85,6 +87,26 @@ TEST_F(PlayerButtons, TheFirstRecordingWhilePlayingPausesAndJumpsOnceTheControlH
     ASSERT_TRUE(pumpUntil([&] { return fired(0x108) > pauses; }));
     EXPECT_FALSE(dialog().hasPendingAction());
     EXPECT_TRUE(landsAt(at(5, 10, 0)));
+}
+
+TEST_F(PlayerButtons, APickedDayIsJumpedToThoughALateTimeReportMovesTheCalendarBack) {
+    // The day picked as a click picks it, then a time of the first day's play reported before the
+    // picked day's slices come.
+    panel().calendar()->selectDate(Date(2024, 3, 6), false);
+    panel().notifyParent(TimeLinePanel::kDayPicked);
+    const Variant empty = Variant::text(L"");
+    const Variant late = Variant::dateValue(platform::com::toVariantDate(at(5, 10, 0, 5)));
+    dialog().onControlEvent(0x107, {&empty, &empty, &empty, &late});
+    EXPECT_EQ(panel().calendar()->getSelectedDate(), Date(2024, 3, 5));
+    {
+        // Later than the half second in which the control drops a jump like the one before it.
+        const uint32_t now = platform::sys::getTickCount();
+        platform::sys::setTickSource([now] { return now + 1000; });
+        const bool jumped = pumpUntil([&] { return panel().currentTime() == at(6, 0, 0); });
+        platform::sys::setTickSource(nullptr);
+        ASSERT_TRUE(jumped);
+    }
+    EXPECT_EQ(panel().calendar()->getSelectedDate(), Date(2024, 3, 6));
 }
 
 namespace {

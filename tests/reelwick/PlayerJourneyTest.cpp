@@ -87,6 +87,9 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     press(ReelwickDlg::kTimeline);
     EXPECT_TRUE(player.isTimelineShown());
     EXPECT_EQ(player.childRect(panel()), CRect(0, 568 - 160, 960, 568));
+    // The control lays its screen out again and redraws the current picture, which ends with a pause
+    // report too; a play sent before that would take its place.
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 2; }));
 
     // 2. and 3. Play forward, faster on each press: the time moves the red line on.
     std::vector<int32_t> speeds;
@@ -100,7 +103,7 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     ASSERT_TRUE(pumpUntil([&] { return before < panel().currentTime(); }));
     press(ReelwickDlg::kPause);
     EXPECT_EQ(player.buttonState().mode(), PlaybackButtonState::kIdle);
-    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 2; }));
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 3; }));
 
     // 4. Another day picked on the calendar jumps to its first recording; a double click on the first
     // day's part of the second section jumps back, and the calendar follows without a request.
@@ -113,7 +116,7 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     ASSERT_TRUE(pumpUntil([&] { return panel().currentTime().getDate() == Date(2024, 3, 6); }));
     EXPECT_EQ(panel().currentTime().getHour(), 0);
     // That jump, too, ends with a pause report.
-    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 3; }));
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 4; }));
     shown("player_second_day");
     const DateTime onSixth = panel().currentTime();
     // Four minutes before the current time at ten seconds a pixel.
@@ -130,7 +133,7 @@ TEST_F(PlayerJourney, AStorageFilePlaysThroughItsCalendarTimelineAndButtons) {
     EXPECT_EQ(panel().currentTime(), at(5, 23, 57));
     ASSERT_TRUE(pumpUntil([&] { return panel().calendar()->getSelectedDate() == Date(2024, 3, 5); }));
     EXPECT_EQ(panel().selectedSection(), panel().bar()->highestSection());
-    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 4; }));
+    ASSERT_TRUE(pumpUntil([&] { return fired(0x108) == 5; }));
 
     // 5. The last recording while playing: a pause first, the jump when the control has paused.
     press(ReelwickDlg::kPlayForward);
