@@ -5,6 +5,7 @@
 #include "FuzzTarget.h"
 #include "appdata/AppDataFile.h"
 #include "appdata/ConnectionItem.h"
+#include "appdata/SettingsFile.h"
 #include "appdata/Setup.h"
 #include "basekit/Buffer.h"
 #include "basekit/Exception.h"
@@ -34,7 +35,7 @@ void importSettings(const std::string& path) {
     }();
     (void)opened;
     try {
-        setup->importFrom(path);
+        SettingsFile::load(*setup, path);
     } catch (const Exception&) {
     }
 }

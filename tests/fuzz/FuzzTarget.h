@@ -29,6 +29,7 @@ int fuzzJpeg(const uint8_t* data, size_t size);
 int fuzzImsp(const uint8_t* data, size_t size);
 int fuzzMpeg4(const uint8_t* data, size_t size);
 int fuzzDdns(const uint8_t* data, size_t size);
+int fuzzGps(const uint8_t* data, size_t size);
 
 namespace fuzz {
 // A folder of the process's own, made on first use and removed at exit.

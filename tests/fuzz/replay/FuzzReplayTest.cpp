@@ -19,7 +19,8 @@ const std::map<std::string, Target> kTargets = {
     {"storage", fuzzStorage}, {"protocol", fuzzProtocol}, {"theme", fuzzTheme},
     {"language", fuzzLanguage}, {"media", fuzzMedia},     {"backup", fuzzBackup},     {"appdata", fuzzAppData},
     {"event", fuzzEvent},       {"storagegroup", fuzzStorageGroup}, {"jpeg", fuzzJpeg},
-    {"imsp", fuzzImsp},         {"mpeg4", fuzzMpeg4},     {"ddns", fuzzDdns}};
+    {"imsp", fuzzImsp},         {"mpeg4", fuzzMpeg4},     {"ddns", fuzzDdns},
+    {"gps", fuzzGps}};
 
 // A regression file's target, by the start of its name.
 const std::pair<const char*, const char*> kRegressionPrefixes[] = {
@@ -27,7 +28,7 @@ const std::pair<const char*, const char*> kRegressionPrefixes[] = {
     {"live-", "protocol"},    {"playback-", "protocol"}, {"setup-", "protocol"}, {"session-", "protocol"},
     {"media-", "media"},      {"backup-", "backup"},    {"appdata-", "appdata"},  {"event-", "event"},     {"group-", "storagegroup"},
     {"jpeg-", "jpeg"},        {"imsp-", "imsp"},        {"mpeg4-", "mpeg4"},
-    {"ddns-", "ddns"}};
+    {"ddns-", "ddns"},       {"gps-", "gps"}};
 
 std::vector<uint8_t> readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -69,7 +70,7 @@ TEST_P(FuzzReplayTest, SeedsAndRegressionsPassThroughTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
                          ::testing::Values("storage", "protocol", "theme", "language", "media", "backup", "appdata", "event",
-                                           "storagegroup", "jpeg", "imsp", "mpeg4", "ddns"));
+                                           "storagegroup", "jpeg", "imsp", "mpeg4", "ddns", "gps"));
 
 TEST(FuzzRegressionsTest, EveryRegressionBelongsToATarget) {
     for (const auto& entry : fs::directory_iterator(DVR_FUZZ_REGRESSIONS_DIR)) {

@@ -331,6 +331,15 @@ void mpeg4Seeds(const fs::path& folder, const fs::path& work) {
     }
 }
 
+// Sentences of a recorder's GPS data frames: a fix, a southern and eastern one, a sentence without a fix
+// and one with empty fields.
+void gpsSeeds(const fs::path& folder) {
+    writeSeed(folder, "rmc-fix.txt", bytesOf("$GPRMC,123519,A,4807.038,N,01131.000,W,022.4,084.4,230394,003.1,W*6A"));
+    writeSeed(folder, "rmc-south-east.txt", bytesOf("$GPRMC,091500,A,3351.000,S,15112.000,E,0.5,,270126,,*1C"));
+    writeSeed(folder, "rmc-void.txt", bytesOf("$GPRMC,123519,V,,,,,,,230394,,*7B"));
+    writeSeed(folder, "rmc-empty.txt", bytesOf("$GPRMC,,,,,,,,,"));
+}
+
 void copySeeds(const fs::path& from, const std::string& extension, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from)) {
         if (entry.path().extension() == extension) {
@@ -359,6 +368,7 @@ int main(int argc, char** argv) {
     imspSeeds(seeds / "imsp");
     mpeg4Seeds(seeds / "mpeg4", work);
     ddnsSeeds(seeds / "ddns");
+    gpsSeeds(seeds / "gps");
     copySeeds(resources / "lnf", ".xml", seeds / "theme");
     copySeeds(resources / "lang", ".lng", seeds / "language");
     fs::remove_all(work);
