@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <thread>
+#include <set>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 #include "platform/sys/ChildProcess.h"
@@ -26,16 +29,47 @@ TEST(ProcessStartTest, LinuxFileNames) {
     }
 }
 
+// Tells the files of a folder that have been written and closed since it was made.
+class ClosedFiles {
+public:
+    explicit ClosedFiles(const std::string& folder) : _fd(::inotify_init1(IN_CLOEXEC)) {
+        ::inotify_add_watch(_fd, folder.c_str(), IN_CLOSE_WRITE);
+    }
+    ~ClosedFiles() { ::close(_fd); }
+    // Waits for each of the names, at most the time given in all.
+    bool waitFor(std::set<std::string> names, std::chrono::milliseconds timeout) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        alignas(inotify_event) char buffer[4096];
+        while (!names.empty()) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+            pollfd ready{_fd, POLLIN, 0};
+            if (left.count() <= 0 || ::poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return false;
+            }
+            const ssize_t got = ::read(_fd, buffer, sizeof buffer);
+            for (ssize_t at = 0; at < got;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                if (event->len > 0) {
+                    names.erase(event->name);
+                }
+                at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+            }
+        }
+        return true;
+    }
+
+private:
+    int _fd;
+};
+
 TEST(ProcessStartTest, RunsTheFileWithItsArgumentsInTheFolderWithoutAShell) {
     TempDir folder;
+    ClosedFiles closed(folder.path());
     const std::string marker = folder.file("$(touch shell-ran)");
     ASSERT_TRUE(platform::sys::startProcess("/bin/cp", {"/proc/self/cmdline", "copied"}, folder.path()));
     ASSERT_TRUE(platform::sys::startProcess("/usr/bin/touch", {"$(touch shell-ran)"}, folder.path()));
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!(std::filesystem::exists(folder.file("copied")) && std::filesystem::exists(marker)) &&
-           std::chrono::steady_clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    // The copy is whole once cp has closed it.
+    ASSERT_TRUE(closed.waitFor({"copied", "$(touch shell-ran)"}, std::chrono::seconds(20)));
     EXPECT_TRUE(std::filesystem::exists(marker));
     EXPECT_FALSE(std::filesystem::exists(folder.file("shell-ran")));
     std::ifstream in(folder.file("copied"), std::ios::binary);
