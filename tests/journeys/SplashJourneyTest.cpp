@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "MainFolder.h"
 #include "support/FileText.h"
-#include "support/TempDir.h"
 #include "support/x11/XDisplay.h"
 #include "support/x11/XProgram.h"
 #include "support/x11/XServer.h"
@@ -22,19 +22,9 @@ std::string pngPath(const std::string& name) { return std::string(JOURNEY_PNG_DI
 
 // The program folder as installed, its theme under the edition that shows a splash: 300 x 200, its left
 // half opaque, its right half transparent.
-class SplashFolder {
+class SplashFolder : public MainFolder {
 public:
     SplashFolder() {
-        fs::create_directories(bin());
-        const fs::path built(JOURNEY_BIN_DIR);
-        fs::copy(built / "lang", bin() + "/lang", fs::copy_options::recursive);
-        fs::copy(built / "lnf", bin() + "/lnf", fs::copy_options::recursive);
-        fs::copy_file(built / "Zezoz2", bin() + "/Zezoz2");
-        for (const char* file : {"libZirovezo.so", "regsvr", "codec"}) {
-            fs::create_symlink(built / file, bin() + "/" + file);
-        }
-        std::ofstream(bin() + "/app.ini") << "[ZEZOZ2]\nLanguage=lang\nLnf=lnf/zezoz2\n\n[IMS]\nAddress1=\nPort1=\n"
-                                             "Address2=\nPort2=\n";
         const std::string theme = bin() + "/lnf/zezoz2/Lnf.xml";
         std::string xml = readFileText(theme);
         xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"DIVEZ11_Oakt\"");
@@ -47,16 +37,7 @@ public:
             }
         }
         picture.save(QString::fromStdString(bin() + "/lnf/zezoz2/splash.png"), "PNG");
-        fs::create_directories(root.file("run"));
-        fs::permissions(root.file("run"), fs::perms::owner_all);
     }
-    std::string bin() const { return root.file("bin"); }
-    std::vector<std::string> environment() const {
-        return {"XDG_DATA_HOME=" + root.file("data"), "XDG_CONFIG_HOME=" + root.file("config"),
-                "XDG_RUNTIME_DIR=" + root.file("run"), "ALSOFT_DRIVERS=null", "LANG=C"};
-    }
-
-    TempDir root;
 };
 } // namespace
 
