@@ -1,13 +1,20 @@
 # Helpers shared by every folder's CMakeLists.txt.
 
-# dvr_static_library(<name> [DIR <dir>] [LINK <libs...>])
-# One static library from every .cpp/.c under the folder (recursively unless NONRECURSIVE).
+# dvr_static_library(<name> [DIR <dir>] [FOLDERS <sub-folders...>] [LINK <libs...>])
+# One static library from every .cpp/.c under the folder (recursively unless NONRECURSIVE); with
+# FOLDERS, from the folder and each listed sub-folder, none of their own sub-folders.
 function(dvr_static_library name)
-  cmake_parse_arguments(ARG "NONRECURSIVE" "DIR" "LINK;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "NONRECURSIVE" "DIR" "LINK;EXCLUDE;FOLDERS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
-  if(ARG_NONRECURSIVE)
+  if(ARG_FOLDERS)
+    set(sources)
+    foreach(folder IN ITEMS . LISTS ARG_FOLDERS)
+      file(GLOB folder_sources CONFIGURE_DEPENDS ${ARG_DIR}/${folder}/*.cpp ${ARG_DIR}/${folder}/*.c)
+      list(APPEND sources ${folder_sources})
+    endforeach()
+  elseif(ARG_NONRECURSIVE)
     file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
   else()
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)

@@ -1,6 +1,6 @@
 #include "zezoz2/Zezoz2Dlg.h"
-#include "zezoz2/AutoSiteTreeBox.h"
-#include "zezoz2/Zeroconf.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
+#include "zezoz2/discovery/Zeroconf.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -47,21 +47,21 @@
 #include "uikit/MultiMonitor.h"
 #include "zezoz2/EventPopuper.h"
 #include "zezoz2/SecondaryMonitorPrograms.h"
-#include "zezoz2/DvrPanel.h"
-#include "zezoz2/DebugDialog.h"
+#include "zezoz2/panels/DvrPanel.h"
+#include "zezoz2/dialogs/logs/DebugDialog.h"
 #include "appdata/Favorite.h"
 #include "zezoz2/LiveSequencer.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/PtzPanel.h"
-#include "zezoz2/CalendarSearchPanel.h"
-#include "zezoz2/EventSearchPanel.h"
-#include "zezoz2/TextInSearchPanel.h"
-#include "zezoz2/GpsPanel.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/PtzPanel.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
+#include "zezoz2/panels/search/EventSearchPanel.h"
+#include "zezoz2/panels/search/TextInSearchPanel.h"
+#include "zezoz2/gps/GpsPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/DigitalSignageValidator.h"
-#include "zezoz2/ProgressDialog.h"
+#include "zezoz2/panels/backup/ProgressDialog.h"
 #include "zezoz2/ReplicaDialog.h"
-#include "zezoz2/SplashWindow.h"
+#include "zezoz2/dialogs/SplashWindow.h"
 
 using namespace platform::ui;
 using platform::com::Variant;

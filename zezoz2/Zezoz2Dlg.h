@@ -13,16 +13,16 @@
 #include "appdata/ISetupListener.h"
 #include "platform/ui/Dialog.h"
 #include "zezoz2/AppliedSettings.h"
-#include "zezoz2/AudioVolumeController.h"
+#include "zezoz2/panels/AudioVolumeController.h"
 #include "zezoz2/CommandLineInfo.h"
-#include "zezoz2/DebugKeySequence.h"
-#include "zezoz2/FavoriteTreeBox.h"
+#include "zezoz2/dialogs/logs/DebugKeySequence.h"
+#include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
 #include "uikit/TextBox.h"
 #include "zezoz2/HostedZirovezo.h"
 #include "zezoz2/PendingPlayback.h"
-#include "zezoz2/ProgressDialog.h"
-#include "zezoz2/SiteTreeBox.h"
-#include "zezoz2/ZeroconfServiceBrowser.h"
+#include "zezoz2/panels/backup/ProgressDialog.h"
+#include "zezoz2/dialogs/sites/SiteTreeBox.h"
+#include "zezoz2/discovery/ZeroconfServiceBrowser.h"
 
 class AutoSiteTreeBox;
 class CalendarSearchPanel;

@@ -24,7 +24,7 @@
 #include "protocol/ddns/JuniperClient.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/PopupMenu.h"
-#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
 #include "zezoz2/LoginDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"

@@ -1,8 +1,8 @@
 // What opens the connection dialog: the connect command and the setup menu's remote setup.
 #include "appdata/Site.h"
 #include "platform/sys/CodePage.h"
-#include "zezoz2/AutoSiteTreeBox.h"
-#include "zezoz2/ConnectionDialog.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/connect/ConnectionDialog.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/ui/ControlNotify.h"
-#include "zezoz2/AutoSiteTreeBox.h"
-#include "zezoz2/TreeLook.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/sites/TreeLook.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -1,6 +1,6 @@
 // The main window's event pop-up: the status panel's switch and events, and the view it shows.
 #include "platform/com/Variant.h"
-#include "zezoz2/DvrPanel.h"
+#include "zezoz2/panels/DvrPanel.h"
 #include "zezoz2/EventPopuper.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -15,13 +15,13 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/MessageBox.h"
 #include "uikit/DialogSupport.h"
-#include "zezoz2/DvrPanel.h"
-#include "zezoz2/FavoriteEditing.h"
-#include "zezoz2/FavoriteEditor.h"
-#include "zezoz2/FavoriteTreeBox.h"
+#include "zezoz2/panels/DvrPanel.h"
+#include "zezoz2/dialogs/favorites/FavoriteEditing.h"
+#include "zezoz2/dialogs/favorites/FavoriteEditor.h"
+#include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
 #include "zezoz2/LiveSequencer.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/TreeLook.h"
+#include "zezoz2/dialogs/sites/TreeLook.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -1,7 +1,7 @@
 // The main window's GPS page: the panel with its map service from "app.ini", and the sentences of live
 // viewing (0x1C) and playback (0x10E) handed to it.
-#include "zezoz2/GpsBrowserPage.h"
-#include "zezoz2/GpsPanel.h"
+#include "zezoz2/gps/GpsBrowserPage.h"
+#include "zezoz2/gps/GpsPanel.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -12,9 +12,9 @@
 #include "platform/com/SafeArray.h"
 #include "platform/sys/CodePage.h"
 #include "uikit/ImageButton.h"
-#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -17,10 +17,10 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
-#include "zezoz2/BackupRules.h"
+#include "zezoz2/panels/backup/BackupRules.h"
 #include "zezoz2/CommandLineSite.h"
 #include "zezoz2/DisconnectReasons.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -15,12 +15,12 @@
 #include "platform/ui/WindowPos.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
-#include "zezoz2/DvrPanel.h"
-#include "zezoz2/GpsPanel.h"
+#include "zezoz2/panels/DvrPanel.h"
+#include "zezoz2/gps/GpsPanel.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/PtzPanel.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/PtzPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

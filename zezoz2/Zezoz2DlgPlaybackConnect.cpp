@@ -3,7 +3,7 @@
 #include "appdata/RecordText.h"
 #include "appdata/Site.h"
 #include "platform/sys/CodePage.h"
-#include "zezoz2/EventSearchPanel.h"
+#include "zezoz2/panels/search/EventSearchPanel.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -10,8 +10,8 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Monitors.h"
 #include "zezoz2/ReplicaDialog.h"
-#include "zezoz2/ScreenshotDialog.h"
-#include "zezoz2/SplashWindow.h"
+#include "zezoz2/dialogs/ScreenshotDialog.h"
+#include "zezoz2/dialogs/SplashWindow.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -2,9 +2,9 @@
 #include "oem/OemIdentifier.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/WindowPos.h"
-#include "zezoz2/CalendarSearchPanel.h"
-#include "zezoz2/EventSearchPanel.h"
-#include "zezoz2/TextInSearchPanel.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
+#include "zezoz2/panels/search/EventSearchPanel.h"
+#include "zezoz2/panels/search/TextInSearchPanel.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -6,12 +6,12 @@
 #include "platform/ui/Styles.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
-#include "zezoz2/CalendarSearchPanel.h"
-#include "zezoz2/EventSearchPanel.h"
-#include "zezoz2/GotoTimeDialog.h"
-#include "zezoz2/GpsPanel.h"
-#include "zezoz2/TextInPanel.h"
-#include "zezoz2/TextInSearchPanel.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
+#include "zezoz2/panels/search/EventSearchPanel.h"
+#include "zezoz2/panels/search/GotoTimeDialog.h"
+#include "zezoz2/gps/GpsPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
+#include "zezoz2/panels/search/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

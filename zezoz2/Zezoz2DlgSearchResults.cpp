@@ -5,10 +5,10 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
-#include "zezoz2/EventSearchPanel.h"
+#include "zezoz2/panels/search/EventSearchPanel.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/TextInPanel.h"
-#include "zezoz2/TextInSearchPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
+#include "zezoz2/panels/search/TextInSearchPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -19,9 +19,9 @@
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
-#include "zezoz2/DvrPanel.h"
+#include "zezoz2/panels/DvrPanel.h"
 #include "zezoz2/LiveSequencer.h"
-#include "zezoz2/SequenceSetupDialog.h"
+#include "zezoz2/dialogs/sequences/SequenceSetupDialog.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

@@ -17,7 +17,7 @@
 #include "uikit/PopupMenu.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/ProgressDialog.h"
+#include "zezoz2/panels/backup/ProgressDialog.h"
 #include "zezoz2/DigitalSignageValidator.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -6,7 +6,7 @@
 #include "uikit/DialogSupport.h"
 #include "zezoz2/DigitalSignageValidator.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/ProgressDialog.h"
+#include "zezoz2/panels/backup/ProgressDialog.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

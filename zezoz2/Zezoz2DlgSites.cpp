@@ -25,11 +25,11 @@
 #include "uikit/ImageButton.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/TextBox.h"
-#include "zezoz2/AutoSiteTreeBox.h"
-#include "zezoz2/GroupSetupDialog.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/sites/GroupSetupDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/SiteSetupDialog.h"
-#include "zezoz2/TreeLook.h"
+#include "zezoz2/dialogs/sites/SiteSetupDialog.h"
+#include "zezoz2/dialogs/sites/TreeLook.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

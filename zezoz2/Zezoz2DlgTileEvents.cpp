@@ -6,7 +6,7 @@
 #include "zezoz2/EventPopuper.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using namespace platform::ui;

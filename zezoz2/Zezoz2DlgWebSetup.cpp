@@ -3,7 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/MainWindowUtilities.h"
-#include "zezoz2/WebSetupDialog.h"
+#include "zezoz2/dialogs/WebSetupDialog.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 using platform::com::Variant;

@@ -20,7 +20,7 @@
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
 #include "uikit/ControlClasses.h"
-#include "zezoz2/FavoriteGroupSetupDialog.h"
+#include "zezoz2/dialogs/favorites/FavoriteGroupSetupDialog.h"
 
 using namespace platform::ui;
 

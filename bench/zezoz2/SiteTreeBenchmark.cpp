@@ -18,7 +18,7 @@
 #include "platform/ui/Window.h"
 #include "support/TempDir.h"
 #include "uikit/ControlClasses.h"
-#include "zezoz2/SiteTreeBox.h"
+#include "zezoz2/dialogs/sites/SiteTreeBox.h"
 
 using namespace platform::ui;
 

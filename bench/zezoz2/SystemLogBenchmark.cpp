@@ -21,7 +21,7 @@
 #include "platform/ui/Messages.h"
 #include "support/TempDir.h"
 #include "uikit/ControlClasses.h"
-#include "zezoz2/SystemLogDialog.h"
+#include "zezoz2/dialogs/logs/SystemLogDialog.h"
 
 using namespace platform::ui;
 

@@ -21,7 +21,7 @@
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
 #include "support/MedianRates.h"
-#include "zezoz2/TimeTable.h"
+#include "zezoz2/panels/search/TimeTable.h"
 
 namespace {
 constexpr int kCameras = 16;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FuzzTarget.h"
-#include "zezoz2/GpsSentence.h"
+#include "zezoz2/gps/GpsSentence.h"
 
 DVR_FUZZ_TARGET(fuzzGps) {
     const std::string sentence(reinterpret_cast<const char*>(data), size);

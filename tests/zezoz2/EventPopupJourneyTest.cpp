@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "ControlTestSupport.h"
-#include "MessageWindows.h"
-#include "ProgramFixture.h"
+#include "fixtures/MessageWindows.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
@@ -26,7 +26,7 @@
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "uikit/ImageCheckBox.h"
-#include "zezoz2/DvrPanel.h"
+#include "zezoz2/panels/DvrPanel.h"
 #include "zezoz2/EventPopuper.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"

@@ -5,9 +5,9 @@
 
 #include <optional>
 
-#include "MessageWindows.h"
-#include "ProgramFixture.h"
-#include "PropertyObject.h"
+#include "fixtures/MessageWindows.h"
+#include "fixtures/ProgramFixture.h"
+#include "fixtures/PropertyObject.h"
 #include "appdata/Authorizer.h"
 #include "appdata/IDatabaseListener.h"
 #include "appdata/SiteContainer.h"
@@ -16,11 +16,11 @@
 #include "platform/sys/CodePage.h"
 #include "support/SqliteShell.h"
 #include "uikit/DialogSupport.h"
-#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/SiteTreeBox.h"
-#include "zezoz2/Zeroconf.h"
-#include "zezoz2/ZeroconfService.h"
+#include "zezoz2/dialogs/sites/SiteTreeBox.h"
+#include "zezoz2/discovery/Zeroconf.h"
+#include "zezoz2/discovery/ZeroconfService.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

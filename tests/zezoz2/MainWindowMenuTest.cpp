@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupDatabase.h"

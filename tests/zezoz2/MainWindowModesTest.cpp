@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "appdata/Authorizer.h"

@@ -13,9 +13,9 @@
 #include <functional>
 #include <thread>
 
-#include "ProgramFixture.h"
-#include "panels/PanelFixture.h"
-#include "../reelwick/PlayerStorage.h"
+#include "fixtures/ProgramFixture.h"
+#include "fixtures/PanelFixture.h"
+#include "tests/reelwick/PlayerStorage.h"
 #include "uikit/AppConstants.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
@@ -31,8 +31,8 @@
 #include "uikit/CalendarDayButton.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
-#include "zezoz2/CalendarSearchPanel.h"
-#include "zezoz2/GotoTimeDialog.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
+#include "zezoz2/panels/search/GotoTimeDialog.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"

@@ -15,7 +15,7 @@
 
 #include <filesystem>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SiteContainer.h"
@@ -25,11 +25,11 @@
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "platform/ui/Monitors.h"
-#include "zezoz2/DebugDialog.h"
+#include "zezoz2/dialogs/logs/DebugDialog.h"
 #include "zezoz2/ReplicaDialog.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/ScreenshotDialog.h"
-#include "zezoz2/SplashWindow.h"
+#include "zezoz2/dialogs/ScreenshotDialog.h"
+#include "zezoz2/dialogs/SplashWindow.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -2,11 +2,11 @@
 // layout above the bottom band, and pictured open with a day's recordings.
 #include <gtest/gtest.h>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
-#include "zezoz2/CalendarSearchPanel.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"

@@ -20,8 +20,8 @@
 
 #include <QTest>
 
-#include "ProgramFixture.h"
-#include "../reelwick/PlayerStorage.h"
+#include "fixtures/ProgramFixture.h"
+#include "tests/reelwick/PlayerStorage.h"
 #include "platform/com/Bstr.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
@@ -37,10 +37,10 @@
 #include "vazava/RecordingTable.h"
 #include "uikit/ImageRadioButton.h"
 #include "uikit/TextBox.h"
-#include "zezoz2/CalendarSearchPanel.h"
-#include "zezoz2/ConnectBackupPage.h"
-#include "zezoz2/ConnectStoragePage.h"
-#include "zezoz2/ConnectionDialog.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
+#include "zezoz2/dialogs/connect/ConnectBackupPage.h"
+#include "zezoz2/dialogs/connect/ConnectStoragePage.h"
+#include "zezoz2/dialogs/connect/ConnectionDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"

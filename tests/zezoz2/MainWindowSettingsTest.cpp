@@ -12,7 +12,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupKeys.h"

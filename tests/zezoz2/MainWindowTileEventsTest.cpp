@@ -2,15 +2,15 @@
 // text-in rows on a click, the page buttons for a camera, and what each voice stop reason shows.
 #include <gtest/gtest.h>
 
-#include "MessageWindows.h"
-#include "ProgramFixture.h"
+#include "fixtures/MessageWindows.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "platform/com/Variant.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

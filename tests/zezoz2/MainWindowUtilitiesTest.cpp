@@ -4,7 +4,7 @@
 
 #include "appdata/DataFolder.h"
 #include "platform/ui/VirtualKeys.h"
-#include "zezoz2/DebugKeySequence.h"
+#include "zezoz2/dialogs/logs/DebugKeySequence.h"
 #include "zezoz2/MainWindowUtilities.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include <filesystem>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "support/SqliteShell.h"
 #include "zezoz2/Zezoz2App.h"
 

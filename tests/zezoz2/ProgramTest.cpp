@@ -10,7 +10,7 @@
 #include <clocale>
 #include <filesystem>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/StoredSecrets.h"
 #include "lnf/Lnf.h"

@@ -16,8 +16,8 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include "MessageWindows.h"
-#include "ProgramFixture.h"
+#include "fixtures/MessageWindows.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
@@ -41,10 +41,10 @@
 #include "support/ui/MessageLog.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/PopupMenu.h"
-#include "zezoz2/ConnectionDialog.h"
+#include "zezoz2/dialogs/connect/ConnectionDialog.h"
 #include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/ProgressDialog.h"
+#include "zezoz2/panels/backup/ProgressDialog.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 

@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"

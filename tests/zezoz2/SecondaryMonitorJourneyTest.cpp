@@ -17,7 +17,7 @@
 #include <iterator>
 #include <thread>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupKeys.h"

@@ -7,8 +7,8 @@
 #include <chrono>
 #include <thread>
 
-#include "MessageWindows.h"
-#include "ProgramFixture.h"
+#include "fixtures/MessageWindows.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"

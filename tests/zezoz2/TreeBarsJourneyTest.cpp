@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "ProgramFixture.h"
+#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupKeys.h"
@@ -20,7 +20,7 @@
 #include "uikit/ScrollBar.h"
 #include "uikit/TextBox.h"
 #include "uikit/TreeBox.h"
-#include "zezoz2/AutoSiteTreeBox.h"
+#include "zezoz2/dialogs/sites/AutoSiteTreeBox.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"

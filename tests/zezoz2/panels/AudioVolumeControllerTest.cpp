@@ -3,12 +3,12 @@
 #include <QApplication>
 #include <QTest>
 
-#include "PanelFixture.h"
+#include "fixtures/PanelFixture.h"
 #include "platform/ui/Activation.h"
 #include "platform/ui/Window.h"
 #include "uikit/ImageButton.h"
 #include "uikit/LevelBar.h"
-#include "zezoz2/AudioVolumeController.h"
+#include "zezoz2/panels/AudioVolumeController.h"
 
 using namespace uikit_test;
 using namespace platform::ui;

@@ -2,13 +2,13 @@
 // outputs and their rights, the refresh timer and its pictures.
 #include <QTest>
 
-#include "PanelFixture.h"
+#include "fixtures/PanelFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckBox.h"
 #include "uikit/ImageCheckButton.h"
-#include "zezoz2/DvrPanel.h"
+#include "zezoz2/panels/DvrPanel.h"
 
 using namespace uikit_test;
 using namespace platform::ui;

@@ -11,8 +11,8 @@
 #include <chrono>
 #include <thread>
 
-#include "../ProgramFixture.h"
-#include "PanelFixture.h"
+#include "fixtures/ProgramFixture.h"
+#include "fixtures/PanelFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SiteContainer.h"
@@ -29,12 +29,12 @@
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
 #include "uikit/LevelBar.h"
-#include "zezoz2/AudioVolumeController.h"
-#include "zezoz2/DvrPanel.h"
+#include "zezoz2/panels/AudioVolumeController.h"
+#include "zezoz2/panels/DvrPanel.h"
 #include "zezoz2/ProgramState.h"
-#include "zezoz2/PtzPanel.h"
-#include "zezoz2/PtzPresetDialogs.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/PtzPanel.h"
+#include "zezoz2/panels/PtzPresetDialogs.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 #include "support/ui/PumpUntil.h"

@@ -5,7 +5,7 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "PanelFixture.h"
+#include "fixtures/PanelFixture.h"
 #include "appdata/Authorizer.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/ui/ToolTipCtrl.h"
@@ -13,8 +13,8 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "uikit/PopupMenu.h"
-#include "zezoz2/PtzPanel.h"
-#include "zezoz2/PtzPresetDialogs.h"
+#include "zezoz2/panels/PtzPanel.h"
+#include "zezoz2/panels/PtzPresetDialogs.h"
 
 using namespace uikit_test;
 using namespace platform::ui;

@@ -2,11 +2,11 @@
 // flags, the queue held back by a selection, the wide column and the heading.
 #include <QTest>
 
-#include "PanelFixture.h"
+#include "fixtures/PanelFixture.h"
 #include "platform/ui/ControlNotify.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
-#include "zezoz2/TextInPanel.h"
+#include "zezoz2/panels/TextInPanel.h"
 
 using namespace uikit_test;
 using namespace platform::ui;

@@ -1,0 +1,357 @@
+// The favorite tree on real favorite and favorite-group tables: reloads, the tables'
+// events, the connected mark, menu greying and commands, the drag block, crafted rows and the internal drop.
+#include <gtest/gtest.h>
+
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+
+#include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/FavoriteContainer.h"
+#include "appdata/Group.h"
+#include "appdata/GroupContainer.h"
+#include "basekit/Buffer.h"
+#include "lnf/LanguageIdentifier.h"
+#include "lnf/Lnf.h"
+#include "oem/OemFactory.h"
+#include "oem/OemIdentifier.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/Window.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
+#include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
+#include "zezoz2/ProgramState.h"
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+namespace {
+
+using Lines = std::vector<std::wstring>;
+
+// The window the tree serves: its mode, the commands it was asked for and the 0x50A requests it got.
+class Host : public CWnd, public FavoriteTreeBox::Host {
+public:
+    Host() { create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 600), nullptr, 0); }
+    int32_t treeMode() const override { return mode; }
+    void editFavorite() override { calls.push_back("editFavorite"); }
+    void removeFavorite() override { calls.push_back("removeFavorite"); }
+    void editGroup(int32_t kind) override { calls.push_back("editGroup " + std::to_string(kind)); }
+    void removeGroup(int32_t kind) override { calls.push_back("removeGroup " + std::to_string(kind)); }
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == FavoriteTreeBox::WM_CONNECT_FAVORITE) {
+            const auto* item = reinterpret_cast<ConnectionFavoriteItem*>(wParam);
+            calls.push_back("connect " + item->favorite().getName() + " " + std::to_string(lParam));
+            return 0;
+        }
+        return CWnd::windowProc(message, wParam, lParam);
+    }
+    int32_t mode = 0;
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+// A program folder with the theme under an edition's brand word and the favorite tables in a SQLite file.
+class FavoriteTreeFixture : public ::testing::Test {
+protected:
+    explicit FavoriteTreeFixture(const std::string& brand = "DIVEZ11") {
+        const fs::path built(DVR_BIN_DIR);
+        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
+        std::string xml = readFileText(_folder.file("lnf/zezoz2/Lnf.xml"));
+        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
+        writeFileText(_folder.file("lnf/zezoz2/Lnf.xml"), xml);
+        ProgramState::setProgramFolder(_folder.path());
+        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
+        LanguageIdentifier::getInstance()->setLanguage(1033);
+        OemFactory factory;
+        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
+        openTables();
+    }
+    ~FavoriteTreeFixture() override {
+        _tree.reset();
+        closeTables();
+        OemIdentifier::getInstance()->release();
+        LanguageIdentifier::getInstance()->clear();
+        Authorizer::getInstance()->user() = User();
+    }
+
+    std::string database() const { return _folder.file("app.db"); }
+    void openTables() {
+        FavoriteContainer::getInstance()->open(database());
+        GroupContainer::getInstance(Group::kFavoriteGroup)->open(database());
+    }
+    void closeTables() {
+        FavoriteContainer::getInstance()->close();
+        GroupContainer::getInstance(Group::kFavoriteGroup)->close();
+    }
+
+    FavoriteTreeBox& tree() {
+        if (!_tree) {
+            _tree = std::make_unique<FavoriteTreeBox>(_host);
+            const Lnf& theme = *OemIdentifier::getInstance()->getLnf();
+            LnfAttributes attributes;
+            for (int32_t key = 0; key < 6; ++key) {
+                attributes.colors[key] = theme.getColor(234 + key);
+            }
+            _tree->create(0, 0, 380, 580, &_host, FavoriteTreeBox::kControlId, attributes, nullptr, nullptr);
+            _tree->setImageList(theme.getImageList(4));
+            _tree->reload();
+            _tree->listen();
+        }
+        return *_tree;
+    }
+
+    UniqueID addGroup(const std::string& name) {
+        auto group = std::make_unique<Group>(Group::kFavoriteGroup);
+        group->setName(name);
+        const UniqueID id = group->getId();
+        EXPECT_TRUE(GroupContainer::getInstance(Group::kFavoriteGroup)->add(group));
+        return id;
+    }
+    UniqueID addFavorite(const std::string& name, const UniqueID& group = UniqueID::valueOf("")) {
+        auto favorite = std::make_unique<Favorite>();
+        favorite->setName(name);
+        favorite->setGroupId(group);
+        const UniqueID id = favorite->getId();
+        EXPECT_TRUE(FavoriteContainer::getInstance()->add(favorite));
+        return id;
+    }
+    Favorite stored(const UniqueID& id) {
+        FavoriteContainer& favorites = *FavoriteContainer::getInstance();
+        MutexLock lock(favorites.mutex());
+        return *favorites.find(id);
+    }
+    Group storedGroup(const UniqueID& id) { return *GroupContainer::getInstance(Group::kFavoriteGroup)->find(id); }
+
+    // The tree as lines, indented by depth, each favorite with its image.
+    Lines outline() {
+        Lines lines;
+        std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item, const std::wstring& indent) {
+            for (; item; item = tree().getNextSiblingItem(item)) {
+                lines.push_back(indent + tree().getItemText(item) +
+                                (tree().isGroupItem(item) ? L"" : L" " + std::to_wstring(imageOf(item))));
+                walk(tree().getChildItem(item), indent + L"  ");
+            }
+        };
+        walk(tree().getRootItem(), L"");
+        return lines;
+    }
+    int imageOf(HTREEITEM item) {
+        int image = -1, selected = -1;
+        tree().getItemImage(item, image, selected);
+        return image;
+    }
+    // A group's image without its expanded step.
+    int groupImage(const UniqueID& group) {
+        const HTREEITEM item = tree().findGroupItem(group);
+        return imageOf(item) - (tree().getItemState(item, TVIS_EXPANDED) ? 1 : 0);
+    }
+
+    TempDir _folder;
+    Host _host;
+    std::unique_ptr<FavoriteTreeBox> _tree;
+};
+
+TEST_F(FavoriteTreeFixture, AReloadSortsGroupsAndFavoritesAndAFavoriteOfNoGroupIsAtTheTop) {
+    const UniqueID floor2 = addGroup("Floor 2");
+    const UniqueID floor1 = addGroup("Floor 1");
+    addFavorite("Lobby", floor1);
+    addFavorite("Hall", floor1);
+    addFavorite("Gate", floor2);
+    addFavorite("Yard", UniqueID::valueOf("0f0e0d0c-0b0a-0908-0706-050403020100"));
+    addFavorite("Annex");
+    EXPECT_EQ(outline(), (Lines{L"Annex 4", L"Floor 1", L"  Hall 4", L"  Lobby 4", L"Floor 2", L"  Gate 4",
+                                L"Yard 4"}));
+}
+
+TEST_F(FavoriteTreeFixture, TableEventsSortInFollowGroupsAndKeepTheMark) {
+    const UniqueID floor = addGroup("Floor");
+    const UniqueID lobby = addFavorite("Lobby", floor);
+    tree();
+    const UniqueID annex = addGroup("Annex");
+    EXPECT_EQ(tree().getItemText(tree().getSelectedItem()), L"Annex");
+    addGroup("Zone");
+    addFavorite("Hall", floor);
+    EXPECT_EQ(tree().getItemText(tree().getSelectedItem()), L"Hall");
+    EXPECT_EQ(outline(), (Lines{L"Annex", L"Floor", L"  Hall 4", L"  Lobby 4", L"Zone"}));
+
+    tree().setFavoriteConnected(stored(lobby), true);
+    EXPECT_EQ(imageOf(tree().findFavoriteItem(lobby)), 5);
+    EXPECT_EQ(groupImage(floor), 2);
+    // The editor moves it to another group under a new name: it moves and keeps its mark.
+    Favorite moved = stored(lobby);
+    moved.setGroupId(annex);
+    moved.setName("Entrance");
+    ASSERT_TRUE(FavoriteContainer::getInstance()->update(moved));
+    EXPECT_EQ(tree().getItemText(tree().getSelectedItem()), L"Entrance");
+    EXPECT_EQ(imageOf(tree().findFavoriteItem(lobby)), 5);
+    EXPECT_EQ(groupImage(annex), 2);
+    EXPECT_EQ(groupImage(floor), 0);
+    // Renamed in place.
+    moved.setName("Doors");
+    ASSERT_TRUE(FavoriteContainer::getInstance()->update(moved));
+    tree().setFavoriteConnected(moved, false);
+    EXPECT_EQ(groupImage(annex), 0);
+
+    Group renamed = storedGroup(floor);
+    renamed.setName("Floor 9");
+    ASSERT_TRUE(GroupContainer::getInstance(Group::kFavoriteGroup)->update(renamed));
+    ASSERT_TRUE(FavoriteContainer::getInstance()->remove(stored(lobby)));
+    EXPECT_EQ(outline(), (Lines{L"Annex", L"Floor 9", L"  Hall 4", L"Zone"}));
+    ASSERT_TRUE(GroupContainer::getInstance(Group::kFavoriteGroup)->remove(storedGroup(annex)));
+    EXPECT_EQ(outline(), (Lines{L"Floor 9", L"  Hall 4", L"Zone"}));
+    // A favorite whose group left the table moves to the top on its next update.
+    Favorite orphan = stored(addFavorite("Orphan", annex));
+    EXPECT_EQ(outline().front(), L"Floor 9");
+    orphan.setName("Orphan 2");
+    ASSERT_TRUE(FavoriteContainer::getInstance()->update(orphan));
+    EXPECT_EQ(outline(), (Lines{L"Floor 9", L"  Hall 4", L"Orphan 2 4", L"Zone"}));
+}
+
+TEST(FavoriteTreeMenu, GreyingFollowsModeRightsAndMark) {
+    struct Case {
+        bool connected;
+        uint32_t rights;
+        int32_t mode;
+        bool connectGreyed;
+        bool editGreyed;
+    };
+    const uint32_t all = GroupedTreeBox::kSetupRight | GroupedTreeBox::kLiveRight | GroupedTreeBox::kPlaybackRight;
+    const Case cases[] = {
+        {false, all, 0, false, false},
+        {true, all, 0, true, false},
+        {false, all, 1, true, false},
+        {false, all, 2, true, false},
+        {false, all & ~GroupedTreeBox::kLiveRight, 0, true, false},
+        {false, all & ~GroupedTreeBox::kPlaybackRight, 0, false, false},
+        {false, all & ~GroupedTreeBox::kSetupRight, 0, false, true},
+        {true, 0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        const GroupedTreeBox::MenuState state = FavoriteTreeBox::favoriteMenuState(c.connected, c.rights, c.mode);
+        EXPECT_EQ(state.connectGreyed, c.connectGreyed) << c.connected << " " << c.rights << " " << c.mode;
+        EXPECT_EQ(state.editGreyed, c.editGreyed) << c.connected << " " << c.rights << " " << c.mode;
+    }
+}
+
+TEST_F(FavoriteTreeFixture, MenuCommandsConnectACopyAndAskTheHost) {
+    const UniqueID group = addGroup("Floor");
+    const UniqueID lobby = addFavorite("Lobby", group);
+    const HTREEITEM item = tree().findFavoriteItem(lobby);
+    tree().runMenuCommand(item, GroupedTreeBox::kConnectCommand);
+    tree().runMenuCommand(item, GroupedTreeBox::kEditCommand);
+    tree().runMenuCommand(item, GroupedTreeBox::kRemoveCommand);
+    tree().runMenuCommand(tree().findGroupItem(group), GroupedTreeBox::kConnectCommand);
+    tree().runMenuCommand(tree().findGroupItem(group), GroupedTreeBox::kEditCommand);
+    tree().runMenuCommand(tree().findGroupItem(group), GroupedTreeBox::kRemoveCommand);
+    EXPECT_EQ(_host.calls, (std::vector<std::string>{"connect Lobby 0", "editFavorite", "removeFavorite",
+                                                     "editGroup 1", "removeGroup 1"}));
+}
+
+TEST_F(FavoriteTreeFixture, ADragCarriesTheFavoriteInTheSuitesFormatAndAGroupNothing) {
+    const UniqueID group = addGroup("Floor");
+    auto favorite = std::make_unique<Favorite>();
+    favorite->setName("Lobby");
+    favorite->setGroupId(group);
+    favorite->setLayout(3);
+    favorite->setSlotSite(8, UniqueID::valueOf("0f0e0d0c-0b0a-0908-0706-050403020100"));
+    favorite->setSlotCamera(8, 3);
+    const UniqueID id = favorite->getId();
+    ASSERT_TRUE(FavoriteContainer::getInstance()->add(favorite));
+    EXPECT_TRUE(tree().dragBlock(tree().findGroupItem(group)).empty());
+    std::vector<uint8_t> block = tree().dragBlock(tree().findFavoriteItem(id));
+    Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
+    ConnectionItem holder;
+    ASSERT_TRUE(ConnectionItem::readFrom(buffer, holder));
+    ASSERT_EQ(holder.getType(), ConnectionItem::kFavorite);
+    const auto* dragged = dynamic_cast<const ConnectionFavoriteItem*>(holder.getItem());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->favorite().getId(), id);
+    EXPECT_EQ(dragged->favorite().getLayout(), 3);
+    EXPECT_EQ(dragged->favorite().getSlotCamera(8), 3);
+    EXPECT_EQ(dragged->favorite().getSlotSite(8), UniqueID::valueOf("0f0e0d0c-0b0a-0908-0706-050403020100"));
+}
+
+TEST_F(FavoriteTreeFixture, CraftedRowsAreListedAndTheFileStaysAsItWas) {
+    addFavorite("Plain");
+    closeTables();
+    const std::string sql = "UPDATE favorites SET groupId='not a guid', layout=12 WHERE name='Plain';";
+    ASSERT_EQ(std::system(("sqlite3 '" + database() + "' \"" + sql + "\"").c_str()), 0);
+    const std::string before = readFileText(database());
+    openTables();
+    EXPECT_EQ(outline(), (Lines{L"Plain 4"}));
+    _tree.reset();
+    closeTables();
+    EXPECT_EQ(readFileText(database()), before);
+}
+
+// The edition that drags favorites between groups inside the tree.
+class FavoriteTreeInternalDrag : public FavoriteTreeFixture {
+protected:
+    FavoriteTreeInternalDrag() : FavoriteTreeFixture("LARCH") {}
+
+    // Drags the favorite's item and lets go over the target item (0: empty space, or outside the tree).
+    void drag(const UniqueID& favorite, HTREEITEM target, bool outside = false) {
+        tree().expand(tree().findGroupItem(_floor), TVE_EXPAND);
+        tree().expand(tree().findGroupItem(_annex), TVE_EXPAND);
+        const HTREEITEM item = tree().findFavoriteItem(favorite);
+        tree().selectItem(item);
+        tree().beginDrag(tree().getItemRect(item).centerPoint());
+        ASSERT_TRUE(tree().isDraggingInside());
+        const CRect client = tree().getClientRect();
+        const CPoint at = outside  ? CPoint(client.right + 40, 10)
+                          : target ? tree().getItemRect(target).centerPoint()
+                                   : CPoint(10, client.bottom - 5);
+        sendMessage(tree().handle(), WM_MOUSEMOVE, 0, makePointLParam(at.x, at.y));
+        sendMessage(tree().handle(), WM_LBUTTONUP, 0, makePointLParam(at.x, at.y));
+        EXPECT_FALSE(tree().isDraggingInside());
+    }
+
+    UniqueID _floor = addGroup("Floor");
+    UniqueID _annex = addGroup("Annex");
+};
+
+TEST_F(FavoriteTreeInternalDrag, DroppingMovesAFavoriteIntoTheGroupOfTheTarget) {
+    ASSERT_FALSE(OemIdentifier::getInstance()->getOem()->isDragDroppable());
+    const UniqueID lobby = addFavorite("Lobby", _floor);
+    const UniqueID hall = addFavorite("Hall", _annex);
+    const UniqueID nil = UniqueID::valueOf("");
+    struct Case {
+        const char* name;
+        std::function<HTREEITEM()> target;
+        bool outside;
+        UniqueID group;
+    };
+    const Case cases[] = {
+        {"own group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
+        {"itself", [&] { return tree().findFavoriteItem(lobby); }, false, _floor},
+        {"outside", [] { return HTREEITEM(0); }, true, _floor},
+        {"another favorite", [&] { return tree().findFavoriteItem(hall); }, false, _annex},
+        {"empty space", [] { return HTREEITEM(0); }, false, nil},
+        {"a group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
+    };
+    for (const Case& c : cases) {
+        drag(lobby, c.target(), c.outside);
+        EXPECT_EQ(stored(lobby).getGroupId(), c.group) << c.name;
+    }
+    tree().selectItem(tree().findGroupItem(_floor));
+    tree().beginDrag(CPoint(5, 5));
+    EXPECT_FALSE(tree().isDraggingInside());
+}
+
+// The panel's tree pictured with the theme: groups, favorites and the connected mark.
+TEST_F(FavoriteTreeFixture, TheTreeIsPicturedWithAConnectedMark) {
+    const UniqueID floor = addGroup("Floor 1");
+    addGroup("Parking");
+    const UniqueID lobby = addFavorite("Lobby", floor);
+    addFavorite("Loading dock", floor);
+    addFavorite("All gates");
+    tree().expand(tree().findGroupItem(floor), TVE_EXPAND);
+    tree().setFavoriteConnected(stored(lobby), true);
+    fs::create_directories(DVR_TEST_PNG_DIR);
+    tree().widget()->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/FavoriteTree.png"));
+    EXPECT_EQ(imageOf(tree().findGroupItem(floor)), 3);
+}

@@ -1,0 +1,443 @@
+// The site tree on real site and site-group tables: reloads with and without groups, the tables' events
+// in the full and the filtered view, crafted rows, menu greying, the internal drop and the drag block.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/Group.h"
+#include "appdata/GroupContainer.h"
+#include "appdata/SiteContainer.h"
+#include "basekit/Buffer.h"
+#include "lnf/LanguageIdentifier.h"
+#include "lnf/Lnf.h"
+#include "oem/OemFactory.h"
+#include "oem/OemIdentifier.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/Window.h"
+#include "support/FileText.h"
+#include "support/TempDir.h"
+#include "zezoz2/ProgramState.h"
+#include "zezoz2/dialogs/sites/SiteTreeBox.h"
+
+namespace fs = std::filesystem;
+using namespace platform::ui;
+
+namespace {
+
+// The window the tree serves: its mode, the commands it was asked for and the 0x509 requests it got.
+class Host : public CWnd, public SiteTreeBox::Host {
+public:
+    Host() { create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 600), nullptr, 0); }
+    int32_t treeMode() const override { return mode; }
+    void editSite() override { calls.push_back("editSite"); }
+    void removeSite() override { calls.push_back("removeSite"); }
+    void editGroup(int32_t kind) override { calls.push_back("editGroup " + std::to_string(kind)); }
+    void removeGroup(int32_t kind) override { calls.push_back("removeGroup " + std::to_string(kind)); }
+    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+        if (message == SiteTreeBox::WM_CONNECT_SITE) {
+            const auto* item = reinterpret_cast<ConnectionSiteItem*>(wParam);
+            calls.push_back(std::string("connect ") + item->site().getName() + " " + std::to_string(lParam));
+            return 0;
+        }
+        return CWnd::windowProc(message, wParam, lParam);
+    }
+    int32_t mode = 0;
+    std::vector<std::string> calls;
+};
+
+} // namespace
+
+// A program folder with the theme under an edition's brand word and the site tables in a SQLite file.
+class SiteTreeFixture : public ::testing::Test {
+protected:
+    explicit SiteTreeFixture(const std::string& brand = "DIVEZ11") {
+        const fs::path built(DVR_BIN_DIR);
+        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
+        std::string xml = readFileText(_folder.file("lnf/zezoz2/Lnf.xml"));
+        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
+        writeFileText(_folder.file("lnf/zezoz2/Lnf.xml"), xml);
+        ProgramState::setProgramFolder(_folder.path());
+        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
+        LanguageIdentifier::getInstance()->setLanguage(1033);
+        OemFactory factory;
+        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
+        openTables();
+    }
+    ~SiteTreeFixture() override {
+        _tree.reset();
+        closeTables();
+        OemIdentifier::getInstance()->release();
+        LanguageIdentifier::getInstance()->clear();
+        Authorizer::getInstance()->user() = User();
+    }
+
+    std::string database() const { return _folder.file("app.db"); }
+    void openTables() {
+        SiteContainer::getInstance()->open(database(), false);
+        GroupContainer::getInstance(0)->open(database());
+    }
+    void closeTables() {
+        SiteContainer::getInstance()->close();
+        GroupContainer::getInstance(0)->close();
+    }
+
+    SiteTreeBox& tree() {
+        if (!_tree) {
+            _tree = std::make_unique<SiteTreeBox>(_host);
+            const Lnf& theme = *OemIdentifier::getInstance()->getLnf();
+            LnfAttributes attributes;
+            for (int32_t key = 0; key < 6; ++key) {
+                attributes.colors[key] = theme.getColor(234 + key);
+            }
+            _tree->create(0, 0, 380, 580, &_host, SiteTreeBox::kControlId, attributes, nullptr, nullptr);
+            _tree->setImageList(theme.getImageList(3));
+            _tree->reload();
+            _tree->listen();
+        }
+        return *_tree;
+    }
+
+    UniqueID addGroup(const std::string& name) {
+        auto group = std::make_unique<Group>(Group::kSiteGroup);
+        group->setName(name);
+        const UniqueID id = group->getId();
+        EXPECT_TRUE(GroupContainer::getInstance(0)->add(group));
+        return id;
+    }
+    UniqueID addSite(const std::string& name, const UniqueID& group = UniqueID::valueOf(""), int32_t cameras = 16) {
+        auto site = std::make_unique<Site>();
+        site->setName(name);
+        site->setAddress("10.0.0." + std::to_string(name.size()));
+        site->setGroupId(group);
+        site->setCameraCount(cameras);
+        const UniqueID id = site->getId();
+        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
+        return id;
+    }
+    Site stored(const UniqueID& id) {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        return *sites.find(id);
+    }
+
+    // The tree as lines: one per group and site item, indented by depth, with a site's camera count.
+    std::vector<std::wstring> outline() {
+        std::vector<std::wstring> lines;
+        std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item, const std::wstring& indent) {
+            for (; item; item = tree().getNextSiblingItem(item)) {
+                const SiteTreeNode* node = tree().nodeOf(item);
+                std::wstring line = indent + tree().getItemText(item);
+                if (node && node->kind == SiteTreeNode::kSite) {
+                    int cameras = 0;
+                    for (HTREEITEM child = tree().getChildItem(item); child; child = tree().getNextSiblingItem(child)) {
+                        ++cameras;
+                    }
+                    line += L" [" + std::to_wstring(cameras) + L"]";
+                    lines.push_back(line);
+                } else {
+                    lines.push_back(line);
+                    walk(tree().getChildItem(item), indent + L"  ");
+                }
+            }
+        };
+        walk(tree().getRootItem(), L"");
+        return lines;
+    }
+    int imageOf(HTREEITEM item) {
+        int image = -1, selected = -1;
+        tree().getItemImage(item, image, selected);
+        return image;
+    }
+
+    TempDir _folder;
+    Host _host;
+    std::unique_ptr<SiteTreeBox> _tree;
+};
+
+namespace {
+using Lines = std::vector<std::wstring>;
+}
+
+TEST_F(SiteTreeFixture, AReloadShowsGroupsFirstThenSitesInNameOrderWithTheirCameras) {
+    const UniqueID floor2 = addGroup("Floor 2");
+    const UniqueID floor1 = addGroup("floor 1");
+    addSite("beta", floor1);
+    addSite("Alpha", floor1);
+    addSite("Gate", floor2, 4);
+    addSite("zulu");
+    addSite("Lobby", UniqueID::valueOf("0f0e0d0c-0b0a-0908-0706-050403020100"));
+    EXPECT_EQ(outline(), (Lines{L"floor 1", L"  Alpha (10.0.0.5) [16]", L"  beta (10.0.0.4) [16]", L"Floor 2",
+                                L"  Gate (10.0.0.4) [4]", L"Lobby (10.0.0.5) [16]", L"zulu (10.0.0.4) [16]"}));
+    tree().setShowAddress(false, true);
+    EXPECT_EQ(tree().getItemText(tree().findSiteItem(addSite("Hall"))), L"Hall");
+    EXPECT_EQ(imageOf(tree().findGroupItem(floor1)), 0);
+    EXPECT_EQ(imageOf(tree().findSiteItem(addSite("Yard"))), 4);
+}
+
+class SiteTreeWithoutGroups : public SiteTreeFixture {
+protected:
+    SiteTreeWithoutGroups() : SiteTreeFixture("SPRUCE") {}
+};
+
+TEST_F(SiteTreeWithoutGroups, EverySiteIsAtTheTopInNameOrder) {
+    ASSERT_FALSE(OemIdentifier::getInstance()->getOem()->hasSiteGroups());
+    const UniqueID group = addGroup("Floor 1");
+    addSite("Beta", group);
+    addSite("alpha", group);
+    EXPECT_EQ(outline(), (Lines{L"alpha (10.0.0.5) [16]", L"Beta (10.0.0.4) [16]"}));
+}
+
+TEST_F(SiteTreeFixture, TableEventsInTheFullViewSortNewItemsInAndFollowGroups) {
+    const UniqueID floor = addGroup("Floor");
+    addSite("Mike", floor);
+    tree();
+    const UniqueID annex = addGroup("Annex");
+    EXPECT_EQ(tree().getItemText(tree().getSelectedItem()), L"Annex");
+    const UniqueID kilo = addSite("Kilo", floor);
+    EXPECT_EQ(tree().getItemText(tree().getSelectedItem()), L"Kilo (10.0.0.4)");
+    EXPECT_EQ(outline(), (Lines{L"Annex", L"Floor", L"  Kilo (10.0.0.4) [16]", L"  Mike (10.0.0.4) [16]"}));
+
+    Site moved = stored(kilo);
+    moved.setGroupId(annex);
+    moved.setCameraCount(2);
+    moved.setConnectedCameras(BitMask32(0x2));
+    ASSERT_TRUE(SiteContainer::getInstance()->update(moved));
+    EXPECT_EQ(outline(), (Lines{L"Annex", L"  Kilo (10.0.0.4) [2]", L"Floor", L"  Mike (10.0.0.4) [16]"}));
+    const HTREEITEM kiloItem = tree().findSiteItem(kilo);
+    EXPECT_EQ(imageOf(kiloItem), 6);
+    EXPECT_EQ(imageOf(tree().getChildItem(kiloItem)), 8);
+    EXPECT_EQ(imageOf(tree().getNextSiblingItem(tree().getChildItem(kiloItem))), 9);
+    // A group shows its open form (one more) while it is expanded, as selecting a member makes it.
+    const auto open = [&](const UniqueID& group) {
+        return tree().getItemState(tree().findGroupItem(group), TVIS_EXPANDED) ? 1 : 0;
+    };
+    EXPECT_EQ(imageOf(tree().findGroupItem(annex)), 2 + open(annex));
+    EXPECT_EQ(imageOf(tree().findGroupItem(floor)), 0 + open(floor));
+    moved.setConnectedCameras(BitMask32(0));
+    tree().updateSiteState(moved, 0);
+    EXPECT_EQ(imageOf(kiloItem), 4);
+    EXPECT_EQ(imageOf(tree().findGroupItem(annex)), 0 + open(annex));
+
+    Group renamed = *GroupContainer::getInstance(0)->find(floor);
+    renamed.setName("Floor 9");
+    ASSERT_TRUE(GroupContainer::getInstance(0)->update(renamed));
+    ASSERT_TRUE(SiteContainer::getInstance()->remove(stored(kilo)));
+    EXPECT_EQ(outline(), (Lines{L"Annex", L"Floor 9", L"  Mike (10.0.0.4) [16]"}));
+    ASSERT_TRUE(GroupContainer::getInstance(0)->remove(*GroupContainer::getInstance(0)->find(annex)));
+    EXPECT_EQ(outline(), (Lines{L"Floor 9", L"  Mike (10.0.0.4) [16]"}));
+}
+
+TEST_F(SiteTreeFixture, TheFilterNumbersMatchesKeepsNumbersOnUpdateAndRenumbersOnRemoval) {
+    ASSERT_TRUE(OemIdentifier::getInstance()->getOem()->hasAlternativeTreeBar());
+    addGroup("Floor");
+    const UniqueID cab = addSite("cab");
+    addSite("abc");
+    addSite("zzz");
+    tree().setShowAddress(false, true);
+    tree().filterSites(L"ab");
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : cab [16]"}));
+    addSite("xaby");
+    addSite("AB");
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : cab [16]", L"003 : xaby [16]"}));
+    Site renamed = stored(cab);
+    renamed.setName("cabin");
+    ASSERT_TRUE(SiteContainer::getInstance()->update(renamed));
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : cabin [16]", L"003 : xaby [16]"}));
+    ASSERT_TRUE(SiteContainer::getInstance()->remove(stored(cab)));
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : xaby [16]"}));
+    // The same text again leaves the view as it is (its numbers included).
+    tree().setItemText(tree().getRootItem(), L"001 : marked");
+    tree().filterSites(L"ab");
+    EXPECT_EQ(tree().getItemText(tree().getRootItem()), L"001 : marked");
+    tree().filterSites(L"");
+    EXPECT_EQ(outline(), (Lines{L"Floor", L"AB [16]", L"abc [16]", L"xaby [16]", L"zzz [16]"}));
+}
+
+TEST_F(SiteTreeFixture, CraftedRowsShowAtMostSixteenCamerasAndLeaveTheFileAsItWas) {
+    addSite("Plain");
+    closeTables();
+    const std::string sql = "UPDATE sites SET camera_count=40, cam1=NULL, groupId='not a guid' WHERE name='Plain';"
+                            "INSERT INTO sites (id, name, address, live_port, playback_port, setup_port, auto_login, "
+                            "layout, camera_count, audio_count, sensor_count, alarm_count) VALUES "
+                            "('11111111-2222-3333-4444-555555555555', NULL, NULL, 0, 0, 0, 0, 0, -3, 99, -1, 17);";
+    ASSERT_EQ(std::system(("sqlite3 '" + database() + "' \"" + sql + "\"").c_str()), 0);
+    const std::string before = readFileText(database());
+    openTables();
+    EXPECT_EQ(outline(), (Lines{L" () [0]", L"Plain (10.0.0.5) [16]"}));
+    for (const auto& [id, site] : SiteContainer::getInstance()->records()) {
+        for (int32_t count : {site->getCameraCount(), site->getAudioCount(), site->getSensorCount(), site->getAlarmCount()}) {
+            EXPECT_TRUE(count >= 0 && count <= Site::kCameras) << count;
+        }
+    }
+    // A NULL title reads as an empty one.
+    EXPECT_EQ(tree().getItemText(tree().getChildItem(tree().getNextSiblingItem(tree().getRootItem()))), L"");
+    _tree.reset();
+    closeTables();
+    EXPECT_EQ(readFileText(database()), before);
+}
+
+TEST(SiteTreeMenu, GreyingFollowsRightsModeAndConnection) {
+    struct Case {
+        bool connected;
+        uint32_t rights;
+        int32_t mode;
+        bool connectGreyed;
+        bool editGreyed;
+    };
+    const uint32_t all = SiteTreeBox::kSetupRight | SiteTreeBox::kLiveRight | SiteTreeBox::kPlaybackRight;
+    const Case cases[] = {
+        {false, all, 0, false, false},
+        {true, all, 0, true, false},
+        {false, all & ~SiteTreeBox::kLiveRight, 0, true, false},
+        {false, all & ~SiteTreeBox::kLiveRight, 1, false, false},
+        {false, all & ~SiteTreeBox::kPlaybackRight, 1, true, false},
+        {false, all & ~SiteTreeBox::kPlaybackRight, 0, false, false},
+        {false, all & ~SiteTreeBox::kSetupRight, 0, false, true},
+        {true, 0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        const SiteTreeBox::MenuState state = SiteTreeBox::menuState(c.connected, c.rights, c.mode);
+        EXPECT_EQ(state.connectGreyed, c.connectGreyed) << c.connected << " " << c.rights << " " << c.mode;
+        EXPECT_EQ(state.editGreyed, c.editGreyed) << c.connected << " " << c.rights << " " << c.mode;
+    }
+}
+
+TEST_F(SiteTreeFixture, MenuCommandsConnectACopyAndAskTheHostCameraItemsNothing) {
+    const UniqueID group = addGroup("Floor");
+    const UniqueID lobby = addSite("Lobby", group);
+    const HTREEITEM site = tree().findSiteItem(lobby);
+    _host.mode = 1;
+    tree().runMenuCommand(site, SiteTreeBox::kConnectCommand);
+    tree().runMenuCommand(site, SiteTreeBox::kEditCommand);
+    tree().runMenuCommand(site, SiteTreeBox::kRemoveCommand);
+    tree().runMenuCommand(tree().findGroupItem(group), SiteTreeBox::kEditCommand);
+    tree().runMenuCommand(tree().findGroupItem(group), SiteTreeBox::kRemoveCommand);
+    tree().runMenuCommand(tree().getChildItem(site), SiteTreeBox::kEditCommand);
+    _host.mode = 2;
+    tree().runMenuCommand(site, SiteTreeBox::kConnectCommand);
+    EXPECT_EQ(_host.calls, (std::vector<std::string>{"connect Lobby 1", "editSite", "removeSite", "editGroup 0",
+                                                     "removeGroup 0"}));
+}
+
+TEST_F(SiteTreeFixture, ADragCarriesTheSiteOrTheCameraAndAGroupNothing) {
+    const UniqueID group = addGroup("Floor");
+    const UniqueID lobby = addSite("Lobby", group);
+    const HTREEITEM site = tree().findSiteItem(lobby);
+    HTREEITEM camera = tree().getChildItem(site);
+    for (int i = 0; i < 3; ++i) {
+        camera = tree().getNextSiblingItem(camera);
+    }
+    EXPECT_TRUE(tree().dragBlock(tree().findGroupItem(group)).empty());
+    struct Case {
+        HTREEITEM item;
+        int32_t type;
+        int32_t camera;
+    };
+    for (const Case& c : {Case{site, ConnectionItem::kSite, -1}, Case{camera, ConnectionItem::kSiteCamera, 3}}) {
+        std::vector<uint8_t> block = tree().dragBlock(c.item);
+        Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
+        ConnectionItem holder;
+        ASSERT_TRUE(ConnectionItem::readFrom(buffer, holder));
+        ASSERT_EQ(holder.getType(), c.type);
+        if (c.type == ConnectionItem::kSiteCamera) {
+            auto* item = dynamic_cast<AbstractSiteCameraItem*>(holder.getItem());
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->getCamera(), 3);
+            EXPECT_STREQ(item->site().getName(), "Lobby");
+        } else {
+            auto* item = dynamic_cast<ConnectionSiteItem*>(holder.getItem());
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->site().getId(), lobby);
+        }
+    }
+}
+
+// The edition that drags sites between groups inside the tree.
+class SiteTreeInternalDrag : public SiteTreeFixture {
+protected:
+    SiteTreeInternalDrag() : SiteTreeFixture("LARCH") {}
+
+    // Drags the site's item and lets go over the target item (0: empty space, or outside the tree).
+    void drag(const UniqueID& site, HTREEITEM target, bool outside = false) {
+        tree().expand(tree().findGroupItem(_floor), TVE_EXPAND);
+        tree().expand(tree().findGroupItem(_annex), TVE_EXPAND);
+        if (target) {
+            tree().ensureVisible(target);
+        }
+        const HTREEITEM item = tree().findSiteItem(site);
+        tree().selectItem(item);
+        tree().beginDrag(tree().getItemRect(item).centerPoint());
+        ASSERT_TRUE(tree().isDraggingInside());
+        const CRect client = tree().getClientRect();
+        const CPoint at = outside  ? CPoint(client.right + 40, 10)
+                          : target ? tree().getItemRect(target).centerPoint()
+                                   : CPoint(10, client.bottom - 5);
+        sendMessage(tree().handle(), WM_MOUSEMOVE, 0, makePointLParam(at.x, at.y));
+        sendMessage(tree().handle(), WM_LBUTTONUP, 0, makePointLParam(at.x, at.y));
+        EXPECT_FALSE(tree().isDraggingInside());
+    }
+
+    UniqueID _floor = addGroup("Floor");
+    UniqueID _annex = addGroup("Annex");
+};
+
+TEST_F(SiteTreeInternalDrag, DroppingMovesASiteBetweenGroupsOrOutOfItsGroup) {
+    ASSERT_FALSE(OemIdentifier::getInstance()->getOem()->isDragDroppable());
+    const UniqueID lobby = addSite("Lobby", _floor);
+    const UniqueID hall = addSite("Hall", _annex);
+    const UniqueID nil = UniqueID::valueOf("");
+    struct Case {
+        const char* name;
+        std::function<HTREEITEM()> target;
+        bool outside;
+        UniqueID group;
+    };
+    const Case cases[] = {
+        {"own group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
+        {"itself", [&] { return tree().findSiteItem(lobby); }, false, _floor},
+        {"outside", [] { return HTREEITEM(0); }, true, _floor},
+        {"a camera of its own", [&] { return tree().getChildItem(tree().findSiteItem(lobby)); }, false, _floor},
+        {"another group", [&] { return tree().findGroupItem(_annex); }, false, _annex},
+        {"a site of the first group", [&] { return tree().findSiteItem(hall); }, false, _annex},
+        {"empty space", [] { return HTREEITEM(0); }, false, nil},
+        {"a camera of a grouped site", [&] { return tree().getChildItem(tree().findSiteItem(hall)); }, false, _annex},
+    };
+    for (const Case& c : cases) {
+        drag(lobby, c.target(), c.outside);
+        EXPECT_EQ(stored(lobby).getGroupId(), c.group) << c.name;
+    }
+    tree().selectItem(tree().findGroupItem(_floor));
+    tree().beginDrag(CPoint(5, 5));
+    EXPECT_FALSE(tree().isDraggingInside());
+}
+
+// The panel's tree pictured with the theme: groups, sites and cameras; then narrowed by a search.
+TEST_F(SiteTreeFixture, TheTreeIsPicturedFullAndFiltered) {
+    const UniqueID floor = addGroup("Floor 1");
+    addGroup("Parking");
+    const UniqueID lobby = addSite("Lobby", floor, 4);
+    addSite("Loading dock", floor, 2);
+    addSite("Gate");
+    addSite("Office");
+    tree().expand(tree().findGroupItem(floor), TVE_EXPAND);
+    tree().expand(tree().findSiteItem(lobby), TVE_EXPAND);
+    Site connected = stored(lobby);
+    connected.setConnectedCameras(BitMask32(0x5));
+    tree().updateSiteState(connected, 0);
+    const auto save = [this](const std::string& name) {
+        fs::create_directories(DVR_TEST_PNG_DIR);
+        tree().widget()->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
+    };
+    save("SiteTreeFull");
+    tree().filterSites(L"o");
+    // Case-sensitive: "Office" has no small o.
+    EXPECT_EQ(outline(), (Lines{L"001 : Loading dock (10.0.0.12) [2]", L"002 : Lobby (10.0.0.5) [4]"}));
+    save("SiteTreeFiltered");
+}

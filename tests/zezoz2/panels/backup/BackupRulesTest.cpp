@@ -1,0 +1,96 @@
+// The backup rules of the main window: the menu by edition, recorder model and local file, the reference
+// time of the dialogs, the system-log line and the result texts.
+#include <gtest/gtest.h>
+
+#include "zezoz2/panels/backup/BackupRules.h"
+
+namespace {
+using namespace BackupRules;
+
+TEST(BackupRulesTest, TheMenuOffersTheFormatsOfTheEditionTheModelAndTheSource) {
+    struct Case {
+        bool mp4, avi;
+        int32_t productCode;
+        bool localFile;
+        std::vector<int32_t> items;
+    };
+    const Case cases[] = {
+        // A recorder that can write MP4, and one that cannot.
+        {true, true, 208, false, {kMp4Item, kStorageItem, kExeItem}},
+        {true, true, 1008, false, {kAviItem, kStorageItem, kExeItem}},
+        {true, false, 1008, false, {kStorageItem, kExeItem}},
+        {false, true, 208, false, {kAviItem, kStorageItem, kExeItem}},
+        // The product code decides before the local file.
+        {true, true, 208, true, {kMp4Item, kStorageItem, kExeItem}},
+        // A local file: AVI first, else MP4.
+        {true, true, 0, true, {kAviItem, kStorageItem, kExeItem}},
+        {true, false, 0, true, {kMp4Item, kStorageItem, kExeItem}},
+        // Neither: each one offered.
+        {true, true, 0, false, {kMp4Item, kAviItem, kStorageItem, kExeItem}},
+        {false, false, 0, false, {kStorageItem, kExeItem}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(menuItems(c.mp4, c.avi, c.productCode, c.localFile), c.items)
+            << c.mp4 << c.avi << " " << c.productCode << " " << c.localFile;
+    }
+}
+
+TEST(BackupRulesTest, TheReferenceTimeFallsBackToTheDateAndThenToToday) {
+    const DateTime now(2026, 12, 27, 15, 4, 5, 0);
+    const DateTime chosen(2024, 5, 1, 10, 0, 0, 0);
+    EXPECT_EQ(referenceTime(chosen, chosen.getDate(), now), chosen);
+    // No time chosen in the event or text-in panel: its date at the time of day of now.
+    EXPECT_EQ(referenceTime(DateTime(Date(2024, 5, 1), Time()), Date(2024, 5, 1), now),
+              DateTime(2024, 5, 1, 15, 4, 5, 0));
+    // A time read back from a date that could not be converted (its fields at their maximum).
+    EXPECT_EQ(referenceTime(DateTime(Date(2024, 5, 1), Time(255, 255, 255, 0)), Date(2024, 5, 1), now),
+              DateTime(2024, 5, 1, 15, 4, 5, 0));
+    // No date either: today.
+    EXPECT_EQ(referenceTime(DateTime(), Date(), now), now);
+}
+
+TEST(BackupRulesTest, TheLogLineNamesTheIntervalAndTheCameras) {
+    EXPECT_EQ(logLine(DateTime(2024, 5, 1, 10, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0), BitMask32(0x7)),
+              "2024/05/01 10:00:00 ~ 2024/05/01 11:00:00 (1~3)");
+    EXPECT_EQ(logLine(DateTime(2024, 3, 5, 10, 0, 0, 0), DateTime(2024, 3, 5, 10, 0, 5, 0), BitMask32(0x2)),
+              "2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)");
+    // Every other camera of 32: the longest mask text, still within the line's 255 bytes.
+    const std::string all = logLine(DateTime(2024, 3, 5, 10, 0, 0, 0), DateTime(2024, 3, 5, 10, 0, 5, 0),
+                                    BitMask32(0x55555555));
+    EXPECT_EQ(all.substr(all.size() - 7), ",29,31)");
+    EXPECT_LE(all.size(), 255u);
+}
+
+TEST(BackupRulesTest, EachResultHasItsTexts) {
+    struct Case {
+        int32_t result;
+        bool success;
+        const char* first;
+        const char* second;
+    };
+    const Case cases[] = {
+        {0, true, "IDS_MSG_COMPLETED", nullptr},
+        {1, false, "IDS_MSG_CANCEL", nullptr},
+        {2, false, "IDS_MSG_FAIL", "IDS_MSG_SPACE_SHORT"},
+        {3, false, "IDS_MSG_FAIL", "IDS_MSG_SPACE_SHORT"},
+        {4, false, "IDS_MSG_FAIL", "IDS_DATA_HAS_BEEN_OVERWRITTEN"},
+        {5, false, "IDS_MSG_FAIL", "IDS_DATA_WRITE_FAIL"},
+        {6, false, "IDS_MSG_FAIL", nullptr},
+        {7, false, "IDS_MSG_FAIL", "IDS_NO_RECORDING_DATA"},
+        {8, false, "IDS_MSG_FAIL", "IDS_NETWORK_DOWN"},
+        {9, false, "IDS_MSG_FAIL", "IDS_NETWORK_ERROR"},
+        {42, false, "IDS_MSG_FAIL", nullptr},
+        {-1, false, "IDS_MSG_FAIL", nullptr},
+    };
+    for (const Case& c : cases) {
+        const ResultLines lines = resultLines(c.result);
+        EXPECT_EQ(lines.success, c.success) << c.result;
+        EXPECT_STREQ(lines.firstKey, c.first) << c.result;
+        if (c.second) {
+            EXPECT_STREQ(lines.secondKey, c.second) << c.result;
+        } else {
+            EXPECT_EQ(lines.secondKey, nullptr) << c.result;
+        }
+    }
+}
+} // namespace

@@ -1,0 +1,360 @@
+#include "zezoz2/dialogs/favorites/FavoriteGroupSetupDialog.h"
+
+#include <QString>
+
+#include <algorithm>
+
+#include "appdata/Favorite.h"
+#include "appdata/Group.h"
+#include "appdata/GroupContainer.h"
+#include "appdata/SiteContainer.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/ControlNotify.h"
+#include "platform/ui/ControlStyles.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/ScrollInfo.h"
+#include "platform/ui/Styles.h"
+#include "uikit/DialogSupport.h"
+#include "zezoz2/dialogs/favorites/FavoriteEditing.h"
+#include "zezoz2/dialogs/sites/GroupSetupDialog.h"
+
+using namespace platform::ui;
+
+namespace {
+using D = FavoriteGroupSetupDialog;
+using Slot = FavoriteGroupSetupDialog::SlotItem;
+
+// Column widths of the slot list, in pixels.
+constexpr int32_t kNumberWidth = 30;
+constexpr int32_t kSiteWidth = 80;
+constexpr int32_t kListBorder = 1;
+
+DialogTemplate favoriteTemplate() {
+    DialogTemplate dialog;
+    dialog.rect = dialogUnits(0, 0, 341, 300);
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
+    const uint32_t button = WS_TABSTOP;
+    dialog.items = {
+        {L"STATIC", L"Name", D::kNameLabel, dialogUnits(14, 13, 91, 13), SS_LEFT},
+        {L"EDIT", L"", D::kNameEdit, dialogUnits(112, 13, 187, 13), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
+        {L"STATIC", L"Description", D::kDescriptionLabel, dialogUnits(14, 29, 91, 13), SS_LEFT},
+        {L"EDIT", L"", D::kDescriptionEdit, dialogUnits(112, 29, 187, 27),
+         ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP},
+        {L"STATIC", L"Layout", D::kLayoutLabel, dialogUnits(14, 59, 91, 13), SS_LEFT},
+        {L"COMBOBOX", L"", D::kLayoutList, dialogUnits(112, 59, 187, 131), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {L"STATIC", L"Group", D::kGroupLabel, dialogUnits(7, 75, 97, 13), SS_LEFT},
+        {L"COMBOBOX", L"", D::kGroupList, dialogUnits(111, 75, 138, 131), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {L"BUTTON", L"New ...", D::kNewGroup, dialogUnits(251, 74, 49, 15), button},
+        {L"SysTreeView32", L"", D::kSiteTree, dialogUnits(7, 97, 151, 175),
+         TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
+        {L"BUTTON", L">", D::kAddButton, dialogUnits(161, 132, 19, 15), button},
+        {L"BUTTON", L">>", D::kAddAllButton, dialogUnits(161, 148, 19, 15), button},
+        {L"BUTTON", L"<", D::kRemoveButton, dialogUnits(161, 169, 19, 15), button},
+        {L"BUTTON", L"<<", D::kRemoveAllButton, dialogUnits(161, 186, 19, 15), button},
+        {L"BUTTON", L"", D::kUpButton, dialogUnits(161, 214, 19, 15), button},
+        {L"BUTTON", L"", D::kDownButton, dialogUnits(161, 230, 19, 15), button},
+        {L"SysListView32", L"", D::kSlotList, dialogUnits(183, 97, 151, 175),
+         LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP},
+        {L"BUTTON", L"OK", IDOK, dialogUnits(110, 278, 59, 15), BS_DEFPUSHBUTTON | WS_TABSTOP},
+        {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(172, 278, 59, 15), WS_TABSTOP},
+    };
+    return dialog;
+}
+
+std::wstring wide(const std::string& text) {
+    return platform::sys::ansiToWide(text);
+}
+} // namespace
+
+FavoriteGroupSetupDialog::FavoriteGroupSetupDialog(Favorite& favorite, bool adding, CWnd* parent)
+    : AbstractSetupDialog(kTemplateId, IDOK, parent), _favorite(favorite), _adding(adding), _slots(kSlots) {
+    DialogTemplates::add(kTemplateId, favoriteTemplate());
+    bindControl(kNameEdit, _name);
+    bindControl(kDescriptionEdit, _description);
+    bindControl(kLayoutList, _layout);
+    bindControl(kGroupList, _group);
+    bindControl(kSiteTree, _tree);
+    bindControl(kSlotList, _list);
+}
+
+FavoriteGroupSetupDialog::~FavoriteGroupSetupDialog() = default;
+
+bool FavoriteGroupSetupDialog::onInitDialog() {
+    AbstractSetupDialog::onInitDialog();
+    setWindowText(languageText(_adding ? "IDS_ADD_FAVORITE" : "IDS_EDIT_FAVORITE"));
+    for (const auto& [id, key] : {std::pair{kNameLabel, "IDS_NAME"}, std::pair{kDescriptionLabel, "IDS_DESCRIPTION"},
+                                  std::pair{kLayoutLabel, "IDS_LAYOUT"}, std::pair{kGroupLabel, "IDS_SITE_GROUP"},
+                                  std::pair{kNewGroup, "IDS_SITE_GROUP_CREATE"}, std::pair{uint32_t(IDOK), "IDS_OK"},
+                                  std::pair{uint32_t(IDCANCEL), "IDS_CANCEL"}}) {
+        setDlgItemText(id, languageText(key));
+    }
+    setDlgItemText(kUpButton, L"\u25B2");
+    setDlgItemText(kDownButton, L"\u25BC");
+    FavoriteEditing::fillLayouts(_layout, _favorite.getLayout());
+    _name.setWindowText(wide(_favorite.getName()));
+    _description.setWindowText(wide(_favorite.getDescription()));
+    _name.limitText(kNameLength);
+    _description.limitText(kDescriptionLength);
+    fillGroups();
+    fillSiteTree();
+    fillSlotList();
+    updateMoveButtons();
+    getDlgItem(IDOK)->enableWindow(!_name.getWindowText().empty());
+    return true;
+}
+
+void FavoriteGroupSetupDialog::fillGroups() {
+    _groupIds.assign(1, UniqueID::valueOf(""));
+    _group.setItemData(_group.addString(languageText("IDS_NA")), 0);
+    int selected = 0;
+    GroupContainer& table = *GroupContainer::getInstance(Group::kFavoriteGroup);
+    MutexLock lock(table.mutex());
+    for (const auto& [id, group] : table.records()) {
+        const int entry = _group.addString(wide(group->getName()));
+        _group.setItemData(entry, _groupIds.size());
+        _groupIds.push_back(id);
+        if (id == _favorite.getGroupId()) {
+            selected = entry;
+        }
+    }
+    _group.setCurSel(selected);
+}
+
+void FavoriteGroupSetupDialog::fillSiteTree() {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock lock(sites.mutex());
+    _treeItems.reserve(sites.records().size() * (1 + Site::kCameras));
+    const auto record = [this](const Slot& item) {
+        _treeItems.push_back(std::make_unique<Slot>(item));
+        return reinterpret_cast<uintptr_t>(_treeItems.back().get());
+    };
+    // Sorted once by name, as the tree's own sorted insert would place them.
+    std::vector<std::pair<QString, const Site*>> ordered;
+    ordered.reserve(sites.records().size());
+    for (const auto& [id, site] : sites.records()) {
+        ordered.emplace_back(QString::fromStdWString(wide(site->getName())), site.get());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    for (const auto& [name, site] : ordered) {
+        const HTREEITEM item = _tree.insertItem(name.toStdWString(), -1, -1,
+                                                record(Slot{Slot::kSite, site->getId(), -1}), TVI_ROOT, TVI_LAST);
+        const int32_t count = std::clamp(site->getCameraCount(), 0, Site::kCameras);
+        for (int32_t channel = 0; channel < count; ++channel) {
+            _tree.insertItem(wide(site->getCameraTitle(channel)), -1, -1,
+                             record(Slot{Slot::kCamera, site->getId(), channel}), item, TVI_LAST);
+        }
+    }
+}
+
+void FavoriteGroupSetupDialog::fillSlotList() {
+    _list.insertColumn(0, L"  ", LVCFMT_LEFT, kNumberWidth);
+    _list.insertColumn(1, languageText("IDS_SITE"), LVCFMT_LEFT, kSiteWidth);
+    const int32_t rest = _list.getWindowRect().width() - 2 * kListBorder - systemScrollBarWidth() -
+                         (kNumberWidth + kSiteWidth + 2);
+    _list.insertColumn(2, languageText("IDS_CAMERA"), LVCFMT_LEFT, std::max(rest, 0));
+    _list.setExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES);
+    SiteContainer& sites = *SiteContainer::getInstance();
+    for (int32_t row = 0; row < kSlots; ++row) {
+        _list.insertItem(row, std::to_wstring(row + 1));
+        MutexLock lock(sites.mutex());
+        const Site* site = sites.find(_favorite.getSlotSite(row));
+        if (!site) {
+            showSlot(row, Slot{Slot::kEmpty, UniqueID(), 0}, languageText("IDS_NA"), L"");
+            continue;
+        }
+        const int32_t channel = FavoriteEditing::shownChannel(*site, _favorite.getSlotCamera(row));
+        showSlot(row, Slot{Slot::kCamera, site->getId(), channel}, wide(site->getName()),
+                 wide(site->getCameraTitle(channel)));
+    }
+}
+
+void FavoriteGroupSetupDialog::showSlot(int32_t row, const Slot& item, const std::wstring& site,
+                                        const std::wstring& camera) {
+    _slots[static_cast<size_t>(row)] = item;
+    _list.setItemText(row, 1, site);
+    _list.setItemText(row, 2, camera);
+}
+
+void FavoriteGroupSetupDialog::emptySlot(int32_t row) {
+    // The site and channel stay but no longer count.
+    _slots[static_cast<size_t>(row)].kind = Slot::kEmpty;
+    _list.setItemText(row, 1, languageText("IDS_NA"));
+    _list.setItemText(row, 2, L"");
+}
+
+int32_t FavoriteGroupSetupDialog::highestSelectedRow() const {
+    int32_t highest = -1;
+    for (int row = _list.getNextItem(-1, LVNI_SELECTED); row >= 0; row = _list.getNextItem(row, LVNI_SELECTED)) {
+        highest = row;
+    }
+    return highest;
+}
+
+void FavoriteGroupSetupDialog::selectRow(int32_t unselect, int32_t select) {
+    if (unselect >= 0) {
+        _list.setItemState(unselect, 0, LVIS_SELECTED);
+    }
+    _list.setItemState(select, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    _list.setFocus();
+    _list.ensureVisible(select, true);
+}
+
+FavoriteGroupSetupDialog::Placed FavoriteGroupSetupDialog::addTreeItem(HTREEITEM item) {
+    const auto* record = item ? reinterpret_cast<const Slot*>(_tree.getItemData(item)) : nullptr;
+    if (!record) {
+        return Placed::kNothing;
+    }
+    Site site;
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock lock(sites.mutex());
+        const Site* found = sites.find(record->site);
+        // A site that left the table since the tree was filled places nothing.
+        if (!found) {
+            return Placed::kNothing;
+        }
+        site = *found;
+    }
+    std::vector<int32_t> channels;
+    if (record->kind == Slot::kSite) {
+        for (HTREEITEM child = _tree.getChildItem(item); child; child = _tree.getNextSiblingItem(child)) {
+            channels.push_back(reinterpret_cast<const Slot*>(_tree.getItemData(child))->channel);
+        }
+    } else {
+        channels.push_back(record->channel);
+    }
+    const int32_t start = std::max(highestSelectedRow(), 0);
+    Placed result = Placed::kPlaced;
+    int32_t last = 0;
+    for (const int32_t channel : channels) {
+        int32_t row = start;
+        while (row < kSlots && _slots[static_cast<size_t>(row)].kind != Slot::kEmpty) {
+            ++row;
+        }
+        if (row == kSlots) {
+            result = Placed::kFull;
+            break;
+        }
+        showSlot(row, Slot{Slot::kCamera, site.getId(), channel}, wide(site.getName()),
+                 wide(site.getCameraTitle(channel)));
+        last = row;
+    }
+    selectRow(_list.getNextItem(-1, LVNI_SELECTED), last);
+    updateMoveButtons();
+    return result;
+}
+
+void FavoriteGroupSetupDialog::onAdd() {
+    if (addTreeItem(_tree.getSelectedItem()) == Placed::kFull) {
+        messageBox(this, languageText("IDS_MAX_FAVORITE_COUNT"), productName(), MB_OK | MB_ICONWARNING);
+    }
+}
+
+void FavoriteGroupSetupDialog::onAddAll() {
+    for (HTREEITEM item = _tree.getRootItem(); item; item = _tree.getNextSiblingItem(item)) {
+        if (addTreeItem(item) == Placed::kFull) {
+            messageBox(this, languageText("IDS_MAX_FAVORITE_COUNT"), productName(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+    }
+}
+
+void FavoriteGroupSetupDialog::onRemove() {
+    const int row = _list.getNextItem(-1, LVNI_SELECTED);
+    if (row < 0) {
+        return;
+    }
+    emptySlot(row);
+    updateMoveButtons();
+}
+
+void FavoriteGroupSetupDialog::onRemoveAll() {
+    for (int32_t row = 0; row < kSlots; ++row) {
+        emptySlot(row);
+    }
+    updateMoveButtons();
+}
+
+void FavoriteGroupSetupDialog::moveSlot(int32_t step) {
+    const int32_t row = highestSelectedRow();
+    const int32_t other = row + step;
+    if (row < 0 || other < 0 || other >= kSlots) {
+        return;
+    }
+    std::swap(_slots[static_cast<size_t>(row)], _slots[static_cast<size_t>(other)]);
+    for (int column = 1; column <= 2; ++column) {
+        const std::wstring text = _list.getItemText(row, column);
+        _list.setItemText(row, column, _list.getItemText(other, column));
+        _list.setItemText(other, column, text);
+    }
+    selectRow(row, other);
+}
+
+void FavoriteGroupSetupDialog::updateMoveButtons() {
+    const bool any = std::any_of(_slots.begin(), _slots.end(), [](const Slot& item) { return item.kind != Slot::kEmpty; });
+    getDlgItem(kUpButton)->enableWindow(any);
+    getDlgItem(kDownButton)->enableWindow(any);
+}
+
+void FavoriteGroupSetupDialog::onNewGroup() {
+    GroupSetupDialog::addNewGroup(true, this, _group, _groupIds);
+}
+
+void FavoriteGroupSetupDialog::onOK() {
+    const std::wstring name = _name.getWindowText();
+    if (name.empty()) {
+        return;
+    }
+    if (FavoriteEditing::isNameTaken(_favorite.getId(), name)) {
+        messageBox(this, languageText("IDS_ENTER_DIFFERENT_FAVORITE_NAME"), productName(), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    _favorite.setName(platform::sys::wideToAnsi(name));
+    _favorite.setDescription(platform::sys::wideToAnsi(_description.getWindowText()));
+    _favorite.setLayout(std::max(_layout.getCurSel(), 0));
+    const int entry = _group.getCurSel();
+    const size_t index = entry > 0 ? static_cast<size_t>(_group.getItemData(entry)) : 0;
+    // No group: an id that names none.
+    _favorite.setGroupId(index > 0 && index < _groupIds.size() ? _groupIds[index] : UniqueID());
+    for (int32_t row = 0; row < kSlots; ++row) {
+        const Slot& item = _slots[static_cast<size_t>(row)];
+        if (item.kind == Slot::kCamera) {
+            _favorite.setSlotSite(row, item.site);
+            _favorite.setSlotCamera(row, item.channel);
+        } else {
+            _favorite.setSlotSite(row, UniqueID());
+        }
+    }
+    endDialog(IDOK);
+}
+
+LRESULT FavoriteGroupSetupDialog::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COMMAND) {
+        const uint32_t id = wParam & 0xFFFF;
+        const uint32_t code = (wParam >> 16) & 0xFFFF;
+        if (id == kNameEdit && code == EN_CHANGE) {
+            getDlgItem(IDOK)->enableWindow(!_name.getWindowText().empty());
+            return 0;
+        }
+        if (code == BN_CLICKED) {
+            switch (id) {
+            case kAddButton: onAdd(); return 0;
+            case kAddAllButton: onAddAll(); return 0;
+            case kRemoveButton: onRemove(); return 0;
+            case kRemoveAllButton: onRemoveAll(); return 0;
+            case kUpButton: moveSlot(-1); return 0;
+            case kDownButton: moveSlot(1); return 0;
+            case kNewGroup: onNewGroup(); return 0;
+            default: break;
+            }
+        }
+    }
+    if (message == WM_DESTROY) {
+        _tree.deleteAllItems();
+        _list.deleteAllItems();
+        _treeItems.clear();
+    }
+    return AbstractSetupDialog::windowProc(message, wParam, lParam);
+}

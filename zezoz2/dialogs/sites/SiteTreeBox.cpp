@@ -1,0 +1,446 @@
+#include "zezoz2/dialogs/sites/SiteTreeBox.h"
+
+#include <QCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <strings.h>
+
+#include "appdata/Authorizer.h"
+#include "appdata/ConnectionItems.h"
+#include "appdata/GroupContainer.h"
+#include "appdata/SiteContainer.h"
+#include "oem/OemIdentifier.h"
+#include "platform/sys/CodePage.h"
+#include "platform/ui/DragSource.h"
+#include "platform/ui/Menu.h"
+#include "uikit/DialogSupport.h"
+
+using namespace platform::ui;
+
+namespace {
+constexpr size_t kPrefixLength = 6;
+
+const Oem& edition() {
+    return *OemIdentifier::getInstance()->getOem();
+}
+
+std::wstring wide(const std::string& text) {
+    return platform::sys::ansiToWide(text);
+}
+
+std::wstring numbered(int32_t number, const std::wstring& text) {
+    wchar_t prefix[16];
+    std::swprintf(prefix, 16, L"%03d : ", number);
+    return prefix + text;
+}
+
+int32_t cameraCountOf(const Site& site) {
+    return std::clamp(site.getCameraCount(), 0, Site::kCameras);
+}
+
+GroupContainer& siteGroups() {
+    return *GroupContainer::getInstance(Group::kSiteGroup);
+}
+
+bool siteExists(const UniqueID& id) {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock lock(sites.mutex());
+    return sites.find(id) != nullptr;
+}
+
+} // namespace
+
+SiteTreeBox::SiteTreeBox(Host& host) : _host(host) {}
+
+SiteTreeBox::~SiteTreeBox() {
+    stopListening();
+}
+
+void SiteTreeBox::listen() {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    listenTo(sites, sites.mutex(), *this, Group::kSiteGroup);
+}
+
+bool SiteTreeBox::isSiteItem(HTREEITEM item) const {
+    const SiteTreeNode* node = nodeOf(item);
+    return node && node->kind == SiteTreeNode::kSite;
+}
+
+std::wstring SiteTreeBox::displayText(const Site& site) const {
+    std::wstring text = wide(site.getName());
+    if (_showAddress) {
+        text += L" (" + wide(site.getAddress()) + L")";
+    }
+    return text;
+}
+
+void SiteTreeBox::insertCameras(HTREEITEM siteItem, const Site& site, bool fromMask) {
+    const int32_t count = cameraCountOf(site);
+    for (int32_t camera = 0; camera < count; ++camera) {
+        const int32_t image = fromMask && site.getConnectedCameras().test(camera) ? kCameraImage + 1 : kCameraImage;
+        insertNode(wide(site.getCameraTitle(camera)), image, siteItem, TVI_LAST,
+                   SiteTreeNode{SiteTreeNode::kCamera, site.getId(), static_cast<int16_t>(camera)});
+    }
+}
+
+void SiteTreeBox::applySiteImages(HTREEITEM item, const BitMask32& mask) {
+    const int32_t image = kSiteImage + (mask.isEmpty() ? 0 : kConnectedStep) + (isExpanded(item) ? 1 : 0);
+    setItemImage(item, image, image);
+    int32_t camera = 0;
+    for (HTREEITEM child = getChildItem(item); child; child = getNextSiblingItem(child), ++camera) {
+        const int32_t cameraImage = mask.test(camera) ? kCameraImage + 1 : kCameraImage;
+        setItemImage(child, cameraImage, cameraImage);
+    }
+    applyGroupImage(getParentItem(item));
+}
+
+void SiteTreeBox::reload() {
+    MutexLock groupLock(siteGroups().mutex());
+    MutexLock siteLock(SiteContainer::getInstance()->mutex());
+    MutexLock lock(_lock);
+    reloadAll();
+}
+
+void SiteTreeBox::reloadAll() {
+    clearItems();
+    std::unordered_map<std::string, HTREEITEM> groups;
+    if (edition().hasSiteGroups()) {
+        for (const auto& [id, group] : siteGroups().records()) {
+            const HTREEITEM item = insertNode(wide(group->getName()), kGroupImage, TVI_ROOT, TVI_SORT,
+                                              SiteTreeNode{SiteTreeNode::kGroup, id, -1});
+            groups.emplace(idText(id), item);
+        }
+    }
+    SiteContainer& sites = *SiteContainer::getInstance();
+    std::vector<const Site*> ordered;
+    ordered.reserve(sites.records().size());
+    reserveNodes(sites.records().size() * (1 + Site::kCameras));
+    for (const auto& [id, site] : sites.records()) {
+        ordered.push_back(site.get());
+    }
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](const Site* a, const Site* b) { return strcasecmp(a->getName(), b->getName()) < 0; });
+    for (const Site* site : ordered) {
+        HTREEITEM parent = TVI_ROOT;
+        if (!groups.empty()) {
+            if (const auto found = groups.find(idText(site->getGroupId())); found != groups.end()) {
+                parent = found->second;
+            }
+        }
+        const HTREEITEM item = insertNode(displayText(*site), kSiteImage, parent, TVI_LAST,
+                                          SiteTreeNode{SiteTreeNode::kSite, site->getId(), -1});
+        insertCameras(item, *site, false);
+        // New items are collapsed and idle: only a connected site changes its images.
+        if (!site->getConnectedCameras().isEmpty()) {
+            applySiteImages(item, site->getConnectedCameras());
+        }
+    }
+}
+
+HTREEITEM SiteTreeBox::updateSiteState(const Site& site, HTREEITEM item) {
+    if (!item) {
+        item = findSiteItem(site.getId());
+    }
+    if (!item) {
+        return 0;
+    }
+    MutexLock lock(_lock);
+    applySiteImages(item, site.getConnectedCameras());
+    return item;
+}
+
+void SiteTreeBox::setShowAddress(bool show, bool relabel) {
+    if (show == _showAddress) {
+        return;
+    }
+    _showAddress = show;
+    if (!relabel) {
+        return;
+    }
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock siteLock(sites.mutex());
+    MutexLock lock(_lock);
+    for (const auto& [id, site] : sites.records()) {
+        if (const HTREEITEM item = findSiteItem(id)) {
+            setItemText(item, displayText(*site));
+        }
+    }
+}
+
+void SiteTreeBox::filterSites(const std::wstring& text) {
+    MutexLock groupLock(siteGroups().mutex());
+    MutexLock siteLock(SiteContainer::getInstance()->mutex());
+    MutexLock lock(_lock);
+    if (!edition().hasAlternativeTreeBar() || text == _filter) {
+        return;
+    }
+    _filter = text;
+    clearItems();
+    if (text.empty()) {
+        reloadAll();
+        return;
+    }
+    for (const auto& [id, site] : SiteContainer::getInstance()->records()) {
+        const std::wstring shown = displayText(*site);
+        if (shown.find(text) == std::wstring::npos) {
+            continue;
+        }
+        const HTREEITEM item =
+            insertNode(shown, kSiteImage, TVI_ROOT, TVI_SORT, SiteTreeNode{SiteTreeNode::kSite, id, -1});
+        insertCameras(item, *site, false);
+        applySiteImages(item, site->getConnectedCameras());
+    }
+    int32_t number = 0;
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        setItemText(item, numbered(++number, getItemText(item)));
+    }
+}
+
+void SiteTreeBox::renumber() {
+    int32_t number = 0;
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        if (isSiteItem(item)) {
+            const std::wstring text = getItemText(item);
+            setItemText(item, numbered(++number, text.size() > kPrefixLength ? text.substr(kPrefixLength) : L""));
+        }
+    }
+}
+
+void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& record) {
+    const auto* site = dynamic_cast<const Site*>(&record);
+    if (!site) {
+        return;
+    }
+    switch (change) {
+    case kInserted: onSiteAdded(*site); break;
+    case kUpdated: onSiteUpdated(*site); break;
+    case kRemoved: onSiteRemoved(*site); break;
+    default: break;
+    }
+}
+
+void SiteTreeBox::onSiteAdded(const Site& site) {
+    TreeChange change(*this);
+    HTREEITEM parent = findGroupItem(site.getGroupId());
+    std::wstring text = displayText(site);
+    if (isFiltered()) {
+        if (text.find(_filter) == std::wstring::npos) {
+            change.select(0);
+            return;
+        }
+        int32_t count = 0;
+        for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+            ++count;
+        }
+        text = numbered(count + 1, text);
+    }
+    const HTREEITEM item = insertNode(text, kSiteImage, parent ? parent : TVI_ROOT, TVI_SORT,
+                                      SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+    if (!item) {
+        return;
+    }
+    insertCameras(item, site, true);
+    change.select(item);
+}
+
+void SiteTreeBox::onSiteUpdated(const Site& site) {
+    const HTREEITEM item = findSiteItem(site.getId());
+    if (!item) {
+        return;
+    }
+    const HTREEITEM oldParent = getParentItem(item);
+    HTREEITEM target = item;
+    {
+        TreeChange change(*this);
+        const HTREEITEM group = findGroupItem(site.getGroupId());
+        bool move = false;
+        if (group) {
+            move = true;
+            for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
+                const SiteTreeNode* node = nodeOf(child);
+                move = move && !(node && node->id == site.getId());
+            }
+        } else {
+            move = oldParent != 0;
+        }
+        deleteChildren(item);
+        std::wstring text = displayText(site);
+        if (isFiltered()) {
+            const std::wstring old = getItemText(item);
+            const size_t colon = old.find(L':');
+            if (colon != std::wstring::npos && colon != 0) {
+                text = old.substr(0, std::min(colon + 2, old.size())) + text;
+            }
+        }
+        if (move) {
+            freeNode(item);
+            deleteItem(item);
+            target = insertNode(text, kSiteImage, group ? group : TVI_ROOT, TVI_SORT,
+                                SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+        } else {
+            setItemText(item, text);
+        }
+        if (!target) {
+            return;
+        }
+        insertCameras(target, site, true);
+        change.select(target);
+    }
+    // After the selection, which expands the new group: its image shows it open.
+    MutexLock lock(_lock);
+    applyGroupImage(oldParent);
+    applySiteImages(target, site.getConnectedCameras());
+    invalidate(false);
+}
+
+void SiteTreeBox::onSiteRemoved(const Site& site) {
+    const HTREEITEM item = findSiteItem(site.getId());
+    if (!item) {
+        return;
+    }
+    MutexLock lock(_lock);
+    const HTREEITEM parent = getParentItem(item);
+    deleteChildren(item);
+    freeNode(item);
+    deleteItem(item);
+    applyGroupImage(parent);
+    if (isFiltered()) {
+        renumber();
+    }
+}
+
+void SiteTreeBox::onGroupAdded(const Group& group) {
+    TreeChange change(*this);
+    if (isFiltered() || !edition().hasSiteGroups()) {
+        return;
+    }
+    if (const HTREEITEM item = insertNode(wide(group.getName()), kGroupImage, TVI_ROOT, TVI_FIRST,
+                                          SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
+        change.select(item);
+    }
+}
+
+void SiteTreeBox::showContextMenu(CPoint screenPoint) {
+    if (screenPoint.x == -1 && screenPoint.y == -1) {
+        const QPoint cursor = QCursor::pos();
+        screenPoint = CPoint(cursor.x(), cursor.y());
+    }
+    const HTREEITEM item = hitTest(screenToClient(screenPoint));
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node) {
+        return;
+    }
+    selectItem(item);
+    if (node->kind == SiteTreeNode::kCamera) {
+        return;
+    }
+    const int image = imageOf(item);
+    const bool connected = node->kind == SiteTreeNode::kSite && (image == 6 || image == 7);
+    const MenuState state = menuState(connected, Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
+    CMenu menu;
+    menu.createPopupMenu();
+    if (node->kind == SiteTreeNode::kSite) {
+        menu.appendMenu(MF_STRING | (state.connectGreyed ? MF_GRAYED : 0), kConnectCommand, languageText("IDS_CONNECT"));
+        menu.appendMenu(MF_SEPARATOR);
+    }
+    const uint32_t editFlags = MF_STRING | (state.editGreyed ? MF_GRAYED : 0);
+    menu.appendMenu(editFlags, kEditCommand, languageText("IDS_EDIT"));
+    menu.appendMenu(editFlags, kRemoveCommand, languageText("IDS_REMOVE"));
+    const int command = menu.trackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, screenPoint.x,
+                                            screenPoint.y, this);
+    if (command > 0) {
+        runMenuCommand(item, static_cast<uint32_t>(command));
+    }
+}
+
+void SiteTreeBox::runMenuCommand(HTREEITEM item, uint32_t command) {
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kCamera) {
+        return;
+    }
+    const bool site = node->kind == SiteTreeNode::kSite;
+    if (command == kConnectCommand && site) {
+        const int32_t mode = _host.treeMode();
+        ConnectionSiteItem request;
+        {
+            SiteContainer& sites = *SiteContainer::getInstance();
+            MutexLock siteLock(sites.mutex());
+            const Site* found = sites.find(node->id);
+            if (!found) {
+                return;
+            }
+            request.site() = *found;
+        }
+        if ((mode == 0 || mode == 1) && getParent()) {
+            sendMessage(getParent()->handle(), WM_CONNECT_SITE, reinterpret_cast<WPARAM>(&request), mode);
+        }
+    } else if (command == kEditCommand) {
+        site ? _host.editSite() : _host.editGroup(Group::kSiteGroup);
+    } else if (command == kRemoveCommand) {
+        site ? _host.removeSite() : _host.removeGroup(Group::kSiteGroup);
+    }
+}
+
+std::vector<uint8_t> SiteTreeBox::dragBlock(HTREEITEM item) const {
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kGroup) {
+        return {};
+    }
+    std::unique_ptr<AbstractSiteCameraItem> camera;
+    std::unique_ptr<ConnectionSiteItem> whole;
+    Site* site = nullptr;
+    if (node->kind == SiteTreeNode::kSite) {
+        whole = std::make_unique<ConnectionSiteItem>();
+        site = &whole->site();
+    } else {
+        camera = std::make_unique<ConnectionSiteCameraItem>();
+        camera->setCamera(node->camera);
+        site = &camera->site();
+    }
+    {
+        SiteContainer& sites = *SiteContainer::getInstance();
+        MutexLock siteLock(sites.mutex());
+        const Site* found = sites.find(node->id);
+        if (!found) {
+            return {};
+        }
+        *site = *found;
+    }
+    const ConnectionItem& dragged = whole ? static_cast<const ConnectionItem&>(*whole) : *camera;
+    return dragBytes(dragged);
+}
+
+void SiteTreeBox::beginDrag(CPoint point) {
+    const HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kGroup || !siteExists(node->id)) {
+        return;
+    }
+    if (edition().isDragDroppable()) {
+        const std::vector<uint8_t> block = dragBlock(item);
+        if (!block.empty()) {
+            doDragDrop(*this, ConnectionItem::kMimeType, block, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        }
+        return;
+    }
+    if (edition().hasSiteGroups() && node->kind == SiteTreeNode::kSite) {
+        startInternalDrag(item, point);
+    }
+}
+
+bool SiteTreeBox::showsConnected(int32_t image) const {
+    return image == kSiteImage + kConnectedStep || image == kSiteImage + kConnectedStep + 1;
+}
+
+void SiteTreeBox::moveToGroup(const SiteTreeNode& member, const UniqueID& group) {
+    SiteContainer& sites = *SiteContainer::getInstance();
+    MutexLock siteLock(sites.mutex());
+    const Site* found = sites.find(member.id);
+    if (!found) {
+        return;
+    }
+    Site copy = *found;
+    copy.setGroupId(group);
+    sites.update(copy);
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appdata/IDatabaseListener.h"
+#include "basekit/BitMask32.h"
+#include "basekit/UniqueID.h"
+#include "zezoz2/dialogs/sites/GroupedTreeBox.h"
+
+class Group;
+class Site;
+
+// The main window's tree of sites (control 2308): site groups, their sites in name order, each site's
+// cameras. It follows the sites and site-group tables as their listener, shows which sites and cameras are
+// connected, narrows to the sites whose text holds a search text, asks its host to connect (0x509 to the
+// parent), edit or remove, and drags a site or camera to the viewer or, with site groups, into a group.
+class SiteTreeBox : public GroupedTreeBox, public IDatabaseListener {
+public:
+    static constexpr uint32_t kControlId = 2308;
+    static constexpr uint32_t WM_CONNECT_SITE = 0x509;
+    // Image indices; an expanded item shows the next one.
+    static constexpr int32_t kGroupImage = 0;
+    static constexpr int32_t kSiteImage = 4;
+    static constexpr int32_t kCameraImage = 8;
+    static constexpr int32_t kConnectedStep = 2;
+
+    // The window the tree serves: its mode and its edit and remove commands on the tree's selection.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // 0 live, 1 playback.
+        virtual int32_t treeMode() const = 0;
+        virtual void editSite() = 0;
+        virtual void removeSite() = 0;
+        virtual void editGroup(int32_t kind) = 0;
+        virtual void removeGroup(int32_t kind) = 0;
+    };
+
+    explicit SiteTreeBox(Host& host);
+    ~SiteTreeBox() override;
+
+    // Registers on the sites and site-group tables; the tree leaves both before it goes.
+    void listen();
+
+    void reload();
+    // The site's item (looked up by the site's id when item is 0) with the images of the site's camera
+    // mask; 0 when there is none.
+    platform::ui::HTREEITEM updateSiteState(const Site& site, platform::ui::HTREEITEM item);
+    void setShowAddress(bool show, bool relabel);
+    bool showsAddress() const { return _showAddress; }
+    void filterSites(const std::wstring& text);
+    const std::wstring& filterText() const { return _filter; }
+
+    bool isSiteItem(platform::ui::HTREEITEM item) const;
+    platform::ui::HTREEITEM findSiteItem(const UniqueID& id) const { return findItem(SiteTreeNode::kSite, id); }
+    std::wstring displayText(const Site& site) const;
+
+    void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
+
+    // The context menu's command on an item, as if chosen.
+    void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command);
+    // The drag of the selected item (TVN_BEGINDRAG) from a point of the client area.
+    void beginDrag(platform::ui::CPoint point);
+    // What a drag of the item carries to the viewer: a site or site-camera item in the suite's drag
+    // format; empty for a group item or a site that is gone.
+    std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
+private:
+    void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask);
+    void applySiteImages(platform::ui::HTREEITEM item, const BitMask32& mask);
+    // The whole tree anew; called holding the site-group table's, the sites table's and the tree's locks.
+    void reloadAll();
+    void renumber();
+    bool isFiltered() const { return !_filter.empty(); }
+
+    void onSiteAdded(const Site& site);
+    void onSiteUpdated(const Site& site);
+    void onSiteRemoved(const Site& site);
+    void onGroupAdded(const Group& group) override;
+
+    bool showsConnected(int32_t image) const override;
+    void moveToGroup(const SiteTreeNode& member, const UniqueID& group) override;
+    void showContextMenu(platform::ui::CPoint screenPoint) override;
+
+    Host& _host;
+    std::wstring _filter;
+    bool _showAddress = true;
+};

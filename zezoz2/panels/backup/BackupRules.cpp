@@ -1,0 +1,78 @@
+#include "zezoz2/panels/backup/BackupRules.h"
+
+#include "basekit/FormatableBuffer.h"
+#include "platform/sys/CodePage.h"
+#include "zezoz2/panels/backup/CameraMaskText.h"
+#include "zezoz2/MainWindowUtilities.h"
+
+namespace BackupRules {
+namespace {
+bool isValidDate(const Date& date) {
+    return date.getWord() != Date::kInvalidWord && date.getYear() >= 100 && date.getYear() <= 9999 &&
+           date.getMonth() >= 1 && date.getMonth() <= 12 && date.getDay() >= 1 && date.getDay() <= 31;
+}
+
+bool isValidTime(const Time& time) {
+    return time.getWord() != Time::kInvalidWord && time.getHour() <= 23 && time.getMinute() <= 59 &&
+           time.getSecond() <= 59;
+}
+} // namespace
+
+std::vector<int32_t> menuItems(bool mp4Offered, bool aviOffered, int32_t productCode, bool localFile) {
+    std::vector<int32_t> items;
+    if (productCode != 0) {
+        if (mp4Offered && MainWindowUtilities::supportsMp4Backup(productCode)) {
+            items.push_back(kMp4Item);
+        } else if (aviOffered) {
+            items.push_back(kAviItem);
+        }
+    } else if (localFile) {
+        if (aviOffered) {
+            items.push_back(kAviItem);
+        } else if (mp4Offered) {
+            items.push_back(kMp4Item);
+        }
+    } else {
+        if (mp4Offered) {
+            items.push_back(kMp4Item);
+        }
+        if (aviOffered) {
+            items.push_back(kAviItem);
+        }
+    }
+    items.push_back(kStorageItem);
+    items.push_back(kExeItem);
+    return items;
+}
+
+DateTime referenceTime(const DateTime& selected, const Date& selectedDate, const DateTime& now) {
+    if (isValidDate(selected.getDate()) && isValidTime(selected.getTime())) {
+        return selected;
+    }
+    const Date day = isValidDate(selectedDate) ? selectedDate : now.getDate();
+    return DateTime(day, now.getTime());
+}
+
+std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras) {
+    FormatableBuffer<256> line;
+    line.appendConvertable(from);
+    line.append(" ~ ");
+    line.appendConvertable(to);
+    line.append(" (%s)", platform::sys::wideToUtf8(channelMaskText(cameras)).c_str());
+    return line.getString();
+}
+
+ResultLines resultLines(int32_t result) {
+    switch (result) {
+    case 0: return {true, "IDS_MSG_COMPLETED", nullptr};
+    case 1: return {false, "IDS_MSG_CANCEL", nullptr};
+    case 2: case 3: return {false, "IDS_MSG_FAIL", "IDS_MSG_SPACE_SHORT"};
+    case 4: return {false, "IDS_MSG_FAIL", "IDS_DATA_HAS_BEEN_OVERWRITTEN"};
+    case 5: return {false, "IDS_MSG_FAIL", "IDS_DATA_WRITE_FAIL"};
+    case 7: return {false, "IDS_MSG_FAIL", "IDS_NO_RECORDING_DATA"};
+    case 8: return {false, "IDS_MSG_FAIL", "IDS_NETWORK_DOWN"};
+    case 9: return {false, "IDS_MSG_FAIL", "IDS_NETWORK_ERROR"};
+    default: return {false, "IDS_MSG_FAIL", nullptr};
+    }
+}
+} // namespace BackupRules
