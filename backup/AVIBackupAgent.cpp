@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "backup/AviCodecData.h"
 #include "backup/BackupTarget.h"
 #include "backup/PictureSizeCode.h"
 #include "basekit/DebugOutput.h"
@@ -125,7 +126,7 @@ void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
         _height = height;
         _codec = codec;
         setOutputPath(targetPath());
-        createAVI(targetPath(), width, height, fourCCOf(codec));
+        createAVI(targetPath(), frame, fourCCOf(codec));
         _bytes = 0;
         _frameCounter = 0;
         _subtitles.open(targetPath(), frame.dateTime());
@@ -142,7 +143,7 @@ void AVIBackupAgent::writeVideoFrame(const MediaFrame& frame) {
         _silencePending = true;
         _bytes = 0;
         setOutputPath(path);
-        createAVI(path, width, height, fourCCOf(codec));
+        createAVI(path, frame, fourCCOf(codec));
         _frameCounter = 0;
         _subtitles.open(path, frame.dateTime());
     }
@@ -280,10 +281,10 @@ void AVIBackupAgent::AviBackupMediaWriter(const MediaFrame& frame) {
             debugPrintln("[AviBackupMediaWriter] can't find audio encoder");
             return;
         }
-        // All the silence due, so that sound starting late starts in its place.
+        // All the silence due, so that sound starting late starts in its place; none when it is on time.
         const double gap = stamp - _audioCursor;
-        const auto samples = static_cast<int32_t>(millisecondsOf(gap, scale) * kSamplesPerMs + 1);
-        if (writeSilence(*encoder, samples)) {
+        const auto samples = static_cast<int32_t>(std::lround(millisecondsOf(gap, scale) * kSamplesPerMs));
+        if (samples == 0 || writeSilence(*encoder, samples)) {
             _audioCursor += gap;
             _silencePending = false;
         }
@@ -352,7 +353,9 @@ int32_t AVIBackupAgent::convertAudio(const MediaFrame& frame, const CodecInfo& c
     return encoder->encodeAudio(_pcm.data(), kept * 2, _audio.data(), capacity);
 }
 
-void AVIBackupAgent::createAVI(const std::string& path, int32_t width, int32_t height, const char* fourCC) {
+void AVIBackupAgent::createAVI(const std::string& path, const MediaFrame& frame, const char* fourCC) {
+    const int32_t width = frame.width();
+    const int32_t height = frame.height();
     const bool fourByThree = isFourByThreeSize(width, height);
     std::unique_ptr<OpenDmlAviWriter> avi =
         OpenDmlAviWriter::open(path, fourByThree ? 3 : OpenDmlAviWriter::kNoAspect,
@@ -360,7 +363,7 @@ void AVIBackupAgent::createAVI(const std::string& path, int32_t width, int32_t h
     if (!avi) {
         throw SystemException(EXCEPTION_SITE(SystemException), errno != 0 ? errno : EIO);
     }
-    avi->addVideoStream(width, height, kGridRate, fourCC);
+    avi->addVideoStream(width, height, kGridRate, fourCC, aviCodecData(frame));
     avi->addAudioStream(1, 8000, 8, 64000, kMuLawTag);
     avi->begin();
     _avi = std::move(avi);

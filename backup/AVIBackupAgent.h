@@ -37,7 +37,8 @@ protected:
     bool implHasOutput() const override { return _avi != nullptr; }
 
 private:
-    void createAVI(const std::string& path, int32_t width, int32_t height, const char* fourCC);
+    // The video format takes the picture size and the codec data of the frame that begins the file.
+    void createAVI(const std::string& path, const MediaFrame& frame, const char* fourCC);
     void writeVideoFrame(const MediaFrame& frame);
     // The empty slots before a picture at the stamp, and the rule for long gaps.
     void fillGridBefore(double stamp, double slotUnits);

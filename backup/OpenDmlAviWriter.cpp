@@ -73,7 +73,8 @@ std::unique_ptr<OpenDmlAviWriter> OpenDmlAviWriter::open(const std::string& path
         new OpenDmlAviWriter(std::move(writer), aspectX, aspectY, riffLimit));
 }
 
-void OpenDmlAviWriter::addVideoStream(int32_t width, int32_t height, double frameRate, const char* handler) {
+void OpenDmlAviWriter::addVideoStream(int32_t width, int32_t height, double frameRate, const char* handler,
+                                      std::vector<uint8_t> codecData) {
     Stream stream;
     stream.kind = kVideo;
     stream.number = static_cast<int32_t>(_streams.size());
@@ -81,6 +82,7 @@ void OpenDmlAviWriter::addVideoStream(int32_t width, int32_t height, double fram
     stream.height = height;
     stream.frameRate = frameRate;
     std::snprintf(stream.handler, sizeof stream.handler, "%s", handler);
+    stream.codecData = std::move(codecData);
     setChunkId(stream.chunkId, stream.number, "dc");
     debugPrintln("STREAM: add stream %i to stream list", stream.number);
     _streams.push_back(stream);
@@ -212,9 +214,11 @@ void OpenDmlAviWriter::writeStreamList(Stream& stream) {
         _writer->put16(static_cast<uint16_t>(stream.width));
         _writer->put16(static_cast<uint16_t>(stream.height));
 
+        // The header, then the codec data, padded to an even size.
+        const auto codecBytes = static_cast<uint32_t>(stream.codecData.size());
         _writer->putFourCC("strf");
-        _writer->put32(40);
-        _writer->put32(40);
+        _writer->put32(40 + codecBytes + (codecBytes & 1));
+        _writer->put32(40 + codecBytes);
         _writer->put32(static_cast<uint32_t>(stream.width));
         _writer->put32(static_cast<uint32_t>(stream.height));
         _writer->put16(1);
@@ -227,6 +231,10 @@ void OpenDmlAviWriter::writeStreamList(Stream& stream) {
         _writer->put32(static_cast<uint32_t>(static_cast<uint64_t>(stream.width) *
                                              static_cast<uint64_t>(stream.height) * 3));
         _writer->putZeros(16);
+        if (codecBytes > 0) {
+            _writer->putBytes(stream.codecData.data(), codecBytes);
+            _writer->putZeros(codecBytes & 1);
+        }
     } else {
         _writer->putFourCC("auds");
         _writer->put32(1);

@@ -26,7 +26,9 @@ public:
     static std::unique_ptr<OpenDmlAviWriter> open(const std::string& path, int32_t aspectX, int32_t aspectY,
                                                   uint64_t riffLimit = kRiffLimit);
 
-    void addVideoStream(int32_t width, int32_t height, double frameRate, const char* handler);
+    // The codec data (the stream's parameter sets) follows the video format's header.
+    void addVideoStream(int32_t width, int32_t height, double frameRate, const char* handler,
+                        std::vector<uint8_t> codecData = {});
     void addAudioStream(int32_t channels, int32_t samplesPerSecond, int32_t bitsPerSample, int32_t bitRate,
                         int32_t formatTag);
     // Starts the first RIFF and writes the headers.
@@ -65,6 +67,7 @@ private:
         int32_t height = 0;
         double frameRate = 0;
         char handler[5] = {};
+        std::vector<uint8_t> codecData;
         int32_t formatTag = 0;
         int32_t channels = 0;
         int32_t samplesPerSecond = 0;

@@ -236,7 +236,8 @@ OutsideReading readOutside(const std::string& path) {
     // Each decoded picture becomes 16 x 16 grey bytes, the sound 16-bit samples at 8 kHz.
     const std::string pictures = path + ".pictures";
     const std::string sound = path + ".sound";
-    std::string pipeline = "timeout 600 gst-launch-1.0 filesrc location=\"$0\" ! decodebin name=d";
+    // The decoding run logs its errors, so that a stream a parser or decoder complains of fails the test.
+    std::string pipeline = "GST_DEBUG=*:1 timeout 600 gst-launch-1.0 filesrc location=\"$0\" ! decodebin name=d";
     if (reading.hasVideo) {
         pipeline += " d. ! queue ! video/x-raw ! videoscale ! videoconvert ! "
                     "video/x-raw,format=GRAY8,width=16,height=16 ! filesink location=\"$1\"";

@@ -9,7 +9,9 @@
 #include "backup/AVIBackupAgent.h"
 #include "codec/ADPCMAudioDecoder.h"
 #include "codec/ADPCMAudioEncoder.h"
+#include "codec/NalUnits.h"
 #include "codec/TextInFrame.h"
+#include "support/FileText.h"
 #include "support/TempDir.h"
 #include "support/recorder/TestStreams.h"
 
@@ -172,9 +174,9 @@ TEST_F(AVIBackup, AudioBecomesMuLawAtEightKilohertz) {
     backup.video(videoFrame(units[1], 200));
     EXPECT_EQ(backup.end(), 0);
 
-    // 50 ms of silence (8 x 50 + 1 samples), the 160 bytes, then the ADPCM halved.
+    // 50 ms of silence (8 x 50 samples), the 160 bytes, then the ADPCM halved.
     EXPECT_EQ(chunkSizes(readBytes(path), "01wb"),
-              (std::vector<uint32_t>{401, 160, static_cast<uint32_t>(decodedBytes / 2 / 2)}));
+              (std::vector<uint32_t>{400, 160, static_cast<uint32_t>(decodedBytes / 2 / 2)}));
     EXPECT_EQ(probeStream(path, "a:0", "codec_name,sample_rate,channels"), "pcm_mulaw,8000,1");
     EXPECT_EQ(decodeErrors(path), "");
     const std::vector<uint8_t> bytes = readBytes(path);
@@ -235,7 +237,7 @@ TEST_F(AVIBackup, SoundThatStartsLateStartsInItsPlaceAndNoSoundMeansNoSoundStrea
         if (withSound) {
             ASSERT_GE(sound.size(), 3u);
             EXPECT_EQ(sound[0], 24000u);
-            EXPECT_EQ(sound[1], 8001u);
+            EXPECT_EQ(sound[1], 8000u);
             EXPECT_EQ(sound[2], 800u);
             EXPECT_NEAR(outside.soundSeconds, 6.0, 0.01);
             EXPECT_NEAR(outside.seconds, 6.0, 0.02);
@@ -245,5 +247,78 @@ TEST_F(AVIBackup, SoundThatStartsLateStartsInItsPlaceAndNoSoundMeansNoSoundStrea
             EXPECT_EQ(probeStream(path, "a", "codec_name"), "");
         }
     }
+}
+} // namespace
+
+namespace {
+// Sound on time needs no silence: a file whose sound starts with its first picture begins with that
+// sound, and sound that stops and starts again on the grid keeps its place to the sample.
+TEST_F(AVIBackup, SoundOnTimeHasNoSilenceBeforeIt) {
+    const std::string path = folder.file("ontime.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    const std::vector<uint8_t> muLaw(800, 0x7F); // 100 ms
+    for (uint64_t at = 0; at < 5000; at += 100) {
+        backup.video(videoFrame(units[(at / 100) % units.size()], at));
+        if (at < 1000 || at >= 4500) {
+            backup.audio(audioFrame(muLaw, at, 8000, "g711", "pcmu"));
+        }
+    }
+    EXPECT_EQ(backup.end(), 0);
+    const std::vector<uint32_t> sound = chunkSizes(readBytes(path), "01wb");
+    ASSERT_GE(sound.size(), 12u);
+    EXPECT_EQ(sound[0], 800u);
+    uint64_t samples = 0;
+    for (const uint32_t size : sound) {
+        samples += size;
+    }
+    // 10 chunks, 3.5 s of silence in the gap, 5 chunks: 5 s of sound, not a sample more.
+    EXPECT_EQ(samples, 5u * 8000);
+}
+
+// The video format carries the stream's parameter sets as its codec data, as ffmpeg writes them when
+// it copies the same stream into an AVI, so that outside readers know the stream's format.
+TEST_F(AVIBackup, TheVideoFormatCarriesTheParameterSetsOfTheStream) {
+    const std::string path = folder.file("codecdata.avi");
+    ASSERT_TRUE(backup.begin(agent, path));
+    for (size_t n = 0; n < units.size(); ++n) {
+        backup.video(videoFrame(units[n], 100 * n));
+    }
+    EXPECT_EQ(backup.end(), 0);
+
+    const std::string raw = folder.file("copied.h264");
+    std::vector<uint8_t> stream;
+    for (const VideoAccessUnit& unit : units) {
+        stream.insert(stream.end(), unit.bytes.begin(), unit.bytes.end());
+    }
+    writeFileText(raw, std::string(stream.begin(), stream.end()));
+    const std::string copied = folder.file("copied.avi");
+    ASSERT_TRUE(teststreams::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "h264", "-i", raw, "-c", "copy",
+                                  copied}));
+
+    // The units of the codec data after the 40-byte header (start codes may be three or four bytes).
+    const auto codecUnits = [](const std::string& file, uint32_t& size) {
+        const std::vector<uint8_t> bytes = readBytes(file);
+        const RiffChunk* format = readRiff(bytes).at(0).find("hdrl")->all("strl").at(0)->find("strf");
+        const uint64_t at = format->dataOffset();
+        size = le32(bytes, at) - 40;
+        EXPECT_LE(size + 40, format->size);
+        std::vector<NalUnit> nals;
+        splitNalUnits(bytes.data() + at + 40, size, size, nals);
+        std::vector<std::vector<uint8_t>> units;
+        for (const NalUnit& nal : nals) {
+            units.emplace_back(nal.data, nal.data + nal.size);
+        }
+        return units;
+    };
+    uint32_t ourSize = 0;
+    uint32_t theirSize = 0;
+    const std::vector<std::vector<uint8_t>> ours = codecUnits(path, ourSize);
+    ASSERT_EQ(ours.size(), 2u); // a sequence set and a picture set
+    EXPECT_EQ(ours[0][0] & 0x1F, 7);
+    EXPECT_EQ(ours, codecUnits(copied, theirSize));
+    EXPECT_EQ(probeStream(path, "v:0", "extradata_size"), std::to_string(ourSize));
+    const OutsideReading outside = readOutside(path);
+    EXPECT_EQ(outside.problems, "");
+    EXPECT_EQ(outside.pictures, units.size());
 }
 } // namespace

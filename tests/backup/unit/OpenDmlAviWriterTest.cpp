@@ -5,11 +5,27 @@
 #include "BackupTestSupport.h"
 #include "RiffReader.h"
 #include "backup/OpenDmlAviWriter.h"
+#include "codec/NalUnits.h"
 #include "support/TempDir.h"
 #include "support/recorder/TestStreams.h"
 
 namespace {
 const std::vector<uint8_t> kAudio = {0xFF, 0x7F, 0x80}; // odd: one pad byte follows
+
+// The sequence and picture sets of a key frame, as the backup agent gives them for the video format.
+std::vector<uint8_t> parameterSets(const VideoAccessUnit& unit) {
+    std::vector<NalUnit> nals;
+    splitNalUnits(unit.bytes.data(), static_cast<uint32_t>(unit.bytes.size()),
+                  static_cast<uint32_t>(unit.bytes.size()), nals);
+    std::vector<uint8_t> sets;
+    for (const NalUnit& nal : nals) {
+        if ((nal.data[0] & 0x1F) == 7 || (nal.data[0] & 0x1F) == 8) {
+            sets.insert(sets.end(), {0, 0, 0, 1});
+            sets.insert(sets.end(), nal.data, nal.data + nal.size);
+        }
+    }
+    return sets;
+}
 
 // Writes the test stream's frames, each followed by an empty video chunk and, from frame audioFrom on,
 // an audio chunk.
@@ -17,11 +33,11 @@ std::vector<std::string> writeFile(const std::string& path, int frames, uint64_t
                                    int audioFrom = 0) {
     std::unique_ptr<OpenDmlAviWriter> avi = OpenDmlAviWriter::open(path, 3, 4, riffLimit);
     EXPECT_NE(avi, nullptr);
-    avi->addVideoStream(64, 48, 60.0, "h264");
+    const auto& units = teststreams::h264();
+    avi->addVideoStream(64, 48, 60.0, "h264", parameterSets(units[0]));
     avi->addAudioStream(1, 8000, 8, 64000, 7);
     avi->begin();
     std::vector<std::string> md5s;
-    const auto& units = teststreams::h264();
     for (int n = 0; n < frames; ++n) {
         const VideoAccessUnit& unit = units[static_cast<size_t>(n) % units.size()];
         avi->writeChunk(0, unit.bytes.data(), static_cast<uint32_t>(unit.bytes.size()), unit.key);
@@ -79,9 +95,10 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     // Every field of the picture format (the decoders take the size from the stream, so only these
     // bytes show a size given the wrong way round).
     const RiffChunk* videoFormat = lists[0]->find("strf");
-    ASSERT_EQ(videoFormat->size, 40u);
+    const auto codecBytes = static_cast<uint32_t>(parameterSets(teststreams::h264()[0]).size());
+    ASSERT_EQ(videoFormat->size, 40u + codecBytes + (codecBytes & 1));
     const uint64_t vf = videoFormat->dataOffset();
-    EXPECT_EQ(le32(bytes, vf), 40u);   // header size
+    EXPECT_EQ(le32(bytes, vf), 40u + codecBytes); // header size with the codec data
     EXPECT_EQ(le32(bytes, vf + 4), 64u); // width
     EXPECT_EQ(le32(bytes, vf + 8), 48u); // height
     EXPECT_EQ(le16(bytes, vf + 12), 1u); // planes
@@ -270,5 +287,33 @@ TEST(OpenDmlAviWriter, SoundIsIndexedWhereItIsAndAFileWithoutItHasNoSoundStream)
         }
         EXPECT_EQ(decodeErrors(path), "") << audioFrom;
     }
+}
+} // namespace
+
+namespace {
+// Codec data follows the picture format's 40 bytes: the header size counts it, and an odd length is
+// padded in the chunk so that the stream list's next chunk starts on an even offset.
+TEST(OpenDmlAviWriter, CodecDataFollowsThePictureFormatPaddedToEven) {
+    TempDir folder;
+    const std::string path = folder.file("codec.avi");
+    const std::vector<uint8_t> codecData = {0, 0, 0, 1, 0x67};
+    std::unique_ptr<OpenDmlAviWriter> avi = OpenDmlAviWriter::open(path, 3, 4);
+    ASSERT_NE(avi, nullptr);
+    avi->addVideoStream(64, 48, 60.0, "h264", codecData);
+    avi->begin();
+    avi->writeChunk(0, kAudio.data(), static_cast<uint32_t>(kAudio.size()), true);
+    avi->close();
+
+    const std::vector<uint8_t> bytes = readBytes(path);
+    const RiffChunk* list = readRiff(bytes).at(0).find("hdrl")->all("strl").at(0);
+    const RiffChunk* format = list->find("strf");
+    ASSERT_NE(format, nullptr);
+    EXPECT_EQ(format->size, 46u);
+    const uint64_t at = format->dataOffset();
+    EXPECT_EQ(le32(bytes, at), 45u);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + static_cast<std::ptrdiff_t>(at + 40),
+                                   bytes.begin() + static_cast<std::ptrdiff_t>(at + 46)),
+              (std::vector<uint8_t>{0, 0, 0, 1, 0x67, 0}));
+    EXPECT_NE(list->find("vprp"), nullptr); // the chunks after it are still found
 }
 } // namespace
