@@ -43,8 +43,17 @@ std::vector<OwnedFrame> framesOf(const uint8_t* data, size_t size) {
     return frames;
 }
 
+// One playback client for the whole run: its dispatcher threads and queues are made once, not for
+// every input (made per input, they took most of a run's time).
+DirectBackup& directBackup() {
+    static DirectBackup backup;
+    return backup;
+}
+
 void backUp(BackupAgent& agent, const std::vector<OwnedFrame>& frames, const std::string& path) {
-    DirectBackup backup;
+    DirectBackup& backup = directBackup();
+    backup.listener.clear();
+    backup.client.clearSent();
     if (!backup.begin(agent, path)) {
         return;
     }

@@ -86,6 +86,12 @@ bool RecordingBackupListener::ended() const {
     return _result >= 0;
 }
 
+void RecordingBackupListener::clear() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _calls.clear();
+    _result = -1;
+}
+
 OwnedFrame makeFrame(const FrameSpec& spec) {
     OwnedFrame owned;
     owned.bytes = spec.payload;

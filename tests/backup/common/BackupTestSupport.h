@@ -31,6 +31,8 @@ public:
     // Waits for the backup's end: true with the result (0 success, else the reason).
     bool waitForEnd(int32_t& result, std::chrono::milliseconds timeout = std::chrono::seconds(20));
     bool ended() const;
+    // Forgets every call and the result, for the next backup.
+    void clear();
 
 private:
     void add(std::string call);
