@@ -12,6 +12,7 @@
 #include "basekit/ByteBuffer.h"
 #include "basekit/Exception.h"
 #include "codec/MediaFrameWire.h"
+#include "protocol/Packet.h"
 
 namespace {
 constexpr size_t kMostFrames = 64;
@@ -24,6 +25,7 @@ std::vector<OwnedFrame> framesOf(const uint8_t* data, size_t size) {
         OwnedFrame owned;
         try {
             ByteBuffer packet(rest.data(), 0, static_cast<int32_t>(rest.size()));
+            packet.setOrder(Packet::kOrder);
             readWireMediaHeader(packet, owned.frame);
             const uint64_t dataSize = uint64_t{owned.frame.payloadSize()} + owned.frame.extensionLength();
             const auto start = static_cast<size_t>(packet.position());

@@ -19,6 +19,7 @@
 #include "codec/hr320/Hr320AudioDecoder.h"
 #include "codec/hr320/Hr320UnitHeader.h"
 #include "codec/watermark/WatermarkDetector.h"
+#include "protocol/Packet.h"
 
 namespace {
 void readExtensions(const MediaFrame& frame) {
@@ -94,6 +95,7 @@ DVR_FUZZ_TARGET(fuzzMedia) {
     uint32_t payloadLength = static_cast<uint32_t>(size);
     try {
         ByteBuffer packet(bytes.data(), 0, static_cast<int32_t>(bytes.size()));
+        packet.setOrder(Packet::kOrder); // the wire's order, as the analyzers read it
         readWireMediaHeader(packet, frame);
         const uint64_t dataSize = uint64_t{frame.payloadSize()} + frame.extensionLength();
         // As the analyzers do: a frame whose data runs past the packet is dropped.

@@ -164,7 +164,16 @@ void protocolSeeds(const fs::path& protocol, const fs::path& media, const fs::pa
             const std::vector<uint8_t> body(stream.begin() + static_cast<long>(at + 8),
                                             stream.begin() + static_cast<long>(at + 8 + length));
             writeSeed(media, "frame-" + std::to_string(index++) + ".bin", body);
-            run.insert(run.end(), body.begin(), body.end());
+            // The run holds each frame as the backup target reads it: the 64-byte header, then the payload
+            // and the extension it announces (big-endian lengths at 12 and 52), without what follows.
+            const auto wordAt = [&body](size_t offset) {
+                return static_cast<size_t>(body[offset]) << 24 | static_cast<size_t>(body[offset + 1]) << 16 |
+                       static_cast<size_t>(body[offset + 2]) << 8 | body[offset + 3];
+            };
+            if (body.size() >= 64) {
+                const size_t used = std::min(body.size(), 64 + wordAt(12) + wordAt(52));
+                run.insert(run.end(), body.begin(), body.begin() + static_cast<long>(used));
+            }
         }
         at += 8 + length;
     }
