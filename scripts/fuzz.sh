@@ -2,7 +2,8 @@
 # Builds a fuzz target of tests/fuzz with clang (AddressSanitizer, UndefinedBehaviorSanitizer halting on
 # its first report) and runs it over its corpus with its dictionary.
 #   scripts/fuzz.sh [target] [minutes]
-# target: storage, protocol, theme, language, media, backup, appdata, event, storagegroup, jpeg, imsp, mpeg4, ddns, or all
+# target: storage, protocol, theme, language, media, backup, appdata, event, storagegroup, jpeg, imsp, mpeg4, ddns,
+# gps, eventlog, imsdevices, or all
 # (the default: each in turn).
 # minutes: how long each target runs (default 15). Findings land in build-fuzz/fuzz/findings/; add each
 # one to tests/fuzz/regressions/ (named by its target's prefix) once it is mended.
@@ -11,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 target=${1:-all}
 minutes=${2:-15}
-all=(storage protocol theme language media backup appdata event storagegroup jpeg imsp mpeg4 ddns)
+all=(storage protocol theme language media backup appdata event storagegroup jpeg imsp mpeg4 ddns gps eventlog imsdevices)
 if [ "$target" = all ]; then
   targets=("${all[@]}")
 else
@@ -39,6 +40,9 @@ prefixes() {
     imsp) echo "imsp-" ;;
     mpeg4) echo "mpeg4-" ;;
     ddns) echo "ddns-" ;;
+    gps) echo "gps-" ;;
+    eventlog) echo "eventlog-" ;;
+    imsdevices) echo "imsdevices-" ;;
   esac
 }
 
@@ -54,9 +58,11 @@ for t in "${targets[@]}"; do
   for prefix in $(prefixes "$t"); do
     find "$root/tests/fuzz/regressions" -name "$prefix*" -exec cp -f {} "$corpus/" \;
   done
-  # The backup writers read the media target's frames: its dictionary serves both.
+  # The backup writers read the media target's frames, and the connection dialog's device list is an
+  # integration server's reply: their dictionaries serve both.
   dict="$t"
   if [ "$t" = backup ]; then dict=media; fi
+  if [ "$t" = imsdevices ]; then dict=imsp; fi
   echo "== fuzz_$t for $minutes minutes"
   "$build/fuzz/fuzz_$t" "$corpus" "$build/fuzz/seeds/$t" \
     -dict="$root/tests/fuzz/dictionaries/$dict.dict" \

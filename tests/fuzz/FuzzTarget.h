@@ -30,6 +30,8 @@ int fuzzImsp(const uint8_t* data, size_t size);
 int fuzzMpeg4(const uint8_t* data, size_t size);
 int fuzzDdns(const uint8_t* data, size_t size);
 int fuzzGps(const uint8_t* data, size_t size);
+int fuzzEventLog(const uint8_t* data, size_t size);
+int fuzzImsDevices(const uint8_t* data, size_t size);
 
 namespace fuzz {
 // A folder of the process's own, made on first use and removed at exit.

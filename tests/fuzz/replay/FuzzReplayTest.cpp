@@ -20,7 +20,7 @@ const std::map<std::string, Target> kTargets = {
     {"language", fuzzLanguage}, {"media", fuzzMedia},     {"backup", fuzzBackup},     {"appdata", fuzzAppData},
     {"event", fuzzEvent},       {"storagegroup", fuzzStorageGroup}, {"jpeg", fuzzJpeg},
     {"imsp", fuzzImsp},         {"mpeg4", fuzzMpeg4},     {"ddns", fuzzDdns},
-    {"gps", fuzzGps}};
+    {"gps", fuzzGps},           {"eventlog", fuzzEventLog}, {"imsdevices", fuzzImsDevices}};
 
 // A regression file's target, by the start of its name.
 const std::pair<const char*, const char*> kRegressionPrefixes[] = {
@@ -28,7 +28,7 @@ const std::pair<const char*, const char*> kRegressionPrefixes[] = {
     {"live-", "protocol"},    {"playback-", "protocol"}, {"setup-", "protocol"}, {"session-", "protocol"},
     {"media-", "media"},      {"backup-", "backup"},    {"appdata-", "appdata"},  {"event-", "event"},     {"group-", "storagegroup"},
     {"jpeg-", "jpeg"},        {"imsp-", "imsp"},        {"mpeg4-", "mpeg4"},
-    {"ddns-", "ddns"},       {"gps-", "gps"}};
+    {"ddns-", "ddns"},       {"gps-", "gps"},          {"eventlog-", "eventlog"}, {"imsdevices-", "imsdevices"}};
 
 std::vector<uint8_t> readAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -70,7 +70,8 @@ TEST_P(FuzzReplayTest, SeedsAndRegressionsPassThroughTheTarget) {
 
 INSTANTIATE_TEST_SUITE_P(Targets, FuzzReplayTest,
                          ::testing::Values("storage", "protocol", "theme", "language", "media", "backup", "appdata", "event",
-                                           "storagegroup", "jpeg", "imsp", "mpeg4", "ddns", "gps"));
+                                           "storagegroup", "jpeg", "imsp", "mpeg4", "ddns", "gps", "eventlog",
+                                           "imsdevices"));
 
 TEST(FuzzRegressionsTest, EveryRegressionBelongsToATarget) {
     for (const auto& entry : fs::directory_iterator(DVR_FUZZ_REGRESSIONS_DIR)) {

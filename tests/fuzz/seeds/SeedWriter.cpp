@@ -20,6 +20,7 @@
 #include "basekit/Buffer.h"
 #include "basekit/DateTime.h"
 #include "protocol/live/LivePacketType.h"
+#include "quvelcallback2/logging/CallbackLogger.h"
 #include "support/TestStorage.h"
 #include "support/http/ScriptedHttpServer.h"
 #include "support/ims/ImsSimulator.h"
@@ -252,7 +253,7 @@ void jpegSeeds(const fs::path& folder) {
 }
 
 // What the integration-server simulator answers for the server and device lists, and a refusal.
-void imspSeeds(const fs::path& folder) {
+void imspSeeds(const fs::path& folder, const fs::path& devices) {
     ims::ImsSimulator server;
     ims::Device device;
     device.id = 7;
@@ -293,6 +294,9 @@ void imspSeeds(const fs::path& folder) {
                 reply.insert(reply.end(), chunk, chunk + n);
             }
             writeSeed(folder, std::string("reply-") + request.name + ".txt", reply);
+            if (request.command == IMSP_GETIPDEVICES) {
+                writeSeed(devices, "reply-devices.txt", reply);
+            }
         }
         ::close(client);
     }
@@ -349,6 +353,27 @@ void gpsSeeds(const fs::path& folder) {
     writeSeed(folder, "rmc-empty.txt", bytesOf("$GPRMC,,,,,,,,,"));
 }
 
+// The event log as the notification program writes it: three events, one with non-ASCII texts and one
+// with a date that is no calendar moment.
+void eventLogSeeds(const fs::path& folder, const fs::path& work) {
+    const fs::path path = work / "callback.log";
+    CallbackLogger* logger = singletonInstance<CallbackLogger>();
+    logger->open(path.string());
+    std::vector<CallbackLog> events(3);
+    events[0].dvrName = "Front door";
+    events[0].siteAddress = "10.0.0.20";
+    events[0].eventType = 1;
+    events[0].dateTime = DateTime(2024, 3, 5, 10, 0, 0, 0);
+    events[1].dvrName = "\xec\xa0\x95\xeb\xac\xb8";
+    events[1].eventTitle = "Motion \xec\xb9\xb4\xeb\xa9\x94\xeb\x9d\xbc";
+    events[1].eventType = 3;
+    events[1].dateTime = DateTime(2024, 3, 5, 10, 0, 1, 0);
+    events[2].eventType = 99;
+    logger->write(events);
+    logger->close();
+    writeSeed(folder, "events.log", readAll(path));
+}
+
 void copySeeds(const fs::path& from, const std::string& extension, const fs::path& to) {
     for (const auto& entry : fs::directory_iterator(from)) {
         if (entry.path().extension() == extension) {
@@ -374,10 +399,11 @@ int main(int argc, char** argv) {
     eventSeeds(seeds / "event");
     storageGroupSeeds(seeds / "storagegroup");
     jpegSeeds(seeds / "jpeg");
-    imspSeeds(seeds / "imsp");
+    imspSeeds(seeds / "imsp", seeds / "imsdevices");
     mpeg4Seeds(seeds / "mpeg4", work);
     ddnsSeeds(seeds / "ddns");
     gpsSeeds(seeds / "gps");
+    eventLogSeeds(seeds / "eventlog", work);
     copySeeds(resources / "lnf", ".xml", seeds / "theme");
     copySeeds(resources / "lang", ".lng", seeds / "language");
     fs::remove_all(work);

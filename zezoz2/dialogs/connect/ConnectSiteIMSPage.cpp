@@ -1,9 +1,6 @@
 #include "zezoz2/dialogs/connect/ConnectSiteIMSPage.h"
 
-#include <algorithm>
-
 #include "appdata/ConnectionItems.h"
-#include "platform/sys/CodePage.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/MessageBox.h"
@@ -11,18 +8,11 @@
 #include "uikit/DialogSupport.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "zezoz2/dialogs/connect/IMSDeviceSite.h"
 
 using namespace platform::ui;
 
-namespace {
-std::string narrow(const std::wstring& text) {
-    return platform::sys::wideToAnsi(text);
-}
-
-int32_t channels(int32_t count) {
-    return std::min(count, ConnectSiteIMSPage::kMostChannels);
-}
-} // namespace
+using imsdevice::fieldText;
 
 ConnectSiteIMSPage::ConnectSiteIMSPage(DeviceSource source) : ConnectPage(kNotice, kRecordBarRows), _source(std::move(source)) {
     if (!_source) {
@@ -39,10 +29,6 @@ ConnectSiteIMSPage::ConnectSiteIMSPage(DeviceSource source) : ConnectPage(kNotic
 }
 
 ConnectSiteIMSPage::~ConnectSiteIMSPage() = default;
-
-std::wstring ConnectSiteIMSPage::textOf(const char16_t* text, size_t length) {
-    return platform::sys::utf16ToWide(std::u16string(text, length));
-}
 
 bool ConnectSiteIMSPage::onInitDialog() {
     ConnectPage::onInitDialog();
@@ -94,32 +80,6 @@ void ConnectSiteIMSPage::onSearch() {
     list().sortByColumn(0, true);
 }
 
-bool ConnectSiteIMSPage::siteOf(const IMSIPDevice& device, Site& site) {
-    if (device.port < 1 || device.port > kHighestPort) {
-        return false;
-    }
-    site.setName(narrow(fieldText(device.deviceName)));
-    site.setAddress(narrow(fieldText(device.address)));
-    site.setDescription(narrow(fieldText(device.description)));
-    site.setLivePort(device.port);
-    site.setPlaybackPort(device.port + 1);
-    site.setSetupPort(device.port + 2);
-    site.setCredentials(narrow(fieldText(device.loginName)).c_str(), true, narrow(fieldText(device.password)).c_str());
-    if (device.videoInCount > 0) {
-        site.setCameraCount(channels(device.videoInCount));
-    }
-    if (device.audioInCount > 0) {
-        site.setAudioCount(channels(device.audioInCount));
-    }
-    if (device.sensorCount > 0) {
-        site.setSensorCount(channels(device.sensorCount));
-    }
-    if (device.relayCount > 0) {
-        site.setAlarmCount(channels(device.relayCount));
-    }
-    return true;
-}
-
 void ConnectSiteIMSPage::onConnect(int32_t mode) {
     const int row = selectedRow();
     if (row < 0) {
@@ -128,7 +88,7 @@ void ConnectSiteIMSPage::onConnect(int32_t mode) {
     hideDialog();
     const auto* device = reinterpret_cast<const IMSIPDevice*>(list().getItemData(row));
     ConnectionSiteItem item;
-    if (!device || !siteOf(*device, item.site())) {
+    if (!device || !imsdevice::siteOf(*device, item.site())) {
         messageBox(this, languageText("IDS_NO_GAIN_SITEINFO"), productName(), MB_OK | MB_ICONWARNING);
         return;
     }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "Ruzovure.h"
-#include "appdata/Site.h"
 #include "platform/ui/Edit.h"
 #include "zezoz2/dialogs/connect/ConnectPage.h"
 
@@ -18,26 +17,12 @@ public:
     static constexpr uint32_t kNotice = 0x600;
     static constexpr uint32_t kSearchEdit = 1605;
     static constexpr uint32_t kSearchButton = 1606;
-    static constexpr int32_t kMostChannels = 16;
-    // The live port: the playback and setup ports follow it.
-    static constexpr int32_t kHighestPort = 65533;
     // Appends the server's devices; their number, 0 or less for none.
     using DeviceSource = std::function<int32_t(std::vector<IMSIPDevice>&)>;
 
     // Without a source, the main window's integration-server client.
     explicit ConnectSiteIMSPage(DeviceSource source = {});
     ~ConnectSiteIMSPage() override;
-
-    // The site a device opens as; false when its port leaves no room for the playback and setup ports.
-    static bool siteOf(const IMSIPDevice& device, Site& site);
-    // A text field of a device record, up to its first zero or the field's end.
-    template <size_t N> static std::wstring fieldText(const char16_t (&field)[N]) {
-        size_t length = 0;
-        while (length < N && field[length] != 0) {
-            ++length;
-        }
-        return textOf(field, length);
-    }
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -47,7 +32,6 @@ protected:
     void onConnect(int32_t mode) override;
 
 private:
-    static std::wstring textOf(const char16_t* text, size_t length);
     void onReload();
     void onSearch();
     void clearRows();

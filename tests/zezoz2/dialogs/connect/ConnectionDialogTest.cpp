@@ -39,6 +39,7 @@
 #include "zezoz2/dialogs/connect/ConnectBackupPage.h"
 #include "zezoz2/dialogs/connect/ConnectFavoritePage.h"
 #include "zezoz2/dialogs/connect/ConnectSiteIMSPage.h"
+#include "zezoz2/dialogs/connect/IMSDeviceSite.h"
 #include "zezoz2/dialogs/connect/ConnectSitePage.h"
 #include "zezoz2/dialogs/connect/ConnectStoragePage.h"
 #include "zezoz2/dialogs/connect/ConnectionDialog.h"
@@ -492,15 +493,15 @@ TEST_F(ConnectionDialogTest, BadIntegrationServerRecordsAreBoundedAndRefused) {
     IMSIPDevice bad = device(u"", 70000, 99);
     std::fill(std::begin(bad.deviceName), std::end(bad.deviceName), u'n');
     Site site;
-    EXPECT_FALSE(ConnectSiteIMSPage::siteOf(bad, site)) << "no room for the playback and setup ports";
-    EXPECT_EQ(ConnectSiteIMSPage::fieldText(bad.deviceName), std::wstring(40, L'n')) << "cut to the field";
+    EXPECT_FALSE(imsdevice::siteOf(bad, site)) << "no room for the playback and setup ports";
+    EXPECT_EQ(imsdevice::fieldText(bad.deviceName), std::wstring(40, L'n')) << "cut to the field";
     bad.port = 65533;
-    ASSERT_TRUE(ConnectSiteIMSPage::siteOf(bad, site));
+    ASSERT_TRUE(imsdevice::siteOf(bad, site));
     EXPECT_EQ(site.getCameraCount(), 16);
     EXPECT_EQ(site.getSetupPort(), 65535);
     for (int32_t port : {0, 65534, -1}) {
         bad.port = port;
-        EXPECT_FALSE(ConnectSiteIMSPage::siteOf(bad, site)) << port;
+        EXPECT_FALSE(imsdevice::siteOf(bad, site)) << port;
     }
     int calls = 0;
     ConnectSiteIMSPage page([&](std::vector<IMSIPDevice>& devices) {
