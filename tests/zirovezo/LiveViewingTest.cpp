@@ -1,6 +1,7 @@
 // The live road hosted as the main program hosts it: tiles bound to cameras of simulated recorders, one
 // session per recorder, pictures on the tiles, the recorders' records turned into events and status, lost
-// links reconnected, and a window thread that keeps answering throughout.
+// links told and reconnected, first connections that fail told and left, and a window thread that keeps
+// answering throughout.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,11 +33,13 @@
 #include "protocol/live/LivePacketType.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
+#include "support/net/ClosedPort.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/zirovezo/HostedControl.h"
+#include "zirovezo/LiveReconnection.h"
 
 using namespace platform::com;
 
@@ -49,6 +53,7 @@ constexpr DISPID kReconnectable = 0x15;
 constexpr DISPID kDragDroppable = 0x16;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
+constexpr DISPID kConnecting = 0x104;
 constexpr DISPID kInitLiveCamera = 0x120;
 constexpr DISPID kSetLiveCamera = 0x121;
 constexpr DISPID kConnectLive = 0x122;
@@ -235,10 +240,18 @@ protected:
         std::vector<std::wstring> texts;
         std::vector<int64_t> numbers;
         std::vector<ComPtr<IDispatch>> objects;
+        // For a disconnection: whether tile 0 showed its site connecting while the host heard of it.
+        bool connecting = false;
     };
 
+    bool connecting(int16_t tile) {
+        Variant on;
+        EXPECT_EQ(_site.call(kConnecting, {Variant::i2(tile)}, &on), S_OK);
+        return on.boolVal != VARIANT_FALSE;
+    }
+
     void record(DISPID id, const ControlSite::EventArgs& args) {
-        Fired fired{id, {}, {}, {}};
+        Fired fired{id, {}, {}, {}, id == kLiveDisconnected && connecting(0)};
         for (const VARIANT* each : args) {
             VARTYPE type = each->vt;
             if (type == VT_BSTR) {
@@ -331,19 +344,8 @@ protected:
 
     void dropLink(bool reconnectable);
 
-    // Tile 0 bound, reconnectable, to a port where nothing listens; answers the port.
-    uint16_t connectToRefusingSite() {
-        uint16_t port = 0;
-        {
-            RawPeer gone(true);
-            port = gone.port();
-        }
-        start(kLayout16);
-        EXPECT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
-        bind(0, 0, port, 0);
-        EXPECT_EQ(_site.call(kConnectLive), S_OK);
-        return port;
-    }
+    // Tile 0, reconnectable, shows camera 3 of a recorder that then goes away; its port.
+    uint16_t loseSite();
 
     // The connection attempts that ended, as the live client notes them, from the write at first on.
     static size_t attemptsIn(const std::vector<std::string>& writes, size_t first = 0) {
@@ -529,9 +531,24 @@ void LiveViewing::dropLink(bool reconnectable) {
     EXPECT_TRUE(near(tileColour(shown("live-link-lost"), 0), kBackground));
 }
 
-// Sixteen cameras playing; the recorder closes the link, then resets it: each time the site comes back
-// without an event.
-TEST_F(LiveViewing, ALostLinkComesBackSilentlyWhenReconnectable) {
+uint16_t LiveViewing::loseSite() {
+    std::optional<RecorderSimulator> recorder(std::in_place, recorderConfig());
+    std::optional<LiveStreamer> stream(std::in_place, *recorder, colours(0));
+    const uint16_t port = recorder->port();
+    start(kLayout16);
+    EXPECT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    bind(0, 0, port, 3);
+    EXPECT_EQ(_site.call(kConnectLive), S_OK);
+    EXPECT_TRUE(tilesShow({{0, colourOf(0, 3)}}, "live-before-recorder-gone"));
+    stream.reset();
+    recorder.reset();
+    EXPECT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 1; }));
+    return port;
+}
+
+// Sixteen cameras playing; the recorder closes the link, then resets it: each time the host hears of the
+// loss once, while the tiles show the site connecting, and the site comes back.
+TEST_F(LiveViewing, ALostLinkIsToldOnceAndComesBackWhenReconnectable) {
     RecorderConfig config = recorderConfig();
     config.cameraCount = 16;
     RecorderSimulator recorder(config);
@@ -545,64 +562,125 @@ TEST_F(LiveViewing, ALostLinkComesBackSilentlyWhenReconnectable) {
     }
     ASSERT_EQ(_site.call(kConnectLive), S_OK);
     ASSERT_TRUE(tilesShow(expected, "live-before-link-drop"));
-    const std::pair<const char*, void (RecorderConnection::*)()> cuts[] = {{"close", &RecorderConnection::close},
-                                                                           {"reset", &RecorderConnection::reset}};
+    struct Cut {
+        const char* name;
+        void (RecorderConnection::*cut)();
+        int64_t reason;
+    };
+    const Cut cuts[] = {{"close", &RecorderConnection::close, 2}, {"reset", &RecorderConnection::reset, 9}};
     size_t connections = 1;
-    for (const auto& [name, cut] : cuts) {
-        SCOPED_TRACE(name);
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
         RecorderConnection* connection = recorder.connection(connections - 1);
         ASSERT_NE(connection, nullptr);
-        (connection->*cut)();
+        (connection->*cut.cut)();
         ++connections;
         ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == connections; }));
+        ASSERT_EQ(firedOf(kLiveDisconnected).size(), connections - 1);
+        const Fired lost = firedOf(kLiveDisconnected).back();
+        EXPECT_EQ(lost.texts, (std::vector<std::wstring>{L"Front", L"127.0.0.1", kSiteIds[0]}));
+        EXPECT_EQ(lost.numbers, (std::vector<int64_t>{100, cut.reason, 0}));
+        EXPECT_TRUE(lost.connecting);
         EXPECT_EQ(recorder.connectionCount(), connections);
-        EXPECT_TRUE(tilesShow(expected, std::string("live-after-link-") + name));
-        EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+        EXPECT_TRUE(tilesShow(expected, std::string("live-after-link-") + cut.name));
     }
 }
 
 TEST_F(LiveViewing, ALostLinkIsReportedWhenNotReconnectable) {
     dropLink(false);
+    EXPECT_FALSE(firedOf(kLiveDisconnected)[0].connecting);
 }
 
-// Refused connections: each attempt ends before a login, and the next one waits; the site then answers.
-TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
+// First connections that never log in, with reconnection on: a port where nothing listens and a peer that
+// closes at once are each told with their reason, the tiles leave their connecting state, and neither is
+// asked again.
+TEST_F(LiveViewing, AFirstConnectionThatNeverLogsInIsToldAndNotAskedAgain) {
     DebugCapture capture;
-    const uint16_t port = connectToRefusingSite();
+    RawPeer closing(true);
+    start(kLayout16);
+    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    bind(0, 0, closedPort(), 0);
+    bind(1, 1, closing.port(), 0);
+    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    std::map<std::wstring, std::vector<int64_t>> told;
+    for (const Fired& each : firedOf(kLiveDisconnected)) told[each.texts[0]] = each.numbers;
+    EXPECT_EQ(told[L"Front"], (std::vector<int64_t>{100, 8, 0}));
+    // The peer's close meets the client's hello: closed, or reset when the hello was still unread.
+    ASSERT_EQ(told[L"Back"].size(), 3u);
+    EXPECT_TRUE(told[L"Back"][1] == 2 || told[L"Back"][1] == 9) << told[L"Back"][1];
+    EXPECT_EQ(told[L"Back"][0], 101);
+    EXPECT_FALSE(connecting(0));
+    EXPECT_FALSE(connecting(1));
+    shown("live-first-connection-failed");
+    // Longer than the pause between the attempts for a lost site: none comes.
+    pumpFor(LiveReconnection::kPause + 1000);
+    EXPECT_EQ(closing.accepts().size(), 1u);
+    EXPECT_EQ(attemptsIn(capture.writes()), 2u);
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 2u);
+}
+
+// The recorder goes away: its tile shows the site connecting while the attempts, refused, come at a steady
+// pace. It starts again and the pictures come back; it goes away again and comes back refusing the
+// account: that is told and the site is left.
+TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
+    DebugCapture capture;
+    const uint16_t port = loseSite();
+    const Fired lost = firedOf(kLiveDisconnected)[0];
+    EXPECT_EQ(lost.numbers, (std::vector<int64_t>{100, 2, 0}));
+    EXPECT_TRUE(lost.connecting);
     // The moments the first three attempts ended: two seconds apart, however loaded the machine is.
+    const size_t first = attemptsIn(capture.writes());
     std::vector<uint32_t> ended;
     ASSERT_TRUE(pumpUntil(
         [&] {
-            if (attemptsIn(capture.writes()) > ended.size()) ended.push_back(platform::sys::getTickCount());
+            if (attemptsIn(capture.writes()) - first > ended.size()) ended.push_back(platform::sys::getTickCount());
             return ended.size() == 3;
         },
         20000));
     for (size_t i = 1; i < ended.size(); ++i) {
         EXPECT_GE(platform::sys::ticksSince(ended[i - 1], ended[i]), 1500u) << i;
     }
-    EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+    EXPECT_TRUE(connecting(0));
+    shown("live-reconnecting");
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u) << "the failed attempts are not told";
 
-    RecorderSimulator recorder(recorderConfig(), port);
-    LiveStreamer stream(recorder, colours(0));
-    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 1; }, 4000));
-    EXPECT_TRUE(tilesShow({{0, colourOf(0, 0)}}, "live-answered-at-last"));
-    EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+    // Back, with pictures of other colours: made ready before it listens, as a recorder that restarts is.
+    {
+        RecorderSimulator recorder(recorderConfig(), port, 0x7F000001, RecorderSimulator::Start::Later);
+        LiveStreamer stream(recorder, colours(1));
+        recorder.listen();
+        ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }, 8000));
+        EXPECT_TRUE(tilesShow({{0, colourOf(1, 3)}}, "live-answered-again"));
+        EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    RecorderConfig refusing = recorderConfig();
+    refusing.forcedLoginResult = 4;
+    RecorderSimulator recorder(refusing, port);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 3; }, 8000));
+    EXPECT_EQ(firedOf(kLiveDisconnected)[2].numbers, (std::vector<int64_t>{100, 21, 0}));
+    EXPECT_FALSE(firedOf(kLiveDisconnected)[2].connecting);
+    EXPECT_EQ(recorder.connectionCount(), 1u);
+    EXPECT_FALSE(connecting(0));
 }
 
-// Closing a site whose reconnection waits for its turn ends it as a close would: reported, not retried.
+// Closing a lost site whose next attempt waits for its turn ends it as a close would: told, not retried.
 TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
     DebugCapture capture;
-    connectToRefusingSite();
-    ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) == 1; }));
-    pumpFor(200);
+    loseSite();
+    const size_t writes = capture.writes().size();
+    ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes(), writes) >= 1; }));
     Variant done;
     ASSERT_EQ(_site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done), S_OK);
     EXPECT_EQ(done.boolVal, VARIANT_TRUE);
-    ASSERT_EQ(firedOf(kLiveDisconnected).size(), 1u);
-    EXPECT_EQ(firedOf(kLiveDisconnected)[0].numbers, (std::vector<int64_t>{100, 14, 0}));
-    const size_t writes = capture.writes().size();
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    EXPECT_EQ(firedOf(kLiveDisconnected)[1].numbers, (std::vector<int64_t>{100, 14, 0}));
+    EXPECT_FALSE(firedOf(kLiveDisconnected)[1].connecting);
+    EXPECT_FALSE(connecting(0));
+    const size_t closed = capture.writes().size();
     pumpFor(3000);
-    EXPECT_EQ(attemptsIn(capture.writes(), writes), 0u);
+    EXPECT_EQ(attemptsIn(capture.writes(), closed), 0u);
 }
 
 TEST_F(LiveViewing, TheWindowThreadAnswersWhileAPeerIsSilentOrATilePaces) {
