@@ -645,9 +645,13 @@ TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     shown("live-reconnecting");
     EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u) << "the failed attempts are not told";
 
-    // Back, with pictures of other colours: made ready before it listens, as a recorder that restarts is.
+    // Back, with pictures of other colours. An attempt that meets it before it is ready is refused, not
+    // taken and left without pictures.
     {
         RecorderSimulator recorder(recorderConfig(), port, 0x7F000001, RecorderSimulator::Start::Later);
+        const size_t before = attemptsIn(capture.writes());
+        ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) > before; }, 8000));
+        EXPECT_EQ(recorder.connectionCount(), 0u);
         LiveStreamer stream(recorder, colours(1));
         recorder.listen();
         ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }, 8000));
