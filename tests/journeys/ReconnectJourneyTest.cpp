@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #include "MainFolder.h"
 #include "MainJourney.h"
@@ -26,6 +28,9 @@
 
 namespace {
 namespace fs = std::filesystem;
+
+// The toolbar's connect and disconnect button, at the window's top left whether the left panel is open or not.
+const QPoint kConnectButton(112, 4);
 
 // The program folder with the stored site "Front" at the port, logging in by itself, and the reconnection
 // setting as given.
@@ -73,6 +78,17 @@ double distance(const QImage& a, const QImage& b) {
     return total / (3.0 * a.width() * a.height());
 }
 
+// How many pixels of the rectangle of the picture the test holds.
+int count(const QImage& picture, const QRect& rect, const std::function<bool(QRgb)>& test) {
+    int found = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y) {
+        for (int x = rect.left(); x <= rect.right(); ++x) {
+            found += test(picture.pixel(x, y));
+        }
+    }
+    return found;
+}
+
 // The main program, logged in, its left panel open on the site tree with "Front" in its first row.
 class MainProgram {
 public:
@@ -89,23 +105,10 @@ public:
         }
         // The tab on the window's edge opens the panel, which widens the window to its left.
         _display.click(closed->topLeft() + QPoint(3, 310));
-        bool open = _display.waitFor([&] {
-            _window = _display.waitForWindow("QUVEL", std::chrono::seconds(1));
-            return _window && _window->width() > closed->width();
-        }, std::chrono::seconds(20));
-        if (!open) {
-            return ::testing::AssertionFailure() << "the left panel does not open: " << _program.errors();
-        }
+        const bool listed = shows("reconnect-site-tree", [&](const QImage& p) {
+            return p.width() > closed->width() && count(p, QRect(30, 117, 80, 1), [](QRgb c) { return qGray(c) > 150; }) > 3;
+        });
         _panel = _window->width() - closed->width();
-        bool listed = false;
-        const QImage tree = _display.grabUntil(*_window, [](const QImage& p) {
-            int light = 0;
-            for (int x = 30; x < 110; ++x) {
-                light += qGray(p.pixel(x, 117)) > 150;
-            }
-            return light > 3;
-        }, listed);
-        tree.save(QString::fromStdString(pngPath("reconnect-site-tree")));
         return listed ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no site in the tree";
     }
 
@@ -118,60 +121,43 @@ public:
         _display.key("Return");
     }
 
-    // The toolbar's connection button shows its connect face (else its disconnect face), once it settles
-    // on the one asked for; false when it does not.
+    // The toolbar's connection button settles on its connect face (else its disconnect face).
     bool showsConnect(bool connect, const std::string& name) {
         static const QImage faces[] = {themeImage("main_140.png"), themeImage("main_144.png")};
-        const QRect button(_window->topLeft() + QPoint(_panel + 112, 4), QSize(24, 24));
-        bool held = false;
-        const QImage picture = _display.grabUntil(button, [&](const QImage& p) {
-            return (distance(p, faces[0]) < distance(p, faces[1])) == connect;
-        }, held);
-        _display.grab(*_window).save(QString::fromStdString(pngPath(name)));
-        return held;
+        const QImage& wanted = faces[connect ? 0 : 1];
+        const QImage& other = faces[connect ? 1 : 0];
+        return shows(name, [&](const QImage& p) {
+            const QImage button = p.copy(QRect(kConnectButton, wanted.size()));
+            return distance(button, wanted) < 16 && distance(button, wanted) < distance(button, other);
+        });
     }
 
-    // The site's row in the tree shows the connected site's mark (green), or not, once it settles.
-    bool treeShowsConnected(bool connected) {
-        const QRect icon(_window->topLeft() + QPoint(8, 109), QSize(40, 16));
-        bool held = false;
-        _display.grabUntil(icon, [&](const QImage& p) {
-            int green = 0;
-            for (int y = 0; y < p.height(); ++y) {
-                for (int x = 0; x < p.width(); ++x) {
-                    const QRgb pixel = p.pixel(x, y);
-                    green += qGreen(pixel) > 150 && qRed(pixel) < 120 && qBlue(pixel) < 120;
-                }
-            }
+    // The site's row in the tree settles on the connected site's mark (green), or on none.
+    bool treeShowsConnected(bool connected, const std::string& name) {
+        return shows(name, [&](const QImage& p) {
+            const int green = count(p, QRect(8, 109, 40, 16), [](QRgb c) {
+                return qGreen(c) > 150 && qRed(c) < 120 && qBlue(c) < 120;
+            });
             return (green > 2) == connected;
-        }, held);
-        return held;
+        });
     }
 
-    // Tile 0 of the 4 x 4 wall shows the network mark of a tile that connects, or not, once it settles.
+    // Tile 0 of the 4 x 4 wall settles on the network mark of a tile that connects (its blue screen in the
+    // tile's top right corner), or on none.
     bool tileShowsConnecting(bool connecting, const std::string& name) {
-        const QRect viewer(_window->left() + 8 + _panel, _window->top() + 36, _window->width() - 16 - _panel,
-                           _window->height() - 88);
-        const QRect corner(viewer.left() + viewer.width() / 4 - 28, viewer.top(), 28, 18);
-        bool held = false;
-        _display.grabUntil(corner, [&](const QImage& p) {
-            int screen = 0;
-            for (int y = 0; y < p.height(); ++y) {
-                for (int x = 0; x < p.width(); ++x) {
-                    screen += near(p.pixel(x, y), 0x3C6EBE);
-                }
-            }
-            return (screen >= 8) == connecting;
-        }, held);
-        _display.grab(*_window).save(QString::fromStdString(pngPath(name)));
-        return held;
+        return shows(name, [&](const QImage& p) {
+            const int width = (p.width() - 16 - _panel) / 4;
+            const QRect corner(8 + _panel + width - 28, 36, 28, 18);
+            return (count(p, corner, [](QRgb c) { return near(c, 0x3C6EBE); }) >= 8) == connecting;
+        });
     }
 
     bool wallShows(const std::string& name) { return tilesShow(_display, *_window, 4, 16, name, _panel); }
-    // The question the toolbar's disconnect asks, answered Yes.
+
+    // The toolbar's disconnect, and Yes at its question.
     void disconnectFromTheToolbar() {
         const size_t windows = _display.windowTitles().size();
-        _display.click(_window->topLeft() + QPoint(_panel + 124, 16));
+        _display.click(_window->topLeft() + kConnectButton + QPoint(12, 12));
         _display.waitFor([&] { return _display.windowTitles().size() > windows; }, std::chrono::seconds(5));
         // Without a window manager the keys go to the window under the pointer: the box, centred on the window.
         _display.move(_window->center());
@@ -188,6 +174,26 @@ private:
         options.display = x;
         options.environment = folder.environment();
         return options;
+    }
+
+    // Looks at the main window, found again at each look, until the check holds its picture; the last
+    // picture is kept.
+    bool shows(const std::string& name, const std::function<bool(const QImage&)>& check) {
+        QImage last;
+        bool held = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!held && std::chrono::steady_clock::now() < deadline) {
+            if (const auto window = _display.waitForWindow("QUVEL", std::chrono::seconds(1))) {
+                _window = window;
+                last = _display.grab(*window);
+                held = check(last);
+            }
+            if (!held) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        }
+        last.save(QString::fromStdString(pngPath(name)));
+        return held;
     }
 
     XDisplay& _display;
@@ -226,7 +232,7 @@ TEST(ReconnectJourneyTest, ASiteWhereNothingListensIsToldWithOrWithoutReconnecti
             << program.errors();
         const std::string name = std::string("reconnect-nothing-listens") + (reconnectable ? "" : "-off");
         EXPECT_TRUE(program.showsConnect(true, name)) << program.errors();
-        EXPECT_TRUE(program.treeShowsConnected(false));
+        EXPECT_TRUE(program.treeShowsConnected(false, name + "-tree"));
     }
 }
 
@@ -244,14 +250,14 @@ TEST(ReconnectJourneyTest, ARecorderStoppedAndStartedAgainUnderLiveViewComesBack
     ASSERT_TRUE(program.opensTheSiteTree());
     program.connectFromTheTree();
     ASSERT_TRUE(program.wallShows("reconnect-live")) << program.errors();
-    EXPECT_TRUE(program.treeShowsConnected(true));
+    EXPECT_TRUE(program.treeShowsConnected(true, "reconnect-live-tree"));
 
     stream.reset();
     recorder.reset();
     EXPECT_TRUE(display.waitForWindow("Front: Disconnected.", std::chrono::seconds(20))) << program.errors();
     EXPECT_TRUE(program.tileShowsConnecting(true, "reconnect-connecting")) << program.errors();
     EXPECT_TRUE(program.showsConnect(false, "reconnect-connecting-toolbar"));
-    EXPECT_TRUE(program.treeShowsConnected(false));
+    EXPECT_TRUE(program.treeShowsConnected(false, "reconnect-connecting-tree"));
 
     // Made ready before it listens, as a recorder that restarts is.
     recorder.emplace(sixteenCameras(), port, 0x7F000001, RecorderSimulator::Start::Later);
@@ -259,7 +265,7 @@ TEST(ReconnectJourneyTest, ARecorderStoppedAndStartedAgainUnderLiveViewComesBack
     recorder->listen();
     EXPECT_TRUE(program.wallShows("reconnect-back")) << program.errors();
     EXPECT_TRUE(program.tileShowsConnecting(false, "reconnect-back-wall"));
-    EXPECT_TRUE(program.treeShowsConnected(true));
+    EXPECT_TRUE(program.treeShowsConnected(true, "reconnect-back-tree"));
 }
 
 // The recorder takes the connection and never answers the login: the tiles show it connecting until the
