@@ -7,10 +7,18 @@ namespace {
 bool reached(uint32_t now, uint32_t moment) { return static_cast<int32_t>(now - moment) >= 0; }
 } // namespace
 
-void LiveReconnection::opened(int32_t handle, uint32_t now, bool again) { _sessions[handle] = {now, again, false}; }
+void LiveReconnection::opened(int32_t handle, uint32_t now, bool again) { _sessions[handle] = {now, again}; }
 
 void LiveReconnection::loggedIn(int32_t handle) {
     if (const auto found = _sessions.find(handle); found != _sessions.end()) found->second.loggedIn = true;
+}
+
+void LiveReconnection::closing(int32_t handle) {
+    if (const auto found = _sessions.find(handle); found != _sessions.end()) found->second.requested = true;
+}
+
+void LiveReconnection::closingAll() {
+    for (auto& [handle, session] : _sessions) session.requested = true;
 }
 
 LiveReconnection::Closed LiveReconnection::closed(int32_t handle) {
@@ -18,7 +26,8 @@ LiveReconnection::Closed LiveReconnection::closed(int32_t handle) {
     if (found == _sessions.end()) return {};
     const Session session = found->second;
     _sessions.erase(found);
-    return {session.loggedIn, session.loggedIn || session.again, session.opened + kPause};
+    return {session.loggedIn, !session.requested && (session.loggedIn || session.again), session.requested,
+            session.opened + kPause};
 }
 
 void LiveReconnection::wait(int32_t handle, uint32_t due) {

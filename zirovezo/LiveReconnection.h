@@ -17,11 +17,16 @@ public:
     // A session was opened at the tick; again: to reach a lost site.
     void opened(int32_t handle, uint32_t now, bool again);
     void loggedIn(int32_t handle);
+    // The host closes the session, or all of them: their closes end their sites, also one that the client
+    // has seen already and not yet reported.
+    void closing(int32_t handle);
+    void closingAll();
 
     struct Closed {
         bool loggedIn = false;
-        bool lost = false;  // logged in, or an attempt for a lost site
-        uint32_t due = 0;   // the earliest tick of the site's next attempt
+        bool lost = false;       // logged in, or an attempt for a lost site; not when the host closed it
+        bool requested = false;  // the host closed it
+        uint32_t due = 0;        // the earliest tick of the site's next attempt
     };
     // The session closed: what it was; it is forgotten.
     Closed closed(int32_t handle);
@@ -42,6 +47,7 @@ private:
         uint32_t opened = 0;
         bool again = false;
         bool loggedIn = false;
+        bool requested = false;
     };
     struct Waiting {
         int32_t handle;

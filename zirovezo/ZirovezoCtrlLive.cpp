@@ -248,6 +248,7 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
     if (!_liveClient) return false;
     const int32_t handle = _liveSites.slotHandle(camera);
     if (handle == -1 || dropPendingReconnect(handle)) return true;
+    _reconnection.closing(handle);
     _liveClient->disconnect(handle);
     if (!waitable) return true;
     return waitUntil([&] { return !_liveClient || !_liveClient->hasSession(handle); }, timeout);
@@ -256,6 +257,7 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
 bool ZirovezoCtrl::disconnectLiveAll(bool waitable, uint32_t timeout) {
     if (!_liveClient) return false;
     for (int32_t handle : _reconnection.waiting()) dropPendingReconnect(handle);
+    _reconnection.closingAll();
     _liveClient->disconnectAll();
     if (!waitable) return true;
     return waitUntil([&] { return !_liveClient || !_liveClient->anySession(); }, timeout);

@@ -41,6 +41,7 @@ enum LiveEvent : DISPID {
 constexpr uint32_t kReconnect = 0x4CA;
 constexpr uint32_t kReconnectTimer = 0x4CA;
 constexpr uint32_t kAllResetFlags = 0xFF;
+constexpr int32_t kUserRequest = 14;
 constexpr int32_t kTitleLength = 32;
 constexpr size_t kTextInLength = 63;
 constexpr size_t kDataTextLength = 84;
@@ -150,7 +151,8 @@ void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
             }
         });
     }
-    const int32_t reason = disconnectionReason(closeCode);
+    // A close the host asked for is its request, also when the client had seen the session end first.
+    const int32_t reason = closed.requested ? kUserRequest : disconnectionReason(closeCode);
     if (_reconnectable && closed.lost && reconnects(reason)) {
         // The tiles show the site connecting until it is back or given up.
         setTilesState(tiles, CameraLayer::Connecting);

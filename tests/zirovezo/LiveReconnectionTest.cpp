@@ -7,27 +7,32 @@ namespace {
 
 constexpr uint32_t kPause = LiveReconnection::kPause;
 
-TEST(LiveReconnectionTest, OnlyASiteThatLoggedInIsLost) {
+TEST(LiveReconnectionTest, OnlyASiteThatLoggedInAndWasNotClosedByTheHostIsLost) {
     struct Case {
         const char* what;
         bool again;
         bool loggedIn;
+        bool closing;
         bool lost;
     };
     const Case cases[] = {
-        {"first connection that never logged in", false, false, false},
-        {"first connection that logged in", false, true, true},
-        {"attempt for a lost site that failed", true, false, true},
-        {"attempt for a lost site that logged in", true, true, true},
+        {"first connection that never logged in", false, false, false, false},
+        {"first connection that logged in", false, true, false, true},
+        {"attempt for a lost site that failed", true, false, false, true},
+        {"attempt for a lost site that logged in", true, true, false, true},
+        {"logged in, closed by the host", false, true, true, false},
+        {"attempt closed by the host", true, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         LiveReconnection reconnection;
         reconnection.opened(7, 1000, c.again);
         if (c.loggedIn) reconnection.loggedIn(7);
+        if (c.closing) reconnection.closing(7);
         const LiveReconnection::Closed closed = reconnection.closed(7);
         EXPECT_EQ(closed.loggedIn, c.loggedIn);
         EXPECT_EQ(closed.lost, c.lost);
+        EXPECT_EQ(closed.requested, c.closing);
         EXPECT_EQ(closed.due, 1000 + kPause) << "the next attempt follows the last one's start";
         // Forgotten once closed: a second close, like a handle never opened, is no lost site.
         EXPECT_FALSE(reconnection.closed(7).lost);

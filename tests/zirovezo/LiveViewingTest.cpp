@@ -346,6 +346,10 @@ protected:
 
     // Tile 0, reconnectable, shows camera 3 of a recorder that then goes away; its port.
     uint16_t loseSite();
+    void closeLostSite(bool atAnAttemptsEnd);
+    // Pumps the window thread until the live client has ended an attempt whose end the window has not
+    // handled yet.
+    bool pumpUntilAnAttemptEndsUnheard(DebugCapture& capture);
 
     // The connection attempts that ended, as the live client notes them, from the write at first on.
     static size_t attemptsIn(const std::vector<std::string>& writes, size_t first = 0) {
@@ -669,12 +673,17 @@ TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     EXPECT_FALSE(connecting(0));
 }
 
-// Closing a lost site whose next attempt waits for its turn ends it as a close would: told, not retried.
-TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
+// Closing a lost site ends it as a close would: told, not asked again; both while its next attempt waits
+// for its turn and at the moment the client has seen an attempt end that the window has not heard of yet.
+void LiveViewing::closeLostSite(bool atAnAttemptsEnd) {
     DebugCapture capture;
     loseSite();
-    const size_t writes = capture.writes().size();
-    ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes(), writes) >= 1; }));
+    if (atAnAttemptsEnd) {
+        ASSERT_TRUE(pumpUntilAnAttemptEndsUnheard(capture));
+    } else {
+        const size_t writes = capture.writes().size();
+        ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes(), writes) >= 1; }));
+    }
     Variant done;
     ASSERT_EQ(_site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done), S_OK);
     EXPECT_EQ(done.boolVal, VARIANT_TRUE);
@@ -685,6 +694,30 @@ TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
     const size_t closed = capture.writes().size();
     pumpFor(3000);
     EXPECT_EQ(attemptsIn(capture.writes(), closed), 0u);
+}
+
+bool LiveViewing::pumpUntilAnAttemptEndsUnheard(DebugCapture& capture) {
+    const uint32_t start = platform::sys::getTickCount();
+    while (platform::sys::ticksSince(start, platform::sys::getTickCount()) < 20000) {
+        const size_t before = attemptsIn(capture.writes());
+        platform::ui::pumpMessages();
+        if (attemptsIn(capture.writes()) != before) continue;  // it ended within the pump: heard already
+        // Without pumping: an attempt that ends now waits in the window's queue.
+        const uint32_t spun = platform::sys::getTickCount();
+        while (platform::sys::ticksSince(spun, platform::sys::getTickCount()) < 50) {
+            if (attemptsIn(capture.writes()) != before) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return false;
+}
+
+TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
+    closeLostSite(false);
+}
+
+TEST_F(LiveViewing, ASiteClosedAsAnAttemptEndsIsNotAskedAgain) {
+    closeLostSite(true);
 }
 
 TEST_F(LiveViewing, TheWindowThreadAnswersWhileAPeerIsSilentOrATilePaces) {
