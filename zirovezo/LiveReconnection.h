@@ -24,9 +24,9 @@ public:
 
     struct Closed {
         bool loggedIn = false;
-        bool lost = false;       // logged in, or an attempt for a lost site; not when the host closed it
-        bool requested = false;  // the host closed it
-        uint32_t due = 0;        // the earliest tick of the site's next attempt
+        bool lost = false;      // logged in, or an attempt for a lost site; not when the host closed it
+        bool requested = false; // the host closed it
+        uint32_t due = 0;       // the earliest tick of the site's next attempt
     };
     // The session closed: what it was; it is forgotten.
     Closed closed(int32_t handle);

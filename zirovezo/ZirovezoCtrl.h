@@ -13,6 +13,7 @@
 #include "basekit/Interval.h"
 #include "basekit/thread/Event.h"
 
+#include "backup/IBackupListener.h"
 #include "basekit/UniqueID.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ControlHosting.h"
@@ -20,7 +21,6 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/Messages.h"
-#include "backup/IBackupListener.h"
 #include "protocol/live/ILiveListener.h"
 #include "protocol/playback/IPlaybackListener.h"
 #include "protocol/util/Profiler.h"
@@ -175,7 +175,8 @@ private:
     bool getScreenshotEx(const platform::com::DispatchArguments& args);
     // Opens a session to the site and binds it (again: to reach a lost site); throws what the connect
     // throws, or InvalidSessionHandleException when no session is had.
-    int32_t openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function, bool again = false);
+    int32_t openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function,
+                            bool again = false);
     // The lost site of the closed session is asked again at the tick, or at once when that has passed.
     void reconnectAt(int32_t handle, uint32_t due);
     void setTilesState(uint64_t tiles, int32_t state);

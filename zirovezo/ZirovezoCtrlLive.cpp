@@ -90,7 +90,8 @@ void ZirovezoCtrl::setLiveCamera(const DispatchArguments& args) {
                             platform::sys::wideToAnsi(args.text(8)), *connection, args.ui4(9));
 }
 
-int32_t ZirovezoCtrl::openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function, bool again) {
+int32_t ZirovezoCtrl::openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function,
+                                      bool again) {
     const int32_t handle = _liveClient->connect(connection, nullptr);
     if (handle == -1 || _liveClient->attachSession(handle) == -1) throw InvalidSessionHandleException(line, function);
     _reconnection.opened(handle, platform::sys::getTickCount(), again);
@@ -236,7 +237,8 @@ bool ZirovezoCtrl::waitUntil(const std::function<bool()>& done, uint32_t timeout
 }
 
 bool ZirovezoCtrl::dropPendingReconnect(int32_t handle) {
-    if (!_reconnection.drop(handle)) return false;
+    if (!_reconnection.drop(handle))
+        return false;
     // Its session closed already: the host's close ends the waiting reconnection as a close would.
     setTilesState(_liveSites.slotsOfHandle(handle), CameraLayer::NotConnected);
     fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), kUserRequest);
@@ -256,7 +258,8 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
 
 bool ZirovezoCtrl::disconnectLiveAll(bool waitable, uint32_t timeout) {
     if (!_liveClient) return false;
-    for (int32_t handle : _reconnection.waiting()) dropPendingReconnect(handle);
+    for (int32_t handle : _reconnection.waiting())
+        dropPendingReconnect(handle);
     _reconnection.closingAll();
     _liveClient->disconnectAll();
     if (!waitable) return true;

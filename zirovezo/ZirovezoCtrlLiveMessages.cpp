@@ -157,7 +157,8 @@ void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
         // The tiles show the site connecting until it is back or given up.
         setTilesState(tiles, CameraLayer::Connecting);
         // The host hears of the loss once; the attempts that follow fail silently.
-        if (closed.loggedIn) fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
+        if (closed.loggedIn)
+            fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
         reconnectAt(handle, closed.due);
         return;
     }
@@ -176,7 +177,8 @@ void ZirovezoCtrl::onReconnectTimer() {
     for (int32_t handle : _reconnection.takeDue(now)) {
         platform::ui::postMessage(_window->getSafeHwnd(), kReconnect, static_cast<WPARAM>(handle), 0);
     }
-    if (const std::optional<uint32_t> left = _reconnection.nextDue(now)) _window->setTimer(kReconnectTimer, std::max(*left, 1u));
+    if (const std::optional<uint32_t> left = _reconnection.nextDue(now))
+        _window->setTimer(kReconnectTimer, std::max(*left, 1u));
 }
 
 template <class Change> void ZirovezoCtrl::changeTilesOf(int32_t handle, int32_t camera, Change change) {

@@ -29,7 +29,7 @@
 namespace {
 namespace fs = std::filesystem;
 
-// The toolbar's connect and disconnect button, at the window's top left whether the left panel is open or not.
+// The toolbar's connect and disconnect button, at the window's top left with or without the left panel.
 const QPoint kConnectButton(112, 4);
 
 // The program folder with the stored site "Front" at the port, logging in by itself, and the reconnection
@@ -72,7 +72,8 @@ double distance(const QImage& a, const QImage& b) {
     for (int y = 0; y < a.height(); ++y) {
         for (int x = 0; x < a.width(); ++x) {
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            total +=
+                std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
         }
     }
     return total / (3.0 * a.width() * a.height());
@@ -106,10 +107,12 @@ public:
         // The tab on the window's edge opens the panel, which widens the window to its left.
         _display.click(closed->topLeft() + QPoint(3, 310));
         const bool listed = shows("reconnect-site-tree", [&](const QImage& p) {
-            return p.width() > closed->width() && count(p, QRect(30, 117, 80, 1), [](QRgb c) { return qGray(c) > 150; }) > 3;
+            return p.width() > closed->width() &&
+                   count(p, QRect(30, 117, 80, 1), [](QRgb c) { return qGray(c) > 150; }) > 3;
         });
         _panel = _window->width() - closed->width();
-        return listed ? ::testing::AssertionSuccess() : ::testing::AssertionFailure() << "no site in the tree";
+        return listed ? ::testing::AssertionSuccess()
+                      : ::testing::AssertionFailure() << "no site in the tree";
     }
 
     // The first entry of the site's menu.
@@ -159,11 +162,12 @@ public:
         const size_t windows = _display.windowTitles().size();
         _display.click(_window->topLeft() + kConnectButton + QPoint(12, 12));
         _display.waitFor([&] { return _display.windowTitles().size() > windows; }, std::chrono::seconds(5));
-        // Without a window manager the keys go to the window under the pointer: the box, centred on the window.
+        // Without a window manager the keys go to the window under the pointer: the box, in the middle.
         _display.move(_window->center());
         bool asked = false;
-        _display.grabUntil(QRect(_window->center(), QSize(4, 4)), [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; },
-                           asked);
+        _display.grabUntil(
+            QRect(_window->center(), QSize(4, 4)), [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; },
+            asked);
         _display.key("Return");
     }
     std::string errors() const { return _program.errors(); }
@@ -228,7 +232,8 @@ TEST(ReconnectJourneyTest, ASiteWhereNothingListensIsToldWithOrWithoutReconnecti
         MainProgram program(display, server->display(), folder);
         ASSERT_TRUE(program.opensTheSiteTree());
         program.connectFromTheTree();
-        EXPECT_TRUE(display.waitForWindow("Front: No recorder is running at the address.", std::chrono::seconds(20)))
+        EXPECT_TRUE(
+            display.waitForWindow("Front: No recorder is running at the address.", std::chrono::seconds(20)))
             << program.errors();
         const std::string name = std::string("reconnect-nothing-listens") + (reconnectable ? "" : "-off");
         EXPECT_TRUE(program.showsConnect(true, name)) << program.errors();

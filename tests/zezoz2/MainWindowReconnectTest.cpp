@@ -7,14 +7,14 @@
 #include <functional>
 #include <optional>
 
-#include "fixtures/MessageWindows.h"
-#include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupDatabase.h"
 #include "appdata/SetupKeys.h"
 #include "appdata/SiteContainer.h"
+#include "fixtures/MessageWindows.h"
+#include "fixtures/ProgramFixture.h"
 #include "platform/com/Variant.h"
 #include "support/net/ClosedPort.h"
 #include "support/recorder/LiveStreamer.h"
@@ -35,7 +35,9 @@ constexpr DISPID kConnecting = 0x104;
 constexpr int kIdleSiteImage = 4;
 constexpr int kConnectedSiteImage = 6;
 
-Zezoz2Dlg& mainWindow() { return *ProgramState::mainWindow(); }
+Zezoz2Dlg& mainWindow() {
+    return *ProgramState::mainWindow();
+}
 
 class MainWindowReconnectTest : public ProgramFixture {
 protected:
@@ -82,10 +84,11 @@ protected:
         Authorizer::getInstance()->user() = User();
         _driver.reset();
         _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
-        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
-            walk();
-            closeMainWindow();
-        });
+        _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); },
+                        [&] {
+                            walk();
+                            closeMainWindow();
+                        });
         EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     }
 
@@ -104,7 +107,8 @@ TEST_F(MainWindowReconnectTest, AFirstConnectionToAClosedPortIsToldAndLeftIdle) 
             Zezoz2Dlg& window = mainWindow();
             connectSite(closedPort());
             ASSERT_TRUE(pumpUntil([&] { return !shownMessages().empty(); }, 8000));
-            EXPECT_EQ(shownMessages(), std::vector<std::wstring>{L"Front: " + Zezoz2Dlg::disconnectReasonText(8)});
+            EXPECT_EQ(shownMessages(),
+                      std::vector<std::wstring>{L"Front: " + Zezoz2Dlg::disconnectReasonText(8)});
             EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kIdle);
             EXPECT_TRUE(toolbarShows(4106));
             EXPECT_FALSE(toolbarShows(4107));
@@ -132,7 +136,8 @@ TEST_F(MainWindowReconnectTest, ARecorderLostUnderLiveViewLeavesTheWindowConnect
         stream.reset();
         recorder.reset();
         ASSERT_TRUE(pumpUntil([&] { return !shownMessages().empty(); }, 8000));
-        EXPECT_EQ(shownMessages(), std::vector<std::wstring>{L"Front: " + Zezoz2Dlg::disconnectReasonText(2)});
+        EXPECT_EQ(shownMessages(),
+                  std::vector<std::wstring>{L"Front: " + Zezoz2Dlg::disconnectReasonText(2)});
         save("MainWindowReconnecting");
         EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnecting);
         EXPECT_TRUE(toolbarShows(4107));

@@ -27,8 +27,10 @@ TEST(LiveReconnectionTest, OnlyASiteThatLoggedInAndWasNotClosedByTheHostIsLost) 
         SCOPED_TRACE(c.what);
         LiveReconnection reconnection;
         reconnection.opened(7, 1000, c.again);
-        if (c.loggedIn) reconnection.loggedIn(7);
-        if (c.closing) reconnection.closing(7);
+        if (c.loggedIn)
+            reconnection.loggedIn(7);
+        if (c.closing)
+            reconnection.closing(7);
         const LiveReconnection::Closed closed = reconnection.closed(7);
         EXPECT_EQ(closed.loggedIn, c.loggedIn);
         EXPECT_EQ(closed.lost, c.lost);
@@ -41,10 +43,10 @@ TEST(LiveReconnectionTest, OnlyASiteThatLoggedInAndWasNotClosedByTheHostIsLost) 
 
 TEST(LiveReconnectionTest, WaitingSitesComeDueInTurnAcrossTheTickWrap) {
     LiveReconnection reconnection;
-    const uint32_t now = 0xFFFFFF00u;  // 256 ms before the counter wraps
+    const uint32_t now = 0xFFFFFF00u; // 256 ms before the counter wraps
     reconnection.wait(3, now + kPause);
     reconnection.wait(5, now + 100);
-    reconnection.wait(9, now - 10);  // already due
+    reconnection.wait(9, now - 10); // already due
     EXPECT_EQ(reconnection.nextDue(now), 0u);
     EXPECT_EQ(reconnection.takeDue(now), std::vector<int32_t>{9});
     EXPECT_EQ(reconnection.nextDue(now), 100u);
