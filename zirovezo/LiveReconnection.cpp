@@ -40,27 +40,35 @@ LiveReconnection::Closed LiveReconnection::closed(int32_t handle) {
 
 void LiveReconnection::wait(int32_t handle, uint32_t due) {
     drop(handle);
-    _waiting.push_back({handle, due});
+    _waiting.push_back({handle, due, false});
 }
 
 std::vector<int32_t> LiveReconnection::takeDue(uint32_t now) {
     std::vector<int32_t> due;
-    for (const Waiting& each : _waiting) {
-        if (reached(now, each.due))
+    for (Waiting& each : _waiting) {
+        if (!each.taken && reached(now, each.due)) {
+            each.taken = true;
             due.push_back(each.handle);
+        }
     }
-    std::erase_if(_waiting, [&](const Waiting& each) { return reached(now, each.due); });
     return due;
 }
 
 std::optional<uint32_t> LiveReconnection::nextDue(uint32_t now) const {
     std::optional<uint32_t> next;
     for (const Waiting& each : _waiting) {
+        if (each.taken)
+            continue;
         const uint32_t left = reached(now, each.due) ? 0 : each.due - now;
         if (!next || left < *next)
             next = left;
     }
     return next;
+}
+
+bool LiveReconnection::attempt(int32_t handle) {
+    return std::erase_if(_waiting,
+                         [&](const Waiting& each) { return each.handle == handle && each.taken; }) != 0;
 }
 
 bool LiveReconnection::drop(int32_t handle) {

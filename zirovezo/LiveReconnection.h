@@ -33,11 +33,14 @@ public:
 
     // A lost site (by the handle of its last session) waits until the tick for its next attempt.
     void wait(int32_t handle, uint32_t due);
-    // The waiting sites whose time has come, in the order they began waiting; they wait no more.
+    // The waiting sites whose time has come, in the order they began waiting; each waits for its attempt
+    // to begin.
     std::vector<int32_t> takeDue(uint32_t now);
-    // Milliseconds until the next waiting site is due; none while nothing waits.
+    // Milliseconds until the next waiting site is due; none while nothing waits for its time.
     std::optional<uint32_t> nextDue(uint32_t now) const;
-    // Ends a site's wait; false when it did not wait.
+    // The attempt of a due site begins; false when the site does not wait for it (dropped meanwhile).
+    bool attempt(int32_t handle);
+    // Ends a site's wait, due or not; false when it did not wait.
     bool drop(int32_t handle);
     std::vector<int32_t> waiting() const;
     void clear();
@@ -52,6 +55,7 @@ private:
     struct Waiting {
         int32_t handle;
         uint32_t due;
+        bool taken; // due, its attempt not begun yet
     };
     std::map<int32_t, Session> _sessions;
     std::vector<Waiting> _waiting;

@@ -356,8 +356,10 @@ void ZirovezoCtrl::sendChannelMasks() {
 
 void ZirovezoCtrl::reconnectLiveSite(uintptr_t session) {
     const auto handle = static_cast<int32_t>(session);
-    // A site that left the table meanwhile (InitLiveCamera) is not reconnected.
-    if (!_liveClient || !_screen || _liveSites.siteIdTextByHandle(handle).empty()) return;
+    // A site closed since its attempt came due, or gone from the table (InitLiveCamera), is not reconnected.
+    if (!_reconnection.attempt(handle) || !_liveClient || !_screen ||
+        _liveSites.siteIdTextByHandle(handle).empty())
+        return;
     const uint64_t tiles = _liveSites.slotsOfHandle(handle);
     setTilesState(tiles, CameraLayer::Connecting);
     try {

@@ -154,12 +154,14 @@ void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
     // A close the host asked for is its request, also when the client had seen the session end first.
     const int32_t reason = closed.requested ? kUserRequest : disconnectionReason(closeCode);
     if (_reconnectable && closed.lost && reconnects(reason)) {
-        // The tiles show the site connecting until it is back or given up.
+        // The tiles show the site connecting until it is back or given up; it waits before the host hears
+        // of it, so that a close the host asks for meanwhile ends it.
         setTilesState(tiles, CameraLayer::Connecting);
-        // The host hears of the loss once; the attempts that follow fail silently.
-        if (closed.loggedIn)
-            fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
         reconnectAt(handle, closed.due);
+        // The host hears of the loss once; the attempts that follow fail silently.
+        if (closed.loggedIn) {
+            fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
+        }
         return;
     }
     fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
@@ -177,8 +179,9 @@ void ZirovezoCtrl::onReconnectTimer() {
     for (int32_t handle : _reconnection.takeDue(now)) {
         platform::ui::postMessage(_window->getSafeHwnd(), kReconnect, static_cast<WPARAM>(handle), 0);
     }
-    if (const std::optional<uint32_t> left = _reconnection.nextDue(now))
+    if (const std::optional<uint32_t> left = _reconnection.nextDue(now)) {
         _window->setTimer(kReconnectTimer, std::max(*left, 1u));
+    }
 }
 
 template <class Change> void ZirovezoCtrl::changeTilesOf(int32_t handle, int32_t camera, Change change) {

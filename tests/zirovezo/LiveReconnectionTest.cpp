@@ -55,17 +55,29 @@ TEST(LiveReconnectionTest, WaitingSitesComeDueInTurnAcrossTheTickWrap) {
     // Past the wrap the remaining site is still later, then due.
     EXPECT_EQ(reconnection.nextDue(now + 300), kPause - 300);
     EXPECT_TRUE(reconnection.takeDue(now + 300).empty());
-    EXPECT_EQ(reconnection.waiting(), std::vector<int32_t>{3});
     EXPECT_EQ(reconnection.takeDue(now + kPause), std::vector<int32_t>{3});
     EXPECT_FALSE(reconnection.nextDue(now + kPause).has_value());
+    // Due sites wait until their attempts begin, each once.
+    EXPECT_EQ(reconnection.waiting(), (std::vector<int32_t>{3, 5, 9}));
+    EXPECT_TRUE(reconnection.attempt(5));
+    EXPECT_FALSE(reconnection.attempt(5));
+    EXPECT_EQ(reconnection.waiting(), (std::vector<int32_t>{3, 9}));
+}
 
-    // A site waits once; dropping it ends the wait.
+TEST(LiveReconnectionTest, ADroppedSiteBeginsNoAttempt) {
+    LiveReconnection reconnection;
     reconnection.wait(4, 50);
+    EXPECT_FALSE(reconnection.attempt(4)) << "not due yet";
     reconnection.wait(4, 80);
-    EXPECT_EQ(reconnection.waiting(), std::vector<int32_t>{4});
+    EXPECT_EQ(reconnection.waiting(), std::vector<int32_t>{4}) << "a site waits once";
     EXPECT_TRUE(reconnection.drop(4));
     EXPECT_FALSE(reconnection.drop(4));
     EXPECT_TRUE(reconnection.takeDue(100).empty());
+    // Dropped once due, before its attempt begins.
+    reconnection.wait(6, 50);
+    EXPECT_EQ(reconnection.takeDue(100), std::vector<int32_t>{6});
+    EXPECT_TRUE(reconnection.drop(6));
+    EXPECT_FALSE(reconnection.attempt(6));
 }
 
 } // namespace

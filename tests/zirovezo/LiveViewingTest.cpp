@@ -252,6 +252,14 @@ protected:
 
     void record(DISPID id, const ControlSite::EventArgs& args) {
         Fired fired{id, {}, {}, {}, id == kLiveDisconnected && connecting(0)};
+        fill(fired, args);
+        _fired.push_back(fired);
+        if (_onFired) {
+            _onFired(fired);
+        }
+    }
+
+    static void fill(Fired& fired, const ControlSite::EventArgs& args) {
         for (const VARIANT* each : args) {
             VARTYPE type = each->vt;
             if (type == VT_BSTR) {
@@ -277,7 +285,6 @@ protected:
                 fired.numbers.push_back(each->ulVal);
             }
         }
-        _fired.push_back(std::move(fired));
     }
 
     std::vector<Fired> firedOf(DISPID id) const {
@@ -346,7 +353,8 @@ protected:
 
     // Tile 0, reconnectable, shows camera 3 of a recorder that then goes away; its port.
     uint16_t loseSite();
-    void closeLostSite(bool atAnAttemptsEnd);
+    enum class Closed { WhileTheNextAttemptWaits, AsAnAttemptEndsUnheard, AsTheLossIsTold };
+    void closeLostSite(Closed when);
     // Pumps the window thread until the live client has ended an attempt whose end the window has not
     // handled yet.
     bool pumpUntilAnAttemptEndsUnheard(DebugCapture& capture);
@@ -400,6 +408,8 @@ protected:
     ProbeWindow _host;
     ControlSite _site;
     std::vector<Fired> _fired;
+    // Called with each event as the host gets it.
+    std::function<void(const Fired&)> _onFired;
 };
 
 RecorderConfig recorderConfig() {
@@ -546,7 +556,7 @@ uint16_t LiveViewing::loseSite() {
     EXPECT_TRUE(tilesShow({{0, colourOf(0, 3)}}, "live-before-recorder-gone"));
     stream.reset();
     recorder.reset();
-    EXPECT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 1; }));
+    EXPECT_TRUE(pumpUntil([&] { return !firedOf(kLiveDisconnected).empty(); }));
     return port;
 }
 
@@ -673,20 +683,33 @@ TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     EXPECT_FALSE(connecting(0));
 }
 
-// Closing a lost site ends it as a close would: told, not asked again; both while its next attempt waits
-// for its turn and at the moment the client has seen an attempt end that the window has not heard of yet.
-void LiveViewing::closeLostSite(bool atAnAttemptsEnd) {
+// Closing a lost site ends it as a close would: told, not asked again; while its next attempt waits for its
+// turn, at the moment the client has seen an attempt end that the window has not heard of yet, and while
+// the host hears of the loss.
+void LiveViewing::closeLostSite(Closed when) {
     DebugCapture capture;
+    if (when == Closed::AsTheLossIsTold) {
+        _onFired = [this](const Fired& fired) {
+            if (fired.id == kLiveDisconnected && fired.numbers[1] == 2) {
+                const std::vector<Variant> at = {Variant::i2(0), Variant::boolean(false), Variant::ui4(0)};
+                EXPECT_EQ(_site.call(kDisconnectLive, at), S_OK);
+            }
+        };
+    }
     loseSite();
-    if (atAnAttemptsEnd) {
+    if (when == Closed::AsAnAttemptEndsUnheard) {
         ASSERT_TRUE(pumpUntilAnAttemptEndsUnheard(capture));
-    } else {
+    } else if (when == Closed::WhileTheNextAttemptWaits) {
         const size_t writes = capture.writes().size();
         ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes(), writes) >= 1; }));
     }
-    Variant done;
-    ASSERT_EQ(_site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done), S_OK);
-    EXPECT_EQ(done.boolVal, VARIANT_TRUE);
+    if (when != Closed::AsTheLossIsTold) {
+        Variant done;
+        ASSERT_EQ(
+            _site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done),
+            S_OK);
+        EXPECT_EQ(done.boolVal, VARIANT_TRUE);
+    }
     ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
     EXPECT_EQ(firedOf(kLiveDisconnected)[1].numbers, (std::vector<int64_t>{100, 14, 0}));
     EXPECT_FALSE(firedOf(kLiveDisconnected)[1].connecting);
@@ -694,6 +717,7 @@ void LiveViewing::closeLostSite(bool atAnAttemptsEnd) {
     const size_t closed = capture.writes().size();
     pumpFor(3000);
     EXPECT_EQ(attemptsIn(capture.writes(), closed), 0u);
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 2u);
 }
 
 bool LiveViewing::pumpUntilAnAttemptEndsUnheard(DebugCapture& capture) {
@@ -713,11 +737,15 @@ bool LiveViewing::pumpUntilAnAttemptEndsUnheard(DebugCapture& capture) {
 }
 
 TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
-    closeLostSite(false);
+    closeLostSite(Closed::WhileTheNextAttemptWaits);
 }
 
 TEST_F(LiveViewing, ASiteClosedAsAnAttemptEndsIsNotAskedAgain) {
-    closeLostSite(true);
+    closeLostSite(Closed::AsAnAttemptEndsUnheard);
+}
+
+TEST_F(LiveViewing, ASiteClosedAsItsLossIsToldIsNotAskedAgain) {
+    closeLostSite(Closed::AsTheLossIsTold);
 }
 
 TEST_F(LiveViewing, TheWindowThreadAnswersWhileAPeerIsSilentOrATilePaces) {
