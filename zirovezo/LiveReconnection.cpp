@@ -14,24 +14,28 @@ void LiveReconnection::opened(int32_t handle, uint32_t now, bool again) {
 }
 
 void LiveReconnection::loggedIn(int32_t handle) {
-    if (const auto found = _sessions.find(handle); found != _sessions.end())
+    if (const auto found = _sessions.find(handle); found != _sessions.end()) {
         found->second.loggedIn = true;
+    }
 }
 
 void LiveReconnection::closing(int32_t handle) {
-    if (const auto found = _sessions.find(handle); found != _sessions.end())
+    if (const auto found = _sessions.find(handle); found != _sessions.end()) {
         found->second.requested = true;
+    }
 }
 
 void LiveReconnection::closingAll() {
-    for (auto& [handle, session] : _sessions)
+    for (auto& [handle, session] : _sessions) {
         session.requested = true;
+    }
 }
 
 LiveReconnection::Closed LiveReconnection::closed(int32_t handle) {
     const auto found = _sessions.find(handle);
-    if (found == _sessions.end())
+    if (found == _sessions.end()) {
         return {};
+    }
     const Session session = found->second;
     _sessions.erase(found);
     return {session.loggedIn, !session.requested && (session.loggedIn || session.again), session.requested,
@@ -57,11 +61,13 @@ std::vector<int32_t> LiveReconnection::takeDue(uint32_t now) {
 std::optional<uint32_t> LiveReconnection::nextDue(uint32_t now) const {
     std::optional<uint32_t> next;
     for (const Waiting& each : _waiting) {
-        if (each.taken)
+        if (each.taken) {
             continue;
+        }
         const uint32_t left = reached(now, each.due) ? 0 : each.due - now;
-        if (!next || left < *next)
+        if (!next || left < *next) {
             next = left;
+        }
     }
     return next;
 }
@@ -77,8 +83,9 @@ bool LiveReconnection::drop(int32_t handle) {
 
 std::vector<int32_t> LiveReconnection::waiting() const {
     std::vector<int32_t> handles;
-    for (const Waiting& each : _waiting)
+    for (const Waiting& each : _waiting) {
         handles.push_back(each.handle);
+    }
     return handles;
 }
 

@@ -237,8 +237,9 @@ bool ZirovezoCtrl::waitUntil(const std::function<bool()>& done, uint32_t timeout
 }
 
 bool ZirovezoCtrl::dropPendingReconnect(int32_t handle) {
-    if (!_reconnection.drop(handle))
+    if (!_reconnection.drop(handle)) {
         return false;
+    }
     // Its session closed already: the host's close ends the waiting reconnection as a close would.
     setTilesState(_liveSites.slotsOfHandle(handle), CameraLayer::NotConnected);
     fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), kUserRequest);
@@ -258,8 +259,9 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
 
 bool ZirovezoCtrl::disconnectLiveAll(bool waitable, uint32_t timeout) {
     if (!_liveClient) return false;
-    for (int32_t handle : _reconnection.waiting())
+    for (int32_t handle : _reconnection.waiting()) {
         dropPendingReconnect(handle);
+    }
     _reconnection.closingAll();
     _liveClient->disconnectAll();
     if (!waitable) return true;
@@ -358,8 +360,9 @@ void ZirovezoCtrl::reconnectLiveSite(uintptr_t session) {
     const auto handle = static_cast<int32_t>(session);
     // A site closed since its attempt came due, or gone from the table (InitLiveCamera), is not reconnected.
     if (!_reconnection.attempt(handle) || !_liveClient || !_screen ||
-        _liveSites.siteIdTextByHandle(handle).empty())
+        _liveSites.siteIdTextByHandle(handle).empty()) {
         return;
+    }
     const uint64_t tiles = _liveSites.slotsOfHandle(handle);
     setTilesState(tiles, CameraLayer::Connecting);
     try {

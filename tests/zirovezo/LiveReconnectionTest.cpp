@@ -27,10 +27,12 @@ TEST(LiveReconnectionTest, OnlyASiteThatLoggedInAndWasNotClosedByTheHostIsLost) 
         SCOPED_TRACE(c.what);
         LiveReconnection reconnection;
         reconnection.opened(7, 1000, c.again);
-        if (c.loggedIn)
+        if (c.loggedIn) {
             reconnection.loggedIn(7);
-        if (c.closing)
+        }
+        if (c.closing) {
             reconnection.closing(7);
+        }
         const LiveReconnection::Closed closed = reconnection.closed(7);
         EXPECT_EQ(closed.loggedIn, c.loggedIn);
         EXPECT_EQ(closed.lost, c.lost);
