@@ -216,6 +216,10 @@ void Zezoz2Dlg::onLiveDisconnected(const ControlSiteArgs& args) {
         }
         setConnectionState(kIdle);
         onSequenceLiveDisconnected(reason);
+    } else if (!_control.ConnectedAny()) {
+        // A lost site that the viewer connects again: nothing is shown until it is back.
+        setConnectionState(kConnecting);
+        enableButton(4144, false);
     }
     const ImageButton* gpsTab = button(kGpsTabCommand);
     if (edition().hasGpsPanel() && OemIdentifier::getInstance()->getCode() != kOemBIRCH && gpsTab &&

@@ -364,8 +364,7 @@ void ZirovezoCtrl::cleanup() {
     // Captured sound goes to the live client and the live decoders: the capture ends before them.
     stopVoiceCapture();
     stopLiveClient();
-    _loggedInSessions.clear();
-    _pendingReconnects.clear();
+    _reconnection.clear();
     // An agent's stop requests still under way use the playback client.
     _backupAgent = nullptr;
     _waitingBackup.reset();

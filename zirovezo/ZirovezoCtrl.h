@@ -7,13 +7,13 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "basekit/Interval.h"
 #include "basekit/thread/Event.h"
 
+#include "backup/IBackupListener.h"
 #include "basekit/UniqueID.h"
 #include "platform/com/ConnectionPoint.h"
 #include "platform/com/ControlHosting.h"
@@ -21,12 +21,12 @@
 #include "platform/gfx/Bitmap.h"
 #include "platform/gfx/Font.h"
 #include "platform/ui/Messages.h"
-#include "backup/IBackupListener.h"
 #include "protocol/live/ILiveListener.h"
 #include "protocol/playback/IPlaybackListener.h"
 #include "protocol/util/Profiler.h"
 #include "zirovezo/FrameDecoder.h"
 #include "zirovezo/FrameState.h"
+#include "zirovezo/LiveReconnection.h"
 #include "zirovezo/PictureStream.h"
 #include "zirovezo/SiteTable.h"
 #include "zirovezo/screen/ThemeMaps.h"
@@ -163,7 +163,7 @@ private:
     void liveCameraDragDropped(IDispatch* connectionInfo, IDispatch* cameraInfo);
     void detachTile(int32_t tile);
     bool disconnectLive(int32_t camera, bool waitable, uint32_t timeout);
-    // Ends a reconnection that waits for its timer; false when the handle has none.
+    // Ends a reconnection that waits for its turn as a close would; false when the handle has none.
     bool dropPendingReconnect(int32_t handle);
     bool disconnectLiveAll(bool waitable, uint32_t timeout);
     bool waitUntil(const std::function<bool()>& done, uint32_t timeout);
@@ -173,9 +173,12 @@ private:
     void getLiveDvrStatus(const platform::com::DispatchArguments& args);
     void onReconnectTimer();
     bool getScreenshotEx(const platform::com::DispatchArguments& args);
-    // Opens a session to the site and binds it; throws what the connect throws, or
-    // InvalidSessionHandleException when no session is had.
-    int32_t openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function);
+    // Opens a session to the site and binds it (again: to reach a lost site); throws what the connect
+    // throws, or InvalidSessionHandleException when no session is had.
+    int32_t openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function,
+                            bool again = false);
+    // The lost site of the closed session is asked again at the tick, or at once when that has passed.
+    void reconnectAt(int32_t handle, uint32_t due);
     void setTilesState(uint64_t tiles, int32_t state);
     void resetFrameState(int32_t tile);
     void onLiveConnected(int32_t handle);
@@ -424,9 +427,8 @@ private:
     // The camera count each live session's recorder reported, for its sound rate.
     Mutex _liveSystemMutex;
     std::map<int32_t, int32_t> _liveCameraCounts;
-    // Sessions that logged in, and sites whose reconnection waits because the last attempt never did.
-    std::set<int32_t> _loggedInSessions;
-    std::vector<int32_t> _pendingReconnects;
+    // The live sessions as reconnection sees them, and the lost sites waiting for their next attempt.
+    LiveReconnection _reconnection;
     // Set while the live road stops: pacing waits end at once.
     Event _livePacingStop;
     // The playback road: the list requests waiting for their page, the covert mark last taken per tile, the

@@ -90,9 +90,11 @@ void ZirovezoCtrl::setLiveCamera(const DispatchArguments& args) {
                             platform::sys::wideToAnsi(args.text(8)), *connection, args.ui4(9));
 }
 
-int32_t ZirovezoCtrl::openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function) {
+int32_t ZirovezoCtrl::openLiveSession(const ConnectionInfo& connection, int32_t line, const char* function,
+                                      bool again) {
     const int32_t handle = _liveClient->connect(connection, nullptr);
     if (handle == -1 || _liveClient->attachSession(handle) == -1) throw InvalidSessionHandleException(line, function);
+    _reconnection.opened(handle, platform::sys::getTickCount(), again);
     return handle;
 }
 
@@ -235,10 +237,11 @@ bool ZirovezoCtrl::waitUntil(const std::function<bool()>& done, uint32_t timeout
 }
 
 bool ZirovezoCtrl::dropPendingReconnect(int32_t handle) {
-    const auto found = std::find(_pendingReconnects.begin(), _pendingReconnects.end(), handle);
-    if (found == _pendingReconnects.end()) return false;
+    if (!_reconnection.drop(handle)) {
+        return false;
+    }
     // Its session closed already: the host's close ends the waiting reconnection as a close would.
-    _pendingReconnects.erase(found);
+    setTilesState(_liveSites.slotsOfHandle(handle), CameraLayer::NotConnected);
     fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), kUserRequest);
     _liveSites.clearHandle(handle);
     return true;
@@ -248,6 +251,7 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
     if (!_liveClient) return false;
     const int32_t handle = _liveSites.slotHandle(camera);
     if (handle == -1 || dropPendingReconnect(handle)) return true;
+    _reconnection.closing(handle);
     _liveClient->disconnect(handle);
     if (!waitable) return true;
     return waitUntil([&] { return !_liveClient || !_liveClient->hasSession(handle); }, timeout);
@@ -255,8 +259,10 @@ bool ZirovezoCtrl::disconnectLive(int32_t camera, bool waitable, uint32_t timeou
 
 bool ZirovezoCtrl::disconnectLiveAll(bool waitable, uint32_t timeout) {
     if (!_liveClient) return false;
-    const std::vector<int32_t> pending = _pendingReconnects;
-    for (int32_t handle : pending) dropPendingReconnect(handle);
+    for (int32_t handle : _reconnection.waiting()) {
+        dropPendingReconnect(handle);
+    }
+    _reconnection.closingAll();
     _liveClient->disconnectAll();
     if (!waitable) return true;
     return waitUntil([&] { return !_liveClient || !_liveClient->anySession(); }, timeout);
@@ -352,19 +358,26 @@ void ZirovezoCtrl::sendChannelMasks() {
 
 void ZirovezoCtrl::reconnectLiveSite(uintptr_t session) {
     const auto handle = static_cast<int32_t>(session);
-    // A site that left the table meanwhile (InitLiveCamera) is not reconnected.
-    if (!_liveClient || !_screen || _liveSites.siteIdTextByHandle(handle).empty()) return;
-    setTilesState(_liveSites.slotsOfHandle(handle), CameraLayer::Connecting);
-    int32_t reason = 0;
+    // A site closed since its attempt came due, or gone from the table (InitLiveCamera), is not reconnected.
+    if (!_reconnection.attempt(handle) || !_liveClient || !_screen ||
+        _liveSites.siteIdTextByHandle(handle).empty()) {
+        return;
+    }
+    const uint64_t tiles = _liveSites.slotsOfHandle(handle);
+    setTilesState(tiles, CameraLayer::Connecting);
     try {
-        const int32_t fresh = openLiveSession(_liveSites.connectionInfoByHandle(handle), 0, "ZirovezoCtrl::OnReconnect");
+        const int32_t fresh =
+            openLiveSession(_liveSites.connectionInfoByHandle(handle), 0, "ZirovezoCtrl::OnReconnect", true);
         _liveSites.setSiteHandleById(_liveSites.siteIdTextByHandle(handle), fresh);
     } catch (const SocketAddressException&) {
-        reason = kNetworkUnreachable;
+        // The name may resolve again once the network is back.
+        reconnectAt(handle, platform::sys::getTickCount() + LiveReconnection::kPause);
     } catch (const InvalidSessionHandleException&) {
-        reason = kChannelFull;
+        // No session to be had: the site is given up.
+        setTilesState(tiles, CameraLayer::NotConnected);
+        fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), kChannelFull);
+        _liveSites.clearHandle(handle);
     }
-    if (reason != 0) fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
     _screen->repaintAll();
 }
 

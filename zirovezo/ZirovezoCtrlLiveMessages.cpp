@@ -1,5 +1,6 @@
 // The live client's messages on the control's window: login and close of sessions, the recorders'
 // camera, event, preset and alarm records, text-in and data frames, and the events they fire.
+#include <algorithm>
 #include <mutex>
 
 #include "basekit/thread/Thread.h"
@@ -8,6 +9,7 @@
 #include "codec/audio/AudioPlayer.h"
 #include "platform/com/SafeArray.h"
 #include "platform/sys/CodePage.h"
+#include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "protocol/AlarmCommand.h"
 #include "protocol/CameraInfo.h"
@@ -38,9 +40,8 @@ enum LiveEvent : DISPID {
 
 constexpr uint32_t kReconnect = 0x4CA;
 constexpr uint32_t kReconnectTimer = 0x4CA;
-// A site whose last attempt never logged in (a refused or silent connection) tries again after this.
-constexpr uint32_t kReconnectPause = 2000;
 constexpr uint32_t kAllResetFlags = 0xFF;
+constexpr int32_t kUserRequest = 14;
 constexpr int32_t kTitleLength = 32;
 constexpr size_t kTextInLength = 63;
 constexpr size_t kDataTextLength = 84;
@@ -59,8 +60,10 @@ std::wstring titleOf(const char* utf8) {
     return title;
 }
 
-// Reasons the network caused: the peer closed or reset the link, the network or the host is down or out
-// of reach, the host is not found or refuses, the link timed out, broke its framing or went silent.
+// Reasons the network caused, for which a lost site is asked again: the peer closed or reset the link, the
+// network or the host is down or out of reach, the host is not found or refuses, the link timed out, broke
+// its framing or went silent. Refusals of the recorder (login, rights, protocol, no free channel), its own
+// close and the user's are final.
 bool reconnects(int32_t reason) {
     return (reason >= 2 && reason <= 10) || reason == 12 || reason == 13;
 }
@@ -105,7 +108,7 @@ void ZirovezoCtrl::fireLiveDisconnected(std::vector<Variant> triple, uint32_t si
 }
 
 void ZirovezoCtrl::onLiveConnected(int32_t handle) {
-    _loggedInSessions.insert(handle);
+    _reconnection.loggedIn(handle);
     const uint64_t tiles = _liveSites.slotsOfHandle(handle);
     if (_screen) {
         {
@@ -128,7 +131,7 @@ void ZirovezoCtrl::onLiveConnected(int32_t handle) {
 }
 
 void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
-    const bool loggedIn = _loggedInSessions.erase(handle) != 0;
+    const LiveReconnection::Closed closed = _reconnection.closed(handle);
     {
         MutexLock guard(_liveSystemMutex);
         _liveCameraCounts.erase(handle);
@@ -148,14 +151,16 @@ void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
             }
         });
     }
-    const int32_t reason = disconnectionReason(closeCode);
-    if (_reconnectable && reconnects(reason)) {
-        if (loggedIn) {
-            platform::ui::postMessage(_window->getSafeHwnd(), kReconnect, static_cast<WPARAM>(handle), 0);
-        } else {
-            // A site that refuses or never answers is asked again at a steady pace, not at once.
-            _pendingReconnects.push_back(handle);
-            _window->setTimer(kReconnectTimer, kReconnectPause);
+    // A close the host asked for is its request, also when the client had seen the session end first.
+    const int32_t reason = closed.requested ? kUserRequest : disconnectionReason(closeCode);
+    if (_reconnectable && closed.lost && reconnects(reason)) {
+        // The tiles show the site connecting until it is back or given up; it waits before the host hears
+        // of it, so that a close the host asks for meanwhile ends it.
+        setTilesState(tiles, CameraLayer::Connecting);
+        reconnectAt(handle, closed.due);
+        // The host hears of the loss once; the attempts that follow fail silently.
+        if (closed.loggedIn) {
+            fireLiveDisconnected(liveSiteTriple(handle), _liveSites.siteDataByHandle(handle), reason);
         }
         return;
     }
@@ -163,12 +168,19 @@ void ZirovezoCtrl::onLiveDisconnected(int32_t handle, int32_t closeCode) {
     _liveSites.clearHandle(handle);
 }
 
+void ZirovezoCtrl::reconnectAt(int32_t handle, uint32_t due) {
+    _reconnection.wait(handle, due);
+    onReconnectTimer();
+}
+
 void ZirovezoCtrl::onReconnectTimer() {
     _window->killTimer(kReconnectTimer);
-    std::vector<int32_t> due;
-    due.swap(_pendingReconnects);
-    for (int32_t handle : due) {
+    const uint32_t now = platform::sys::getTickCount();
+    for (int32_t handle : _reconnection.takeDue(now)) {
         platform::ui::postMessage(_window->getSafeHwnd(), kReconnect, static_cast<WPARAM>(handle), 0);
+    }
+    if (const std::optional<uint32_t> left = _reconnection.nextDue(now)) {
+        _window->setTimer(kReconnectTimer, std::max(*left, 1u));
     }
 }
 

@@ -1,6 +1,7 @@
 // The live road hosted as the main program hosts it: tiles bound to cameras of simulated recorders, one
 // session per recorder, pictures on the tiles, the recorders' records turned into events and status, lost
-// links reconnected, and a window thread that keeps answering throughout.
+// links told and reconnected, first connections that fail told and left, and a window thread that keeps
+// answering throughout.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
+#include <optional>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -31,11 +33,13 @@
 #include "protocol/live/LivePacketType.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
+#include "support/net/ClosedPort.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/zirovezo/HostedControl.h"
+#include "zirovezo/LiveReconnection.h"
 
 using namespace platform::com;
 
@@ -49,6 +53,7 @@ constexpr DISPID kReconnectable = 0x15;
 constexpr DISPID kDragDroppable = 0x16;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
+constexpr DISPID kConnecting = 0x104;
 constexpr DISPID kInitLiveCamera = 0x120;
 constexpr DISPID kSetLiveCamera = 0x121;
 constexpr DISPID kConnectLive = 0x122;
@@ -235,10 +240,26 @@ protected:
         std::vector<std::wstring> texts;
         std::vector<int64_t> numbers;
         std::vector<ComPtr<IDispatch>> objects;
+        // For a disconnection: whether tile 0 showed its site connecting while the host heard of it.
+        bool connecting = false;
     };
 
+    bool connecting(int16_t tile) {
+        Variant on;
+        EXPECT_EQ(_site.call(kConnecting, {Variant::i2(tile)}, &on), S_OK);
+        return on.boolVal != VARIANT_FALSE;
+    }
+
     void record(DISPID id, const ControlSite::EventArgs& args) {
-        Fired fired{id, {}, {}, {}};
+        Fired fired{id, {}, {}, {}, id == kLiveDisconnected && connecting(0)};
+        fill(fired, args);
+        _fired.push_back(fired);
+        if (_onFired) {
+            _onFired(fired);
+        }
+    }
+
+    static void fill(Fired& fired, const ControlSite::EventArgs& args) {
         for (const VARIANT* each : args) {
             VARTYPE type = each->vt;
             if (type == VT_BSTR) {
@@ -264,7 +285,6 @@ protected:
                 fired.numbers.push_back(each->ulVal);
             }
         }
-        _fired.push_back(std::move(fired));
     }
 
     std::vector<Fired> firedOf(DISPID id) const {
@@ -331,19 +351,13 @@ protected:
 
     void dropLink(bool reconnectable);
 
-    // Tile 0 bound, reconnectable, to a port where nothing listens; answers the port.
-    uint16_t connectToRefusingSite() {
-        uint16_t port = 0;
-        {
-            RawPeer gone(true);
-            port = gone.port();
-        }
-        start(kLayout16);
-        EXPECT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
-        bind(0, 0, port, 0);
-        EXPECT_EQ(_site.call(kConnectLive), S_OK);
-        return port;
-    }
+    // Tile 0, reconnectable, shows camera 3 of a recorder that then goes away; its port.
+    uint16_t loseSite();
+    enum class Closed { WhileTheNextAttemptWaits, AsAnAttemptEndsUnheard, AsTheLossIsTold };
+    void closeLostSite(Closed when);
+    // Pumps the window thread until the live client has ended an attempt whose end the window has not
+    // handled yet.
+    bool pumpUntilAnAttemptEndsUnheard(DebugCapture& capture);
 
     // The connection attempts that ended, as the live client notes them, from the write at first on.
     static size_t attemptsIn(const std::vector<std::string>& writes, size_t first = 0) {
@@ -394,6 +408,8 @@ protected:
     ProbeWindow _host;
     ControlSite _site;
     std::vector<Fired> _fired;
+    // Called with each event as the host gets it.
+    std::function<void(const Fired&)> _onFired;
 };
 
 RecorderConfig recorderConfig() {
@@ -529,9 +545,24 @@ void LiveViewing::dropLink(bool reconnectable) {
     EXPECT_TRUE(near(tileColour(shown("live-link-lost"), 0), kBackground));
 }
 
-// Sixteen cameras playing; the recorder closes the link, then resets it: each time the site comes back
-// without an event.
-TEST_F(LiveViewing, ALostLinkComesBackSilentlyWhenReconnectable) {
+uint16_t LiveViewing::loseSite() {
+    std::optional<RecorderSimulator> recorder(std::in_place, recorderConfig());
+    std::optional<LiveStreamer> stream(std::in_place, *recorder, colours(0));
+    const uint16_t port = recorder->port();
+    start(kLayout16);
+    EXPECT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    bind(0, 0, port, 3);
+    EXPECT_EQ(_site.call(kConnectLive), S_OK);
+    EXPECT_TRUE(tilesShow({{0, colourOf(0, 3)}}, "live-before-recorder-gone"));
+    stream.reset();
+    recorder.reset();
+    EXPECT_TRUE(pumpUntil([&] { return !firedOf(kLiveDisconnected).empty(); }));
+    return port;
+}
+
+// Sixteen cameras playing; the recorder closes the link, then resets it: each time the host hears of the
+// loss once, while the tiles show the site connecting, and the site comes back.
+TEST_F(LiveViewing, ALostLinkIsToldOnceAndComesBackWhenReconnectable) {
     RecorderConfig config = recorderConfig();
     config.cameraCount = 16;
     RecorderSimulator recorder(config);
@@ -545,64 +576,176 @@ TEST_F(LiveViewing, ALostLinkComesBackSilentlyWhenReconnectable) {
     }
     ASSERT_EQ(_site.call(kConnectLive), S_OK);
     ASSERT_TRUE(tilesShow(expected, "live-before-link-drop"));
-    const std::pair<const char*, void (RecorderConnection::*)()> cuts[] = {{"close", &RecorderConnection::close},
-                                                                           {"reset", &RecorderConnection::reset}};
+    struct Cut {
+        const char* name;
+        void (RecorderConnection::*cut)();
+        int64_t reason;
+    };
+    const Cut cuts[] = {{"close", &RecorderConnection::close, 2}, {"reset", &RecorderConnection::reset, 9}};
     size_t connections = 1;
-    for (const auto& [name, cut] : cuts) {
-        SCOPED_TRACE(name);
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
         RecorderConnection* connection = recorder.connection(connections - 1);
         ASSERT_NE(connection, nullptr);
-        (connection->*cut)();
+        (connection->*cut.cut)();
         ++connections;
         ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == connections; }));
+        ASSERT_EQ(firedOf(kLiveDisconnected).size(), connections - 1);
+        const Fired lost = firedOf(kLiveDisconnected).back();
+        EXPECT_EQ(lost.texts, (std::vector<std::wstring>{L"Front", L"127.0.0.1", kSiteIds[0]}));
+        EXPECT_EQ(lost.numbers, (std::vector<int64_t>{100, cut.reason, 0}));
+        EXPECT_TRUE(lost.connecting);
         EXPECT_EQ(recorder.connectionCount(), connections);
-        EXPECT_TRUE(tilesShow(expected, std::string("live-after-link-") + name));
-        EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+        EXPECT_TRUE(tilesShow(expected, std::string("live-after-link-") + cut.name));
     }
 }
 
 TEST_F(LiveViewing, ALostLinkIsReportedWhenNotReconnectable) {
     dropLink(false);
+    EXPECT_FALSE(firedOf(kLiveDisconnected)[0].connecting);
 }
 
-// Refused connections: each attempt ends before a login, and the next one waits; the site then answers.
-TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
+// First connections that never log in, with reconnection on: a port where nothing listens and a peer that
+// closes at once are each told with their reason, the tiles leave their connecting state, and neither is
+// asked again.
+TEST_F(LiveViewing, AFirstConnectionThatNeverLogsInIsToldAndNotAskedAgain) {
     DebugCapture capture;
-    const uint16_t port = connectToRefusingSite();
+    RawPeer closing(true);
+    start(kLayout16);
+    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    bind(0, 0, closedPort(), 0);
+    bind(1, 1, closing.port(), 0);
+    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    std::map<std::wstring, std::vector<int64_t>> told;
+    for (const Fired& each : firedOf(kLiveDisconnected)) told[each.texts[0]] = each.numbers;
+    EXPECT_EQ(told[L"Front"], (std::vector<int64_t>{100, 8, 0}));
+    // The peer's close meets the client's hello: closed, or reset when the hello was still unread.
+    ASSERT_EQ(told[L"Back"].size(), 3u);
+    EXPECT_TRUE(told[L"Back"][1] == 2 || told[L"Back"][1] == 9) << told[L"Back"][1];
+    EXPECT_EQ(told[L"Back"][0], 101);
+    EXPECT_FALSE(connecting(0));
+    EXPECT_FALSE(connecting(1));
+    shown("live-first-connection-failed");
+    // Longer than the pause between the attempts for a lost site: none comes.
+    pumpFor(LiveReconnection::kPause + 1000);
+    EXPECT_EQ(closing.accepts().size(), 1u);
+    EXPECT_EQ(attemptsIn(capture.writes()), 2u);
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 2u);
+}
+
+// The recorder goes away: its tile shows the site connecting while the attempts, refused, come at a steady
+// pace. It starts again and the pictures come back; it goes away again and comes back refusing the
+// account: that is told and the site is left.
+TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
+    DebugCapture capture;
+    const uint16_t port = loseSite();
+    const Fired lost = firedOf(kLiveDisconnected)[0];
+    EXPECT_EQ(lost.numbers, (std::vector<int64_t>{100, 2, 0}));
+    EXPECT_TRUE(lost.connecting);
     // The moments the first three attempts ended: two seconds apart, however loaded the machine is.
+    const size_t first = attemptsIn(capture.writes());
     std::vector<uint32_t> ended;
     ASSERT_TRUE(pumpUntil(
         [&] {
-            if (attemptsIn(capture.writes()) > ended.size()) ended.push_back(platform::sys::getTickCount());
+            if (attemptsIn(capture.writes()) - first > ended.size()) ended.push_back(platform::sys::getTickCount());
             return ended.size() == 3;
         },
         20000));
     for (size_t i = 1; i < ended.size(); ++i) {
         EXPECT_GE(platform::sys::ticksSince(ended[i - 1], ended[i]), 1500u) << i;
     }
-    EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+    EXPECT_TRUE(connecting(0));
+    shown("live-reconnecting");
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u) << "the failed attempts are not told";
 
-    RecorderSimulator recorder(recorderConfig(), port);
-    LiveStreamer stream(recorder, colours(0));
-    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 1; }, 4000));
-    EXPECT_TRUE(tilesShow({{0, colourOf(0, 0)}}, "live-answered-at-last"));
-    EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
+    // Back, with pictures of other colours. An attempt that meets it before it is ready is refused, not
+    // taken and left without pictures.
+    {
+        RecorderSimulator recorder(recorderConfig(), port, 0x7F000001, RecorderSimulator::Start::Later);
+        const size_t before = attemptsIn(capture.writes());
+        ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) > before; }, 8000));
+        EXPECT_EQ(recorder.connectionCount(), 0u);
+        LiveStreamer stream(recorder, colours(1));
+        recorder.listen();
+        ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }, 8000));
+        EXPECT_TRUE(tilesShow({{0, colourOf(1, 3)}}, "live-answered-again"));
+        EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    RecorderConfig refusing = recorderConfig();
+    refusing.forcedLoginResult = 4;
+    RecorderSimulator recorder(refusing, port);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 3; }, 8000));
+    EXPECT_EQ(firedOf(kLiveDisconnected)[2].numbers, (std::vector<int64_t>{100, 21, 0}));
+    EXPECT_FALSE(firedOf(kLiveDisconnected)[2].connecting);
+    EXPECT_EQ(recorder.connectionCount(), 1u);
+    EXPECT_FALSE(connecting(0));
 }
 
-// Closing a site whose reconnection waits for its turn ends it as a close would: reported, not retried.
-TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
+// Closing a lost site ends it as a close would: told, not asked again; while its next attempt waits for its
+// turn, at the moment the client has seen an attempt end that the window has not heard of yet, and while
+// the host hears of the loss.
+void LiveViewing::closeLostSite(Closed when) {
     DebugCapture capture;
-    connectToRefusingSite();
-    ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) == 1; }));
-    pumpFor(200);
-    Variant done;
-    ASSERT_EQ(_site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done), S_OK);
-    EXPECT_EQ(done.boolVal, VARIANT_TRUE);
-    ASSERT_EQ(firedOf(kLiveDisconnected).size(), 1u);
-    EXPECT_EQ(firedOf(kLiveDisconnected)[0].numbers, (std::vector<int64_t>{100, 14, 0}));
-    const size_t writes = capture.writes().size();
+    if (when == Closed::AsTheLossIsTold) {
+        _onFired = [this](const Fired& fired) {
+            if (fired.id == kLiveDisconnected && fired.numbers[1] == 2) {
+                const std::vector<Variant> at = {Variant::i2(0), Variant::boolean(false), Variant::ui4(0)};
+                EXPECT_EQ(_site.call(kDisconnectLive, at), S_OK);
+            }
+        };
+    }
+    loseSite();
+    if (when == Closed::AsAnAttemptEndsUnheard) {
+        ASSERT_TRUE(pumpUntilAnAttemptEndsUnheard(capture));
+    } else if (when == Closed::WhileTheNextAttemptWaits) {
+        const size_t writes = capture.writes().size();
+        ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes(), writes) >= 1; }));
+    }
+    if (when != Closed::AsTheLossIsTold) {
+        Variant done;
+        ASSERT_EQ(
+            _site.call(kDisconnectLive, {Variant::i2(0), Variant::boolean(true), Variant::ui4(1000)}, &done),
+            S_OK);
+        EXPECT_EQ(done.boolVal, VARIANT_TRUE);
+    }
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    EXPECT_EQ(firedOf(kLiveDisconnected)[1].numbers, (std::vector<int64_t>{100, 14, 0}));
+    EXPECT_FALSE(firedOf(kLiveDisconnected)[1].connecting);
+    EXPECT_FALSE(connecting(0));
+    const size_t closed = capture.writes().size();
     pumpFor(3000);
-    EXPECT_EQ(attemptsIn(capture.writes(), writes), 0u);
+    EXPECT_EQ(attemptsIn(capture.writes(), closed), 0u);
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 2u);
+}
+
+bool LiveViewing::pumpUntilAnAttemptEndsUnheard(DebugCapture& capture) {
+    const uint32_t start = platform::sys::getTickCount();
+    while (platform::sys::ticksSince(start, platform::sys::getTickCount()) < 20000) {
+        const size_t before = attemptsIn(capture.writes());
+        platform::ui::pumpMessages();
+        if (attemptsIn(capture.writes()) != before) continue;  // it ended within the pump: heard already
+        // Without pumping: an attempt that ends now waits in the window's queue.
+        const uint32_t spun = platform::sys::getTickCount();
+        while (platform::sys::ticksSince(spun, platform::sys::getTickCount()) < 50) {
+            if (attemptsIn(capture.writes()) != before) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    return false;
+}
+
+TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {
+    closeLostSite(Closed::WhileTheNextAttemptWaits);
+}
+
+TEST_F(LiveViewing, ASiteClosedAsAnAttemptEndsIsNotAskedAgain) {
+    closeLostSite(Closed::AsAnAttemptEndsUnheard);
+}
+
+TEST_F(LiveViewing, ASiteClosedAsItsLossIsToldIsNotAskedAgain) {
+    closeLostSite(Closed::AsTheLossIsTold);
 }
 
 TEST_F(LiveViewing, TheWindowThreadAnswersWhileAPeerIsSilentOrATilePaces) {

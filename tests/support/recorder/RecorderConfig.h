@@ -50,6 +50,7 @@ struct RecorderConfig {
     std::string userId = "admin";
     std::string password = "1234";
     int32_t forcedLoginResult = 0; // non-zero: answer this result code whatever the credentials
+    bool answerLogin = true;       // false: the login request gets no answer at all
     uint32_t rights = 0xFFFFFFFF;
     bool replyAuxiliary = true;
 

@@ -219,7 +219,9 @@ void RecorderConnection::handle(Packet& packet) {
         }
         break;
     case COMMON_MESSAGE_REQUEST_LOGIN:
-        answerLogin(packet);
+        if (_config.answerLogin) {
+            answerLogin(packet);
+        }
         break;
     case COMMON_MESSAGE_ALIVE_CHECK:
         packet.prepareBody();

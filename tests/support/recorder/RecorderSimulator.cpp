@@ -7,7 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-RecorderSimulator::RecorderSimulator(const RecorderConfig& config, uint16_t port, uint32_t loopbackAddress)
+RecorderSimulator::RecorderSimulator(const RecorderConfig& config, uint16_t port, uint32_t loopbackAddress,
+                                     Start start)
     : _config(config) {
     if ((loopbackAddress >> 24) != 127) {
         throw std::invalid_argument("recorder simulator listens on loopback only");
@@ -21,17 +22,20 @@ RecorderSimulator::RecorderSimulator(const RecorderConfig& config, uint16_t port
     address.sin_port = htons(port);
     socklen_t length = sizeof address;
     if (_listener < 0 || ::bind(_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(_listener, 128) != 0 ||
         ::getsockname(_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
-        throw std::runtime_error("recorder simulator cannot listen");
+        throw std::runtime_error("recorder simulator cannot bind");
     }
     _port = ntohs(address.sin_port);
-    _acceptor = std::thread([this] { acceptLoop(); });
+    if (start == Start::Listening) {
+        listen();
+    }
 }
 
 RecorderSimulator::~RecorderSimulator() {
     ::shutdown(_listener, SHUT_RDWR);
-    _acceptor.join();
+    if (_acceptor.joinable()) {
+        _acceptor.join();
+    }
     ::close(_listener);
     std::vector<std::unique_ptr<RecorderConnection>> connections;
     {
@@ -39,6 +43,16 @@ RecorderSimulator::~RecorderSimulator() {
         connections.swap(_connections);
     }
     connections.clear();
+}
+
+void RecorderSimulator::listen() {
+    if (_acceptor.joinable()) {
+        return;
+    }
+    if (::listen(_listener, 128) != 0) {
+        throw std::runtime_error("recorder simulator cannot listen");
+    }
+    _acceptor = std::thread([this] { acceptLoop(); });
 }
 
 void RecorderSimulator::setConfig(const RecorderConfig& config) {

@@ -16,14 +16,20 @@
 // the system picks (or the one given). Every accepted connection gets a RecorderConnection with the
 // configuration in force when it was accepted. Every connection calls the packet handler in force:
 // setPacketHandler waits for the calls of the old one to end, so its owner may go away afterwards.
+// One made to listen later holds its port and refuses connections until listen(), so that a client that
+// keeps trying meets it only once its handler is in place.
 class RecorderSimulator {
 public:
+    enum class Start { Listening, Later };
+
     explicit RecorderSimulator(const RecorderConfig& config = RecorderConfig(), uint16_t port = 0,
-                               uint32_t loopbackAddress = 0x7F000001);
+                               uint32_t loopbackAddress = 0x7F000001, Start start = Start::Listening);
     RecorderSimulator(const RecorderSimulator&) = delete;
     RecorderSimulator& operator=(const RecorderSimulator&) = delete;
     ~RecorderSimulator();
 
+    // Starts listening; nothing when it listens already.
+    void listen();
     uint16_t port() const { return _port; }
     void setConfig(const RecorderConfig& config);
     void setPacketHandler(RecorderConnection::PacketHandler handler);
