@@ -22,6 +22,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
+#include "support/UserFolders.h"
 #include "uikit/AppConstants.h"
 #include "zezoz2/panels/backup/BackupTarget.h"
 #include "zezoz2/panels/backup/CameraMaskText.h"
@@ -383,4 +384,20 @@ TEST_F(BackupDialogsTest, PicturesOfTheFourDialogsInBothLanguages) {
         whenShown<SaveEXEDialog>([&](SaveEXEDialog& open) { picture(open, "backup_exe"); });
         exe.doModal();
     }
+}
+
+TEST_F(BackupDialogsTest, TheTargetIsChosenFromTheVideosFolderAndThenFromTheLastOne) {
+    UserFolders home;
+    const std::string target = home.path("Filme/night/first.mp4");
+    std::filesystem::create_directories(home.path("Filme/night"));
+    _driver.chooseFile(target);
+    _driver.chooseFile("");
+    SaveMP4Dialog dialog(4, kReference, _parent);
+    whenShown<SaveMP4Dialog>([&](SaveMP4Dialog& open) {
+        click(open, SaveBackupDialog::kBrowseButton);
+        click(open, SaveBackupDialog::kBrowseButton);
+        sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.doModal();
+    EXPECT_EQ(_driver.fileFolders(), (std::vector<std::string>{home.path("Filme"), home.path("Filme/night")}));
 }
