@@ -22,6 +22,11 @@ namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLastSecond = kSecondsPerDay - 1;
 constexpr std::array<int32_t, TimeTable::kLevels> kSecondsPerPixel = {180, 60, 30, 10, 5};
+// Room for an hour's label ("14") and for a time's ("14:30"), and the steps between times, in minutes.
+constexpr int32_t kHourLabelWidth = 20;
+constexpr int32_t kTimeLabelWidth = 40;
+constexpr int32_t kTimeLabelSpacing = 48;
+constexpr std::array<int32_t, 5> kLabelMinutes = {1, 5, 10, 15, 30};
 
 const Bitmap* themeImage(int32_t id) {
     const Lnf* theme = OemIdentifier::getInstance()->getLnf();
@@ -206,7 +211,16 @@ TimeTable::~TimeTable() {
 }
 
 int32_t TimeTable::secondsPerPixel(int32_t level) const {
-    return level == 0 ? _levelZeroSeconds : kSecondsPerPixel[static_cast<size_t>(std::clamp(level, 0, kLevels - 1))];
+    const int32_t zoomed =
+        level == 0 ? _levelZeroSeconds : kSecondsPerPixel[static_cast<size_t>(std::clamp(level, 0, kLevels - 1))];
+    // The fewest seconds per pixel with which the day still fits the width.
+    const int32_t filling = _width > 0 ? (kSecondsPerDay + _width - 1) / _width : zoomed;
+    return std::max(1, std::min(zoomed, filling));
+}
+
+int32_t TimeTable::dayWidth() const {
+    const int32_t s = secondsPerPixel();
+    return (kSecondsPerDay + s - 1) / s;
 }
 
 Time TimeTable::getOrigin() const {
@@ -228,10 +242,11 @@ void TimeTable::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd
         zoomOut.stateImages[state] = themeImage(2123 + state);
         zoomIn.stateImages[state] = themeImage(2119 + state);
     }
+    // At the right end, as a resize places them (449 and 464 in a table 480 wide).
     _zoomOut = std::make_unique<ImageButton>();
-    _zoomOut->create(449, kControlsY, this, kZoomOutId, zoomOut);
+    _zoomOut->create(width - imageWidth(2123) - imageWidth(2119) + 1, kControlsY, this, kZoomOutId, zoomOut);
     _zoomIn = std::make_unique<ImageButton>();
-    _zoomIn->create(464, kControlsY, this, kZoomInId, zoomIn);
+    _zoomIn->create(width - imageWidth(2119), kControlsY, this, kZoomInId, zoomIn);
     LnfAttributes bar;
     constexpr std::array<int32_t, 13> kBarImages = {1113, 1118, 1119, 1120, 1121, 1122, 1123,
                                                      1124, 1125, 1114, 1115, 1116, 1117};
@@ -458,13 +473,8 @@ void TimeTable::updateScrollBar() {
 }
 
 bool TimeTable::isOutsideData(int32_t x, int32_t y) const {
-    const int32_t width = getClientRect().width();
-    const int32_t p = pixelsPerHour();
-    const int32_t intoHour = _originSeconds % 3600;
-    int32_t end = intoHour == 0 ? 0 : (3600 - intoHour) / secondsPerPixel();
-    for (int32_t hour = (_originSeconds + 3599) / 3600; end < width && hour < 24; ++hour) {
-        end += p;
-    }
+    // The data end at 24:00 or at the right edge, whichever comes first.
+    const int32_t end = std::min(getClientRect().width(), (kSecondsPerDay - _originSeconds) / secondsPerPixel());
     const int32_t h = headerHeight();
     return x < 0 || x >= end || y < h || y >= h + kBandHeight + kCameras * kRowHeight;
 }
@@ -563,7 +573,8 @@ void TimeTable::placeControls() {
 void TimeTable::onSize(int32_t width) {
     _width = width;
     placeControls();
-    updateScrollBar();
+    // A new width can change the seconds per pixel: the origin is placed again as by a zoom.
+    setZoom(_zoomLevel);
 }
 
 void TimeTable::paint(CDC* dc) {
@@ -588,15 +599,39 @@ void TimeTable::paintBackground(CDC& dc, int32_t) {
     drawStateImage(dc, middle, CRect(CPoint(leftWidth, 0), CSize(_width - leftWidth - rightWidth, h)));
     drawStateImage(dc, right, CRect(CPoint(_width - rightWidth, 0), CSize(rightWidth, h)));
     const Font* font = FontFactory::getInstance()->getFont(4);
-    for (int32_t hour = (_originSeconds + 3599) / 3600; hour < 24; ++hour) {
-        const int32_t x = xOfTime(Time(hour, 0, 0, 0));
+    for (const HeaderLabel& label : headerLabels()) {
+        const int32_t width = label.text.size() > 2 ? kTimeLabelWidth : kHourLabelWidth;
+        drawControlText(dc, label.text, CRect(CPoint(label.x, 0), CSize(width, kLabelHeight)), themeColor(216), font,
+                        0, 1);
+    }
+}
+
+std::vector<TimeTable::HeaderLabel> TimeTable::headerLabels() const {
+    const int32_t s = secondsPerPixel();
+    int32_t step = 3600;
+    if (3600 / s >= 2 * kTimeLabelSpacing) {
+        for (const int32_t minutes : kLabelMinutes) {
+            if (minutes * 60 / s >= kTimeLabelSpacing) {
+                step = minutes * 60;
+                break;
+            }
+        }
+    }
+    std::vector<HeaderLabel> labels;
+    for (int32_t at = (_originSeconds + step - 1) / step * step; at < kSecondsPerDay; at += step) {
+        const int32_t x = xOfTime(timeOfSeconds(at));
         if (x >= _width) {
             break;
         }
         wchar_t text[8];
-        swprintf(text, 8, L"%02d", hour);
-        drawControlText(dc, text, CRect(CPoint(x, 0), CSize(20, kLabelHeight)), themeColor(216), font, 0, 1);
+        if (step == 3600) {
+            swprintf(text, 8, L"%02d", at / 3600);
+        } else {
+            swprintf(text, 8, L"%02d:%02d", at / 3600, at / 60 % 60);
+        }
+        labels.push_back({x, text});
     }
+    return labels;
 }
 
 void TimeTable::paintGrid(CDC& dc, int32_t height) {

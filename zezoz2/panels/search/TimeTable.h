@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "basekit/Interval.h"
@@ -79,7 +80,16 @@ public:
 
     int32_t getZoomLevel() const { return _zoomLevel; }
     int32_t secondsPerPixel() const { return secondsPerPixel(_zoomLevel); }
+    // The level's seconds per pixel, fewer where the whole day would leave the table's right part empty:
+    // then the day fills the width.
     int32_t secondsPerPixel(int32_t level) const;
+    // The header's labels, by column: the hours ("14"), or the hours and minutes ("14:30") at the zooms
+    // whose hours are wide enough for times between them.
+    struct HeaderLabel {
+        int32_t x;
+        std::wstring text;
+    };
+    std::vector<HeaderLabel> headerLabels() const;
     Time getOrigin() const;
     int32_t headerHeight() const;
     const std::map<int32_t, std::vector<Interval>>& rows() const { return _rows; }
@@ -105,8 +115,8 @@ private:
     void onSize(int32_t width);
     void placeControls();
     int32_t scrollBarWidth() const;
-    int32_t pixelsPerHour() const { return 3600 / secondsPerPixel(); }
-    int32_t dayWidth() const { return 24 * pixelsPerHour(); }
+    // The columns of a whole day.
+    int32_t dayWidth() const;
     void setOriginSeconds(int32_t seconds);
     void paintBackground(CDC& dc, int32_t height);
     void paintGrid(CDC& dc, int32_t height);
