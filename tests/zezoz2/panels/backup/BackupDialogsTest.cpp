@@ -1,8 +1,10 @@
 // The backup dialogs: their templates and texts, the pickers' pictures, the validity rule that enables
 // Start, the camera choices and their mask texts, the password of a storage backup and the refused target.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -400,4 +402,31 @@ TEST_F(BackupDialogsTest, TheTargetIsChosenFromTheVideosFolderAndThenFromTheLast
     });
     dialog.doModal();
     EXPECT_EQ(_driver.fileFolders(), (std::vector<std::string>{home.path("Filme"), home.path("Filme/night")}));
+}
+
+TEST_F(BackupDialogsTest, SixteenCamerasFitUnderTheCameraButtonAndSixtyFourNeedOnlyTheVerticalBar) {
+    for (const auto& [cameras, scrolls] : {std::pair{16u, false}, std::pair{64u, true}}) {
+        SCOPED_TRACE(cameras);
+        SaveVazavaDialog dialog(cameras, kReference, _parent);
+        whenShown<SaveVazavaDialog>([&, cameras = cameras, scrolls = scrolls](SaveVazavaDialog& open) {
+            click(open, SaveBackupDialog::kCameraButton);
+            QApplication::processEvents();
+            CListCtrl& list = open.selector().list();
+            auto* view = qobject_cast<QAbstractScrollArea*>(list.widget());
+            ASSERT_NE(view, nullptr);
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(view->verticalScrollBar()->isVisible(), scrolls);
+            if (!scrolls) {
+                const QRect shown = view->viewport()->geometry();
+                for (int item = 0; item <= static_cast<int>(cameras); ++item) {
+                    const CRect place = list.getItemRect(item);
+                    EXPECT_TRUE(shown.contains(QRect(place.left, place.top, place.width(), place.height())))
+                        << "item " << item << " is cut";
+                }
+            }
+            png(open.selector(), "backup_selector_" + std::to_string(cameras));
+            sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+        });
+        dialog.doModal();
+    }
 }
