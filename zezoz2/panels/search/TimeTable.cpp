@@ -210,17 +210,28 @@ TimeTable::~TimeTable() {
     destroyControls();
 }
 
-int32_t TimeTable::secondsPerPixel(int32_t level) const {
-    const int32_t zoomed =
+int32_t TimeTable::pixelsPerHour(int32_t level) const {
+    const int32_t seconds =
         level == 0 ? _levelZeroSeconds : kSecondsPerPixel[static_cast<size_t>(std::clamp(level, 0, kLevels - 1))];
-    // The fewest seconds per pixel with which the day still fits the width.
-    const int32_t filling = _width > 0 ? (kSecondsPerDay + _width - 1) / _width : zoomed;
-    return std::max(1, std::min(zoomed, filling));
+    // The most whole pixels an hour can have with the day still within the width.
+    return std::max(3600 / seconds, _width / 24);
 }
 
 int32_t TimeTable::dayWidth() const {
-    const int32_t s = secondsPerPixel();
-    return (kSecondsPerDay + s - 1) / s;
+    return 24 * pixelsPerHour();
+}
+
+int32_t TimeTable::columnsOf(int32_t seconds) const {
+    return static_cast<int32_t>(int64_t{seconds} * pixelsPerHour() / 3600);
+}
+
+int32_t TimeTable::secondsOf(int32_t columns) const {
+    return static_cast<int32_t>(int64_t{columns} * 3600 / pixelsPerHour());
+}
+
+int32_t TimeTable::columnStart(int32_t column) const {
+    const int32_t p = pixelsPerHour();
+    return static_cast<int32_t>((int64_t{column} * 3600 + p - 1) / p);
 }
 
 Time TimeTable::getOrigin() const {
@@ -404,22 +415,21 @@ std::vector<uint32_t> TimeTable::sectionsAt(const Interval& probe) const {
 }
 
 Interval TimeTable::pixelInterval(const Date& date, const Time& time) const {
-    const DateTime from(date, roundToPixel(time));
-    return Interval(from, from.addSeconds(secondsPerPixel()));
+    const int32_t column = columnsOf(time.secondsOfDay());
+    const DateTime from(date, timeOfSeconds(columnStart(column)));
+    return Interval(from, from.addSeconds(columnStart(column + 1) - columnStart(column)));
 }
 
 Time TimeTable::roundToPixel(const Time& time) const {
-    const int32_t s = secondsPerPixel();
-    return timeOfSeconds(time.secondsOfDay() / s * s);
+    return timeOfSeconds(columnStart(columnsOf(time.secondsOfDay())));
 }
 
 Time TimeTable::timeAtX(int32_t x) const {
-    const int32_t s = secondsPerPixel();
-    return timeOfSeconds(std::clamp(_originSeconds / s * s + x * s, 0, kLastSecond));
+    return timeOfSeconds(std::clamp(columnStart(columnsOf(_originSeconds) + x), 0, kLastSecond));
 }
 
 int32_t TimeTable::xOfTime(const Time& time) const {
-    return (time.secondsOfDay() - _originSeconds) / secondsPerPixel();
+    return columnsOf(time.secondsOfDay() - _originSeconds);
 }
 
 bool TimeTable::dayFits() const {
@@ -441,12 +451,12 @@ void TimeTable::setZoom(int32_t level) {
     if (dayFits()) {
         _originSeconds = 0;
     } else if (keepColumn) {
-        setOriginSeconds(cursor.secondsOfDay() - column * secondsPerPixel());
+        setOriginSeconds(cursor.secondsOfDay() - secondsOf(column));
     }
     if (_originSeconds != 0) {
         const int32_t end = xOfTime(Time(23, 59, 59, 0));
         if (end < width) {
-            setOriginSeconds(_originSeconds - (width - end) * secondsPerPixel());
+            setOriginSeconds(_originSeconds - secondsOf(width - end));
         }
     }
     if (_zoomOut) {
@@ -464,7 +474,7 @@ void TimeTable::updateScrollBar() {
     info.nMin = 0;
     info.nMax = dayWidth();
     info.nPage = static_cast<uint32_t>(_zoomLevel == 0 ? width + 1 : width);
-    info.nPos = _originSeconds / secondsPerPixel();
+    info.nPos = columnsOf(_originSeconds);
     setScrollInfo(*this, SB_HORZ, info);
     if (_scrollBar) {
         _scrollBar->updateThumb(true);
@@ -474,7 +484,7 @@ void TimeTable::updateScrollBar() {
 
 bool TimeTable::isOutsideData(int32_t x, int32_t y) const {
     // The data end at 24:00 or at the right edge, whichever comes first.
-    const int32_t end = std::min(getClientRect().width(), (kSecondsPerDay - _originSeconds) / secondsPerPixel());
+    const int32_t end = std::min(getClientRect().width(), columnsOf(kSecondsPerDay - _originSeconds));
     const int32_t h = headerHeight();
     return x < 0 || x >= end || y < h || y >= h + kBandHeight + kCameras * kRowHeight;
 }
@@ -527,7 +537,7 @@ void TimeTable::onScroll(uint16_t request, uint16_t position) {
     getScrollInfo(*this, SB_HORZ, info);
     const int32_t page = static_cast<int32_t>(info.nPage);
     const int32_t last = std::max(0, info.nMax - page + 1);
-    const int32_t current = _originSeconds / secondsPerPixel();
+    const int32_t current = columnsOf(_originSeconds);
     int32_t step = 0;
     switch (request) {
     case SB_LINELEFT:
@@ -552,7 +562,7 @@ void TimeTable::onScroll(uint16_t request, uint16_t position) {
     if (target == 0) {
         _originSeconds = 0;
     } else if (target != current) {
-        setOriginSeconds(_originSeconds + (target - current) * secondsPerPixel());
+        setOriginSeconds(_originSeconds + secondsOf(target - current));
     }
     updateScrollBar();
     invalidate(true);
@@ -607,11 +617,10 @@ void TimeTable::paintBackground(CDC& dc, int32_t) {
 }
 
 std::vector<TimeTable::HeaderLabel> TimeTable::headerLabels() const {
-    const int32_t s = secondsPerPixel();
     int32_t step = 3600;
-    if (3600 / s >= 2 * kTimeLabelSpacing) {
+    if (pixelsPerHour() >= 2 * kTimeLabelSpacing) {
         for (const int32_t minutes : kLabelMinutes) {
-            if (minutes * 60 / s >= kTimeLabelSpacing) {
+            if (columnsOf(minutes * 60) >= kTimeLabelSpacing) {
                 step = minutes * 60;
                 break;
             }
@@ -650,7 +659,7 @@ void TimeTable::paintGrid(CDC& dc, int32_t height) {
         painter.drawLine(0, y, _width, y);
     }
     for (int32_t hour = (_originSeconds + 3599) / 3600; hour <= 24; ++hour) {
-        const int32_t x = (hour * 3600 - _originSeconds) / secondsPerPixel();
+        const int32_t x = columnsOf(hour * 3600 - _originSeconds);
         if (x > _width) {
             break;
         }

@@ -79,10 +79,11 @@ public:
     bool isOutsideData(int32_t x, int32_t y) const;
 
     int32_t getZoomLevel() const { return _zoomLevel; }
-    int32_t secondsPerPixel() const { return secondsPerPixel(_zoomLevel); }
-    // The level's seconds per pixel, fewer where the whole day would leave the table's right part empty:
-    // then the day fills the width.
-    int32_t secondsPerPixel(int32_t level) const;
+    // Columns of an hour at the level: its seconds per pixel, or as many whole columns as let the day fill
+    // the width when that is more, so that the day leaves no part of the table empty and every hour begins
+    // on a column.
+    int32_t pixelsPerHour() const { return pixelsPerHour(_zoomLevel); }
+    int32_t pixelsPerHour(int32_t level) const;
     // The header's labels, by column: the hours ("14"), or the hours and minutes ("14:30") at the zooms
     // whose hours are wide enough for times between them.
     struct HeaderLabel {
@@ -115,8 +116,12 @@ private:
     void onSize(int32_t width);
     void placeControls();
     int32_t scrollBarWidth() const;
-    // The columns of a whole day.
+    // The columns of a whole day; the columns of a span of seconds (truncated toward zero), the seconds of a
+    // number of columns (rounded down) and the first second of a column of the day.
     int32_t dayWidth() const;
+    int32_t columnsOf(int32_t seconds) const;
+    int32_t secondsOf(int32_t columns) const;
+    int32_t columnStart(int32_t column) const;
     void setOriginSeconds(int32_t seconds);
     void paintBackground(CDC& dc, int32_t height);
     void paintGrid(CDC& dc, int32_t height);

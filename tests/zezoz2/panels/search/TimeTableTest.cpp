@@ -106,7 +106,7 @@ TEST_F(TimeTableTest, OverlapsAreWhereTwoSectionsCoverOneCamera) {
 }
 
 TEST_F(TimeTableTest, ClicksNotifyOnlyOnRecordedDataCells) {
-    // A width whose day, drawn to fill it, ends a few columns short of the right edge.
+    // A width whose day, drawn in whole columns an hour, ends a few columns short of the right edge.
     TimeTable& table = make(770);
     // Camera 16 and the band from 12:00 to 13:00.
     table.setTimeSlices({slice(4, at(12, 0, 0), at(13, 0, 0), 0x8000)});
@@ -118,7 +118,7 @@ TEST_F(TimeTableTest, ClicksNotifyOnlyOnRecordedDataCells) {
     const int h = table.headerHeight();
     const int recorded = table.xOfTime(Time(12, 30, 0, 0));
     const int before = table.xOfTime(Time(11, 30, 0, 0));
-    const int dayEnd = 86400 / table.secondsPerPixel();
+    const int dayEnd = 24 * table.pixelsPerHour();
     ASSERT_LT(dayEnd, 770);
     for (const Case& c : {Case{recorded, h - 1, false, 0}, Case{recorded, h + 3, true, -1},
                           Case{recorded, rowY(15), true, 15}, Case{recorded, rowY(14), false, 0},
@@ -240,7 +240,7 @@ TEST_F(TimeTableTest, ScrollingStopsAtBothEnds) {
 
 TEST_F(TimeTableTest, TheBirchEditionShowsTheDayAtTwoMinutesAPixel) {
     TimeTable& table = make(720, "BIRCH");
-    EXPECT_EQ(table.secondsPerPixel(), 120);
+    EXPECT_EQ(table.pixelsPerHour(), 30);
     EXPECT_FALSE(table.scrollBar()->isWindowEnabled());
 }
 
@@ -300,15 +300,16 @@ TEST_F(TimeTableTest, TheDayFillsTheWidthAtEveryZoomAfterAResize) {
         for (int32_t level = 0; level < TimeTable::kLevels; ++level) {
             SCOPED_TRACE(testing::Message() << "width " << width << ", level " << level);
             table.setZoom(level);
-            const int32_t s = table.secondsPerPixel();
-            EXPECT_TRUE(coarser == 0 || s <= coarser) << "a deeper zoom never shows more of the day";
-            coarser = s;
-            const bool dayFits = 86400 / s <= width;
+            const int32_t hour = table.pixelsPerHour();
+            EXPECT_GE(hour, coarser) << "a deeper zoom never shows more of the day";
+            coarser = hour;
+            const bool dayFits = 24 * hour <= width;
             EXPECT_EQ(table.scrollBar()->isWindowEnabled(), !dayFits);
-            // A day that fits leaves no more than its rounding free at the right.
-            EXPECT_GE(dataColumns(), width - width * width / 86400 - 1);
+            // A day that fits leaves less than a column an hour free at the right.
+            EXPECT_GT(dataColumns(), width - 24);
+            EXPECT_EQ(table.xOfTime(Time(14, 0, 0, 0)), 14 * hour) << "the hours begin on columns";
             if (!dayFits) {
-                scroll(SB_THUMBTRACK, static_cast<uint16_t>(std::min(86400 / s, 65535)));
+                scroll(SB_THUMBTRACK, static_cast<uint16_t>(24 * hour));
                 // The scroll range ends one column past the day.
                 EXPECT_GE(dataColumns(), width - 1) << "scrolled to the day's end";
                 EXPECT_EQ(table.timeAtX(width - 1).getHour(), 23);
@@ -326,7 +327,7 @@ TEST_F(TimeTableTest, TheHeaderNamesTheHoursAndTheMinutesWhereTheZoomShowsThem) 
         size_t count;
     };
     const Case cases[] = {
-        {0, 0, {{0, L"00"}, {31, L"01"}, {63, L"02"}}, 24},
+        {0, 0, {{0, L"00"}, {32, L"01"}, {64, L"02"}}, 24},
         {1, 0, {{0, L"00"}, {60, L"01"}, {120, L"02"}}, 13},
         {2, 0, {{0, L"00:00"}, {60, L"00:30"}, {120, L"01:00"}}, 13},
         {3, 0, {{0, L"00:00"}, {60, L"00:10"}, {120, L"00:20"}}, 13},
