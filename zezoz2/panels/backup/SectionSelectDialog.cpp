@@ -1,6 +1,5 @@
 #include "zezoz2/panels/backup/SectionSelectDialog.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QStyle>
 #include <QWidget>
@@ -12,14 +11,13 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Styles.h"
+#include "platform/ui/WindowPos.h"
 #include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
 
 using namespace platform::ui;
 
 namespace {
-// What a title bar takes besides its caption: the window manager's icon, buttons and margins.
-constexpr int32_t kTitleBarExtra = 140;
 // Room in a line besides its text.
 constexpr int32_t kLineMargin = 8;
 
@@ -82,10 +80,7 @@ void SectionSelectDialog::fitTexts() {
     const int32_t scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
     const CRect listPlace = childRect(_list);
     const int32_t listWidth = std::max(listPlace.width(), longest + scrollBar + 2 * kLineMargin);
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const int32_t captionWidth =
-        QFontMetrics(titleFont).horizontalAdvance(QString::fromStdWString(getWindowText())) + kTitleBarExtra;
+    const int32_t captionWidth = titleBarWidth(getWindowText());
     const CRect client = getClientRect();
     const int32_t grown = std::max({client.width(), listWidth + 2 * listPlace.left, captionWidth}) - client.width();
     if (grown <= 0) {
