@@ -9,6 +9,7 @@
 
 #include "basekit/CalendarFormat.h"
 #include "reelwick/TimelineBar.h"
+#include "reelwick/TimelineTimeText.h"
 
 namespace {
 constexpr ARGB kLabelFill = 0xFF202020;
@@ -374,14 +375,14 @@ void TimelineBar::drawRuler(CDC& dc, const TimelineScale& scale, const CRect& ar
         const bool onHour = time.getMinute() == 0;
         if (x + kLabelReach > area.left) {
             if (labels && !onHour) {
-                drawLabel(dc, wide(formatDateTime("%I:%M", time)), _minuteFont, kMinuteLabel,
+                drawLabel(dc, rulerTimeText(time), _minuteFont, kMinuteLabel,
                           CRect(CPoint(x - 50, bottom - 20), CSize(100, 20)));
             } else if (labels) {
                 if (time.getHour() == 0) {
                     drawLabel(dc, wide(formatDateTime("%Y-%m-%d", time)), _dateFont, kDateLabel,
                               CRect(CPoint(x - 60, bottom - 35), CSize(120, 20)));
                 }
-                drawLabel(dc, wide(formatDateTime("%p %I:%M", time)), _hourFont, kHourLabel,
+                drawLabel(dc, rulerTimeText(time), _hourFont, kHourLabel,
                           CRect(CPoint(x - 60, bottom - 20), CSize(120, 20)));
             }
             painter.drawImage(x, 0, onHour ? _hourTick : _minuteTick);

@@ -1,6 +1,6 @@
 #include "reelwick/TimelineToolTip.h"
 
-#include "basekit/FormatableBuffer.h"
+#include "reelwick/TimelineTimeText.h"
 #include "platform/ui/ControlStyles.h"
 
 using namespace platform::ui;
@@ -21,10 +21,7 @@ void TimelineToolTip::setTime(const DateTime& time) {
 }
 
 std::wstring TimelineToolTip::text() const {
-    FormatableBuffer<64> buffer;
-    _time.toString(buffer);
-    const std::string narrow(buffer.getString());
-    return std::wstring(narrow.begin(), narrow.end());
+    return toolTipTimeText(_time);
 }
 
 void TimelineToolTip::paint(CDC* dc) {

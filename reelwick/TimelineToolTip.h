@@ -13,7 +13,7 @@ public:
     // Redraws only when the time differs from the shown one.
     void setTime(const DateTime& time);
     const DateTime& getTime() const { return _time; }
-    // "%d/%02d/%02d %02d:%02d:%02d" of the time.
+    // The date and the time to the second, in the settings' time format.
     std::wstring text() const;
 
     void paint(CDC* dc) override;

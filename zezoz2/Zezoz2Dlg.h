@@ -510,7 +510,8 @@ private:
     void backupMenuCommand();
     void onBackupStarted();
     void onBackupCompleted(int32_t result);
-    void onPlaybackBackupSectionListReceived(const std::vector<int32_t>& sections);
+    // The sections of the backup's interval, each shown with its times from the calendar panel's day.
+    void onPlaybackBackupSectionListReceived(DATE from, DATE to, const std::vector<int32_t>& sections);
     ProgressDialog _backupProgress{this};
     ProgressDialog _importProgress{this};
     PendingPlayback _pendingPlayback;

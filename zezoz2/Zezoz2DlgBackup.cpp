@@ -16,6 +16,7 @@
 #include "zezoz2/panels/backup/SaveEXEDialog.h"
 #include "zezoz2/panels/backup/SaveMP4Dialog.h"
 #include "zezoz2/panels/backup/SaveVazavaDialog.h"
+#include "zezoz2/panels/search/CalendarSearchPanel.h"
 #include "zezoz2/panels/search/SearchPanel.h"
 #include "zezoz2/panels/backup/SectionSelectDialog.h"
 #include "zezoz2/panels/TextInPanel.h"
@@ -138,7 +139,11 @@ void Zezoz2Dlg::onBackupCompleted(int32_t result) {
                                lines.secondKey ? second.c_str() : nullptr);
 }
 
-void Zezoz2Dlg::onPlaybackBackupSectionListReceived(const std::vector<int32_t>& sections) {
-    SectionSelectDialog dialog(SectionSelectDialog::numbered(sections), this);
+void Zezoz2Dlg::onPlaybackBackupSectionListReceived(DATE from, DATE to, const std::vector<int32_t>& sections) {
+    const Interval backup(platform::com::fromVariantDate(from), platform::com::fromVariantDate(to));
+    const std::map<int32_t, Interval> spans =
+        _calendarPanel ? BackupRules::sectionSpans(_calendarPanel->timeTable().sections(), backup)
+                       : std::map<int32_t, Interval>();
+    SectionSelectDialog dialog(SectionSelectDialog::numbered(sections, spans), this);
     _control.BackupSectionSelected(dialog.doModal() == IDOK ? dialog.chosenSection() : 0);
 }

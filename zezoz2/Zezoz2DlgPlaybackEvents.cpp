@@ -233,7 +233,7 @@ bool Zezoz2Dlg::onPlaybackEvent(DISPID id, const ControlSiteArgs& args) {
         postMessage(getSafeHwnd(), WM_BACKUP_COMPLETED, static_cast<WPARAM>(eventInt(arg(args, 3))), 0);
         return true;
     case kPlaybackBackupSectionListReceived:
-        onPlaybackBackupSectionListReceived(arrayOf<int32_t>(arg(args, 5), VT_I4));
+        onPlaybackBackupSectionListReceived(argDate(args, 3), argDate(args, 4), arrayOf<int32_t>(arg(args, 5), VT_I4));
         return true;
     default: return false;
     }

@@ -284,6 +284,7 @@ void Zezoz2Dlg::goToTime() {
     const Time shown = _gotoMoment.getTime().getWord() != Time::kInvalidWord ? _gotoMoment.getTime()
                                                                              : DateTime::now().getTime();
     GotoTimeDialog dialog(day, Time(shown.getHour(), shown.getMinute(), shown.getSecond(), 0), this);
+    dialog.centringWindow = CWnd::fromHandle(_control.window());
     if (dialog.doModal() != IDOK) {
         return;
     }

@@ -156,6 +156,7 @@ void Zezoz2Dlg::onUpgradeReadyReceived(const std::wstring& packageCode, int32_t 
         return;
     }
     CFileDialog dialog(true, L"pkg", L"", OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, L"Upgrade File(*.pkg)|*.pkg|", this);
+    dialog.setKind(FileKind::Downloads);
     enableSetupScreenInput(false);
     const bool chosen = dialog.doModal() == IDOK;
     enableSetupScreenInput(true);

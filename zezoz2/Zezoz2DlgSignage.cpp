@@ -34,7 +34,7 @@ std::wstring argText(const ControlSiteArgs& args, size_t index) {
 
 void Zezoz2Dlg::startDigitalSignageImport(int16_t handle, int32_t type, uint64_t maxSize) {
     std::wstring folder;
-    if (!browseForFolder(this, languageText("IDS_SELECT_DIGITAL_SIGNAGE_FOLDER"), folder)) {
+    if (!browseForFolder(this, languageText("IDS_SELECT_DIGITAL_SIGNAGE_FOLDER"), folder, FileKind::Pictures)) {
         refuseSetupImport(handle, type);
         return;
     }

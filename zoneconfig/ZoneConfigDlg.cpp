@@ -13,6 +13,7 @@
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Styles.h"
+#include "platform/ui/WindowPos.h"
 #include "platform/ui/VirtualKeys.h"
 #include "protocol/facade/ConnectionInfo.h"
 #include "uikit/ToolButtonLook.h"
@@ -32,6 +33,8 @@ constexpr WPARAM kSizeMinimised = 1;
 constexpr int32_t kToolWidth = 26;
 constexpr int32_t kToolHeight = 23;
 constexpr int32_t kToolTop = 3;
+// The picture's least height in the window's minimum size.
+constexpr int32_t kMinimumPictureHeight = 48;
 } // namespace
 
 ZoneConfigDlg::ZoneConfigDlg(CommandLineInfo& info, Look look)
@@ -82,6 +85,7 @@ bool ZoneConfigDlg::onInitDialog() {
     for (const Tool& t : _look.tools) {
         _toolTips.addTool(tool(t.id), text(t.tip));
     }
+    platform::ui::setMinimumTrackSize(*this, minimumClientSize());
     const CRect client = getClientRect();
     _screen.create(this, CRect(0, kToolBarHeight, client.width(), client.height()), 0);
     _layer->create(this, layerScreenRect());
@@ -93,17 +97,35 @@ bool ZoneConfigDlg::onInitDialog() {
     return true;
 }
 
-CRect ZoneConfigDlg::layerScreenRect() const {
+CSize ZoneConfigDlg::minimumClientSize() const {
+    int32_t tools = 0;
+    for (const Tool& t : _look.tools) {
+        tools = std::max(tools, t.x + kToolWidth + kToolTop);
+    }
+    return CSize(std::max(tools, platform::ui::titleBarWidth(getWindowText())), kToolBarHeight + kMinimumPictureHeight);
+}
+
+CRect ZoneConfigDlg::pictureRect() const {
     const CRect client = getClientRect();
-    const CPoint origin = clientToScreen(CPoint(0, kToolBarHeight));
-    return CRect(origin.x, origin.y, origin.x + client.width(), origin.y + std::max(0, client.height() - kToolBarHeight));
+    const CRect area(0, kToolBarHeight, client.width(), std::max(kToolBarHeight, client.height()));
+    if (_pictureSize.cx <= 0 || _pictureSize.cy <= 0 || client.size() != _givenClient) {
+        return area;
+    }
+    const int32_t width = std::min(_pictureSize.cx, area.width());
+    const int32_t height = std::min(_pictureSize.cy, area.height());
+    const CPoint topLeft(area.left + (area.width() - width) / 2, area.top + (area.height() - height) / 2);
+    return CRect(topLeft, CSize(width, height));
+}
+
+CRect ZoneConfigDlg::layerScreenRect() const {
+    const CRect picture = pictureRect();
+    const CPoint origin = clientToScreen(picture.topLeft());
+    return CRect(origin, picture.size());
 }
 
 void ZoneConfigDlg::placeChildren() {
-    const CRect client = getClientRect();
-    const int32_t height = std::max(0, client.height() - kToolBarHeight);
     if (_screen.getSafeHwnd()) {
-        _screen.moveWindow(CRect(0, kToolBarHeight, client.width(), kToolBarHeight + height), false);
+        _screen.moveWindow(pictureRect(), false);
     }
     if (_layer && _layer->getSafeHwnd()) {
         _layer->moveWindow(layerScreenRect(), false);
@@ -234,11 +256,17 @@ void ZoneConfigDlg::runOnUi(const std::function<void()>& task) {
 }
 
 void ZoneConfigDlg::resizeClient(int32_t width, int32_t height) {
+    const CSize least = minimumClientSize();
+    _pictureSize = CSize(width, height - kToolBarHeight);
+    _givenClient = CSize(std::max(width, least.cx), std::max(height, least.cy));
     const CRect frame = getWindowRect();
     const CRect client = getClientRect();
     const int32_t extraWidth = frame.width() - client.width();
     const int32_t extraHeight = frame.height() - client.height();
-    moveWindow(CRect(frame.left, frame.top, frame.left + width + extraWidth, frame.top + height + extraHeight));
+    moveWindow(CRect(frame.left, frame.top, frame.left + _givenClient.cx + extraWidth,
+                     frame.top + _givenClient.cy + extraHeight));
+    // A client that already had the size places nothing anew by itself.
+    placeChildren();
 }
 
 void ZoneConfigDlg::enableTools(std::initializer_list<uint32_t> ids, bool enable) {

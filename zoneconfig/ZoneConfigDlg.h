@@ -106,11 +106,17 @@ protected:
     bool updateZones();
     // Runs the task on the dialog's thread; from the worker it waits for it (the dialog serves it).
     void runOnUi(const std::function<void()>& task);
-    // Resizes the dialog's client area (the tool bar included), keeping its place.
+    // Resizes the dialog's client area (the tool bar included) for a picture of the size below the tool
+    // bar, keeping its place. The window keeps its minimum size; the picture, centred in a larger area,
+    // keeps its size while the window keeps the size given here.
     void resizeClient(int32_t width, int32_t height);
+    // The smallest client size: every tool button and the whole title, and a strip of picture.
+    platform::gfx::CSize minimumClientSize() const;
+    // Where the picture and the layer over it lie, in client coordinates.
+    platform::gfx::CRect pictureRect() const;
     void enableTools(std::initializer_list<uint32_t> ids, bool enable);
     void showLayerOnUi();
-    // The rect of the layer in screen coordinates: the client area below the tool bar.
+    // The rect of the layer in screen coordinates: the picture's.
     platform::gfx::CRect layerScreenRect() const;
 
     CommandLineInfo& _info;
@@ -124,6 +130,9 @@ private:
     void onSystemClose();
 
     int32_t _language;
+    // The picture's size and the client size that resizeClient gave, empty before.
+    platform::gfx::CSize _pictureSize;
+    platform::gfx::CSize _givenClient;
     std::atomic<int32_t> _handle{-1};
     std::atomic<bool> _connected{false};
     std::atomic<bool> _closing{false};

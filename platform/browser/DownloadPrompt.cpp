@@ -11,6 +11,7 @@ void promptForDownload(QWebEngineDownloadRequest* download) {
     ui::CFileDialog dialog(false, L"", download->downloadFileName().toStdWString(),
                            ui::OFN_HIDEREADONLY | ui::OFN_OVERWRITEPROMPT | ui::OFN_PATHMUSTEXIST,
                            L"All files (*.*)|*.*||", Browser::ofPage(download->page()));
+    dialog.setKind(ui::FileKind::Downloads);
     if (dialog.doModal() != ui::IDOK) {
         download->cancel();
         return;

@@ -52,7 +52,8 @@ CFileDialog::CFileDialog(bool openFileDialog, const std::wstring& defaultExtensi
 
 int CFileDialog::doModal() {
     QWidget* owner = _parent && _parent->widget() ? _parent->widget()->window() : nullptr;
-    QFileDialog dialog(owner, QString::fromStdWString(_title), QString::fromStdWString(_initialFolder));
+    const std::wstring folder = _initialFolder.empty() ? startFolder(_kind) : _initialFolder;
+    QFileDialog dialog(owner, QString::fromStdWString(_title), QString::fromStdWString(folder));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(_open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
     if (_open && (_flags & OFN_ALLOWMULTISELECT)) {
@@ -77,6 +78,7 @@ int CFileDialog::doModal() {
     for (const QString& file : dialog.selectedFiles()) {
         _chosen.push_back(file.toStdWString());
     }
+    rememberFolder(_kind, getFolderPath());
     return _chosen.empty() ? IDCANCEL : IDOK;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ui/StartFolder.h"
 #include "platform/ui/Wnd.h"
 
 namespace platform::ui {
@@ -19,7 +20,8 @@ constexpr uint32_t OFN_FILEMUSTEXIST = 0x00001000;
 constexpr uint32_t OFN_EXPLORER = 0x00080000;
 
 // The open and save dialog. The filter is the system's: pairs of a description and patterns separated
-// by '|' and ended by "||", e.g. "Backup (*.strg)|*.strg|All files (*.*)|*.*||".
+// by '|' and ended by "||", e.g. "Backup (*.strg)|*.strg|All files (*.*)|*.*||". Without an initial
+// folder it opens in the start folder of its kind (documents unless told otherwise).
 class CFileDialog {
 public:
     CFileDialog(bool openFileDialog, const std::wstring& defaultExtension = std::wstring(),
@@ -28,6 +30,7 @@ public:
                 const std::wstring& filter = std::wstring(), CWnd* parent = nullptr);
 
     void setInitialFolder(const std::wstring& folder) { _initialFolder = folder; }
+    void setKind(FileKind kind) { _kind = kind; }
     void setTitle(const std::wstring& title) { _title = title; }
 
     // IDOK with the chosen file(s), or IDCANCEL.
@@ -50,6 +53,7 @@ private:
     std::wstring _filter;
     CWnd* _parent;
     std::wstring _initialFolder;
+    FileKind _kind = FileKind::Documents;
     std::wstring _title;
     std::vector<std::wstring> _chosen;
 };

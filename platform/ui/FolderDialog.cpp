@@ -4,9 +4,10 @@
 
 namespace platform::ui {
 
-bool browseForFolder(CWnd* owner, const std::wstring& title, std::wstring& folder) {
+bool browseForFolder(CWnd* owner, const std::wstring& title, std::wstring& folder, FileKind kind) {
     QWidget* parent = owner && owner->widget() ? owner->widget()->window() : nullptr;
-    QFileDialog dialog(parent, QString::fromStdWString(title), QString::fromStdWString(folder));
+    const std::wstring start = folder.empty() ? startFolder(kind) : folder;
+    QFileDialog dialog(parent, QString::fromStdWString(title), QString::fromStdWString(start));
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
@@ -14,6 +15,7 @@ bool browseForFolder(CWnd* owner, const std::wstring& title, std::wstring& folde
         return false;
     }
     folder = dialog.selectedFiles().front().toStdWString();
+    rememberFolder(kind, folder);
     return true;
 }
 

@@ -169,6 +169,14 @@ public:
             setWordWrap(false);
         }
         setPositionForIndex(at, items->index(row, 0));
+        // Free placement only ever grows the contents; they are made what the items cover, so that items
+        // placed within the view need no scroll bar.
+        QRect covered;
+        for (int other = 0; other < items->rowCount(); ++other) {
+            covered |= rectForIndex(items->index(other, 0));
+        }
+        resizeContents(covered.right() + 1, covered.bottom() + 1);
+        updateGeometries();
     }
     QPoint placeOf(int row) const { return rectForIndex(items->index(row, 0)).topLeft(); }
 

@@ -1,5 +1,7 @@
 #include "platform/ui/WindowPos.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
@@ -10,6 +12,14 @@ void setMinimumTrackSize(CWnd& window, CSize size) {
     if (QWidget* widget = window.widget()) {
         widget->setMinimumSize(std::max(size.cx, 0), std::max(size.cy, 0));
     }
+}
+
+int32_t titleBarWidth(const std::wstring& caption) {
+    // An icon and three buttons with their gaps, as the window managers draw them.
+    constexpr int32_t kTitleBarExtra = 140;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(QString::fromStdWString(caption)) + kTitleBarExtra;
 }
 
 void setWindowIcon(CWnd& window, const gfx::Bitmap& icon) {

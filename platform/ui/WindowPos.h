@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/gfx/Bitmap.h"
 #include "platform/ui/Wnd.h"
@@ -31,6 +32,9 @@ bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, 
 // The smallest client size to which the user can drag the window's edges (the system's minimum tracking
 // size); an empty size lifts the limit.
 void setMinimumTrackSize(CWnd& window, CSize size);
+// The width a title bar needs to show the caption whole: the caption in a bold face of the program's font,
+// and room for the window manager's icon, buttons and margins.
+int32_t titleBarWidth(const std::wstring& caption);
 // A top-level window's big and small icon.
 void setWindowIcon(CWnd& window, const gfx::Bitmap& icon);
 

@@ -291,6 +291,16 @@ def toggle_images(first, pointing_right):
     return images
 
 
+def search_well():
+    """The field under the search box (layout 7 lies 2 pixels inside it): the box's background with the
+    trees' frame, so that the field looks the same whether the box shows (site tab) or not."""
+    colours = tree_colours()
+    argb = lambda value: ((value >> 16) & 255, (value >> 8) & 255, value & 255, 255)
+    well = base.filled(170, 20, argb(colours[234]))
+    base.frame(well, 0, 0, 170, 20, argb(colours[239]))
+    return well
+
+
 def tree_colours():
     """The left panel's trees and search box: background, top-level and deeper text, selection background
     and text, frame."""
@@ -505,7 +515,7 @@ def main():
     layouts += [(123, 0, 0, 8, 48, "left middle"), (124, 0, 0, 8, 48, "left middle")]
     images.update(frame_images())
     images[24], images[25] = bandwidth_icon(True), bandwidth_icon(False)
-    images[26] = base.filled(170, 20, (236, 240, 246, 255))
+    images[26] = search_well()
     images.update(panel_images())
     for number, rows in images.items():
         write("main_%d.png" % number, rows)

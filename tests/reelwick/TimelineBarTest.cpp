@@ -3,6 +3,8 @@
 #include "ControlTestSupport.h"
 #include "platform/ui/ScrollInfo.h"
 #include "reelwick/TimelineBar.h"
+#include "reelwick/TimelineTimeText.h"
+#include "uikit/AppConstants.h"
 
 using namespace uikit_test;
 using namespace platform::ui;
@@ -170,7 +172,7 @@ TEST_F(TimelineBarTest, TheToolTipShowsTheTimeUnderTheMouseAndHidesOnLeaving) {
     pump();
     ASSERT_TRUE(bar.toolTip().isWindowVisible());
     EXPECT_EQ(bar.toolTip().getTime(), at(9, 50));
-    EXPECT_EQ(bar.toolTip().text(), L"2024/03/05 09:50:00");
+    EXPECT_EQ(bar.toolTip().text(), L"2024/03/05 09:50:00 AM");
     EXPECT_EQ(bar.childRect(bar.toolTip()), CRect(middle() - 60 - 75, 25, middle() - 60 + 75, 40));
     const QImage shown = render(parent, "timeline_tooltip");
     EXPECT_TRUE(near(shown.pixelColor(middle() - 60 - 70, 27), QColor(0xFF, 0x80, 0x3C)));
@@ -256,3 +258,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DrawCase{"AcrossMidnight", 700, 0, at(20, 0), false},
                       DrawCase{"SeeThroughRows", 700, 4, at(10, 10), true}),
     [](const ::testing::TestParamInfo<DrawCase>& info) { return std::string(info.param.name); });
+
+TEST_F(TimelineBarTest, TheRulerAndTheToolTipReadTheTimeInTheSettingsFormat) {
+    struct Case {
+        int32_t format;
+        const wchar_t* ruler;
+        const wchar_t* toolTip;
+        const char* picture;
+    };
+    for (const Case& c : {Case{0, L"01:50 PM", L"2024/03/05 01:59:51 PM", "timeline_12h"},
+                          Case{1, L"13:50", L"2024/03/05 13:59:51", "timeline_24h"}}) {
+        AppConstants::getInstance()->setTimeFormatId(c.format);
+        EXPECT_EQ(rulerTimeText(at(13, 50)), c.ruler);
+        EXPECT_EQ(toolTipTimeText(at(13, 59, 51)), c.toolTip);
+        // A bar of its own, since a bar draws its labels once.
+        Parent host{800, 200};
+        TimelineBar shown{&listener};
+        shown.create(0, 0, 700, 160, &host, 4096, look);
+        shown.setCurrentTime(at(14, 0));
+        shown.addDayList(Date(2024, 3, 5), {{1, Interval(at(13, 0), at(14, 30)), BitMask32(0x1)}});
+        mouseMove(shown, QPoint(middle() - 1, 100));
+        pump();
+        shown.toolTip().setTime(at(13, 59, 51));
+        EXPECT_EQ(shown.toolTip().text(), c.toolTip);
+        render(host, std::string(c.picture) + "_zoom2");
+        for (int zoom = 2; zoom < 4; ++zoom) sendMessage(shown.handle(), WM_MOUSEWHEEL, makeWParam(0, 120), 0);
+        render(host, std::string(c.picture) + "_zoom4");
+    }
+    AppConstants::getInstance()->setTimeFormatId(0);
+}

@@ -153,7 +153,10 @@ protected:
 TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithTheButtons) {
     const auto& colours = playbackrecording::Recording::kCameraColours;
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
-    _driver.dialog<GotoTimeDialog>([](GotoTimeDialog& dialog) {
+    CRect goToPlace, viewerPlace;
+    _driver.dialog<GotoTimeDialog>([&](GotoTimeDialog& dialog) {
+        goToPlace = dialog.getWindowRect();
+        viewerPlace = platform::ui::CWnd::fromHandle(mainWindow().control().window())->getWindowRect();
         auto* edit = qobject_cast<QDateTimeEdit*>(dialog.picker().widget());
         edit->setFocus();
         edit->setSelectedSection(QDateTimeEdit::HourSection);
@@ -196,6 +199,9 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
         platform::ui::sendMessage(panel().getSafeHwnd(), platform::ui::WM_COMMAND, CalendarSearchPanel::kGoToTimeButton, 0);
         AppConstants::getInstance()->setTimeFormatId(0);
         EXPECT_TRUE(_driver.dialogsDone());
+        // Opened over the viewer's middle, not at the window's corner.
+        EXPECT_LE(std::abs(goToPlace.centerPoint().x - viewerPlace.centerPoint().x), 1);
+        EXPECT_LE(std::abs(goToPlace.centerPoint().y - viewerPlace.centerPoint().y), 1);
         EXPECT_EQ(window.gotoMoment(), DateTime(Date(2024, 3, 5), Time(10, 0, 3, 0)))
             << window.gotoMoment().getHour() << ":" << window.gotoMoment().getMinute() << ":"
             << window.gotoMoment().getSecond();

@@ -91,11 +91,13 @@ protected:
         EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
         EXPECT_TRUE(walked);
     }
-    void picture(const std::string& name) {
+    QImage picture(const std::string& name) {
         for (int i = 0; i < 3; ++i) {
             pumpMessages();
         }
-        mainWindow().widget()->grab().toImage().save(QString::fromStdString(pngPath(name)));
+        const QImage shown = mainWindow().widget()->grab().toImage();
+        shown.save(QString::fromStdString(pngPath(name)));
+        return shown;
     }
 };
 } // namespace
@@ -119,7 +121,7 @@ TEST_F(TreeBarsJourneyTest, TheBarsFollowThePanelAndTheTabAndScrollTheTree) {
         EXPECT_EQ(mainWindow().childRect(bar).left, tree.right);
         EXPECT_EQ(mainWindow().childRect(bar).top, tree.top);
         EXPECT_EQ(mainWindow().childRect(*sites.getHorizontalBar()).top, tree.bottom);
-        picture("TreeBarsSitePanel");
+        const QImage sitePanel = picture("TreeBarsSitePanel");
 
         // The bar's arrow scrolls by a row, its thumb dragged down to the end.
         const HTREEITEM first = sites.getRootItem();
@@ -161,6 +163,11 @@ TEST_F(TreeBarsJourneyTest, TheBarsFollowThePanelAndTheTabAndScrollTheTree) {
         command(4137);
         EXPECT_FALSE(barsShown(sites));
         EXPECT_FALSE(barsShown(found));
+        // The search field looks the same on the favorite tab, where its box is hidden, as on the site tab
+        // with the box empty (its left end, where a caret may show, aside).
+        const QImage favoritePanel = picture("TreeBarsFavoritePanel");
+        const QRect field(20, 53, 160, 20);
+        EXPECT_EQ(favoritePanel.copy(field), sitePanel.copy(field));
         command(4136);
         EXPECT_TRUE(barsShown(sites));
         EXPECT_FALSE(barsShown(found));

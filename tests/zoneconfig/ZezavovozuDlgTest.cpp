@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DialogFixture.h"
+#include "platform/ui/WindowPos.h"
 #include "protocol/live/LivePacketType.h"
 #include "zoneconfig/motion/ZezavovozuDlg.h"
 
@@ -55,13 +56,13 @@ TEST_F(ZezavovozuDlgTest, FirstPictureSizesTheWindowAndTheGridGoesBackAsFF) {
         ASSERT_TRUE(pumpUntil([&] { return dialog->getClientRect() == c.client; })) << c.width;
         EXPECT_TRUE(dialog->tool(ZezavovozuDlg::kUpdate)->isWindowEnabled());
         // Later frames leave the size alone.
-        dialog->moveWindow(CRect(0, 0, 300, 200));
+        dialog->moveWindow(CRect(0, 0, 640, 400));
         {
             std::lock_guard<std::mutex> guard(answers->mutex);
             zonerecorder::sendVideo(*recorder.connection(index), 2, *answers);
         }
         pumpUntil([] { return false; }, std::chrono::milliseconds(300));
-        EXPECT_EQ(300, dialog->getWindowRect().width());
+        EXPECT_EQ(640, dialog->getWindowRect().width());
         TearDown();
         ++index;
     }
@@ -132,6 +133,34 @@ TEST_F(ZezavovozuDlgTest, LoginFailureShowsTheReasonInTheToolsLanguage) {
         ASSERT_TRUE(pumpUntil([&] { return !boxes.texts.empty(); }));
         EXPECT_EQ(c.message, boxes.texts.back());
         EXPECT_EQ(zoneconfig::loadString(1004, dialog->language()), dialog->toolTips().getText(dialog->tool(1003)));
+        TearDown();
+    }
+}
+
+TEST_F(ZezavovozuDlgTest, ASmallPictureKeepsEveryToolAndTheTitleInViewAndSitsInTheMiddle) {
+    for (const char* lang : {"en_US.UTF-8", "ko_KR.UTF-8"}) {
+        SCOPED_TRACE(lang);
+        LanguageScope scope(lang);
+        open(64, 48);
+        ASSERT_TRUE(pumpUntil([&] {
+            return dialog->layer().isWindowVisible() && dialog->childRect(dialog->screen()).width() == 64;
+        }));
+        const CRect client = dialog->getClientRect();
+        for (uint32_t id = ZezavovozuDlg::kOn; id <= ZezavovozuDlg::kReload; ++id) {
+            const CRect tool = dialog->childRect(*dialog->tool(id));
+            EXPECT_LE(tool.right, client.right) << "tool " << id;
+            EXPECT_LE(tool.bottom, zoneconfig::kToolBarHeight) << "tool " << id;
+        }
+        EXPECT_GE(client.width(), platform::ui::titleBarWidth(dialog->getWindowText())) << "room for the title";
+        // The picture at its own size in the middle of the area below the tool bar, the layer over it.
+        const CRect picture = dialog->childRect(dialog->screen());
+        EXPECT_EQ(picture, CRect(CPoint((client.width() - 64) / 2,
+                                        zoneconfig::kToolBarHeight + (client.height() - zoneconfig::kToolBarHeight - 48) / 2),
+                                 platform::gfx::CSize(64, 48)));
+        EXPECT_EQ(dialog->layer().getWindowRect(), dialog->screen().getWindowRect());
+        ASSERT_TRUE(pumpUntil([&] { return dialog->screen().graphics().snapshot().pixel(32, 24) != qRgb(0, 0, 0); }));
+        dialog->widget()->grab().save(QString::fromStdString(pngPath(std::string("zezavovozu-small-picture-") +
+                                                                      std::string(lang).substr(0, 2))));
         TearDown();
     }
 }

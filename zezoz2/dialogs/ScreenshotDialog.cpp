@@ -157,6 +157,7 @@ void ScreenshotDialog::onSave() {
     }
     filter += L"|";
     CFileDialog dialog(false, L"bmp", std::wstring(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter, this);
+    dialog.setKind(FileKind::Pictures);
     if (dialog.doModal() == IDOK) {
         saveAs(dialog.getPathName());
     }

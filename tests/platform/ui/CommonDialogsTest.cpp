@@ -130,9 +130,9 @@ TEST(FolderDialogTest, AnswersTheChosenFolder) {
         dialog.selectFile(QString::fromStdString(dir.file("backup")));
         static_cast<QDialog&>(dialog).accept();
     });
-    ASSERT_TRUE(browseForFolder(nullptr, L"Backup folder", folder));
+    ASSERT_TRUE(browseForFolder(nullptr, L"Backup folder", folder, FileKind::Videos));
     EXPECT_EQ(folder, platform::sys::utf8ToWide(dir.file("backup")));
     whenModal<QFileDialog>([](QFileDialog& dialog) { dialog.reject(); });
-    EXPECT_FALSE(browseForFolder(nullptr, L"Backup folder", folder));
+    EXPECT_FALSE(browseForFolder(nullptr, L"Backup folder", folder, FileKind::Videos));
     EXPECT_EQ(folder, platform::sys::utf8ToWide(dir.file("backup")));
 }

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "fixtures/SettingsWindowFixture.h"
+#include "support/UserFolders.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Messages.h"
@@ -249,4 +250,17 @@ TEST(ScreenCoverRefusedTest, WhereTheScreensPictureIsRefusedNoCoverShows) {
     EXPECT_FALSE(cover.cover(CRect(0, 0, 200, 100)));
     EXPECT_FALSE(cover.isWindowVisible());
     EXPECT_TRUE(cover.picture().isNull());
+}
+
+TEST_F(ScreenshotDialogTest, SaveStartsInThePicturesFolder) {
+    UserFolders home;
+    const QImage picture = quarters(64, 48);
+    std::string openedIn;
+    ScreenshotDialog dialog(nullptr, CRect(0, 0, 64, 48), &picture);
+    runWith(dialog, [&] {
+        cancelFiles(openedIn);
+        click(dialog, ScreenshotDialog::kSaveButton);
+        dialog.endDialog(IDCANCEL);
+    });
+    EXPECT_EQ(openedIn, home.path("Bilder"));
 }

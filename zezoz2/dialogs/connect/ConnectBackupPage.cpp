@@ -27,7 +27,7 @@ bool ConnectBackupPage::onInitDialog() {
 
 void ConnectBackupPage::onBrowse() {
     std::wstring folder;
-    if (!browseForFolder(this, languageText("IDS_BROWSE_BACKUP_FILE_FOLDER"), folder)) {
+    if (!browseForFolder(this, languageText("IDS_BROWSE_BACKUP_FILE_FOLDER"), folder, FileKind::Videos)) {
         return;
     }
     _folder.setWindowText(folder);

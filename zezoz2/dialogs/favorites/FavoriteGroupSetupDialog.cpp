@@ -42,7 +42,8 @@ DialogTemplate favoriteTemplate() {
          ES_MULTILINE | ES_AUTOVSCROLL | WS_BORDER | WS_TABSTOP},
         {L"STATIC", L"Layout", D::kLayoutLabel, dialogUnits(14, 59, 91, 13), SS_LEFT},
         {L"COMBOBOX", L"", D::kLayoutList, dialogUnits(112, 59, 187, 131), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-        {L"STATIC", L"Group", D::kGroupLabel, dialogUnits(7, 75, 97, 13), SS_LEFT},
+        // In line with the labels above it.
+        {L"STATIC", L"Group", D::kGroupLabel, dialogUnits(14, 75, 91, 13), SS_LEFT},
         {L"COMBOBOX", L"", D::kGroupList, dialogUnits(111, 75, 138, 131), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
         {L"BUTTON", L"New ...", D::kNewGroup, dialogUnits(251, 74, 49, 15), button},
         {L"SysTreeView32", L"", D::kSiteTree, dialogUnits(7, 97, 151, 175),

@@ -1,5 +1,7 @@
 #include "zezoz2/panels/backup/BackupRules.h"
 
+#include <optional>
+
 #include "basekit/FormatableBuffer.h"
 #include "platform/sys/CodePage.h"
 #include "zezoz2/panels/backup/CameraMaskText.h"
@@ -51,6 +53,32 @@ DateTime referenceTime(const DateTime& selected, const Date& selectedDate, const
     }
     const Date day = isValidDate(selectedDate) ? selectedDate : now.getDate();
     return DateTime(day, now.getTime());
+}
+
+std::map<int32_t, Interval> sectionSpans(const std::map<uint32_t, std::vector<Interval>>& sections,
+                                         const Interval& backup) {
+    std::map<int32_t, Interval> spans;
+    for (const auto& [id, intervals] : sections) {
+        std::optional<DateTime> first;
+        std::optional<DateTime> last;
+        for (const Interval& interval : intervals) {
+            if (interval.getEnd() < backup.getBegin() || backup.getEnd() < interval.getBegin()) {
+                continue;
+            }
+            const DateTime& begin = interval.getBegin() < backup.getBegin() ? backup.getBegin() : interval.getBegin();
+            const DateTime& end = backup.getEnd() < interval.getEnd() ? backup.getEnd() : interval.getEnd();
+            if (!first || begin < *first) {
+                first = begin;
+            }
+            if (!last || *last < end) {
+                last = end;
+            }
+        }
+        if (first) {
+            spans.emplace(static_cast<int32_t>(id), Interval(*first, *last));
+        }
+    }
+    return spans;
 }
 
 std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras) {

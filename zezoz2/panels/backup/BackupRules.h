@@ -1,11 +1,13 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "basekit/BitMask32.h"
 #include "basekit/DateTime.h"
+#include "basekit/Interval.h"
 
 // The rules of the main window's backups: which formats its backup menu offers, where a backup's interval
 // starts, the system-log line of a backup and the texts of its result.
@@ -24,6 +26,11 @@ std::vector<int32_t> menuItems(bool mp4Offered, bool aviOffered, int32_t product
 // The interval's reference: the selected moment; without a time of day in it the selected date at the
 // time of day of now; without a date either, today at that time.
 DateTime referenceTime(const DateTime& selected, const Date& selectedDate, const DateTime& now);
+
+// Where each section's recording lies within a backup's interval: from the first to the last of its
+// intervals that meet the backup's, held to the backup's ends. Sections with none are left out.
+std::map<int32_t, Interval> sectionSpans(const std::map<uint32_t, std::vector<Interval>>& sections,
+                                         const Interval& backup);
 
 // "from ~ to (cameras)", held to 255 bytes.
 std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras);

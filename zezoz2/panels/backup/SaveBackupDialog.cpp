@@ -183,6 +183,7 @@ bool SaveBackupDialog::isPreviewChecked() const {
 
 void SaveBackupDialog::onBrowse() {
     CFileDialog dialog(false, extension(), std::wstring(), OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, fileFilter(), this);
+    dialog.setKind(FileKind::Videos);
     if (dialog.doModal() != IDOK) {
         return;
     }

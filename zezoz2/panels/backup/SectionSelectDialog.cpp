@@ -1,14 +1,31 @@
 #include "zezoz2/panels/backup/SectionSelectDialog.h"
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
+#include <algorithm>
 #include <iterator>
 
+#include "basekit/CalendarFormat.h"
+#include "platform/sys/CodePage.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Styles.h"
+#include "platform/ui/WindowPos.h"
+#include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
 
 using namespace platform::ui;
 
 namespace {
+// Room in a line besides its text.
+constexpr int32_t kLineMargin = 8;
+
+std::wstring timeText(const Time& time) {
+    const AppConstants& constants = *AppConstants::getInstance();
+    return platform::sys::ansiToWide(formatTime(constants.getTimeFormat(constants.getTimeFormatId()), time));
+}
+
 DialogTemplate sectionTemplate() {
     DialogTemplate dialog;
     dialog.caption = L"Section";
@@ -29,10 +46,16 @@ SectionSelectDialog::SectionSelectDialog(const std::map<int32_t, std::wstring>& 
     bindControl(kListId, _list);
 }
 
-std::map<int32_t, std::wstring> SectionSelectDialog::numbered(const std::vector<int32_t>& values) {
+std::map<int32_t, std::wstring> SectionSelectDialog::numbered(const std::vector<int32_t>& values,
+                                                               const std::map<int32_t, Interval>& spans) {
     std::map<int32_t, std::wstring> sections;
     for (size_t i = 0; i < values.size(); ++i) {
-        sections.emplace(values[i], std::to_wstring(i + 1));
+        std::wstring text = std::to_wstring(i + 1);
+        if (const auto span = spans.find(values[i]); span != spans.end()) {
+            text += L"   " + timeText(span->second.getBegin().getTime()) + L" ~ " +
+                    timeText(span->second.getEnd().getTime());
+        }
+        sections.emplace(values[i], text);
     }
     return sections;
 }
@@ -43,7 +66,29 @@ bool SectionSelectDialog::onInitDialog() {
     for (const auto& [section, text] : _sections) {
         _list.addString(text);
     }
+    fitTexts();
     return true;
+}
+
+void SectionSelectDialog::fitTexts() {
+    QWidget* list = _list.widget();
+    const QFontMetrics lines(list->font());
+    int32_t longest = 0;
+    for (const auto& [section, text] : _sections) {
+        longest = std::max<int32_t>(longest, lines.horizontalAdvance(QString::fromStdWString(text)));
+    }
+    const int32_t scrollBar = list->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list);
+    const CRect listPlace = childRect(_list);
+    const int32_t listWidth = std::max(listPlace.width(), longest + scrollBar + 2 * kLineMargin);
+    const int32_t captionWidth = titleBarWidth(getWindowText());
+    const CRect client = getClientRect();
+    const int32_t grown = std::max({client.width(), listWidth + 2 * listPlace.left, captionWidth}) - client.width();
+    if (grown <= 0) {
+        return;
+    }
+    _list.moveWindow(CRect(listPlace.left, listPlace.top, listPlace.right + grown, listPlace.bottom));
+    const CRect frame = getWindowRect();
+    moveWindow(CRect(frame.left - grown / 2, frame.top, frame.right + grown - grown / 2, frame.bottom));
 }
 
 void SectionSelectDialog::onOK() {

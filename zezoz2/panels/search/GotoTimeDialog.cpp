@@ -44,6 +44,7 @@ bool GotoTimeDialog::onInitDialog() {
     value.wMinute = static_cast<uint16_t>(time.getMinute());
     value.wSecond = static_cast<uint16_t>(time.getSecond());
     _picker.setTime(value);
+    centerWindow(centringWindow ? centringWindow : getParent());
     return true;
 }
 

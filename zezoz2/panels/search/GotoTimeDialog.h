@@ -19,6 +19,8 @@ public:
 
     Date date;
     Time time;
+    // The window the dialog opens centred on (the viewer, like the other dialogs); its parent when null.
+    platform::ui::CWnd* centringWindow = nullptr;
 
 protected:
     bool onInitDialog() override;

@@ -22,6 +22,11 @@ namespace {
 constexpr int32_t kSecondsPerDay = 86400;
 constexpr int32_t kLastSecond = kSecondsPerDay - 1;
 constexpr std::array<int32_t, TimeTable::kLevels> kSecondsPerPixel = {180, 60, 30, 10, 5};
+// Room for an hour's label ("14") and for a time's ("14:30"), and the steps between times, in minutes.
+constexpr int32_t kHourLabelWidth = 20;
+constexpr int32_t kTimeLabelWidth = 40;
+constexpr int32_t kTimeLabelSpacing = 48;
+constexpr std::array<int32_t, 5> kLabelMinutes = {1, 5, 10, 15, 30};
 
 const Bitmap* themeImage(int32_t id) {
     const Lnf* theme = OemIdentifier::getInstance()->getLnf();
@@ -205,8 +210,28 @@ TimeTable::~TimeTable() {
     destroyControls();
 }
 
-int32_t TimeTable::secondsPerPixel(int32_t level) const {
-    return level == 0 ? _levelZeroSeconds : kSecondsPerPixel[static_cast<size_t>(std::clamp(level, 0, kLevels - 1))];
+int32_t TimeTable::pixelsPerHour(int32_t level) const {
+    const int32_t seconds =
+        level == 0 ? _levelZeroSeconds : kSecondsPerPixel[static_cast<size_t>(std::clamp(level, 0, kLevels - 1))];
+    // The most whole pixels an hour can have with the day still within the width.
+    return std::max(3600 / seconds, _width / 24);
+}
+
+int32_t TimeTable::dayWidth() const {
+    return 24 * pixelsPerHour();
+}
+
+int32_t TimeTable::columnsOf(int32_t seconds) const {
+    return static_cast<int32_t>(int64_t{seconds} * pixelsPerHour() / 3600);
+}
+
+int32_t TimeTable::secondsOf(int32_t columns) const {
+    return static_cast<int32_t>(int64_t{columns} * 3600 / pixelsPerHour());
+}
+
+int32_t TimeTable::columnStart(int32_t column) const {
+    const int32_t p = pixelsPerHour();
+    return static_cast<int32_t>((int64_t{column} * 3600 + p - 1) / p);
 }
 
 Time TimeTable::getOrigin() const {
@@ -228,10 +253,11 @@ void TimeTable::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd
         zoomOut.stateImages[state] = themeImage(2123 + state);
         zoomIn.stateImages[state] = themeImage(2119 + state);
     }
+    // At the right end, as a resize places them (449 and 464 in a table 480 wide).
     _zoomOut = std::make_unique<ImageButton>();
-    _zoomOut->create(449, kControlsY, this, kZoomOutId, zoomOut);
+    _zoomOut->create(width - imageWidth(2123) - imageWidth(2119) + 1, kControlsY, this, kZoomOutId, zoomOut);
     _zoomIn = std::make_unique<ImageButton>();
-    _zoomIn->create(464, kControlsY, this, kZoomInId, zoomIn);
+    _zoomIn->create(width - imageWidth(2119), kControlsY, this, kZoomInId, zoomIn);
     LnfAttributes bar;
     constexpr std::array<int32_t, 13> kBarImages = {1113, 1118, 1119, 1120, 1121, 1122, 1123,
                                                      1124, 1125, 1114, 1115, 1116, 1117};
@@ -389,22 +415,21 @@ std::vector<uint32_t> TimeTable::sectionsAt(const Interval& probe) const {
 }
 
 Interval TimeTable::pixelInterval(const Date& date, const Time& time) const {
-    const DateTime from(date, roundToPixel(time));
-    return Interval(from, from.addSeconds(secondsPerPixel()));
+    const int32_t column = columnsOf(time.secondsOfDay());
+    const DateTime from(date, timeOfSeconds(columnStart(column)));
+    return Interval(from, from.addSeconds(columnStart(column + 1) - columnStart(column)));
 }
 
 Time TimeTable::roundToPixel(const Time& time) const {
-    const int32_t s = secondsPerPixel();
-    return timeOfSeconds(time.secondsOfDay() / s * s);
+    return timeOfSeconds(columnStart(columnsOf(time.secondsOfDay())));
 }
 
 Time TimeTable::timeAtX(int32_t x) const {
-    const int32_t s = secondsPerPixel();
-    return timeOfSeconds(std::clamp(_originSeconds / s * s + x * s, 0, kLastSecond));
+    return timeOfSeconds(std::clamp(columnStart(columnsOf(_originSeconds) + x), 0, kLastSecond));
 }
 
 int32_t TimeTable::xOfTime(const Time& time) const {
-    return (time.secondsOfDay() - _originSeconds) / secondsPerPixel();
+    return columnsOf(time.secondsOfDay() - _originSeconds);
 }
 
 bool TimeTable::dayFits() const {
@@ -426,12 +451,12 @@ void TimeTable::setZoom(int32_t level) {
     if (dayFits()) {
         _originSeconds = 0;
     } else if (keepColumn) {
-        setOriginSeconds(cursor.secondsOfDay() - column * secondsPerPixel());
+        setOriginSeconds(cursor.secondsOfDay() - secondsOf(column));
     }
     if (_originSeconds != 0) {
         const int32_t end = xOfTime(Time(23, 59, 59, 0));
         if (end < width) {
-            setOriginSeconds(_originSeconds - (width - end) * secondsPerPixel());
+            setOriginSeconds(_originSeconds - secondsOf(width - end));
         }
     }
     if (_zoomOut) {
@@ -449,7 +474,7 @@ void TimeTable::updateScrollBar() {
     info.nMin = 0;
     info.nMax = dayWidth();
     info.nPage = static_cast<uint32_t>(_zoomLevel == 0 ? width + 1 : width);
-    info.nPos = _originSeconds / secondsPerPixel();
+    info.nPos = columnsOf(_originSeconds);
     setScrollInfo(*this, SB_HORZ, info);
     if (_scrollBar) {
         _scrollBar->updateThumb(true);
@@ -458,13 +483,8 @@ void TimeTable::updateScrollBar() {
 }
 
 bool TimeTable::isOutsideData(int32_t x, int32_t y) const {
-    const int32_t width = getClientRect().width();
-    const int32_t p = pixelsPerHour();
-    const int32_t intoHour = _originSeconds % 3600;
-    int32_t end = intoHour == 0 ? 0 : (3600 - intoHour) / secondsPerPixel();
-    for (int32_t hour = (_originSeconds + 3599) / 3600; end < width && hour < 24; ++hour) {
-        end += p;
-    }
+    // The data end at 24:00 or at the right edge, whichever comes first.
+    const int32_t end = std::min(getClientRect().width(), columnsOf(kSecondsPerDay - _originSeconds));
     const int32_t h = headerHeight();
     return x < 0 || x >= end || y < h || y >= h + kBandHeight + kCameras * kRowHeight;
 }
@@ -517,7 +537,7 @@ void TimeTable::onScroll(uint16_t request, uint16_t position) {
     getScrollInfo(*this, SB_HORZ, info);
     const int32_t page = static_cast<int32_t>(info.nPage);
     const int32_t last = std::max(0, info.nMax - page + 1);
-    const int32_t current = _originSeconds / secondsPerPixel();
+    const int32_t current = columnsOf(_originSeconds);
     int32_t step = 0;
     switch (request) {
     case SB_LINELEFT:
@@ -542,7 +562,7 @@ void TimeTable::onScroll(uint16_t request, uint16_t position) {
     if (target == 0) {
         _originSeconds = 0;
     } else if (target != current) {
-        setOriginSeconds(_originSeconds + (target - current) * secondsPerPixel());
+        setOriginSeconds(_originSeconds + secondsOf(target - current));
     }
     updateScrollBar();
     invalidate(true);
@@ -563,7 +583,8 @@ void TimeTable::placeControls() {
 void TimeTable::onSize(int32_t width) {
     _width = width;
     placeControls();
-    updateScrollBar();
+    // A new width can change the seconds per pixel: the origin is placed again as by a zoom.
+    setZoom(_zoomLevel);
 }
 
 void TimeTable::paint(CDC* dc) {
@@ -588,15 +609,38 @@ void TimeTable::paintBackground(CDC& dc, int32_t) {
     drawStateImage(dc, middle, CRect(CPoint(leftWidth, 0), CSize(_width - leftWidth - rightWidth, h)));
     drawStateImage(dc, right, CRect(CPoint(_width - rightWidth, 0), CSize(rightWidth, h)));
     const Font* font = FontFactory::getInstance()->getFont(4);
-    for (int32_t hour = (_originSeconds + 3599) / 3600; hour < 24; ++hour) {
-        const int32_t x = xOfTime(Time(hour, 0, 0, 0));
+    for (const HeaderLabel& label : headerLabels()) {
+        const int32_t width = label.text.size() > 2 ? kTimeLabelWidth : kHourLabelWidth;
+        drawControlText(dc, label.text, CRect(CPoint(label.x, 0), CSize(width, kLabelHeight)), themeColor(216), font,
+                        0, 1);
+    }
+}
+
+std::vector<TimeTable::HeaderLabel> TimeTable::headerLabels() const {
+    int32_t step = 3600;
+    if (pixelsPerHour() >= 2 * kTimeLabelSpacing) {
+        for (const int32_t minutes : kLabelMinutes) {
+            if (columnsOf(minutes * 60) >= kTimeLabelSpacing) {
+                step = minutes * 60;
+                break;
+            }
+        }
+    }
+    std::vector<HeaderLabel> labels;
+    for (int32_t at = (_originSeconds + step - 1) / step * step; at < kSecondsPerDay; at += step) {
+        const int32_t x = xOfTime(timeOfSeconds(at));
         if (x >= _width) {
             break;
         }
         wchar_t text[8];
-        swprintf(text, 8, L"%02d", hour);
-        drawControlText(dc, text, CRect(CPoint(x, 0), CSize(20, kLabelHeight)), themeColor(216), font, 0, 1);
+        if (step == 3600) {
+            swprintf(text, 8, L"%02d", at / 3600);
+        } else {
+            swprintf(text, 8, L"%02d:%02d", at / 3600, at / 60 % 60);
+        }
+        labels.push_back({x, text});
     }
+    return labels;
 }
 
 void TimeTable::paintGrid(CDC& dc, int32_t height) {
@@ -615,7 +659,7 @@ void TimeTable::paintGrid(CDC& dc, int32_t height) {
         painter.drawLine(0, y, _width, y);
     }
     for (int32_t hour = (_originSeconds + 3599) / 3600; hour <= 24; ++hour) {
-        const int32_t x = (hour * 3600 - _originSeconds) / secondsPerPixel();
+        const int32_t x = columnsOf(hour * 3600 - _originSeconds);
         if (x > _width) {
             break;
         }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "basekit/Interval.h"
@@ -78,8 +79,18 @@ public:
     bool isOutsideData(int32_t x, int32_t y) const;
 
     int32_t getZoomLevel() const { return _zoomLevel; }
-    int32_t secondsPerPixel() const { return secondsPerPixel(_zoomLevel); }
-    int32_t secondsPerPixel(int32_t level) const;
+    // Columns of an hour at the level: its seconds per pixel, or as many whole columns as let the day fill
+    // the width when that is more, so that the day leaves no part of the table empty and every hour begins
+    // on a column.
+    int32_t pixelsPerHour() const { return pixelsPerHour(_zoomLevel); }
+    int32_t pixelsPerHour(int32_t level) const;
+    // The header's labels, by column: the hours ("14"), or the hours and minutes ("14:30") at the zooms
+    // whose hours are wide enough for times between them.
+    struct HeaderLabel {
+        int32_t x;
+        std::wstring text;
+    };
+    std::vector<HeaderLabel> headerLabels() const;
     Time getOrigin() const;
     int32_t headerHeight() const;
     const std::map<int32_t, std::vector<Interval>>& rows() const { return _rows; }
@@ -105,8 +116,12 @@ private:
     void onSize(int32_t width);
     void placeControls();
     int32_t scrollBarWidth() const;
-    int32_t pixelsPerHour() const { return 3600 / secondsPerPixel(); }
-    int32_t dayWidth() const { return 24 * pixelsPerHour(); }
+    // The columns of a whole day; the columns of a span of seconds (truncated toward zero), the seconds of a
+    // number of columns (rounded down) and the first second of a column of the day.
+    int32_t dayWidth() const;
+    int32_t columnsOf(int32_t seconds) const;
+    int32_t secondsOf(int32_t columns) const;
+    int32_t columnStart(int32_t column) const;
     void setOriginSeconds(int32_t seconds);
     void paintBackground(CDC& dc, int32_t height);
     void paintGrid(CDC& dc, int32_t height);

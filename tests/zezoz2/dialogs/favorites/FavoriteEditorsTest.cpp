@@ -286,3 +286,16 @@ TEST_F(FavoriteEditorsTest, TheEditorIsPicturedInEnglishAndKorean) {
         });
     }
 }
+
+TEST_F(FavoriteEditorsTest, TheLabelsStandInOneColumn) {
+    Favorite favorite;
+    run(favorite, true, [&](E& dialog, QWidget* window) {
+        const CRect name = dialog.childRect(*dialog.getDlgItem(E::kNameLabel));
+        for (const uint32_t label : {E::kDescriptionLabel, E::kLayoutLabel, E::kGroupLabel}) {
+            const CRect place = dialog.childRect(*dialog.getDlgItem(label));
+            EXPECT_EQ(place.left, name.left) << label;
+            EXPECT_EQ(place.width(), name.width()) << label;
+        }
+        DialogOperator::click(window, IDCANCEL);
+    });
+}

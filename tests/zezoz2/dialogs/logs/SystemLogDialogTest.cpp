@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "fixtures/SettingsWindowFixture.h"
+#include "support/UserFolders.h"
 #include "appdata/SystemLogger.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/ListCtrl.h"
@@ -299,3 +300,15 @@ TEST_F(SystemLogDialogTest, AFullPageInEnglishAndKorean) {
     }
 }
 } // namespace
+
+TEST_F(SystemLogDialogTest, TheExportStartsInTheDocumentsFolder) {
+    UserFolders home;
+    std::string openedIn;
+    SystemLogDialog dialog;
+    runWith(dialog, [&] {
+        cancelFiles(openedIn);
+        click(dialog, SystemLogDialog::kExportButton);
+        dialog.endDialog(IDOK);
+    });
+    EXPECT_EQ(openedIn, home.path("Dokumente"));
+}

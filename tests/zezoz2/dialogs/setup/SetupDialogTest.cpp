@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fixtures/SettingsWindowFixture.h"
+#include "support/UserFolders.h"
 #include "appdata/AppDataFile.h"
 #include "appdata/FavoriteContainer.h"
 #include "appdata/SequenceContainer.h"
@@ -420,3 +421,18 @@ TEST_F(SetupDialogTest, OnTwoMonitorsEveryChoiceIsOffered) {
     EXPECT_EQ(storedValue(kSetupSecondaryMonitor), "3\n");
 }
 } // namespace
+
+TEST_F(SetupDialogTest, SettingsFilesAreSavedAndLoadedFromTheDocumentsFolder) {
+    UserFolders home;
+    std::string saveFolder, loadFolder;
+    SetupDialog dialog(_folder.path());
+    runWith(dialog, [&] {
+        cancelFiles(saveFolder);
+        click(dialog, SetupDialog::kSaveButton);
+        cancelFiles(loadFolder);
+        click(dialog, SetupDialog::kLoadButton);
+        dialog.endDialog(IDCANCEL);
+    });
+    EXPECT_EQ(saveFolder, home.path("Dokumente"));
+    EXPECT_EQ(loadFolder, home.path("Dokumente"));
+}

@@ -1,8 +1,10 @@
 // The backup dialogs: their templates and texts, the pickers' pictures, the validity rule that enables
 // Start, the camera choices and their mask texts, the password of a storage backup and the refused target.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTimeEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -22,6 +24,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
+#include "support/UserFolders.h"
 #include "uikit/AppConstants.h"
 #include "zezoz2/panels/backup/BackupTarget.h"
 #include "zezoz2/panels/backup/CameraMaskText.h"
@@ -382,5 +385,48 @@ TEST_F(BackupDialogsTest, PicturesOfTheFourDialogsInBothLanguages) {
         SaveEXEDialog exe(16, kReference, _parent);
         whenShown<SaveEXEDialog>([&](SaveEXEDialog& open) { picture(open, "backup_exe"); });
         exe.doModal();
+    }
+}
+
+TEST_F(BackupDialogsTest, TheTargetIsChosenFromTheVideosFolderAndThenFromTheLastOne) {
+    UserFolders home;
+    const std::string target = home.path("Filme/night/first.mp4");
+    std::filesystem::create_directories(home.path("Filme/night"));
+    _driver.chooseFile(target);
+    _driver.chooseFile("");
+    SaveMP4Dialog dialog(4, kReference, _parent);
+    whenShown<SaveMP4Dialog>([&](SaveMP4Dialog& open) {
+        click(open, SaveBackupDialog::kBrowseButton);
+        click(open, SaveBackupDialog::kBrowseButton);
+        sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+    });
+    dialog.doModal();
+    EXPECT_EQ(_driver.fileFolders(), (std::vector<std::string>{home.path("Filme"), home.path("Filme/night")}));
+}
+
+TEST_F(BackupDialogsTest, SixteenCamerasFitUnderTheCameraButtonAndSixtyFourNeedOnlyTheVerticalBar) {
+    for (const auto& [cameras, scrolls] : {std::pair{16u, false}, std::pair{64u, true}}) {
+        SCOPED_TRACE(cameras);
+        SaveVazavaDialog dialog(cameras, kReference, _parent);
+        whenShown<SaveVazavaDialog>([&, cameras = cameras, scrolls = scrolls](SaveVazavaDialog& open) {
+            click(open, SaveBackupDialog::kCameraButton);
+            QApplication::processEvents();
+            CListCtrl& list = open.selector().list();
+            auto* view = qobject_cast<QAbstractScrollArea*>(list.widget());
+            ASSERT_NE(view, nullptr);
+            EXPECT_FALSE(view->horizontalScrollBar()->isVisible());
+            EXPECT_EQ(view->verticalScrollBar()->isVisible(), scrolls);
+            if (!scrolls) {
+                const QRect shown = view->viewport()->geometry();
+                for (int item = 0; item <= static_cast<int>(cameras); ++item) {
+                    const CRect place = list.getItemRect(item);
+                    EXPECT_TRUE(shown.contains(QRect(place.left, place.top, place.width(), place.height())))
+                        << "item " << item << " is cut";
+                }
+            }
+            png(open.selector(), "backup_selector_" + std::to_string(cameras));
+            sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+        });
+        dialog.doModal();
     }
 }

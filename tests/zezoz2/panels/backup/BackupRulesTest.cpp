@@ -93,4 +93,25 @@ TEST(BackupRulesTest, EachResultHasItsTexts) {
         }
     }
 }
+
+TEST(BackupRulesTest, ASectionSpansItsIntervalsWithinTheBackupsInterval) {
+    const auto at = [](int hour, int minute) { return DateTime(2024, 3, 5, hour, minute, 0, 0); };
+    const std::map<uint32_t, std::vector<Interval>> sections = {
+        {1, {Interval(at(9, 0), at(10, 30))}},
+        // Two pieces inside; one after the backup.
+        {2, {Interval(at(11, 0), at(11, 20)), Interval(at(12, 0), at(12, 40)), Interval(at(15, 0), at(16, 0))}},
+        // Before the backup only.
+        {3, {Interval(at(8, 0), at(9, 30))}},
+        // Across its end.
+        {7, {Interval(at(13, 50), at(14, 30))}},
+    };
+    const std::map<int32_t, Interval> spans = sectionSpans(sections, Interval(at(10, 0), at(14, 0)));
+    const std::map<int32_t, Interval> expected = {
+        {1, Interval(at(10, 0), at(10, 30))},
+        {2, Interval(at(11, 0), at(12, 40))},
+        {7, Interval(at(13, 50), at(14, 0))},
+    };
+    EXPECT_EQ(spans, expected);
+    EXPECT_TRUE(sectionSpans({}, Interval(at(10, 0), at(14, 0))).empty());
+}
 } // namespace

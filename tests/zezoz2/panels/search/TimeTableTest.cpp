@@ -106,8 +106,9 @@ TEST_F(TimeTableTest, OverlapsAreWhereTwoSectionsCoverOneCamera) {
 }
 
 TEST_F(TimeTableTest, ClicksNotifyOnlyOnRecordedDataCells) {
-    TimeTable& table = make(600);
-    // Camera 16 and the band from 12:00 to 13:00 (columns 240 to 260 at 180 s a pixel).
+    // A width whose day, drawn in whole columns an hour, ends a few columns short of the right edge.
+    TimeTable& table = make(770);
+    // Camera 16 and the band from 12:00 to 13:00.
     table.setTimeSlices({slice(4, at(12, 0, 0), at(13, 0, 0), 0x8000)});
     struct Case {
         int x, y;
@@ -115,9 +116,14 @@ TEST_F(TimeTableTest, ClicksNotifyOnlyOnRecordedDataCells) {
         int camera;
     };
     const int h = table.headerHeight();
-    for (const Case& c : {Case{250, h - 1, false, 0}, Case{250, h + 3, true, -1}, Case{250, rowY(15), true, 15},
-                          Case{250, rowY(14), false, 0}, Case{250, h + 229, false, 0}, Case{230, rowY(15), false, 0},
-                          Case{500, h + 3, false, 0}}) {
+    const int recorded = table.xOfTime(Time(12, 30, 0, 0));
+    const int before = table.xOfTime(Time(11, 30, 0, 0));
+    const int dayEnd = 24 * table.pixelsPerHour();
+    ASSERT_LT(dayEnd, 770);
+    for (const Case& c : {Case{recorded, h - 1, false, 0}, Case{recorded, h + 3, true, -1},
+                          Case{recorded, rowY(15), true, 15}, Case{recorded, rowY(14), false, 0},
+                          Case{recorded, h + 229, false, 0}, Case{before, rowY(15), false, 0},
+                          Case{dayEnd + 1, h + 3, false, 0}}) {
         _owner.records.clear();
         mouseClick(table, QPoint(c.x, c.y));
         pump();
@@ -126,11 +132,11 @@ TEST_F(TimeTableTest, ClicksNotifyOnlyOnRecordedDataCells) {
             EXPECT_EQ(_owner.records[0].hdr.code, TimeTable::kClicked);
             EXPECT_EQ(_owner.records[0].action, TimeTable::kActionClick);
             EXPECT_EQ(_owner.records[0].camera, c.camera);
-            EXPECT_EQ(_owner.records[0].time, Time(12, 30, 0, 0));
+            EXPECT_EQ(_owner.records[0].time, table.timeAtX(recorded));
         }
     }
-    EXPECT_TRUE(table.isOutsideData(480, h + 3)) << "right of 24:00";
-    EXPECT_FALSE(table.isOutsideData(479, h + 3));
+    EXPECT_TRUE(table.isOutsideData(dayEnd, h + 3)) << "right of 24:00";
+    EXPECT_FALSE(table.isOutsideData(dayEnd - 1, h + 3));
 }
 
 TEST_F(TimeTableTest, FirstLastAndGoToSelectOnlyRecordedTimes) {
@@ -234,7 +240,7 @@ TEST_F(TimeTableTest, ScrollingStopsAtBothEnds) {
 
 TEST_F(TimeTableTest, TheBirchEditionShowsTheDayAtTwoMinutesAPixel) {
     TimeTable& table = make(720, "BIRCH");
-    EXPECT_EQ(table.secondsPerPixel(), 120);
+    EXPECT_EQ(table.pixelsPerHour(), 30);
     EXPECT_FALSE(table.scrollBar()->isWindowEnabled());
 }
 
@@ -275,5 +281,79 @@ TEST_F(TimeTableTest, APictureDrawnAtAViewportOriginIsTheSamePictureMoved) {
         within.setViewportOrg(CPoint(30, 40));
         table.paint(&within);
         EXPECT_EQ(within.image().copy(30, 40, 480, 268), alone.image()) << "zoom " << zoom;
+    }
+}
+
+TEST_F(TimeTableTest, TheDayFillsTheWidthAtEveryZoomAfterAResize) {
+    for (const int32_t width : {480, 770, 1000}) {
+        // Made at the panel's first width, then stretched as the panel is.
+        TimeTable& table = make(480);
+        table.moveWindow(CRect(0, 0, width, 268));
+        const int h = table.headerHeight();
+        // Columns of data from the left edge on.
+        const auto dataColumns = [&] {
+            int32_t end = 0;
+            while (end < width && !table.isOutsideData(end, h + 3)) ++end;
+            return end;
+        };
+        int32_t coarser = 0;
+        for (int32_t level = 0; level < TimeTable::kLevels; ++level) {
+            SCOPED_TRACE(testing::Message() << "width " << width << ", level " << level);
+            table.setZoom(level);
+            const int32_t hour = table.pixelsPerHour();
+            EXPECT_GE(hour, coarser) << "a deeper zoom never shows more of the day";
+            coarser = hour;
+            const bool dayFits = 24 * hour <= width;
+            EXPECT_EQ(table.scrollBar()->isWindowEnabled(), !dayFits);
+            // A day that fits leaves less than a column an hour free at the right.
+            EXPECT_GT(dataColumns(), width - 24);
+            EXPECT_EQ(table.xOfTime(Time(14, 0, 0, 0)), 14 * hour) << "the hours begin on columns";
+            if (!dayFits) {
+                scroll(SB_THUMBTRACK, static_cast<uint16_t>(24 * hour));
+                // The scroll range ends one column past the day.
+                EXPECT_GE(dataColumns(), width - 1) << "scrolled to the day's end";
+                EXPECT_EQ(table.timeAtX(width - 1).getHour(), 23);
+                scroll(SB_THUMBTRACK, 0);
+            }
+        }
+    }
+}
+
+TEST_F(TimeTableTest, TheHeaderNamesTheHoursAndTheMinutesWhereTheZoomShowsThem) {
+    struct Case {
+        int32_t level;
+        uint16_t position;
+        std::vector<std::pair<int32_t, std::wstring>> first;
+        size_t count;
+    };
+    const Case cases[] = {
+        {0, 0, {{0, L"00"}, {32, L"01"}, {64, L"02"}}, 24},
+        {1, 0, {{0, L"00"}, {60, L"01"}, {120, L"02"}}, 13},
+        {2, 0, {{0, L"00:00"}, {60, L"00:30"}, {120, L"01:00"}}, 13},
+        {3, 0, {{0, L"00:00"}, {60, L"00:10"}, {120, L"00:20"}}, 13},
+        // From 14:02:30: the first label at 14:05.
+        {4, 10110, {{30, L"14:05"}, {90, L"14:10"}, {150, L"14:15"}}, 13},
+    };
+    for (int32_t language : {kEnglish, kKorean}) {
+        TimeTable& table = make(770, "DIVEZ11", language);
+        EXPECT_EQ(table.childRect(*table.zoomInButton()).right, 770) << "the zoom buttons at the right end";
+        table.setTimeSlices({slice(1, at(2, 0, 0), at(9, 0, 0), 0x7), slice(2, at(6, 0, 0), at(23, 59, 59), 0x3),
+                             slice(3, at(13, 30, 0), at(14, 30, 0), 0x9)});
+        table.cursor = Time(14, 10, 0, 0);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "level " << c.level);
+            table.setZoom(c.level);
+            scroll(SB_THUMBTRACK, c.position);
+            const std::vector<TimeTable::HeaderLabel> labels = table.headerLabels();
+            ASSERT_EQ(labels.size(), c.count);
+            for (size_t i = 0; i < c.first.size(); ++i) {
+                EXPECT_EQ(labels[i].x, c.first[i].first) << i;
+                EXPECT_EQ(labels[i].text, c.first[i].second) << i;
+            }
+            if (c.level == 0 || c.level == 4) {
+                const std::string suffix = language == kEnglish ? "en" : "ko";
+                png(table, "time_table_770_zoom" + std::to_string(c.level) + "_" + suffix);
+            }
+        }
     }
 }
