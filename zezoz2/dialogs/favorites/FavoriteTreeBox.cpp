@@ -1,18 +1,11 @@
 #include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
 
-#include <QCursor>
-
-#include <unordered_map>
-
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/FavoriteContainer.h"
 #include "appdata/GroupContainer.h"
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
-#include "platform/ui/DragSource.h"
-#include "platform/ui/Menu.h"
-#include "uikit/DialogSupport.h"
 
 using namespace platform::ui;
 
@@ -57,14 +50,7 @@ void FavoriteTreeBox::reload() {
     MutexLock favoriteLock(favorites.mutex());
     MutexLock lock(_lock);
     clearItems();
-    std::unordered_map<std::string, HTREEITEM> groups;
-    if (edition().usesFavoriteGroups()) {
-        for (const auto& [id, group] : table.records()) {
-            const HTREEITEM item = insertNode(wide(group->getName()), kGroupImage, TVI_ROOT, TVI_SORT,
-                                              SiteTreeNode{SiteTreeNode::kGroup, id, -1});
-            groups.emplace(idText(id), item);
-        }
-    }
+    const auto groups = insertGroupItems(Group::kFavoriteGroup);
     for (const auto& [id, favorite] : favorites.records()) {
         const auto found = groups.find(idText(favorite->getGroupId()));
         insertNode(wide(favorite->getName()), kFavoriteImage, found != groups.end() ? found->second : TVI_ROOT,
@@ -116,17 +102,7 @@ void FavoriteTreeBox::onFavoriteUpdated(const Favorite& favorite) {
         TreeChange change(*this);
         const HTREEITEM oldParent = getParentItem(item);
         const HTREEITEM group = findGroupItem(favorite.getGroupId());
-        bool move = false;
-        if (group) {
-            move = true;
-            for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
-                const SiteTreeNode* node = nodeOf(child);
-                move = move && !(node && node->id == favorite.getId());
-            }
-        } else {
-            move = oldParent != 0;
-        }
-        if (move) {
+        if (joinsOtherGroup(item, group, favorite.getId())) {
             freeNode(item);
             deleteItem(item);
             target = insertNode(wide(favorite.getName()), kFavoriteImage, group ? group : TVI_ROOT, TVI_SORT,
@@ -149,27 +125,21 @@ void FavoriteTreeBox::onFavoriteUpdated(const Favorite& favorite) {
 }
 
 void FavoriteTreeBox::onFavoriteRemoved(const Favorite& favorite) {
-    const HTREEITEM item = findFavoriteItem(favorite.getId());
-    if (!item) {
-        return;
-    }
-    MutexLock lock(_lock);
-    const HTREEITEM parent = getParentItem(item);
-    deleteChildren(item);
-    freeNode(item);
-    deleteItem(item);
-    applyGroupImage(parent);
+    removeMemberItem(kFavorite, favorite.getId());
 }
 
 void FavoriteTreeBox::onGroupAdded(const Group& group) {
-    TreeChange change(*this);
-    if (!edition().usesFavoriteGroups()) {
-        return;
+    if (hasGroups()) {
+        insertGroupItem(group, TVI_SORT);
     }
-    if (const HTREEITEM item = insertNode(wide(group.getName()), kGroupImage, TVI_ROOT, TVI_SORT,
-                                          SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
-        change.select(item);
-    }
+}
+
+bool FavoriteTreeBox::hasGroups() const {
+    return edition().usesFavoriteGroups();
+}
+
+GroupedTreeBox::MenuState FavoriteTreeBox::menuStateOf(bool connected) const {
+    return favoriteMenuState(connected, Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
 }
 
 bool FavoriteTreeBox::storedFavorite(const SiteTreeNode& node, Favorite& copy) const {
@@ -181,36 +151,6 @@ bool FavoriteTreeBox::storedFavorite(const SiteTreeNode& node, Favorite& copy) c
     }
     copy = *found;
     return true;
-}
-
-void FavoriteTreeBox::showContextMenu(CPoint screenPoint) {
-    if (screenPoint.x == -1 && screenPoint.y == -1) {
-        const QPoint cursor = QCursor::pos();
-        screenPoint = CPoint(cursor.x(), cursor.y());
-    }
-    const HTREEITEM item = hitTest(screenToClient(screenPoint));
-    const SiteTreeNode* node = nodeOf(item);
-    if (!node) {
-        return;
-    }
-    selectItem(item);
-    const bool favorite = node->kind == kFavorite;
-    const MenuState state = favoriteMenuState(imageOf(item) == kConnectedImage,
-                                              Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
-    CMenu menu;
-    menu.createPopupMenu();
-    if (favorite) {
-        menu.appendMenu(MF_STRING | (state.connectGreyed ? MF_GRAYED : 0), kConnectCommand, languageText("IDS_CONNECT"));
-        menu.appendMenu(MF_SEPARATOR);
-    }
-    const uint32_t editFlags = MF_STRING | (state.editGreyed ? MF_GRAYED : 0);
-    menu.appendMenu(editFlags, kEditCommand, languageText("IDS_EDIT"));
-    menu.appendMenu(editFlags, kRemoveCommand, languageText("IDS_REMOVE"));
-    const int command = menu.trackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, screenPoint.x,
-                                            screenPoint.y, this);
-    if (command > 0) {
-        runMenuCommand(item, static_cast<uint32_t>(command));
-    }
 }
 
 void FavoriteTreeBox::runMenuCommand(HTREEITEM item, uint32_t command) {
@@ -241,23 +181,6 @@ std::vector<uint8_t> FavoriteTreeBox::dragBlock(HTREEITEM item) const {
         return {};
     }
     return dragBytes(dragged);
-}
-
-void FavoriteTreeBox::beginDrag(CPoint point) {
-    const HTREEITEM item = getSelectedItem();
-    if (!isFavoriteItem(item)) {
-        return;
-    }
-    if (edition().isDragDroppable()) {
-        const std::vector<uint8_t> block = dragBlock(item);
-        if (!block.empty()) {
-            doDragDrop(*this, ConnectionItem::kMimeType, block, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-        }
-        return;
-    }
-    if (edition().usesFavoriteGroups()) {
-        startInternalDrag(item, point);
-    }
 }
 
 void FavoriteTreeBox::moveToGroup(const SiteTreeNode& member, const UniqueID& group) {

@@ -52,13 +52,9 @@ public:
 
     void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
 
-    // The context menu's command on an item, as if chosen.
-    void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command);
-    // The drag of the selected item (TVN_BEGINDRAG) from a point of the client area.
-    void beginDrag(platform::ui::CPoint point);
-    // What a drag of the item carries to the viewer: the favorite in the suite's drag format; empty for a
-    // group item or a favorite that is gone.
-    std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
+    void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command) override;
+    // The favorite in the suite's drag format.
+    std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const override;
 
 private:
     // A copy of the stored favorite of the item; false when it is gone.
@@ -69,9 +65,10 @@ private:
     void onFavoriteRemoved(const Favorite& favorite);
     void onGroupAdded(const Group& group) override;
 
+    bool hasGroups() const override;
+    MenuState menuStateOf(bool connected) const override;
     bool showsConnected(int32_t image) const override { return image == kConnectedImage; }
     void moveToGroup(const SiteTreeNode& member, const UniqueID& group) override;
-    void showContextMenu(platform::ui::CPoint screenPoint) override;
 
     Host& _host;
 };

@@ -1,10 +1,18 @@
 #include "zezoz2/dialogs/sites/GroupedTreeBox.h"
 
+#include <QCursor>
+
+#include "appdata/Authorizer.h"
 #include "appdata/ConnectionItem.h"
 #include "appdata/Group.h"
 #include "appdata/GroupContainer.h"
+#include "appdata/RecordText.h"
 #include "basekit/Buffer.h"
+#include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
+#include "platform/ui/DragSource.h"
+#include "platform/ui/Menu.h"
+#include "uikit/DialogSupport.h"
 #include "uikit/ScrollBar.h"
 
 using namespace platform::ui;
@@ -110,6 +118,105 @@ void GroupedTreeBox::applyGroupImage(HTREEITEM group) {
     }
     const int32_t image = kGroupImage + (connected ? kConnectedStep : 0) + (isExpanded(group) ? 1 : 0);
     setItemImage(group, image, image);
+}
+
+std::unordered_map<std::string, HTREEITEM> GroupedTreeBox::insertGroupItems(int32_t groupKind) {
+    std::unordered_map<std::string, HTREEITEM> groups;
+    if (!hasGroups()) {
+        return groups;
+    }
+    for (const auto& [id, group] : GroupContainer::getInstance(groupKind)->records()) {
+        const HTREEITEM item = insertNode(platform::sys::ansiToWide(group->getName()), kGroupImage, TVI_ROOT,
+                                          TVI_SORT, SiteTreeNode{SiteTreeNode::kGroup, id, -1});
+        groups.emplace(idText(id), item);
+    }
+    return groups;
+}
+
+void GroupedTreeBox::insertGroupItem(const Group& group, HTREEITEM after) {
+    TreeChange change(*this);
+    if (const HTREEITEM item = insertNode(platform::sys::ansiToWide(group.getName()), kGroupImage, TVI_ROOT, after,
+                                          SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
+        change.select(item);
+    }
+}
+
+bool GroupedTreeBox::joinsOtherGroup(HTREEITEM item, HTREEITEM group, const UniqueID& id) {
+    if (!group) {
+        return getParentItem(item) != 0;
+    }
+    for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
+        const SiteTreeNode* node = nodeOf(child);
+        if (node && node->id == id) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool GroupedTreeBox::removeMemberItem(int32_t kind, const UniqueID& id) {
+    const HTREEITEM item = findItem(kind, id);
+    if (!item) {
+        return false;
+    }
+    MutexLock lock(_lock);
+    const HTREEITEM parent = getParentItem(item);
+    deleteChildren(item);
+    freeNode(item);
+    deleteItem(item);
+    applyGroupImage(parent);
+    return true;
+}
+
+void GroupedTreeBox::showContextMenu(CPoint screenPoint) {
+    if (screenPoint.x == -1 && screenPoint.y == -1) {
+        const QPoint cursor = QCursor::pos();
+        screenPoint = CPoint(cursor.x(), cursor.y());
+    }
+    const HTREEITEM item = hitTest(screenToClient(screenPoint));
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node) {
+        return;
+    }
+    selectItem(item);
+    if (node->kind == SiteTreeNode::kCamera) {
+        return;
+    }
+    const bool member = node->kind == SiteTreeNode::kSite;
+    const MenuState state = menuStateOf(member && showsConnected(imageOf(item)));
+    CMenu menu;
+    menu.createPopupMenu();
+    if (member) {
+        menu.appendMenu(MF_STRING | (state.connectGreyed ? MF_GRAYED : 0), kConnectCommand, languageText("IDS_CONNECT"));
+        menu.appendMenu(MF_SEPARATOR);
+    }
+    const uint32_t editFlags = MF_STRING | (state.editGreyed ? MF_GRAYED : 0);
+    menu.appendMenu(editFlags, kEditCommand, languageText("IDS_EDIT"));
+    menu.appendMenu(editFlags, kRemoveCommand, languageText("IDS_REMOVE"));
+    const int command = menu.trackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, screenPoint.x,
+                                            screenPoint.y, this);
+    if (command > 0) {
+        runMenuCommand(item, static_cast<uint32_t>(command));
+    }
+}
+
+void GroupedTreeBox::beginDrag(CPoint point) {
+    const HTREEITEM item = getSelectedItem();
+    const SiteTreeNode* node = nodeOf(item);
+    if (!node || node->kind == SiteTreeNode::kGroup) {
+        return;
+    }
+    const std::vector<uint8_t> block = dragBlock(item);
+    if (block.empty()) {
+        return; // the member is gone
+    }
+    if (OemIdentifier::getInstance()->getOem()->isDragDroppable()) {
+        doDragDrop(*this, ConnectionItem::kMimeType, block, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
+        return;
+    }
+    if (hasGroups() && node->kind == SiteTreeNode::kSite) {
+        startInternalDrag(item, point);
+    }
 }
 
 void GroupedTreeBox::onGroupUpdated(const Group& group) {

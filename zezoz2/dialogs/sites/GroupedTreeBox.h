@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "appdata/IDatabaseListener.h"
@@ -67,6 +68,14 @@ public:
     bool selectedGroup(UniqueID& group) const;
     // A right click (NM_RCLICK): the context menu at the place of the click.
     void onRightClick();
+    // The context menu's command on an item, as if chosen.
+    virtual void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command) = 0;
+    // What a drag of the item carries to the viewer in the suite's drag format; empty for a group item or a
+    // member that is gone.
+    virtual std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const = 0;
+    // The drag of the selected item (TVN_BEGINDRAG) from a point of the client area: a member to the viewer
+    // in editions that drag and drop, else into another group of the tree when the tree has groups.
+    void beginDrag(platform::ui::CPoint point);
 
     platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
                                      platform::ui::LPARAM lParam) override;
@@ -78,6 +87,20 @@ protected:
                   int32_t groupKind);
     // A group added to the group table.
     virtual void onGroupAdded(const Group& group) = 0;
+    // Whether the edition shows the kind's groups.
+    virtual bool hasGroups() const = 0;
+    // The greying of the menu's entries for a member shown connected or not (false for a group).
+    virtual MenuState menuStateOf(bool connected) const = 0;
+
+    // The items of the table's groups, sorted at the top, by the group's id text.
+    std::unordered_map<std::string, platform::ui::HTREEITEM> insertGroupItems(int32_t groupKind);
+    // A group's item added after the given one and selected.
+    void insertGroupItem(const Group& group, platform::ui::HTREEITEM after);
+    // Whether a member's item leaves its place for the group's item (0: the top level): not when it is
+    // already one of the group's children.
+    bool joinsOtherGroup(platform::ui::HTREEITEM item, platform::ui::HTREEITEM group, const UniqueID& id);
+    // Removes the member's item and its children; its group's image follows. False when there is none.
+    bool removeMemberItem(int32_t kind, const UniqueID& id);
 
     platform::ui::HTREEITEM insertNode(const std::wstring& text, int32_t image, platform::ui::HTREEITEM parent,
                                        platform::ui::HTREEITEM after, const SiteTreeNode& node);
@@ -102,7 +125,9 @@ protected:
     virtual bool showsConnected(int32_t image) const = 0;
     // The dropped member joins the group (an id naming no group: none); false when the member is gone.
     virtual void moveToGroup(const SiteTreeNode& member, const UniqueID& group) = 0;
-    virtual void showContextMenu(platform::ui::CPoint screenPoint) = 0;
+    // The menu of the item at the screen point (-1, -1: the cursor's place): Connect for a member, then
+    // Edit and Remove; nothing for a camera.
+    void showContextMenu(platform::ui::CPoint screenPoint);
 
     // One change of the tree: the members' table lock (while listening), then the tree lock. A deleted
     // item can move the selection, which the parent answers by reading the tables; the selection the change

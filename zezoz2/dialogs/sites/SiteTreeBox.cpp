@@ -1,7 +1,5 @@
 #include "zezoz2/dialogs/sites/SiteTreeBox.h"
 
-#include <QCursor>
-
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
@@ -12,9 +10,6 @@
 #include "appdata/SiteContainer.h"
 #include "oem/OemIdentifier.h"
 #include "platform/sys/CodePage.h"
-#include "platform/ui/DragSource.h"
-#include "platform/ui/Menu.h"
-#include "uikit/DialogSupport.h"
 
 using namespace platform::ui;
 
@@ -41,12 +36,6 @@ int32_t cameraCountOf(const Site& site) {
 
 GroupContainer& siteGroups() {
     return *GroupContainer::getInstance(Group::kSiteGroup);
-}
-
-bool siteExists(const UniqueID& id) {
-    SiteContainer& sites = *SiteContainer::getInstance();
-    MutexLock lock(sites.mutex());
-    return sites.find(id) != nullptr;
 }
 
 } // namespace
@@ -104,14 +93,7 @@ void SiteTreeBox::reload() {
 
 void SiteTreeBox::reloadAll() {
     clearItems();
-    std::unordered_map<std::string, HTREEITEM> groups;
-    if (edition().hasSiteGroups()) {
-        for (const auto& [id, group] : siteGroups().records()) {
-            const HTREEITEM item = insertNode(wide(group->getName()), kGroupImage, TVI_ROOT, TVI_SORT,
-                                              SiteTreeNode{SiteTreeNode::kGroup, id, -1});
-            groups.emplace(idText(id), item);
-        }
-    }
+    const auto groups = insertGroupItems(Group::kSiteGroup);
     SiteContainer& sites = *SiteContainer::getInstance();
     std::vector<const Site*> ordered;
     ordered.reserve(sites.records().size());
@@ -254,16 +236,7 @@ void SiteTreeBox::onSiteUpdated(const Site& site) {
     {
         TreeChange change(*this);
         const HTREEITEM group = findGroupItem(site.getGroupId());
-        bool move = false;
-        if (group) {
-            move = true;
-            for (HTREEITEM child = getChildItem(group); child; child = getNextSiblingItem(child)) {
-                const SiteTreeNode* node = nodeOf(child);
-                move = move && !(node && node->id == site.getId());
-            }
-        } else {
-            move = oldParent != 0;
-        }
+        const bool move = joinsOtherGroup(item, group, site.getId());
         deleteChildren(item);
         std::wstring text = displayText(site);
         if (isFiltered()) {
@@ -295,63 +268,24 @@ void SiteTreeBox::onSiteUpdated(const Site& site) {
 }
 
 void SiteTreeBox::onSiteRemoved(const Site& site) {
-    const HTREEITEM item = findSiteItem(site.getId());
-    if (!item) {
-        return;
-    }
-    MutexLock lock(_lock);
-    const HTREEITEM parent = getParentItem(item);
-    deleteChildren(item);
-    freeNode(item);
-    deleteItem(item);
-    applyGroupImage(parent);
-    if (isFiltered()) {
+    if (removeMemberItem(SiteTreeNode::kSite, site.getId()) && isFiltered()) {
+        MutexLock lock(_lock);
         renumber();
     }
 }
 
 void SiteTreeBox::onGroupAdded(const Group& group) {
-    TreeChange change(*this);
-    if (isFiltered() || !edition().hasSiteGroups()) {
-        return;
-    }
-    if (const HTREEITEM item = insertNode(wide(group.getName()), kGroupImage, TVI_ROOT, TVI_FIRST,
-                                          SiteTreeNode{SiteTreeNode::kGroup, group.getId(), -1})) {
-        change.select(item);
+    if (!isFiltered() && hasGroups()) {
+        insertGroupItem(group, TVI_FIRST);
     }
 }
 
-void SiteTreeBox::showContextMenu(CPoint screenPoint) {
-    if (screenPoint.x == -1 && screenPoint.y == -1) {
-        const QPoint cursor = QCursor::pos();
-        screenPoint = CPoint(cursor.x(), cursor.y());
-    }
-    const HTREEITEM item = hitTest(screenToClient(screenPoint));
-    const SiteTreeNode* node = nodeOf(item);
-    if (!node) {
-        return;
-    }
-    selectItem(item);
-    if (node->kind == SiteTreeNode::kCamera) {
-        return;
-    }
-    const int image = imageOf(item);
-    const bool connected = node->kind == SiteTreeNode::kSite && (image == 6 || image == 7);
-    const MenuState state = menuState(connected, Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
-    CMenu menu;
-    menu.createPopupMenu();
-    if (node->kind == SiteTreeNode::kSite) {
-        menu.appendMenu(MF_STRING | (state.connectGreyed ? MF_GRAYED : 0), kConnectCommand, languageText("IDS_CONNECT"));
-        menu.appendMenu(MF_SEPARATOR);
-    }
-    const uint32_t editFlags = MF_STRING | (state.editGreyed ? MF_GRAYED : 0);
-    menu.appendMenu(editFlags, kEditCommand, languageText("IDS_EDIT"));
-    menu.appendMenu(editFlags, kRemoveCommand, languageText("IDS_REMOVE"));
-    const int command = menu.trackPopupMenu(TPM_LEFTALIGN | TPM_RETURNCMD | TPM_NONOTIFY, screenPoint.x,
-                                            screenPoint.y, this);
-    if (command > 0) {
-        runMenuCommand(item, static_cast<uint32_t>(command));
-    }
+bool SiteTreeBox::hasGroups() const {
+    return edition().hasSiteGroups();
+}
+
+GroupedTreeBox::MenuState SiteTreeBox::menuStateOf(bool connected) const {
+    return menuState(connected, Authorizer::getInstance()->user().getAuthority(), _host.treeMode());
 }
 
 void SiteTreeBox::runMenuCommand(HTREEITEM item, uint32_t command) {
@@ -409,24 +343,6 @@ std::vector<uint8_t> SiteTreeBox::dragBlock(HTREEITEM item) const {
     }
     const ConnectionItem& dragged = whole ? static_cast<const ConnectionItem&>(*whole) : *camera;
     return dragBytes(dragged);
-}
-
-void SiteTreeBox::beginDrag(CPoint point) {
-    const HTREEITEM item = getSelectedItem();
-    const SiteTreeNode* node = nodeOf(item);
-    if (!node || node->kind == SiteTreeNode::kGroup || !siteExists(node->id)) {
-        return;
-    }
-    if (edition().isDragDroppable()) {
-        const std::vector<uint8_t> block = dragBlock(item);
-        if (!block.empty()) {
-            doDragDrop(*this, ConnectionItem::kMimeType, block, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK);
-        }
-        return;
-    }
-    if (edition().hasSiteGroups() && node->kind == SiteTreeNode::kSite) {
-        startInternalDrag(item, point);
-    }
 }
 
 bool SiteTreeBox::showsConnected(int32_t image) const {

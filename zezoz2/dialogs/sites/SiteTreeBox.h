@@ -60,13 +60,9 @@ public:
 
     void onTableChanged(int32_t change, const AbstractDatabaseRecord& record) override;
 
-    // The context menu's command on an item, as if chosen.
-    void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command);
-    // The drag of the selected item (TVN_BEGINDRAG) from a point of the client area.
-    void beginDrag(platform::ui::CPoint point);
-    // What a drag of the item carries to the viewer: a site or site-camera item in the suite's drag
-    // format; empty for a group item or a site that is gone.
-    std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const;
+    void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command) override;
+    // A site or site-camera item in the suite's drag format.
+    std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const override;
 private:
     void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask);
     void applySiteImages(platform::ui::HTREEITEM item, const BitMask32& mask);
@@ -80,9 +76,10 @@ private:
     void onSiteRemoved(const Site& site);
     void onGroupAdded(const Group& group) override;
 
+    bool hasGroups() const override;
+    MenuState menuStateOf(bool connected) const override;
     bool showsConnected(int32_t image) const override;
     void moveToGroup(const SiteTreeNode& member, const UniqueID& group) override;
-    void showContextMenu(platform::ui::CPoint screenPoint) override;
 
     Host& _host;
     std::wstring _filter;

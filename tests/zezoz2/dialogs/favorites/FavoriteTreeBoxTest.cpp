@@ -20,6 +20,7 @@
 #include "platform/sys/CodePage.h"
 #include "platform/ui/Window.h"
 #include "support/FileText.h"
+#include "fixtures/EditionFolder.h"
 #include "support/TempDir.h"
 #include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
 #include "zezoz2/ProgramState.h"
@@ -57,24 +58,12 @@ public:
 // A program folder with the theme under an edition's brand word and the favorite tables in a SQLite file.
 class FavoriteTreeFixture : public ::testing::Test {
 protected:
-    explicit FavoriteTreeFixture(const std::string& brand = "DIVEZ11") {
-        const fs::path built(DVR_BIN_DIR);
-        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
-        std::string xml = readFileText(_folder.file("lnf/zezoz2/Lnf.xml"));
-        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
-        writeFileText(_folder.file("lnf/zezoz2/Lnf.xml"), xml);
-        ProgramState::setProgramFolder(_folder.path());
-        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
-        LanguageIdentifier::getInstance()->setLanguage(1033);
-        OemFactory factory;
-        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
+    explicit FavoriteTreeFixture(const std::string& brand = "DIVEZ11") : _folder(brand) {
         openTables();
     }
     ~FavoriteTreeFixture() override {
         _tree.reset();
         closeTables();
-        OemIdentifier::getInstance()->release();
-        LanguageIdentifier::getInstance()->clear();
         Authorizer::getInstance()->user() = User();
     }
 
@@ -150,7 +139,7 @@ protected:
         return imageOf(item) - (tree().getItemState(item, TVIS_EXPANDED) ? 1 : 0);
     }
 
-    TempDir _folder;
+    EditionFolder _folder;
     Host _host;
     std::unique_ptr<FavoriteTreeBox> _tree;
 };

@@ -23,6 +23,7 @@
 #include "fixtures/DialogOperator.h"
 #include "fixtures/PageHost.h"
 #include "support/FileText.h"
+#include "fixtures/EditionFolder.h"
 #include "support/TempDir.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/ProgramState.h"
@@ -45,17 +46,7 @@ public:
 
 class SequencePageTest : public ::testing::Test {
 protected:
-    explicit SequencePageTest(const std::string& brand = "LARCH") {
-        const fs::path built(DVR_BIN_DIR);
-        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
-        std::string xml = readFileText(_folder.file("lnf/zezoz2/Lnf.xml"));
-        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
-        writeFileText(_folder.file("lnf/zezoz2/Lnf.xml"), xml);
-        ProgramState::setProgramFolder(_folder.path());
-        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
-        LanguageIdentifier::getInstance()->setLanguage(1033);
-        OemFactory factory;
-        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
+    explicit SequencePageTest(const std::string& brand = "LARCH") : _folder(brand) {
         SiteContainer::getInstance()->open(database(), OemIdentifier::getInstance()->getOem()->usesEncryptedFolder());
         FavoriteContainer::getInstance()->open(database());
         SequenceContainer::getInstance()->open(database());
@@ -68,8 +59,6 @@ protected:
         SiteContainer::getInstance()->close();
         FavoriteContainer::getInstance()->close();
         SequenceContainer::getInstance()->close();
-        OemIdentifier::getInstance()->release();
-        LanguageIdentifier::getInstance()->clear();
     }
 
     std::string database() const { return _folder.file("app.db"); }
@@ -115,7 +104,7 @@ protected:
         }
     }
 
-    TempDir _folder;
+    EditionFolder _folder;
     DialogOperator _operator;
     GroupRecorder _listener;
 };

@@ -27,6 +27,7 @@
 #include "platform/ui/Wnd.h"
 #include "fixtures/DialogOperator.h"
 #include "support/FileText.h"
+#include "fixtures/EditionFolder.h"
 #include "support/TempDir.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/dialogs/sites/GroupSetupDialog.h"
@@ -38,17 +39,7 @@ using namespace platform::ui;
 
 class SiteEditorsTest : public ::testing::Test {
 protected:
-    explicit SiteEditorsTest(const std::string& brand = "DIVEZ11") {
-        const fs::path built(DVR_BIN_DIR);
-        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
-        std::string xml = readFileText(_folder.file("lnf/zezoz2/Lnf.xml"));
-        xml.replace(xml.find("oem=\"DIVEZ11\""), 13, "oem=\"" + brand + "\"");
-        writeFileText(_folder.file("lnf/zezoz2/Lnf.xml"), xml);
-        ProgramState::setProgramFolder(_folder.path());
-        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
-        LanguageIdentifier::getInstance()->setLanguage(1033);
-        OemFactory factory;
-        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
+    explicit SiteEditorsTest(const std::string& brand = "DIVEZ11") : _folder(brand) {
         const std::string database = _folder.file("app.db");
         SiteContainer::getInstance()->open(database, OemIdentifier::getInstance()->getOem()->usesEncryptedFolder());
         GroupContainer::getInstance(0)->open(database);
@@ -58,8 +49,6 @@ protected:
         SiteContainer::getInstance()->close();
         GroupContainer::getInstance(0)->close();
         GroupContainer::getInstance(1)->close();
-        OemIdentifier::getInstance()->release();
-        LanguageIdentifier::getInstance()->clear();
     }
 
     Site storeSite(const std::string& name) {
@@ -87,7 +76,7 @@ protected:
         return dialog.doModal();
     }
 
-    TempDir _folder;
+    EditionFolder _folder;
     DialogOperator _operator;
 };
 
