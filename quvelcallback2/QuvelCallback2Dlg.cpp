@@ -40,6 +40,7 @@
 #include "uikit/AppConstants.h"
 #include "uikit/MultiMonitor.h"
 #include "uikit/ScrollBar.h"
+#include "uikit/StandardTextSource.h"
 
 using namespace platform::ui;
 
@@ -171,6 +172,7 @@ void QuvelCallback2Dlg::initialize() {
     const std::wstring lnfFolder = programFolderWide + L"/" + platform::sys::utf8ToWide(lnf);
     OemIdentifier::getInstance()->init(factory, lnfFolder);
     FontFactory::getInstance()->initialize(lnfFolder);
+    useLanguageTablesInStandardControls();
 
     const std::string data = DataFolder::of(folder, false);
     Setup::getInstance()->open(DataFolder::file(folder, data, edition().setupDbFileName()));
