@@ -49,6 +49,17 @@ constexpr ButtonEntry kButtons[PtzPanel::kButtonCount] = {
     {421, kNone, {128, 232}, {128, 232}, kNone},
 };
 
+// The tip of every button but the eight moves, whose arrows say what they do.
+constexpr struct {
+    uint32_t id;
+    const char* key;
+} kTips[] = {
+    {296, "IDS_ZOOM_IN"},      {297, "IDS_ZOOM_OUT"},      {298, "IDS_FOCUS_NEAR"},    {299, "IDS_FOCUS_FAR"},
+    {300, "IDS_IRIS_CLOSE"},   {301, "IDS_IRIS_OPEN"},     {302, "IDS_SET_PRESET"},    {303, "IDS_MOVE_TO_PRESET"},
+    {304, "IDS_AUTO_PAN"},     {305, "IDS_PATTERN"},       {306, "IDS_TOUR"},          {307, "IDS_AUTO_OFF"},
+    {308, "IDS_PTZ_MENU_ON"},  {309, "IDS_PTZ_MENU_STOP"}, {310, "IDS_PTZ_MENU"},
+};
+
 constexpr uint16_t kCommands[PtzPanel::kButtonCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                                         13, 12, 14, 15, 16, 20, 18, 23, 24, 24, 24};
 
@@ -154,13 +165,11 @@ void PtzPanel::updateTips() {
     if (!_tips) {
         return;
     }
-    if (PtzButton* set = button(kSetPresetButton)) {
-        _tips->delTool(set);
-        _tips->addTool(set, languageText("IDS_SET_PRESET"));
-    }
-    if (PtzButton* move = button(kMovePresetButton)) {
-        _tips->delTool(move);
-        _tips->addTool(move, languageText("IDS_MOVE_TO_PRESET"));
+    for (const auto& tip : kTips) {
+        if (PtzButton* control = button(tip.id)) {
+            _tips->delTool(control);
+            _tips->addTool(control, languageText(tip.key));
+        }
     }
 }
 
