@@ -253,6 +253,16 @@ LRESULT PtzPanel::sendToParent(uint32_t message, WPARAM wParam, LPARAM lParam) {
     return parent && parent->getSafeHwnd() ? sendMessage(parent->getSafeHwnd(), message, wParam, lParam) : 0;
 }
 
+int32_t PtzPanel::presetMenuMinimumWidth() const {
+    // Wide enough for the language's name of the last preset, before the recorder's labels arrive.
+    std::wstring widest = languageText("IDS_PTZ_PRESET_WITH_ID");
+    if (const size_t at = widest.find(L"%d"); at != std::wstring::npos) {
+        widest.replace(at, 2, L"255");
+    }
+    const Font* font = _menuAttributes.getFont(9);
+    return font ? static_cast<int32_t>(platform::gfx::measureString(widest, *font).width) + 10 : 0;
+}
+
 int32_t PtzPanel::choosePreset(uint32_t buttonId, bool forSetting) {
     sendToParent(WM_PRESET_LABELS, 0, 0);
     PtzButton* control = button(buttonId);
@@ -262,6 +272,7 @@ int32_t PtzPanel::choosePreset(uint32_t buttonId, bool forSetting) {
     const CRect place = control->getWindowRect();
     PopupMenu menu(_menuAttributes);
     fillPresetMenu(menu, forSetting);
+    menu.setMinimumWidth(presetMenuMinimumWidth());
     const int32_t position = menu.trackPopup(place.left, place.top, 0x20, editionCode() != kOemLARCH);
     const PopupMenuItem* item = position < 0 ? nullptr : menu.findItem(position, true);
     return item ? item->id : -1;

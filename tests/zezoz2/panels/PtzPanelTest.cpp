@@ -7,11 +7,14 @@
 
 #include "fixtures/PanelFixture.h"
 #include "appdata/Authorizer.h"
+#include "lnf/FontFactory.h"
 #include "lnf/LanguageIdentifier.h"
+#include "platform/gfx/MeasureString.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "oem/OemCode.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "uikit/DialogSupport.h"
 #include "uikit/PopupMenu.h"
 #include "zezoz2/panels/PtzPanel.h"
 #include "zezoz2/panels/PtzPresetDialogs.h"
@@ -368,5 +371,30 @@ TEST_F(PtzPanelTest, EachRowShowsItsPictogramBetweenItsButtons) {
             }
         }
         EXPECT_GT(marked, 60) << "row at " << top;
+    }
+}
+
+TEST_F(PtzPanelTest, ThePresetMenuHoldsTheLastPresetsNameBeforeTheLabelsArrive) {
+    for (int32_t language : {kEnglish, kKorean}) {
+        _panel.reset();
+        make("DIVEZ11", language);
+        int32_t menuWidth = 0;
+        int32_t itemWidth = 0;
+        int32_t needed = 0;
+        _shown.when<PopupMenu>([&](PopupMenu& menu) {
+            menuWidth = menu.getWindowRect().width();
+            itemWidth = menu.findItem(0, true)->width;
+            std::wstring last = languageText("IDS_PTZ_PRESET_WITH_ID");
+            last.replace(last.find(L"%d"), 2, L"255");
+            needed = static_cast<int32_t>(
+                platform::gfx::measureString(last, *FontFactory::getInstance()->getFont(0)).width);
+            render(menu, std::string("panels_preset_menu_empty_") + (language == kKorean ? "ko" : "en"));
+            mouseClick(menu, QPoint(-5, -5));
+        });
+        // No labels yet: the entries are "1." to "16." alone.
+        click(302);
+        EXPECT_GT(needed, 40);
+        EXPECT_GE(menuWidth, needed + 10) << language;
+        EXPECT_EQ(itemWidth, menuWidth - 2) << language;
     }
 }
