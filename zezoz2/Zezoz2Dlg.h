@@ -137,6 +137,7 @@ public:
     void enableVoiceButton(bool enable);
     void enableSequenceButton(bool enable);
     void enableBackupButton(bool enable);
+    void fillBackupMenu();
     void setScreenLayout(int32_t layout);
     void showLeftPanel(bool show);
     void showRightPanel(bool show);
