@@ -1,5 +1,5 @@
-// The main window's title: the product name and the program's role in the language, shown on the window's
-// own caption band, and following a change of language.
+// The main window in the language: its title (the product name and the program's role, shown on the
+// window's own caption band, following a change of language) and the buttons of its questions.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -12,12 +12,14 @@
 #include "appdata/SetupKeys.h"
 #include "lnf/FontFactory.h"
 #include "lnf/LanguageIdentifier.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/Window.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
 namespace {
-class MainWindowTitleTest : public ProgramFixture {};
+class MainWindowLanguageTest : public ProgramFixture {};
 
 // Pixels of the caption band's middle half far brighter than the band: its drawn title.
 int titlePixels(const QImage& picture) {
@@ -31,7 +33,7 @@ int titlePixels(const QImage& picture) {
 }
 } // namespace
 
-TEST_F(MainWindowTitleTest, TheTitleNamesTheProgramAndFollowsTheLanguage) {
+TEST_F(MainWindowLanguageTest, TheTitleNamesTheProgramAndFollowsTheLanguage) {
     std::wstring english, korean;
     int englishPixels = 0, koreanPixels = 0;
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
@@ -60,4 +62,24 @@ TEST_F(MainWindowTitleTest, TheTitleNamesTheProgramAndFollowsTheLanguage) {
     EXPECT_EQ(korean, L"QUVEL - 모니터링");
     EXPECT_GT(englishPixels, 100);
     EXPECT_GT(koreanPixels, 100);
+}
+
+TEST_F(MainWindowLanguageTest, TheCloseQuestionAsksWithTheLanguagesYesAndNo) {
+    ::Setup& setup = *::Setup::getInstance();
+    setup.open(bin() + "/setup.db");
+    {
+        SetupBatch batch(setup);
+        batch.database().setInt(kSetupLanguage, 1042);
+        batch.commit(0);
+    }
+    setup.close();
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        _driver.answer(QMessageBox::Yes);
+        platform::ui::sendMessage(ProgramState::mainWindow()->getSafeHwnd(), platform::ui::WM_COMMAND, 4096, 0);
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    ASSERT_FALSE(_driver.boxes().empty());
+    EXPECT_EQ(_driver.boxes().back().text, L"프로그램을 종료하시겠습니까?");
+    EXPECT_EQ(_driver.boxes().back().buttons, (std::vector<std::wstring>{L"예", L"아니요"}));
 }
