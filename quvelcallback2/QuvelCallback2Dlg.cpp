@@ -38,8 +38,10 @@
 #include "platform/ui/WindowFrame.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
 #include "uikit/AppConstants.h"
+#include "uikit/CaptionTitle.h"
 #include "uikit/MultiMonitor.h"
 #include "uikit/ScrollBar.h"
+#include "uikit/StandardTextSource.h"
 
 using namespace platform::ui;
 
@@ -171,6 +173,7 @@ void QuvelCallback2Dlg::initialize() {
     const std::wstring lnfFolder = programFolderWide + L"/" + platform::sys::utf8ToWide(lnf);
     OemIdentifier::getInstance()->init(factory, lnfFolder);
     FontFactory::getInstance()->initialize(lnfFolder);
+    useLanguageTablesInStandardControls();
 
     const std::string data = DataFolder::of(folder, false);
     Setup::getInstance()->open(DataFolder::file(folder, data, edition().setupDbFileName()));
@@ -180,10 +183,10 @@ void QuvelCallback2Dlg::initialize() {
     if (const Bitmap* icon = theme().getImage(1)) {
         setWindowIcon(*this, *icon);
     }
-    setWindowText(edition().productName());
     const int32_t languageId = Setup::getInstance()->getInt("display/Language", 1033);
     LanguageIdentifier::getInstance()->setLanguage(languageId);
     FontFactory::getInstance()->setLanguage(languageId);
+    setWindowText(programTitle(kTitleRole));
 
     ImageButton::registerWindowClass();
     ScrollBar::registerWindowClass();
@@ -197,7 +200,7 @@ void QuvelCallback2Dlg::initialize() {
     }
     _channel = std::make_unique<WindowChannel>(kClassName, handle());
     _initialized = true;
-    setWindowText(edition().productName());
+    setWindowText(programTitle(kTitleRole));
     place();
 
     _server.setListener(this);
@@ -288,6 +291,8 @@ void QuvelCallback2Dlg::readSettings(uint32_t flags) {
         _language = setup.getInt("display/Language", 1033);
         LanguageIdentifier::getInstance()->setLanguage(_language);
         FontFactory::getInstance()->setLanguage(_language);
+        setWindowText(programTitle(kTitleRole));
+        invalidate(false);
     }
 }
 
@@ -405,7 +410,8 @@ void QuvelCallback2Dlg::onEventsDropped(uint64_t total) {
     if (const size_t at = text.find(L"%s"); at != std::wstring::npos) {
         text.replace(at, 2, std::to_wstring(total));
     }
-    setWindowText(std::wstring(edition().productName()) + L" - " + text);
+    setWindowText(programTitle(kTitleRole) + L" - " + text);
+    invalidate(false);
     showBalloon(text, languageText("IDS_CALLBACK"));
     if (_tray) {
         _tray->setTip((std::wstring(edition().productName()) + L" - " + text).substr(0, 127));
@@ -668,6 +674,7 @@ void QuvelCallback2Dlg::onPaint() {
     draw(10, CRect(0, 0, topLeft.cx, top));
     draw(11, CRect(topLeft.cx, 0, width - topRight.cx, top));
     draw(12, CRect(width - topRight.cx, 0, width, topRight.cy));
+    paintCaptionTitle(memory, getWindowText(), CRect(8, 0, width / 2, top), platform::gfx::StringAlignmentNear);
     draw(13, CRect(0, top, imageSize(13).cx, height - bottom));
     draw(14, CRect(width - imageSize(14).cx, top, width, height - bottom));
     draw(15, CRect(0, height - bottom, bottomLeft.cx, height));

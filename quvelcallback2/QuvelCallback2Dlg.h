@@ -26,6 +26,8 @@ class QuvelCallback2Dlg : public platform::ui::CDialog, public CallbackListener 
 public:
     static constexpr uint32_t kTemplateId = 102;
     static constexpr const wchar_t* kClassName = L"QuvelCallback2";
+    // The window title's role after the product name.
+    static constexpr const char* kTitleRole = "IDS_EVENT_NOTIFICATION";
     static constexpr uint32_t WM_TRAY = 100;
     static constexpr uint32_t WM_SETUP_CHANGED = 101;
     static constexpr uint32_t WM_CALLBACK_ARRIVED = 102;

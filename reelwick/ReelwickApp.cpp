@@ -31,6 +31,7 @@ int ReelwickApp::run(int argc, char** argv) {
     if (_programFolder.empty()) {
         _programFolder = platform::sys::programFolder();
     }
+    reelwick::useStandardTexts(platform::sys::userLanguage());
     if (!platform::com::registerControl(kControlProgId, controlLibrary(_programFolder),
                                         _programFolder + "/" + kRegistrationTool, _programFolder)) {
         platform::ui::messageBox(nullptr, reelwick::controlNotRegisteredText(platform::sys::userLanguage()),

@@ -109,6 +109,7 @@ CButton* ReelwickDlg::tool(uint32_t id) const {
 
 bool ReelwickDlg::onInitDialog() {
     CDialog::onInitDialog();
+    reelwick::useStandardTexts(_language);
     const QImage icon = reelwick::programIcon();
     if (widget() && !icon.isNull()) {
         widget()->setWindowIcon(QIcon(QPixmap::fromImage(icon)));

@@ -30,6 +30,13 @@ const Texts kNotRegistered = {
     L"\r\n\r\nERROR: Zirovezo2.ocx not registered.",
 };
 
+const std::map<platform::ui::StandardText, Texts> kStandardTexts = {
+    {platform::ui::StandardText::Ok, {L"OK", L"OK", L"확인"}},
+    {platform::ui::StandardText::Cancel, {L"Cancel", L"キャンセル", L"취소"}},
+    {platform::ui::StandardText::Yes, {L"Yes", L"はい", L"예"}},
+    {platform::ui::StandardText::No, {L"No", L"いいえ", L"아니요"}},
+};
+
 std::wstring inLanguage(const Texts& texts, int32_t language) {
     switch (language) {
     case platform::sys::kLanguageJapanese:
@@ -49,6 +56,17 @@ std::wstring loadString(uint32_t id, int32_t language) {
 
 std::wstring controlNotRegisteredText(int32_t language) {
     return inLanguage(kNotRegistered, language);
+}
+
+std::wstring standardText(platform::ui::StandardText text, int32_t language) {
+    const auto found = kStandardTexts.find(text);
+    return found == kStandardTexts.end() ? std::wstring() : inLanguage(found->second, language);
+}
+
+void useStandardTexts(int32_t language) {
+    platform::ui::setControlLanguage(
+        {[language](platform::ui::StandardText text) { return standardText(text, language); },
+         [language] { return language; }});
 }
 
 } // namespace reelwick

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/ui/StandardTexts.h"
+
 namespace reelwick {
 
 // The player's texts by id, in English (1033), Japanese (1041) and Korean (1042).
@@ -18,5 +20,9 @@ constexpr const wchar_t* kBoxCaption = L"Backup Media Player";
 std::wstring loadString(uint32_t id, int32_t language);
 // What the player says when its viewer control cannot be registered.
 std::wstring controlNotRegisteredText(int32_t language);
+// The message boxes' OK, Cancel, Yes and No in the language; empty for any other text.
+std::wstring standardText(platform::ui::StandardText text, int32_t language);
+// Makes the message boxes carry those texts.
+void useStandardTexts(int32_t language);
 
 } // namespace reelwick

@@ -39,3 +39,7 @@ std::wstring productName() {
     const Oem* oem = OemIdentifier::getInstance()->getOem();
     return oem ? oem->productName() : std::wstring();
 }
+
+std::wstring programTitle(const char* roleKey) {
+    return productName() + L" - " + languageText(roleKey);
+}

@@ -16,3 +16,5 @@ std::wstring withRange(std::wstring text, int32_t low, int32_t high);
 
 // The edition's product name, the caption of the program's message boxes; "" before the edition is known.
 std::wstring productName();
+// A program's window title: the product name and the program's role (a language key) in the language.
+std::wstring programTitle(const char* roleKey);

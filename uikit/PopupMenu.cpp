@@ -94,10 +94,11 @@ int32_t PopupMenu::trackPopup(int32_t x, int32_t y, int32_t alignment, bool allo
         widest = std::max(widest, static_cast<int32_t>(size.width));
         top += counts ? item.height + 1 : 0;
     }
-    for (PopupMenuItem& item : _items) {
-        item.width = widest + 8;
-    }
     const int32_t width = std::min(std::max(widest + 10, _minimumWidth), _maximumWidth);
+    // The items span the menu, also where its minimum width makes it wider than the widest caption.
+    for (PopupMenuItem& item : _items) {
+        item.width = std::max(widest, width - 10) + 8;
+    }
     const int32_t height = top + (_scrolling ? 2 * kBandHeight : 0);
 
     if (!create(L"STATIC", L"", WS_POPUP, CRect(CPoint(x, y), CSize(width, height)), nullptr, 0)) {

@@ -12,6 +12,7 @@
 #include "platform/sys/ProcessStart.h"
 #include "platform/ui/MessageBox.h"
 #include "uikit/GdiplusLauncher.h"
+#include "uikit/StandardTextSource.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2Dlg.h"
 
@@ -53,6 +54,7 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
         platform::gfx::useDialogFace();
     }
     GdiplusLauncher::getInstance();
+    useLanguageTablesInStandardControls();
     if (_programFolder.empty()) {
         _programFolder = platform::sys::programFolder();
     }

@@ -238,10 +238,10 @@ void Zezoz2Dlg::initialize() {
     if (const platform::gfx::Bitmap* icon = theme().getImage(1)) {
         setWindowIcon(*this, *icon);
     }
-    setWindowText(productName());
     const int32_t language = Setup::getInstance()->getInt(kSetupLanguage, LanguageIdentifier::kFallbackLanguage);
     LanguageIdentifier::getInstance()->setLanguage(language);
     FontFactory::getInstance()->setLanguage(LanguageIdentifier::getInstance()->getCurrentLanguage());
+    setWindowText(programTitle(kTitleRole));
     if (_commandLineInfo.secondaryMonitor) {
         if (HMONITOR monitor = secondaryMonitor()) {
             MultiMonitor::getInstance()->centerWindow(*this, monitor);

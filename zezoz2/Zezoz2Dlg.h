@@ -56,6 +56,8 @@ class Zezoz2Dlg : public platform::ui::CDialog, public ISetupListener, public Si
 public:
     static constexpr uint32_t kTemplateId = 200;
     static constexpr const wchar_t* kClassName = L"DizuviZezoz2";
+    // The window title's role after the product name.
+    static constexpr const char* kTitleRole = "IDS_MONITORING";
     static constexpr uint32_t WM_LOGIN = 0x501;
     static constexpr uint32_t WM_LOGOUT = 0x502;
     static constexpr uint32_t WM_BACKUP_FILE_START = 0x503;
@@ -137,6 +139,7 @@ public:
     void enableVoiceButton(bool enable);
     void enableSequenceButton(bool enable);
     void enableBackupButton(bool enable);
+    void fillBackupMenu();
     void setScreenLayout(int32_t layout);
     void showLeftPanel(bool show);
     void showRightPanel(bool show);

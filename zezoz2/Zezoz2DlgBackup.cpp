@@ -57,6 +57,8 @@ void Zezoz2Dlg::backupMenuCommand() {
     }
     const CRect place = childRect(*control);
     const CPoint below = clientToScreen(CPoint(place.left, place.bottom));
+    // Built as it opens: in the current language, with the formats of the recorder played now.
+    fillBackupMenu();
     const int32_t position = _backupMenu->trackPopup(below.x, below.y, 0, false);
     if (_textInPanel) {
         _textInPanel->setIgnore(true);

@@ -10,6 +10,7 @@
 #include "platform/ui/Monitors.h"
 #include "platform/ui/WindowFrame.h"
 #include "platform/ui/WindowPos.h"
+#include "uikit/CaptionTitle.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckButton.h"
@@ -366,6 +367,8 @@ void Zezoz2Dlg::onPaint() {
     draw(_leftPanel ? 11 : 10, CRect(0, 0, topLeft.cx, top));
     draw(12, CRect(topLeft.cx, 0, width - topRight.cx, top));
     draw(_rightPanel ? 14 : 13, CRect(width - topRight.cx, 0, width, topRight.cy));
+    paintCaptionTitle(memory, getWindowText(), CRect(width / 4, 0, width - width / 4, top),
+                      platform::gfx::StringAlignmentCenter);
     draw(15, CRect(0, top, imageSize(15).cx, height - bottom));
     if (_leftPanel) {
         const int32_t x = theme().getConstant(1);

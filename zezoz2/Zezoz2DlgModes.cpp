@@ -293,9 +293,9 @@ void Zezoz2Dlg::enableBackupButton(bool enable) {
     if (ImageButton* control = button(4147)) {
         control->invalidate(false);
     }
-    if (!enable || !_backupMenu) {
-        return;
-    }
+}
+
+void Zezoz2Dlg::fillBackupMenu() {
     PopupMenu& menu = *_backupMenu;
     menu.removeAllItems();
     const std::wstring backup = languageText("IDS_SAVE_BACKUP");

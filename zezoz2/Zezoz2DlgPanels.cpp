@@ -249,12 +249,18 @@ void Zezoz2Dlg::refreshTextInPanel(bool enable) {
         LiveSiteInfo info;
         info.siteName = shown.siteName;
         info.address = shown.address;
-        info.cameraTitle = numbered(shown.siteCamera, shown.cameraTitle);
+        // A tile beyond the cameras the recording has shows no camera.
+        const bool cameraShown = shown.siteCamera >= 0 &&
+                                 (_mode != kPlaybackMode || _playbackCameraCount == 0 || shown.siteCamera < _playbackCameraCount);
+        if (cameraShown) {
+            info.cameraTitle = numbered(shown.siteCamera, shown.cameraTitle);
+        }
         Site site;
         if (findSite(UniqueID(platform::sys::wideToUtf8(shown.siteId).c_str()), site)) {
             info.siteName = wide(site.getName());
             info.description = wide(site.getDescription());
-        } else {
+        } else if (_mode == kLiveMode || _playbackSource == kRemoteSource) {
+            // A recorder that is not stored was found on the network; a backup file or disk has no description.
             info.description = languageText("IDS_AUTO_DETECTION");
         }
         _textInPanel->setSiteInfo(info);

@@ -237,6 +237,8 @@ void Zezoz2Dlg::applyLanguage() {
     LanguageIdentifier& languages = *LanguageIdentifier::getInstance();
     const int32_t language = languages.getCurrentLanguage();
     _control.setProperty(kLanguageId, Variant::ui4(static_cast<uint32_t>(language)));
+    setWindowText(programTitle(kTitleRole));
+    invalidate(false);
     relabelMenuItem(_setupMenu.get(), 0, "IDS_SETUP");
     relabelMenuItem(_setupMenu.get(), 1, "IDS_REMOTE_SETUP");
     if (edition().hasAlternativeTreeBar() && _leftPanel) {

@@ -4,6 +4,7 @@
 #include <QSignalBlocker>
 
 #include "platform/ui/NotifyParent.h"
+#include "platform/ui/StandardTexts.h"
 #include "platform/ui/WndWidget.h"
 
 namespace platform::ui {
@@ -56,6 +57,8 @@ QString qtDateTimeFormat(const std::wstring& picture) {
 
 QWidget* CDateTimeCtrl::makeWidget(CWnd& owner) {
     auto* picker = new WndWidget<QDateTimeEdit>(owner, QDateTime::currentDateTime());
+    // The AM/PM marker and the names of days and months in the program's language.
+    picker->setLocale(controlLocale());
     const uint32_t style = owner.getStyle();
     const bool timeOnly = (style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
     if (timeOnly) {

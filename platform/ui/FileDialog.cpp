@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include "platform/ui/StandardTexts.h"
+
 namespace platform::ui {
 namespace {
 // Qt reads "*.*" as names with a dot; the system means every file.
@@ -71,6 +73,7 @@ int CFileDialog::doModal() {
     if (!_fileName.empty()) {
         dialog.selectFile(QString::fromStdWString(_fileName));
     }
+    applyStandardTexts(dialog);
     _chosen.clear();
     if (dialog.exec() != QDialog::Accepted) {
         return IDCANCEL;

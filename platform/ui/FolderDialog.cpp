@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 
+#include "platform/ui/StandardTexts.h"
+
 namespace platform::ui {
 
 bool browseForFolder(CWnd* owner, const std::wstring& title, std::wstring& folder, FileKind kind) {
@@ -11,6 +13,7 @@ bool browseForFolder(CWnd* owner, const std::wstring& title, std::wstring& folde
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     dialog.setFileMode(QFileDialog::Directory);
+    applyStandardTexts(dialog);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return false;
     }

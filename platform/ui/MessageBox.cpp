@@ -7,12 +7,27 @@
 #include <utility>
 #include <vector>
 
+#include "platform/ui/StandardTexts.h"
+
 namespace platform::ui {
 namespace {
 struct ButtonSpec {
     QMessageBox::StandardButton button;
     int answer;
 };
+
+// The program's text of a button, by its answer.
+std::wstring buttonText(int answer) {
+    switch (answer) {
+    case IDOK: return standardText(StandardText::Ok);
+    case IDCANCEL: return standardText(StandardText::Cancel);
+    case IDYES: return standardText(StandardText::Yes);
+    case IDNO: return standardText(StandardText::No);
+    case IDABORT: return standardText(StandardText::Abort);
+    case IDRETRY: return standardText(StandardText::Retry);
+    default: return standardText(StandardText::Ignore);
+    }
+}
 
 std::vector<ButtonSpec> buttonsOf(uint32_t kind) {
     switch (kind) {
@@ -83,7 +98,12 @@ int messageBox(CWnd* owner, const std::wstring& text, const std::wstring& captio
     const std::vector<ButtonSpec> specs = buttonsOf(type & 0xF);
     std::vector<std::pair<QAbstractButton*, int>> buttons;
     for (const ButtonSpec& spec : specs) {
-        buttons.emplace_back(box.addButton(spec.button), spec.answer);
+        QAbstractButton* button = box.addButton(spec.button);
+        const std::wstring text = buttonText(spec.answer);
+        if (!text.empty()) {
+            button->setText(QString::fromStdWString(text));
+        }
+        buttons.emplace_back(button, spec.answer);
     }
     const size_t defaultIndex = (type & MB_DEFBUTTON3) ? 2 : (type & MB_DEFBUTTON2) ? 1 : 0;
     if (defaultIndex < buttons.size()) {

@@ -55,8 +55,10 @@ def transport(parts):
 
 
 def pause():
+    """Two bars, not the stop square."""
     image = canvas(16, 16, MAGENTA)
-    fill(image, 4, 4, 12, 12, INK)
+    fill(image, 4, 3, 7, 13, INK)
+    fill(image, 9, 3, 12, 13, INK)
     return image
 
 

@@ -392,10 +392,39 @@ def header_images():
 
 
 def scroll_bar_images():
-    """Images 200 to 226 of the list's scroll bars: arrows, tracks and thumbs, plain shaded squares."""
+    """Images 200 to 226 of the list's scroll bars, 16 x 16: the tracks (225 vertical, 212 horizontal) and the
+    corner (226), the thumbs (normal, hover, dragged, disabled: 217, 218, 220, 219 and 208, 209, 211, 210) and
+    the arrows in the same four states, pointing up (222, 221, 223, 224), down (215, 214, 216, 213), left
+    (201, 202, 203, 200) and right (205, 204, 206, 207)."""
     track = (232, 234, 238, 255)
-    thumb = (170, 176, 186, 255)
-    return {number: filled(16, 16, thumb if number % 3 == 0 else track) for number in range(200, 227)}
+    thumbs = [(170, 176, 186, 255), (146, 154, 166, 255), (120, 128, 142, 255), (212, 216, 222, 255)]
+    # Background and arrow colour of an arrow button by state.
+    arrows = [(track, (100, 108, 120, 255)), ((214, 218, 225, 255), (60, 68, 80, 255)),
+              ((190, 196, 205, 255), (36, 44, 58, 255)), (track, (196, 201, 209, 255))]
+    images = {225: filled(16, 16, track), 212: filled(16, 16, track), 226: filled(16, 16, track)}
+    # A thumb is stretched along its bar: its margins run only across it.
+    for numbers, vertical in (((217, 218, 220, 219), True), ((208, 209, 211, 210), False)):
+        for state, number in enumerate(numbers):
+            rows = filled(16, 16, track)
+            for y in range(16):
+                for x in range(16):
+                    if 3 <= (x if vertical else y) < 13:
+                        rows[y][x] = thumbs[state]
+            images[number] = rows
+    # A triangle four rows deep about the middle; the direction turns its rows into columns.
+    directions = {(222, 221, 223, 224): "up", (215, 214, 216, 213): "down", (201, 202, 203, 200): "left",
+                  (205, 204, 206, 207): "right"}
+    for numbers, direction in directions.items():
+        for state, number in enumerate(numbers):
+            background, colour = arrows[state]
+            rows = filled(16, 16, background)
+            for depth in range(4):
+                for side in range(-depth, depth + 1):
+                    along = 6 + depth if direction in ("up", "left") else 9 - depth
+                    x, y = (7 + side, along) if direction in ("up", "down") else (along, 7 + side)
+                    rows[y][x] = colour
+            images[number] = rows
+    return images
 
 
 def event_tone():

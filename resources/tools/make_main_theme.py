@@ -172,35 +172,6 @@ def pictogram_images():
     return images
 
 
-# A 3 x 5 font for the labels of the PTZ page's buttons.
-FONT = {
-    "0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
-    "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001001001001",
-    "8": "111101111101111", "9": "111101111001111", "A": "010101111101101", "B": "110101110101110",
-    "C": "011100100100011", "D": "110101101101110", "E": "111100110100111", "F": "111100110100100",
-    "L": "100100100100111", "M": "101111111101101", "O": "010101101101010", "P": "110101110100100",
-    "Q": "010101101111011", "R": "110101110101101", "S": "011100010001110", "T": "111010010010010",
-    "V": "101101101101010", "X": "101101010101101", "<": "001010100010001", ">": "100010001010100",
-    "+": "000010111010000", "-": "000000111000000", "|": "010010010010010", "=": "000111000111000",
-}
-
-
-def label_glyph(text):
-    scale = 2 if len(text) <= 2 else 1
-    width = len(text) * 4 * scale - scale
-
-    def draw(x, y):
-        x += width // 2
-        y += 5 * scale // 2
-        if not (0 <= x < width and 0 <= y < 5 * scale):
-            return False
-        cell, column = divmod(x // scale, 4)
-        if column == 3 or cell >= len(text):
-            return False
-        return FONT[text[cell]][(y // scale) * 3 + column] == "1"
-    return draw
-
-
 def write(name, rows):
     base.TARGET = TARGET
     base.write_png(name, rows)
@@ -319,13 +290,14 @@ ARROWS = {
     "up-right": lambda x, y: -4 <= x <= 4 and -4 <= y <= 4 and y - x <= 0,
     "down-right": lambda x, y: -4 <= x <= 4 and -4 <= y <= 4 and x + y >= 0,
 }
-PTZ_BUTTONS = [(317, 36, 30, "-"), (321, 36, 30, "+"), (325, 44, 30, "SET"), (329, 44, 30, "MOV"),
+# The icon font's pictogram of every other button of the pages.
+PTZ_BUTTONS = [(317, 36, 30, "remove"), (321, 36, 30, "add"), (325, 44, 30, "bookmark_add"), (329, 44, 30, "bookmark"),
                (333, 34, 32, "left"), (337, 34, 32, "right"), (341, 34, 32, "up"), (345, 34, 32, "down"),
                (349, 22, 22, "up-left"), (353, 22, 22, "down-left"), (357, 22, 22, "up-right"),
-               (361, 22, 22, "down-right"), (365, 20, 20, "O"), (369, 24, 20, "R"), (373, 24, 20, "<"),
-               (377, 70, 22, "AP"), (381, 70, 22, "PT"), (385, 70, 22, "TR"), (389, 70, 22, "OFF"),
-               (421, 50, 50, "M"), (425, 70, 22, "M+"), (429, 70, 22, "M-"),
-               (1001, 24, 18, "M"), (1005, 24, 18, "V")]
+               (361, 22, 22, "down-right"), (365, 20, 20, "campaign"), (369, 24, 20, "notifications_off"),
+               (373, 24, 20, "refresh"), (377, 70, 22, "360"), (381, 70, 22, "gesture"), (385, 70, 22, "tour"),
+               (389, 70, 22, "stop"), (421, 50, 50, "menu"), (425, 70, 22, "menu_open"), (429, 70, 22, "close"),
+               (1001, 24, 18, "volume_off"), (1005, 24, 18, "volume_up")]
 # Status pictures (off, not present, on) of image lists 5 to 10: alarm output, video loss, motion,
 # sensor, motion stay, sabotage.
 STATUS_ON = {5: (220, 60, 50), 6: (70, 120, 220), 7: (240, 150, 40), 8: (200, 60, 160), 9: (150, 90, 210),
@@ -338,8 +310,20 @@ PANEL_COLOURS = {1: 0xFFFFFFE1, 2: 0xFF202020, 103: 0xFF2A2F38, 104: 0xFF6FD35A,
                  245: 0xFF8A94A6, 246: 0xFFFFFFFF, 247: 0xFFB4BCC8}
 
 
-def ptz_button(width, height, state, label):
-    return base.glyph_button(width, height, state, ARROWS.get(label) or label_glyph(label))
+def icon_buttons(font, buttons):
+    """The four state images of buttons (first image, width, height, icon name) with the icon's pictogram at
+    most 24 pixels high, or one of the drawn arrows."""
+    images = {}
+    for first, width, height, name in buttons:
+        if name in ARROWS:
+            for state in range(4):
+                images[first + state] = base.glyph_button(width, height, state, ARROWS[name])
+            continue
+        size = min(width, height, 28) - 4
+        cells = coverage(font.polygons(name, size, False), size)
+        for state in range(4):
+            images[first + state] = pictogram_button(width, height, state, cells)
+    return images
 
 
 def status_strip(on):
@@ -400,16 +384,42 @@ def scroll_bar_images():
     return images
 
 
+def clear_picture(font, width, height, places, colour):
+    """A transparent picture with pictograms (icon name, size, centre x, centre y) in the colour."""
+    rows = base.filled(width, height, (0, 0, 0, 0))
+    for name, size, centre_x, centre_y in places:
+        cells = coverage(font.polygons(name, size, False), size)
+        left, top = centre_x - size // 2, centre_y - size // 2
+        for y in range(size):
+            for x in range(size):
+                share = min(1.0, cells[y][x])
+                if share > 0:
+                    rows[top + y][left + x] = colour + (int(255 * share + 0.5),)
+    return rows
+
+
+# Image 316 is drawn at (1, 184) of the PTZ page: the zoom, focus and iris rows' pictograms sit between each
+# row's "-" (x 91, 36 wide) and "+" (x 183) buttons, rows 30 high from y 348, 386 and 424.
+PTZ_ROWS = [("search", 348), ("center_focus_strong", 386), ("camera", 424)]
+ROW_PICTOGRAM = 22
+PICTOGRAM_INK = (74, 84, 104)
+# The status table's column heads (images 1140 on, by column): video loss, motion, sensor, alarm output,
+# motion stay and sabotage, 20 x 20 like the table's cells.
+STATUS_HEADS = ["videocam_off", "directions_run", "sensors", "campaign", "accessibility", "no_photography"]
+
+
 def panel_images():
-    images = {}
-    for first, width, height, label in PTZ_BUTTONS:
-        for state in range(4):
-            images[first + state] = ptz_button(width, height, state, label)
-    images[316] = base.filled(4, 4, (233, 236, 241, 255))
+    font = IconFont()
+    images = icon_buttons(font, PTZ_BUTTONS)
+    row_x = (91 + 36 + 183) // 2 - 1
+    images[316] = clear_picture(font, 306, 424 + 30 - 184, [(name, ROW_PICTOGRAM, row_x, top + 15 - 184)
+                                                          for name, top in PTZ_ROWS], PICTOGRAM_INK)
+    for column, name in enumerate(STATUS_HEADS):
+        images[1140 + column] = clear_picture(font, 20, 20, [(name, 16, 10, 10)], PICTOGRAM_INK)
     images[1000] = base.filled(40, 124, (42, 47, 56, 255))
     images.update(check_box_images())
-    images.update(search_panel_images())
-    images.update(day_search_images())
+    images.update(search_panel_images(font))
+    images.update(day_search_images(font))
     images.update(scroll_bar_images())
     return images
 
@@ -422,13 +432,10 @@ SEARCH_COLOURS = {200: 0xFF2A2F38, 201: 0xFFE8A33D, 202: 0xFF2A2F38, 203: 0xFFE4
 PANEL_HEIGHT = 272
 
 
-def search_panel_images():
-    images = {}
-    for first, width, height, label in ((2000, 16, 16, "<"), (2103, 14, 14, "<"), (2107, 14, 14, ">"),
-                                        (2111, 26, 20, "R"), (2115, 26, 20, "T"), (2119, 15, 15, "+"),
-                                        (2123, 15, 15, "-")):
-        for state in range(4):
-            images[first + state] = base.glyph_button(width, height, state, label_glyph(label))
+def search_panel_images(font):
+    images = icon_buttons(font, [(2000, 16, 16, "chevron_left"), (2103, 14, 14, "chevron_left"),
+                                 (2107, 14, 14, "chevron_right"), (2111, 26, 20, "refresh"), (2115, 26, 20, "schedule"),
+                                 (2119, 15, 15, "add"), (2123, 15, 15, "remove")])
     images[2100] = base.filled(4, PANEL_HEIGHT, (42, 47, 56, 255))
     images[2101] = base.filled(4, PANEL_HEIGHT, (48, 54, 64, 255))
     images[2102] = base.filled(4, PANEL_HEIGHT, (42, 47, 56, 255))
@@ -452,14 +459,8 @@ DAY_SEARCH_BUTTONS = [(2004, 36, 20, "navigate_next"), (2008, 36, 20, "navigate_
 RESULT_ICONS = [0, 2, 3, 4, 5, 11, 1, 13]
 
 
-def day_search_images():
-    font = IconFont()
-    images = {}
-    for first, width, height, name in DAY_SEARCH_BUTTONS:
-        size = min(width, height) - 4
-        cells = coverage(font.polygons(name, size, False), size)
-        for state in range(4):
-            images[first + state] = pictogram_button(width, height, state, cells)
+def day_search_images(font):
+    images = icon_buttons(font, DAY_SEARCH_BUTTONS)
     for number in (2200, 2201, 2202):
         images[number] = base.filled(4, PANEL_HEIGHT, (42, 47, 56, 255))
     cells = coverage(font.polygons("arrow_drop_down", 16, False), 16)

@@ -199,13 +199,15 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     display.click(window->topLeft() + QPoint(224, 310));
     ASSERT_TRUE(windowShows([&](const QImage& p) { return p.width() == closed->width(); }, "zezoz2-favorite-closed"));
     EXPECT_TRUE(tilesShow(display, *window, 4, 9, "zezoz2-favorite-wall")) << program.errors();
-    // The question comes in a box of the product's name, beside the window of that name.
-    const auto named = [&] {
+    // The question comes in a box of the product's name, beside the window titled with the product and
+    // its role.
+    const auto titled = [&](const std::string& title) {
         const std::vector<std::string> titles = display.windowTitles();
-        return std::count(titles.begin(), titles.end(), std::string("QUVEL"));
+        return std::count(titles.begin(), titles.end(), title);
     };
     display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return named() >= 2; })) << program.errors();
+    ASSERT_TRUE(display.waitFor([&] { return titled("QUVEL") >= 1 && titled("QUVEL - Monitoring") >= 1; }))
+        << program.errors();
     // Enter answers Yes once the box has the keyboard, which it takes some time after it shows; until then
     // the key goes to the main window, which ignores it.
     bool gone = false;

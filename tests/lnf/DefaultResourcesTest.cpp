@@ -2,7 +2,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <array>
 #include <fstream>
+#include <vector>
 #include <map>
 #include <string>
 
@@ -104,4 +107,40 @@ TEST(DefaultResourcesTest, LanguageFilesAndAppIni) {
     const auto notifier = section(kResources + "/app.ini", "QUVELCallback2");
     EXPECT_TRUE(std::ifstream(kResources + "/" + notifier.at("Language")).good());
     EXPECT_EQ(notifier.at("Lnf"), "lnf");
+}
+
+TEST(DefaultResourcesTest, TheListsScrollBarArrowsPointTheirWay) {
+    const Lnf lnf(wide(kResources + "/lnf"));
+    // Normal, hover, pressed and disabled of each arrow; each points away from its widest glyph row or
+    // column, whose ink differs from the button's corner.
+    const struct {
+        std::array<int32_t, 4> ids;
+        bool vertical;
+        bool towardsStart;
+    } arrows[] = {{{222, 221, 223, 224}, true, true},
+                  {{215, 214, 216, 213}, true, false},
+                  {{201, 202, 203, 200}, false, true},
+                  {{205, 204, 206, 207}, false, false}};
+    for (const auto& arrow : arrows) {
+        for (const int32_t id : arrow.ids) {
+            const platform::gfx::Bitmap* image = lnf.getImage(id);
+            ASSERT_NE(image, nullptr) << id;
+            const QImage& pixels = image->image();
+            const QRgb ground = pixels.pixel(0, 0);
+            // Ink per line along the arrow's direction.
+            std::vector<int> ink(16, 0);
+            for (int y = 0; y < pixels.height(); ++y) {
+                for (int x = 0; x < pixels.width(); ++x) {
+                    if (pixels.pixel(x, y) != ground) {
+                        ++ink[arrow.vertical ? y : x];
+                    }
+                }
+            }
+            const auto widest = std::max_element(ink.begin(), ink.end()) - ink.begin();
+            const auto tip = std::find_if(ink.begin(), ink.end(), [](int n) { return n > 0; }) - ink.begin();
+            const auto end = ink.rend() - std::find_if(ink.rbegin(), ink.rend(), [](int n) { return n > 0; }) - 1;
+            ASSERT_GT(ink[widest], 4) << id;
+            EXPECT_EQ(widest, arrow.towardsStart ? end : tip) << id;
+        }
+    }
 }

@@ -572,3 +572,55 @@ TEST(MainWindowScreensTest, SecondaryMonitorCentresTheWindowThere) {
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, TheTitleNamesTheProgramInTheLanguageAndTheCaptionBandShowsIt) {
+    fixture.folder().useDefaultTheme();
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    // Light text on the dark band: pixels of the band's left half far brighter than the band.
+    const auto titlePixels = [&](const std::string& name) {
+        const QImage picture = render(name);
+        int count = 0;
+        for (int y = 0; y < 24; ++y) {
+            for (int x = 0; x < picture.width() / 2; ++x) {
+                count += picture.pixelColor(x, y).value() > 200;
+            }
+        }
+        return count;
+    };
+    EXPECT_EQ(window.getWindowText(), L"QUVEL - Event notification");
+    EXPECT_GT(titlePixels("title_en"), 100);
+    {
+        SetupBatch batch(*Setup::getInstance());
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    fixture.send(QuvelCallback2Dlg::WM_SETUP_CHANGED, 0, QuvelCallback2Dlg::kLanguageChanged);
+    EXPECT_EQ(window.getWindowText(), L"QUVEL - 이벤트 알림");
+    EXPECT_GT(titlePixels("title_ko"), 100);
+}
+
+TEST_F(MainWindowTest, TheQuestionsButtonsSpeakTheLanguage) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    EventSender sender;
+    sendEvent(sender, 1, 1);
+    ASSERT_TRUE(fixture.waitForRows(1));
+    {
+        SetupBatch batch(*Setup::getInstance());
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    fixture.send(QuvelCallback2Dlg::WM_SETUP_CHANGED, 0, QuvelCallback2Dlg::kLanguageChanged);
+    QStringList buttons;
+    QTimer::singleShot(0, [&buttons] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->grab().save(QStringLiteral("quvelcallback2_clear_question_ko.png"));
+        buttons << box->button(QMessageBox::Yes)->text() << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    fixture.command(Command::kClear);
+    EXPECT_EQ(buttons, QStringList({QString::fromUtf8("예"), QString::fromUtf8("아니요")}));
+    EXPECT_EQ(window.list().getItemCount(), 1);
+}

@@ -97,6 +97,10 @@ void PlayerFixture::answerNextBox(const std::wstring& button, const std::string&
         }
         _answer.reset();
         _boxTexts.push_back(box->text().toStdWString());
+        _boxButtons.emplace_back();
+        for (QAbstractButton* b : box->buttons()) {
+            _boxButtons.back().push_back(b->text().toStdWString());
+        }
         if (!picture.empty()) {
             box->grab().save(QString::fromStdString(pngPath(picture)));
         }

@@ -36,6 +36,8 @@ public:
     // stops an answer still waiting.
     void answerNextBox(const std::wstring& button = L"", const std::string& picture = "");
     const std::vector<std::wstring>& boxTexts() const { return _boxTexts; }
+    // The button texts of each box answered, in order.
+    const std::vector<std::vector<std::wstring>>& boxButtons() const { return _boxButtons; }
     std::string pngPath(const std::string& name) const;
     // The player as the screen shows it: its window with the visible windows over it (the control's
     // message boards), their magenta key transparent.
@@ -47,6 +49,7 @@ private:
     TempDir _folder;
     std::unique_ptr<ReelwickDlg> _dialog;
     std::vector<std::wstring> _boxTexts;
+    std::vector<std::vector<std::wstring>> _boxButtons;
     std::map<DISPID, int> _fired;
     std::shared_ptr<int> _answer;
 };

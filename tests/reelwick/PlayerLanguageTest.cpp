@@ -34,12 +34,15 @@ struct Expected {
     std::wstring title;
     std::wstring cannotRead;
     std::wstring close;
+    std::vector<std::wstring> ok;
+    std::vector<std::wstring> yesNo;
 };
 Expected expectedFor(const std::string& locale) {
     if (locale.rfind("ko", 0) == 0) {
-        return {L"백업 미디어 플레이어", L"미디어에서 데이터를 읽을 수 없습니다.", L"종료하시겠습니까?"};
+        return {L"백업 미디어 플레이어", L"미디어에서 데이터를 읽을 수 없습니다.", L"종료하시겠습니까?", {L"확인"},
+                {L"예", L"아니요"}};
     }
-    return {L"Backup Media Player", L"Can't read data from media.", L"Are you sure to close?"};
+    return {L"Backup Media Player", L"Can't read data from media.", L"Are you sure to close?", {L"OK"}, {L"Yes", L"No"}};
 }
 } // namespace
 
@@ -54,6 +57,9 @@ TEST_P(PlayerLanguage, TitleBoxesAndMessagesSpeakTheUsersLanguage) {
     platform::ui::sendMessage(refused.handle(), platform::ui::WM_CLOSE, 0, 0);
     ASSERT_EQ(boxTexts().size(), 2u);
     EXPECT_EQ(boxTexts().back(), expected.close);
+    // The boxes' buttons speak the player's language too.
+    EXPECT_EQ(boxButtons()[0], expected.ok);
+    EXPECT_EQ(boxButtons()[1], expected.yesNo);
     close();
 
     // An empty backup: "No recording data." on the control for 1.5 s.

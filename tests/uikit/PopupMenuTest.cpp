@@ -147,7 +147,8 @@ TEST_F(PopupMenuTest, LayoutWidthsAndHeights) {
     menu.setMinimumWidth(300);
     track(50, 40, 0x11, false, [&] {
         EXPECT_EQ(windowRect().width(), 300);
-        EXPECT_EQ(menu.findItem(0, true)->width, widthOfItems);
+        // The items span the widened menu, so that a highlighted row is as wide as the menu.
+        EXPECT_EQ(menu.findItem(0, true)->width, 298);
         click(CPoint(-5, -5));
     });
 }

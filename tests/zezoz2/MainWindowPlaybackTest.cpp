@@ -20,6 +20,8 @@
 #include "appdata/Authorizer.h"
 #include "appdata/Setup.h"
 #include "appdata/SetupDatabase.h"
+#include "lnf/FontFactory.h"
+#include "lnf/LanguageIdentifier.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Date.h"
@@ -33,6 +35,7 @@
 #include "uikit/ImageButton.h"
 #include "zezoz2/panels/search/CalendarSearchPanel.h"
 #include "zezoz2/panels/search/GotoTimeDialog.h"
+#include "zezoz2/panels/TextInPanel.h"
 #include "zezoz2/MainWindowLayout.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/Zezoz2App.h"
@@ -638,4 +641,41 @@ TEST_F(OverlapPlaybackTest, AClickWhereSectionsOverlapAsksWhichOneToPlay) {
     });
     EXPECT_EQ(runProgram(commandLine()), Zezoz2App::kExitClosed);
     EXPECT_TRUE(walked);
+}
+
+// The text-in panel's box for a backup file: no description (the file was not found on the network), and
+// for a tile beyond the file's four cameras no camera; a camera of the file keeps its number and title.
+TEST_F(MainWindowPlaybackTest, TheBoxOfABackupFileShowsNothingForWhatIsNotThere) {
+    const std::string file = _root.file("backups") + "/Four.strg";
+    std::filesystem::create_directories(_root.file("backups"));
+    playerstorage::write(file, 4);
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    LiveSiteInfo first, empty;
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
+        Zezoz2Dlg& window = mainWindow();
+        command(4105);
+        const std::wstring path = platform::sys::utf8ToWide(file);
+        platform::ui::sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_OPEN_BACKUP_FILE,
+                                  reinterpret_cast<platform::ui::WPARAM>(path.c_str()), 1);
+        EXPECT_TRUE(openCalendar(Date(2024, 3, 5)));
+        window.setScreenLayout(2);
+        window.refreshTextInPanel(true);
+        first = window.textInPanel()->siteInfo();
+        // The control's Camera property (0x6): tile 5 in focus.
+        window.control().setProperty(0x6, platform::com::Variant::i2(4));
+        window.refreshTextInPanel(true);
+        empty = window.textInPanel()->siteInfo();
+        window.textInPanel()->widget()->grab().save(QString::fromStdString(pngPath("TextInBoxEmptyTile-en")));
+        LanguageIdentifier::getInstance()->setLanguage(1042);
+        FontFactory::getInstance()->setLanguage(1042);
+        window.refreshTextInPanel(true);
+        window.textInPanel()->widget()->grab().save(QString::fromStdString(pngPath("TextInBoxEmptyTile-ko")));
+        closeMainWindow();
+    });
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(first.siteName, L"Storage");
+    EXPECT_EQ(first.description, L"");
+    EXPECT_EQ(first.cameraTitle.rfind(L"1.", 0), 0u) << platform::sys::wideToUtf8(first.cameraTitle);
+    EXPECT_EQ(empty.description, L"");
+    EXPECT_EQ(empty.cameraTitle, L"");
 }

@@ -65,3 +65,45 @@ TEST(ToolbarPicturesTest, ButtonsShowPictogramsAndTheLayoutsTheirGrids) {
     }
     EXPECT_GT(checked, 150);
 }
+
+TEST(ToolbarPicturesTest, ThePagesAndSearchPanelsButtonsShowPictograms) {
+    // First image and size of every button of the right panel's pages and of the calendar search panel that
+    // used to carry letters; the eight move arrows keep their drawn triangles. Plus, minus, stop, the menu's
+    // bars and the small month arrows lie on whole pixels: only their sizes are checked.
+    const std::set<int32_t> wholePixels{317, 321, 389, 421, 2103, 2107, 2119, 2123};
+    const struct {
+        int32_t first;
+        QSize size;
+    } buttons[] = {
+        {317, {36, 30}},   {321, {36, 30}},   {325, {44, 30}},   {329, {44, 30}},   {365, {20, 20}},
+        {369, {24, 20}},   {373, {24, 20}},   {377, {70, 22}},   {381, {70, 22}},   {385, {70, 22}},
+        {389, {70, 22}},   {421, {50, 50}},   {425, {70, 22}},   {429, {70, 22}},   {1001, {24, 18}},
+        {1005, {24, 18}},  {2000, {16, 16}},  {2103, {14, 14}},  {2107, {14, 14}},  {2111, {26, 20}},
+        {2115, {26, 20}},  {2119, {15, 15}},  {2123, {15, 15}},
+    };
+    for (const auto& button : buttons) {
+        for (int32_t state = 0; state < 4; ++state) {
+            const QImage image = picture(button.first + state);
+            ASSERT_FALSE(image.isNull()) << button.first + state;
+            EXPECT_EQ(image.size(), button.size) << button.first + state;
+            if (!wholePixels.count(button.first)) {
+                EXPECT_GT(coloursOf(image).size(), 4u) << button.first << " state " << state;
+            }
+        }
+    }
+    // The PTZ page's picture behind its rows and the status table's column heads: pictograms drawn on a
+    // clear ground, their edges half covering, not fillers.
+    for (const int32_t id : {316, 1140, 1141, 1142, 1143, 1144, 1145}) {
+        const QImage image(QString::fromStdString(std::string(DVR_BIN_DIR) + "/lnf/zezoz2/main_" + std::to_string(id) + ".png"));
+        ASSERT_FALSE(image.isNull()) << id;
+        EXPECT_GE(image.width(), 16) << id;
+        std::set<int> covers;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                covers.insert(image.pixelColor(x, y).alpha());
+            }
+        }
+        EXPECT_TRUE(covers.count(0)) << id;
+        EXPECT_GT(covers.size(), 4u) << id;
+    }
+}

@@ -13,6 +13,7 @@
 #include "platform/ui/ToolTipCtrl.h"
 #include "platform/ui/Window.h"
 #include "uikit/DialogSupport.h"
+#include "uikit/ImageBox.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckBox.h"
 #include "uikit/ImageCheckButton.h"
@@ -30,6 +31,12 @@ constexpr int32_t kTableBottom = kTableTop + DvrPanel::kRows * kRowHeight;
 // Column x and image list of each family.
 constexpr int32_t kColumnX[DvrPanel::kFamilies] = {214, 235, 256, 277, 172, 193};
 constexpr int32_t kImageList[DvrPanel::kFamilies] = {6, 7, 8, 5, 9, 10};
+// The heads above the table: a picture over each column (theme image 1140 + family, with the family's
+// name as its tip) and the camera column's name.
+constexpr int32_t kHeadTop = kTableTop - 22;
+constexpr int32_t kFirstHeadImage = 1140;
+constexpr const char* kHeadTips[DvrPanel::kFamilies] = {"IDS_VIDEO_LOSS", "IDS_MOTION",      "IDS_SENSOR",
+                                                       "IDS_ALARM_OUTPUT", "IDS_MOTION_STAY", "IDS_SABOTAGE"};
 
 Lnf& theme() {
     return *OemIdentifier::getInstance()->getLnf();
@@ -112,6 +119,17 @@ void DvrPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd*
         _eventPopup->showWindow(SW_HIDE);
     }
     _painted.insert(_painted.end(), {_reload.get(), _reset.get(), _eventPopup.get()});
+    for (int32_t family = 0; family < kFamilies; ++family) {
+        if (!hasFamily(static_cast<Family>(family))) {
+            continue;
+        }
+        LnfAttributes head;
+        head.stateImages[0] = theme().getImage(kFirstHeadImage + family);
+        _heads[family] = std::make_unique<ImageBox>();
+        _heads[family]->create(kColumnX[family], kHeadTop, DvrStatusIndicator::kSize, DvrStatusIndicator::kSize, this,
+                               kFirstHead + static_cast<uint32_t>(family), head);
+        _painted.push_back(_heads[family].get());
+    }
     setDvrInfo(DvrInfo());
     _alarmCount = 0;
     setTimer(kRefreshTimer, 1000);
@@ -139,6 +157,12 @@ void DvrPanel::destroyChildren() {
         _eventPopup->destroyWindow();
     }
     _eventPopup.reset();
+    for (auto& head : _heads) {
+        if (head && head->getSafeHwnd()) {
+            head->destroyWindow();
+        }
+        head.reset();
+    }
     _painted.clear();
 }
 
@@ -151,6 +175,12 @@ void DvrPanel::updateTexts() {
     }
     if (_eventPopup) {
         _eventPopup->setText(languageText("IDS_EVENT_POPUP").c_str());
+    }
+    for (int32_t family = 0; family < kFamilies; ++family) {
+        if (_tips && _heads[family]) {
+            _tips->delTool(_heads[family].get());
+            _tips->addTool(_heads[family].get(), languageText(kHeadTips[family]));
+        }
     }
 }
 
@@ -307,6 +337,8 @@ void DvrPanel::paint(CDC* dc) {
     }
     Look::paintInfoLines(*dc, {"IDS_SITE", "IDS_ADDRESS", "IDS_DESCRIPTION", "IDS_VERSION"},
                          {_info.siteName, _info.address, _info.description, _info.version});
+    const int32_t firstColumn = _poplar ? kColumnX[kMotionStay] : kColumnX[kVideoLoss];
+    Look::paintText(*dc, languageText("IDS_CAMERA"), CRect(CPoint(15, kHeadTop), CSize(firstColumn - 19, kRowHeight - 1)));
     for (size_t row = 0; row < _info.cameraTitles.size() && row < size_t(kRows); ++row) {
         const int32_t y = kTableTop + kRowHeight * static_cast<int32_t>(row);
         Look::paintText(*dc, std::to_wstring(row + 1) + L"." + _info.cameraTitles[row],

@@ -10,6 +10,7 @@
 #include "uikit/PaintableWnd.h"
 #include "zezoz2/panels/DvrStatusIndicator.h"
 
+class ImageBox;
 class ImageButton;
 class ImageCheckBox;
 class ImageCheckButton;
@@ -51,6 +52,8 @@ public:
     static constexpr uint32_t kResetButton = 304;
     static constexpr uint32_t kReloadButton = 305;
     static constexpr uint32_t kEventPopupCheck = 513;
+    // The column heads, one id per family from here.
+    static constexpr uint32_t kFirstHead = 520;
     static constexpr uint32_t kRefreshTimer = 256;
     static constexpr uint32_t WM_ALARM_OUTPUT = 0x517;
     static constexpr uint32_t WM_RESET_ALARMS = 0x518;
@@ -79,6 +82,8 @@ public:
     ImageButton* resetButton() const { return _reset.get(); }
     ImageButton* reloadButton() const { return _reload.get(); }
     ImageCheckBox* eventPopupCheck() const { return _eventPopup.get(); }
+    // The picture over a family's column; null for a family the edition does not show.
+    ImageBox* columnHead(Family family) const { return _heads[family].get(); }
 
     void paint(CDC* dc) override;
     void onSetupChanged(int32_t groups) override;
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<ImageButton> _reset;
     std::unique_ptr<ImageButton> _reload;
     std::unique_ptr<ImageCheckBox> _eventPopup;
+    std::array<std::unique_ptr<ImageBox>, kFamilies> _heads;
     std::unique_ptr<platform::ui::CToolTipCtrl> _tips;
     std::vector<PaintableWnd*> _painted;
     int32_t _alarmCount = 0;

@@ -49,6 +49,17 @@ constexpr ButtonEntry kButtons[PtzPanel::kButtonCount] = {
     {421, kNone, {128, 232}, {128, 232}, kNone},
 };
 
+// The tip of every button but the eight moves, whose arrows say what they do.
+constexpr struct {
+    uint32_t id;
+    const char* key;
+} kTips[] = {
+    {296, "IDS_ZOOM_IN"},      {297, "IDS_ZOOM_OUT"},      {298, "IDS_FOCUS_NEAR"},    {299, "IDS_FOCUS_FAR"},
+    {300, "IDS_IRIS_CLOSE"},   {301, "IDS_IRIS_OPEN"},     {302, "IDS_SET_PRESET"},    {303, "IDS_MOVE_TO_PRESET"},
+    {304, "IDS_AUTO_PAN"},     {305, "IDS_PATTERN"},       {306, "IDS_TOUR"},          {307, "IDS_AUTO_OFF"},
+    {308, "IDS_PTZ_MENU_ON"},  {309, "IDS_PTZ_MENU_STOP"}, {310, "IDS_PTZ_MENU"},
+};
+
 constexpr uint16_t kCommands[PtzPanel::kButtonCount] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
                                                         13, 12, 14, 15, 16, 20, 18, 23, 24, 24, 24};
 
@@ -154,13 +165,11 @@ void PtzPanel::updateTips() {
     if (!_tips) {
         return;
     }
-    if (PtzButton* set = button(kSetPresetButton)) {
-        _tips->delTool(set);
-        _tips->addTool(set, languageText("IDS_SET_PRESET"));
-    }
-    if (PtzButton* move = button(kMovePresetButton)) {
-        _tips->delTool(move);
-        _tips->addTool(move, languageText("IDS_MOVE_TO_PRESET"));
+    for (const auto& tip : kTips) {
+        if (PtzButton* control = button(tip.id)) {
+            _tips->delTool(control);
+            _tips->addTool(control, languageText(tip.key));
+        }
     }
 }
 
@@ -244,6 +253,16 @@ LRESULT PtzPanel::sendToParent(uint32_t message, WPARAM wParam, LPARAM lParam) {
     return parent && parent->getSafeHwnd() ? sendMessage(parent->getSafeHwnd(), message, wParam, lParam) : 0;
 }
 
+int32_t PtzPanel::presetMenuMinimumWidth() const {
+    // Wide enough for the language's name of the last preset, before the recorder's labels arrive.
+    std::wstring widest = languageText("IDS_PTZ_PRESET_WITH_ID");
+    if (const size_t at = widest.find(L"%d"); at != std::wstring::npos) {
+        widest.replace(at, 2, L"255");
+    }
+    const Font* font = _menuAttributes.getFont(9);
+    return font ? static_cast<int32_t>(platform::gfx::measureString(widest, *font).width) + 10 : 0;
+}
+
 int32_t PtzPanel::choosePreset(uint32_t buttonId, bool forSetting) {
     sendToParent(WM_PRESET_LABELS, 0, 0);
     PtzButton* control = button(buttonId);
@@ -253,6 +272,7 @@ int32_t PtzPanel::choosePreset(uint32_t buttonId, bool forSetting) {
     const CRect place = control->getWindowRect();
     PopupMenu menu(_menuAttributes);
     fillPresetMenu(menu, forSetting);
+    menu.setMinimumWidth(presetMenuMinimumWidth());
     const int32_t position = menu.trackPopup(place.left, place.top, 0x20, editionCode() != kOemLARCH);
     const PopupMenuItem* item = position < 0 ? nullptr : menu.findItem(position, true);
     return item ? item->id : -1;

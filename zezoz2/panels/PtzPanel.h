@@ -75,6 +75,7 @@ private:
     void setPreset();
     void moveToPreset();
     int32_t choosePreset(uint32_t buttonId, bool forSetting);
+    int32_t presetMenuMinimumWidth() const;
     LRESULT sendToParent(uint32_t message, WPARAM wParam, LPARAM lParam);
     void updateTips();
 

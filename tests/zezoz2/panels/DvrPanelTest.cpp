@@ -5,6 +5,8 @@
 #include "fixtures/PanelFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "lnf/LanguageIdentifier.h"
+#include "uikit/ImageBox.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ImageCheckBox.h"
 #include "uikit/ImageCheckButton.h"
@@ -233,5 +235,45 @@ TEST_F(DvrPanelTest, PicturesOfFourCamerasAndOfTheExtraColumns) {
             // Row 4 is not present.
             EXPECT_FALSE(near(image.pixelColor(235 + 10, 147 + 21 * 4 + 10), QColor(240, 150, 40), 24));
         }
+    }
+}
+
+TEST_F(DvrPanelTest, EveryColumnHasAHeadWithItsNameAsTipInTheLanguage) {
+    const struct {
+        DvrPanel::Family family;
+        int32_t x;
+        const wchar_t* english;
+        const wchar_t* korean;
+    } heads[] = {{DvrPanel::kVideoLoss, 214, L"Video Loss", L"비디오 손실"}, {DvrPanel::kMotion, 235, L"Motion", L"모션"},
+                 {DvrPanel::kSensor, 256, L"Sensor", L"센서"},           {DvrPanel::kAlarm, 277, L"Alarm Output", L"알람 출력"},
+                 {DvrPanel::kMotionStay, 172, L"Motion Stay", L"모션 지속"}, {DvrPanel::kSabotage, 193, L"Sabotage", L"사보타주"}};
+    for (const char* brand : {"DIVEZ11", "DIVEZ11Poplar"}) {
+        const bool poplar = std::string(brand) == "DIVEZ11Poplar";
+        _panel.reset();
+        make(brand);
+        const QImage image = png(*_panel, std::string("status_heads_") + brand);
+        for (const auto& head : heads) {
+            ImageBox* box = _panel->columnHead(head.family);
+            const bool shown = poplar || (head.family != DvrPanel::kMotionStay && head.family != DvrPanel::kSabotage);
+            ASSERT_EQ(box != nullptr, shown) << brand << " " << head.family;
+            if (!box) {
+                continue;
+            }
+            EXPECT_EQ(_panel->childRect(*box), CRect(CPoint(head.x, 124), CSize(20, 20))) << head.family;
+            EXPECT_EQ(box->widget()->toolTip().toStdWString(), head.english) << head.family;
+            // The head's pictogram is drawn above its column, on the panel's grey.
+            int marked = 0;
+            for (int y = 124; y < 144; ++y) {
+                for (int x = head.x; x < head.x + 20; ++x) {
+                    marked += !near(image.pixelColor(x, y), QColor(0xE9, 0xEC, 0xF1));
+                }
+            }
+            EXPECT_GT(marked, 20) << brand << " " << head.family;
+        }
+    }
+    LanguageIdentifier::getInstance()->setLanguage(kKorean);
+    _panel->onSetupChanged(0x20000);
+    for (const auto& head : heads) {
+        EXPECT_EQ(_panel->columnHead(head.family)->widget()->toolTip().toStdWString(), head.korean) << head.family;
     }
 }

@@ -7,11 +7,14 @@
 
 #include "fixtures/PanelFixture.h"
 #include "appdata/Authorizer.h"
+#include "lnf/FontFactory.h"
 #include "lnf/LanguageIdentifier.h"
+#include "platform/gfx/MeasureString.h"
 #include "platform/ui/ToolTipCtrl.h"
 #include "oem/OemCode.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "uikit/DialogSupport.h"
 #include "uikit/PopupMenu.h"
 #include "zezoz2/panels/PtzPanel.h"
 #include "zezoz2/panels/PtzPresetDialogs.h"
@@ -328,4 +331,70 @@ TEST_F(PtzPanelTest, ALanguageChangeRenamesTheTips) {
     _panel->onSetupChanged(0x20000);
     EXPECT_EQ(_panel->button(302)->widget()->toolTip().toStdWString(), L"프리셋 설정");
     EXPECT_EQ(_panel->button(303)->widget()->toolTip().toStdWString(), L"프리셋으로 이동");
+}
+
+TEST_F(PtzPanelTest, TheZoomFocusIrisAndFunctionButtonsCarryTipsInTheLanguage) {
+    const struct {
+        const char* brand;
+        uint32_t id;
+        const wchar_t* english;
+        const wchar_t* korean;
+    } cases[] = {
+        {"DIVEZ11", 296, L"Zoom in", L"줌 인"},          {"DIVEZ11", 297, L"Zoom out", L"줌 아웃"},
+        {"DIVEZ11", 298, L"Focus near", L"초점 가까이"}, {"DIVEZ11", 299, L"Focus far", L"초점 멀리"},
+        {"DIVEZ11", 300, L"Close the iris", L"조리개 닫기"}, {"DIVEZ11", 301, L"Open the iris", L"조리개 열기"},
+        {"DIVEZ11", 304, L"Auto pan", L"자동 팬"},       {"DIVEZ11", 307, L"Stop the automatic function", L"자동 기능 중지"},
+        {"DIVEZ11", 310, L"Camera menu", L"카메라 메뉴"}, {"LARCH", 308, L"Open the camera menu", L"카메라 메뉴 열기"},
+        {"LARCH", 309, L"Close the camera menu", L"카메라 메뉴 닫기"},
+    };
+    for (const auto& c : cases) {
+        _panel.reset();
+        make(c.brand);
+        ASSERT_NE(_panel->button(c.id), nullptr) << c.id;
+        EXPECT_EQ(_panel->button(c.id)->widget()->toolTip().toStdWString(), c.english) << c.id;
+        LanguageIdentifier::getInstance()->setLanguage(kKorean);
+        _panel->onSetupChanged(0x20000);
+        EXPECT_EQ(_panel->button(c.id)->widget()->toolTip().toStdWString(), c.korean) << c.id;
+    }
+}
+
+TEST_F(PtzPanelTest, EachRowShowsItsPictogramBetweenItsButtons) {
+    make("DIVEZ11");
+    const QImage image = png(*_panel, "ptz_rows");
+    ASSERT_FALSE(image.isNull());
+    // The zoom, focus and iris rows: the picture behind the panel marks the gap between "-" and "+".
+    for (const int32_t top : {348, 386, 424}) {
+        int32_t marked = 0;
+        for (int32_t y = top; y < top + 30; ++y) {
+            for (int32_t x = 128; x < 183; ++x) {
+                marked += !near(image.pixelColor(x, y), QColor(0xE9, 0xEC, 0xF1));
+            }
+        }
+        EXPECT_GT(marked, 60) << "row at " << top;
+    }
+}
+
+TEST_F(PtzPanelTest, ThePresetMenuHoldsTheLastPresetsNameBeforeTheLabelsArrive) {
+    for (int32_t language : {kEnglish, kKorean}) {
+        _panel.reset();
+        make("DIVEZ11", language);
+        int32_t menuWidth = 0;
+        int32_t itemWidth = 0;
+        int32_t needed = 0;
+        _shown.when<PopupMenu>([&](PopupMenu& menu) {
+            menuWidth = menu.getWindowRect().width();
+            itemWidth = menu.findItem(0, true)->width;
+            std::wstring last = languageText("IDS_PTZ_PRESET_WITH_ID");
+            last.replace(last.find(L"%d"), 2, L"255");
+            needed = static_cast<int32_t>(
+                platform::gfx::measureString(last, *FontFactory::getInstance()->getFont(0)).width);
+            render(menu, std::string("panels_preset_menu_empty_") + (language == kKorean ? "ko" : "en"));
+            mouseClick(menu, QPoint(-5, -5));
+        });
+        // No labels yet: the entries are "1." to "16." alone.
+        click(302);
+        EXPECT_GT(needed, 40);
+        EXPECT_GE(menuWidth, needed + 10) << language;
+        EXPECT_EQ(itemWidth, menuWidth - 2) << language;
+    }
 }

@@ -34,10 +34,12 @@ DialogTemplate progressTemplate() {
     return dialog;
 }
 
+// Black faces; borders grey, white on hover, orange pressed, dim disabled; the caption of a button that
+// can be pressed is white, as the dialog's texts are, so that only a disabled one reads dim.
 LnfAttributes buttonLook() {
     LnfAttributes look;
     constexpr ARGB kColours[12] = {0xFF000000, 0xFF000000, 0xFF000000, 0xFF000000, 0xFF808080, 0xFFFFFFFF,
-                                   0xFFFFA500, 0xFF696969, 0xFF808080, 0xFFFFA500, 0xFFFFA500, 0xFF696969};
+                                   0xFFFFA500, 0xFF696969, 0xFFFFFFFF, 0xFFFFA500, 0xFFFFA500, 0xFF696969};
     for (int32_t key = 0; key < 12; ++key) {
         look.colors[key] = kColours[key];
     }

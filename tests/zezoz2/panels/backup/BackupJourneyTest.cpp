@@ -335,7 +335,7 @@ protected:
 TEST_F(BackupJourneyTest, AnMp4BackupOfCameraTwoIsWrittenLoggedAndReported) {
     const std::string target = _root.file("clip.mp4");
     const std::string korean = _root.file("clip-ko.mp4");
-    std::vector<std::wstring> offered, menuTexts;
+    std::vector<std::wstring> offered, menuTexts, offeredInKorean, koreanTexts;
     Progress english, inKorean;
     bool startEnabled = false, koreanStartEnabled = false;
     walkProgram([&] {
@@ -348,14 +348,18 @@ TEST_F(BackupJourneyTest, AnMp4BackupOfCameraTwoIsWrittenLoggedAndReported) {
                     follow(english, pngPath("BackupProgressRunning-en"), pngPath("BackupProgressFinished-en")),
                     &offered, "backup_menu_en");
 
+        // A change of language reaches the menu the next time it opens, with no new connection.
         useLanguage(1042);
-        mainWindow().enableBackupButton(true);
+        koreanTexts = {languageText("IDS_SAVE_MP4"), languageText("IDS_SAVE_BACKUP") + L" (.strg)",
+                       languageText("IDS_SAVE_BACKUP") + L" (.exe)"};
         backUpToMp4(fillAndStart(_driver, {korean, "20240305", "100000a", "20240305", "100002a", 0}, &koreanStartEnabled),
                     follow(inKorean, pngPath("BackupProgressRunning-ko"), pngPath("BackupProgressFinished-ko")),
-                    nullptr, "backup_menu_ko");
+                    &offeredInKorean, "backup_menu_ko");
         useLanguage(1033);
     });
     EXPECT_EQ(offered, menuTexts);
+    EXPECT_EQ(offeredInKorean, koreanTexts);
+    EXPECT_NE(koreanTexts, menuTexts);
     EXPECT_TRUE(startEnabled);
     EXPECT_TRUE(english.closeShown);
     ASSERT_FALSE(english.counts.empty());

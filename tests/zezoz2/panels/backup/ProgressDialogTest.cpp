@@ -157,3 +157,25 @@ TEST_F(ProgressDialogTest, UpdatesWithoutAShownDialogChangeNothing) {
     dialog.setPercent(70);
     EXPECT_EQ(posted(kInitialMessage), 0);
 }
+
+TEST_F(ProgressDialogTest, TheEnabledCloseButtonReadsWhiteAndADisabledOneDim) {
+    // The brightest pixel of the button's caption, inside its one-pixel border.
+    const auto brightest = [](const QImage& image) {
+        int value = 0;
+        for (int y = 2; y < image.height() - 2; ++y) {
+            for (int x = 2; x < image.width() - 2; ++x) {
+                value = std::max(value, image.pixelColor(x, y).value());
+            }
+        }
+        return value;
+    };
+    EXPECT_EQ(run(false, [&](ProgressDialog& open) {
+                  open.showResult(true, L"Done", nullptr);
+                  ColorButton& close = *open.closeButton();
+                  EXPECT_GE(brightest(png(close, "progress_close_enabled")), 200);
+                  close.enableWindow(false);
+                  EXPECT_LE(brightest(png(close, "progress_close_disabled")), 0x70);
+                  close.enableWindow(true);
+              }),
+              IDOK);
+}

@@ -7,7 +7,9 @@
 #include "fixtures/PanelFixture.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/StandardTexts.h"
 #include "uikit/AppConstants.h"
+#include "uikit/StandardTextSource.h"
 #include "zezoz2/panels/search/GotoTimeDialog.h"
 
 using namespace platform::ui;
@@ -18,7 +20,10 @@ const Date kDay(2024, 3, 5);
 class GotoTimeDialogTest : public PanelTest {
 protected:
     void SetUp() override { useEdition("DIVEZ11"); }
-    void TearDown() override { AppConstants::getInstance()->setTimeFormatId(0); }
+    void TearDown() override {
+        AppConstants::getInstance()->setTimeFormatId(0);
+        platform::ui::setControlLanguage({});
+    }
     static QDateTimeEdit* editOf(GotoTimeDialog& dialog) {
         return qobject_cast<QDateTimeEdit*>(dialog.picker().widget());
     }
@@ -105,4 +110,28 @@ TEST_F(GotoTimeDialogTest, TheWheelsDirectionDecidesTheStep) {
     EXPECT_GT(texts[1], texts[0]) << "a turn up of two notches steps up";
     EXPECT_GT(texts[2], texts[1]) << "a high-resolution turn up steps up";
     EXPECT_GT(dialog.time.secondsOfDay(), Time(8, 29, 0, 0).secondsOfDay());
+}
+
+TEST_F(GotoTimeDialogTest, TwelveHourFormatInKoreanShowsTheLanguagesHalfOfTheDay) {
+    // As the program does at its start: the pickers follow the language table's language.
+    useLanguageTablesInStandardControls();
+    useEdition("DIVEZ11", kKorean);
+    AppConstants::getInstance()->setTimeFormatId(0);
+    GotoTimeDialog dialog(kDay, Time(15, 30, 0, 0), _parent);
+    QString shown, morning;
+    whenShown<GotoTimeDialog>([&](GotoTimeDialog& open) {
+        QDateTimeEdit* edit = editOf(open);
+        shown = edit->text();
+        png(open, "goto_time_12h_ko");
+        // Into the morning: the half of the day steps down.
+        edit->setFocus();
+        edit->setSelectedSection(QDateTimeEdit::AmPmSection);
+        QTest::keyClick(edit, Qt::Key_Down);
+        morning = edit->text();
+        sendMessage(open.handle(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(dialog.doModal(), IDOK);
+    EXPECT_EQ(shown, QString::fromUtf8("03:30:00 오후"));
+    EXPECT_EQ(morning, QString::fromUtf8("03:30:00 오전"));
+    EXPECT_EQ(dialog.time, Time(3, 30, 0, 0));
 }

@@ -1,0 +1,43 @@
+#include "uikit/StandardTextSource.h"
+
+#include "lnf/LanguageIdentifier.h"
+#include "platform/ui/StandardTexts.h"
+
+using platform::ui::StandardText;
+
+namespace {
+const char* keyOf(StandardText text) {
+    switch (text) {
+    case StandardText::Ok: return "IDS_OK";
+    case StandardText::Cancel: return "IDS_CANCEL";
+    case StandardText::Yes: return "IDS_YES";
+    case StandardText::No: return "IDS_NO";
+    case StandardText::Abort: return "IDS_ABORT";
+    case StandardText::Retry: return "IDS_RETRY";
+    case StandardText::Ignore: return "IDS_IGNORE";
+    case StandardText::Open: return "IDS_OPEN";
+    case StandardText::Save: return "IDS_SAVE";
+    case StandardText::LookIn: return "IDS_LOOK_IN";
+    case StandardText::FileName: return "IDS_FILE_NAME_LABEL";
+    case StandardText::FileType: return "IDS_FILE_TYPE_LABEL";
+    case StandardText::Folder: return "IDS_FOLDER_LABEL";
+    case StandardText::Name: return "IDS_NAME";
+    case StandardText::Size: return "IDS_SIZE";
+    case StandardText::Type: return "IDS_TYPE";
+    case StandardText::DateModified: return "IDS_DATE_MODIFIED";
+    }
+    return "";
+}
+} // namespace
+
+void useLanguageTablesInStandardControls() {
+    platform::ui::ControlLanguage language;
+    language.text = [](StandardText text) {
+        const auto& strings = LanguageIdentifier::getInstance()->getTable().strings();
+        // A key the table lacks keeps the toolkit's own text rather than the table's placeholder.
+        const auto found = strings.find(keyOf(text));
+        return found == strings.end() ? std::wstring() : found->second;
+    };
+    language.languageId = [] { return LanguageIdentifier::getInstance()->getCurrentLanguage(); };
+    platform::ui::setControlLanguage(std::move(language));
+}
