@@ -88,6 +88,26 @@ bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const s
     }
     return ::testing::AssertionSuccess();
 }
+
+// Closes the program by its title band's close button and answers Yes with Enter, once the question has
+// the keyboard; the question's picture is kept when named.
+::testing::AssertionResult closesWithYes(XDisplay& display, XProgram& program, const QRect& window,
+                                         const std::string& picture = {}) {
+    display.click(window.topLeft() + QPoint(window.width() - 26 + 11, 6 + 10));
+    // The question comes centred on the window: the pointer over it, for a focus that follows the pointer.
+    display.move(window.center());
+    if (!display.waitForKeyboardAway(window)) {
+        return ::testing::AssertionFailure() << "the close question never took the keyboard: " << program.errors();
+    }
+    if (!picture.empty()) {
+        display.grab(window).save(QString::fromStdString(pngPath(picture)));
+    }
+    display.key("Return");
+    if (!display.waitForWindowGone("QUVEL")) {
+        return ::testing::AssertionFailure() << "the program stays: " << program.errors();
+    }
+    return ::testing::AssertionSuccess();
+}
 } // namespace
 
 TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetupMenuAndCloses) {
@@ -150,11 +170,7 @@ TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetup
     ASSERT_TRUE(display.waitForWindowGone("Zezoz2"));
 
     // Close, and Yes at the confirmation.
-    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() >= 2; })) << program.errors();
-    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-close-question")));
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    ASSERT_TRUE(closesWithYes(display, program, *window, "zezoz2-close-question"));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
@@ -251,7 +267,7 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     // Its menu by the right button; the first entry connects.
     const size_t windows = display.windowTitles().size();
     display.click(window->topLeft() + QPoint(60, 117), 3);
-    display.waitFor([&] { return display.windowTitles().size() > windows; }, std::chrono::seconds(5));
+    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() > windows; })) << program.errors();
     display.key("Down");
     display.key("Return");
     ASSERT_TRUE(display.waitFor([&] { return a.connectionCount() == 1 && b.connectionCount() == 1; }))
@@ -261,20 +277,7 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     ASSERT_TRUE(windowShows([&](const QImage& p) { return p.width() == closed->width(); }, "zezoz2-favorite-closed"));
     EXPECT_TRUE(tilesShow(display, *window, 4, 9, "zezoz2-favorite-wall")) << program.errors();
     // The question comes in a box of the product's name, beside the window of that name.
-    const auto named = [&] {
-        const std::vector<std::string> titles = display.windowTitles();
-        return std::count(titles.begin(), titles.end(), std::string("QUVEL"));
-    };
-    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return named() >= 2; })) << program.errors();
-    // Enter answers Yes once the box has the keyboard, which it takes some time after it shows; until then
-    // the key goes to the main window, which ignores it.
-    bool gone = false;
-    for (int tries = 0; tries < 10 && !gone; ++tries) {
-        display.key("Return");
-        gone = display.waitForWindowGone("QUVEL", std::chrono::seconds(2));
-    }
-    ASSERT_TRUE(gone) << program.errors();
+    ASSERT_TRUE(closesWithYes(display, program, *window));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
@@ -380,19 +383,8 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     EXPECT_EQ(recorder.connection(0)->lastLogin().plainUserId, config.userId);
     EXPECT_TRUE(tilesShow(display, *window, 4, 16, "zezoz2-found-live-16", panel)) << program.errors();
 
-    // Close, and Yes at the confirmation once it shows.
-    const size_t windows = display.windowTitles().size();
-    display.click(window->topLeft() + QPoint(window->width() - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() > windows; })) << program.errors();
-    // Without a window manager the keys go to the window under the pointer: the box, centred on the window.
-    display.move(window->center());
-    // The question is painted (the toolkit's light face where the dark wall was) before it takes keys.
-    bool asked = false;
-    display.grabUntil(QRect(window->center(), QSize(4, 4)),
-                      [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; }, asked);
-    EXPECT_TRUE(asked);
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    // Close, and Yes at the confirmation once it has the keyboard.
+    ASSERT_TRUE(closesWithYes(display, program, *window));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
@@ -458,10 +450,6 @@ TEST(Zezoz2JourneyTest, PlaysTheNamedRecorderFromItsLatestRecordingAndFromAClick
     // Away from the time table, whose tooltip is a window of its own; then close, and Yes at the question.
     display.move(window->topLeft() + QPoint(600, 150));
     ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() == 1; })) << program.errors();
-    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() >= 2; })) << program.errors();
-    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-playback-close-question")));
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    ASSERT_TRUE(closesWithYes(display, program, *window, "zezoz2-playback-close-question"));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }

@@ -81,7 +81,7 @@ std::vector<std::string> XDisplay::windowTitles() {
         return titles;
     }
     for (unsigned int i = 0; i < count; ++i) {
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
+        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
         if (viewable(_display, children[i])) {
             titles.push_back(titleOf(_display, children[i]));
         }
@@ -103,7 +103,7 @@ std::optional<QRect> XDisplay::findWindow(const std::string& title) {
     }
     for (unsigned int i = count; i-- > 0 && !found;) {
         // Titles set later are told by property events of the window itself.
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
+        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(_display, children[i], &attributes) || attributes.map_state != IsViewable) {
             continue;
@@ -150,6 +150,62 @@ bool XDisplay::waitFor(const std::function<bool()>& condition, std::chrono::mill
             return condition();
         }
     }
+}
+
+std::optional<QRect> XDisplay::keyboardWindow() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(_display, &focus, &revert);
+    const Window rootWindow = DefaultRootWindow(_display);
+    if (focus == None) {
+        return std::nullopt;
+    }
+    if (focus == PointerRoot || focus == rootWindow) {
+        // The top-level window under the pointer.
+        Window root = 0;
+        Window child = None;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(_display, rootWindow, &root, &child, &x, &y, &windowX, &windowY, &mask) || child == None) {
+            return std::nullopt;
+        }
+        focus = child;
+    }
+    // Up to the child of the root that holds the focused window.
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(_display, focus, &root, &parent, &children, &count)) {
+            return std::nullopt;
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (parent == rootWindow || parent == 0) {
+            break;
+        }
+        focus = parent;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(_display, focus, &attributes) || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(_display, focus, rootWindow, 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+std::optional<QRect> XDisplay::waitForKeyboardAway(const QRect& from, std::chrono::milliseconds timeout) {
+    std::optional<QRect> found;
+    waitFor([&] {
+        found = keyboardWindow();
+        return found && *found != from;
+    }, timeout);
+    return found && *found != from ? found : std::nullopt;
 }
 
 std::optional<QRect> XDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {

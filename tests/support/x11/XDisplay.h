@@ -29,7 +29,15 @@ public:
     bool waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // The titles of the shown top-level windows.
     std::vector<std::string> windowTitles();
-    // Waits until the condition holds, checking it again at every change of the top-level windows.
+    // The rectangle of the shown top-level window that key presses reach now: the one holding the input
+    // focus, or the one under the pointer while the focus follows the pointer.
+    std::optional<QRect> keyboardWindow();
+    // Waits until key presses reach a shown top-level window other than the one at the rectangle (a box
+    // the program shows over it); that window's rectangle.
+    std::optional<QRect> waitForKeyboardAway(const QRect& from,
+                                             std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Waits until the condition holds, checking it again at every change of the top-level windows and of
+    // the input focus.
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
     // Pointer input, in screen coordinates; every call reaches the server before it returns.
