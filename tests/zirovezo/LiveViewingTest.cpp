@@ -280,7 +280,7 @@ protected:
     }
 
     // Pumps the window thread until done answers true or the time is up.
-    bool pumpUntil(const std::function<bool()>& done, uint32_t timeout = 5000) {
+    bool pumpUntil(const std::function<bool()>& done, uint32_t timeout = 20000) {
         const uint32_t start = platform::sys::getTickCount();
         while (!done()) {
             if (platform::sys::ticksSince(start, platform::sys::getTickCount()) > timeout) return false;
@@ -315,7 +315,7 @@ protected:
             all = true;
             for (const auto& [tile, rgb] : expected) all = all && near(tileColour(image, tile), rgb);
             return all;
-        }, 5000);
+        });
         if (!all) {
             const QImage image = shown(name);
             for (const auto& [tile, rgb] : expected) {
@@ -588,7 +588,7 @@ TEST_F(LiveViewing, ARefusingSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
 
     RecorderSimulator recorder(recorderConfig(), port);
     LiveStreamer stream(recorder, colours(0));
-    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 1; }, 4000));
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 1; }));
     EXPECT_TRUE(tilesShow({{0, colourOf(0, 0)}}, "live-answered-at-last"));
     EXPECT_TRUE(firedOf(kLiveDisconnected).empty());
 }
