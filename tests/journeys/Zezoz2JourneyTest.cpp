@@ -368,9 +368,11 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-found-tab-resolved")));
     EXPECT_TRUE(resolved) << "no camera items below the recorder";
 
-    // Its menu's Connect, and the account typed into the prompt.
-    display.click(window->topLeft() + QPoint(55, 117), 3);
-    const auto menu = display.waitForWindow("Zezoz2");
+    // Its menu's Connect, and the account typed into the prompt. The menu opens at the pointer; the row's
+    // tooltip, a window of the same title, shows beside it.
+    const QPoint pressed = window->topLeft() + QPoint(55, 117);
+    display.click(pressed, 3);
+    const auto menu = display.waitForWindowAt("Zezoz2", pressed);
     ASSERT_TRUE(menu) << program.errors();
     display.click(menu->topLeft() + QPoint(30, 12));
     const auto prompt = display.waitForWindow("Login");

@@ -92,7 +92,7 @@ std::vector<std::string> XDisplay::windowTitles() {
     return titles;
 }
 
-std::optional<QRect> XDisplay::findWindow(const std::string& title) {
+std::optional<QRect> XDisplay::findWindow(const std::string& title, const std::function<bool(const QRect&)>& fits) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -115,7 +115,10 @@ std::optional<QRect> XDisplay::findWindow(const std::string& title) {
         int y = 0;
         Window child = 0;
         XTranslateCoordinates(_display, children[i], root, 0, 0, &x, &y, &child);
-        found = QRect(x, y, attributes.width, attributes.height);
+        const QRect rect(x, y, attributes.width, attributes.height);
+        if (!fits || fits(rect)) {
+            found = rect;
+        }
     }
     if (children) {
         XFree(children);
@@ -211,6 +214,13 @@ std::optional<QRect> XDisplay::waitForKeyboardAway(const QRect& from, std::chron
 std::optional<QRect> XDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
     waitFor([&] { return findWindow(title).has_value(); }, timeout);
     return findWindow(title);
+}
+
+std::optional<QRect> XDisplay::waitForWindowAt(const std::string& title, QPoint topLeft,
+                                               std::chrono::milliseconds timeout) {
+    const auto at = [topLeft](const QRect& rect) { return rect.topLeft() == topLeft; };
+    waitFor([&] { return findWindow(title, at).has_value(); }, timeout);
+    return findWindow(title, at);
 }
 
 bool XDisplay::waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout) {
