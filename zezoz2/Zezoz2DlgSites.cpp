@@ -39,7 +39,6 @@ namespace {
 constexpr DISPID kGetLocalStorageInfo = 0x214;
 constexpr int32_t kSiteTab = 0;
 constexpr int32_t kFavoriteTab = 1;
-constexpr size_t kTypedPasswordLength = 16;
 
 Lnf& theme() {
     return *OemIdentifier::getInstance()->getLnf();
@@ -356,11 +355,8 @@ void Zezoz2Dlg::removeGroup(int32_t kind) {
 
 void Zezoz2Dlg::hashSitePassword(std::wstring& password) {
     const std::string text = platform::sys::wideToAnsi(password);
-    if (isPasswordDigest(text)) {
-        return;
-    }
-    // Counted in characters, as the boxes limit them, whatever the bytes of the code page.
-    if (password.size() <= kTypedPasswordLength) {
+    // Only a stored digest passes as it is: any other text, whatever its length, is never sent in clear.
+    if (!isPasswordDigest(text)) {
         password = platform::sys::ansiToWide(passwordDigest(text));
     }
 }

@@ -14,6 +14,10 @@ public:
     enum class Check { Accepted, Waiting, Gap };
 
     Mutex& mutex() { return _mutex; }
+    // Held by the thread that serves a frame of the tile, from its sequence check to its drawing. Once two
+    // tiles have exchanged cameras, frames of the tile's new camera still queued for its old tile come on
+    // another thread than the new ones; the tile's decoder and picture buffer serve one frame at a time.
+    Mutex& servingMutex() { return _serving; }
     // Waits for a frame numbered 0 again and forgets the last frame.
     void reset();
     void resynchronise();
@@ -30,6 +34,7 @@ public:
 
 private:
     Mutex _mutex;
+    Mutex _serving;
     uint8_t _resynchronise = 1;
     uint32_t _tick = 0;
     uint64_t _time = 0;

@@ -75,6 +75,7 @@ void ZirovezoCtrl::liveVideoFrame(int32_t handle, const MediaFrame& frame, bool)
 
 void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_t tile, int32_t camera) {
     FrameState& state = (*_frameStates)[static_cast<size_t>(tile)];
+    MutexLock serving(state.servingMutex());
     const CameraLayer* layer = _screen->getLayer(tile);
     if (!layer || !layer->isVisible() || layer->getConnectionState() != CameraLayer::Receiving) {
         state.reset();

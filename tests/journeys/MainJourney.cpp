@@ -63,3 +63,29 @@ bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const s
     }
     return ::testing::AssertionSuccess();
 }
+
+::testing::AssertionResult closesWithYes(XDisplay& display, XProgram& program, const QRect& window,
+                                         const std::string& picture) {
+    display.click(window.topLeft() + QPoint(window.width() - 26 + 11, 6 + 10));
+    // The question comes centred on the window: the pointer over it, for a focus that follows the pointer.
+    display.move(window.center());
+    const auto question = display.waitForKeyboardAway(window);
+    if (!question) {
+        return ::testing::AssertionFailure() << "the close question never took the keyboard: " << program.errors();
+    }
+    // Painted: the toolkit's light face where the dark wall was.
+    bool painted = false;
+    display.grabUntil(QRect(question->center(), QSize(4, 4)), [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; },
+                      painted);
+    if (!picture.empty()) {
+        display.grab(window).save(QString::fromStdString(pngPath(picture)));
+    }
+    if (!painted) {
+        return ::testing::AssertionFailure() << "the close question is not painted";
+    }
+    display.key("Return");
+    if (!display.waitForWindowGone("QUVEL")) {
+        return ::testing::AssertionFailure() << "the program stays: " << program.errors();
+    }
+    return ::testing::AssertionSuccess();
+}

@@ -22,3 +22,7 @@ bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const s
                int left = 0);
 // The operator's login as a user makes it: the offered name typed over, the password left empty, Enter.
 ::testing::AssertionResult logsIn(XDisplay& display, XProgram& program);
+// Closes the program by its title band's close button and answers Yes with Enter, once the question has
+// the keyboard; the question's picture is kept when named.
+::testing::AssertionResult closesWithYes(XDisplay& display, XProgram& program, const QRect& window,
+                                         const std::string& picture = {});

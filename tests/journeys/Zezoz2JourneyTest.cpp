@@ -89,11 +89,7 @@ TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetup
     ASSERT_TRUE(display.waitForWindowGone("Zezoz2"));
 
     // Close, and Yes at the confirmation.
-    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() >= 2; })) << program.errors();
-    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-close-question")));
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    ASSERT_TRUE(closesWithYes(display, program, *window, "zezoz2-close-question"));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
@@ -190,7 +186,7 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     // Its menu by the right button; the first entry connects.
     const size_t windows = display.windowTitles().size();
     display.click(window->topLeft() + QPoint(60, 117), 3);
-    display.waitFor([&] { return display.windowTitles().size() > windows; }, std::chrono::seconds(5));
+    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() > windows; })) << program.errors();
     display.key("Down");
     display.key("Return");
     ASSERT_TRUE(display.waitFor([&] { return a.connectionCount() == 1 && b.connectionCount() == 1; }))
@@ -201,21 +197,7 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     EXPECT_TRUE(tilesShow(display, *window, 4, 9, "zezoz2-favorite-wall")) << program.errors();
     // The question comes in a box of the product's name, beside the window titled with the product and
     // its role.
-    const auto titled = [&](const std::string& title) {
-        const std::vector<std::string> titles = display.windowTitles();
-        return std::count(titles.begin(), titles.end(), title);
-    };
-    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return titled("QUVEL") >= 1 && titled("QUVEL - Monitoring") >= 1; }))
-        << program.errors();
-    // Enter answers Yes once the box has the keyboard, which it takes some time after it shows; until then
-    // the key goes to the main window, which ignores it.
-    bool gone = false;
-    for (int tries = 0; tries < 10 && !gone; ++tries) {
-        display.key("Return");
-        gone = display.waitForWindowGone("QUVEL", std::chrono::seconds(2));
-    }
-    ASSERT_TRUE(gone) << program.errors();
+    ASSERT_TRUE(closesWithYes(display, program, *window));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
@@ -298,9 +280,11 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-found-tab-resolved")));
     EXPECT_TRUE(resolved) << "no camera items below the recorder";
 
-    // Its menu's Connect, and the account typed into the prompt.
-    display.click(window->topLeft() + QPoint(55, 117), 3);
-    const auto menu = display.waitForWindow("Zezoz2");
+    // Its menu's Connect, and the account typed into the prompt. The menu opens at the pointer; the row's
+    // tooltip, a window of the same title, shows beside it.
+    const QPoint pressed = window->topLeft() + QPoint(55, 117);
+    display.click(pressed, 3);
+    const auto menu = display.waitForWindowAt("Zezoz2", pressed);
     ASSERT_TRUE(menu) << program.errors();
     display.click(menu->topLeft() + QPoint(30, 12));
     const auto prompt = display.waitForWindow("Login");
@@ -321,19 +305,8 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     EXPECT_EQ(recorder.connection(0)->lastLogin().plainUserId, config.userId);
     EXPECT_TRUE(tilesShow(display, *window, 4, 16, "zezoz2-found-live-16", panel)) << program.errors();
 
-    // Close, and Yes at the confirmation once it shows.
-    const size_t windows = display.windowTitles().size();
-    display.click(window->topLeft() + QPoint(window->width() - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() > windows; })) << program.errors();
-    // Without a window manager the keys go to the window under the pointer: the box, centred on the window.
-    display.move(window->center());
-    // The question is painted (the toolkit's light face where the dark wall was) before it takes keys.
-    bool asked = false;
-    display.grabUntil(QRect(window->center(), QSize(4, 4)),
-                      [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; }, asked);
-    EXPECT_TRUE(asked);
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    // Close, and Yes at the confirmation once it has the keyboard.
+    ASSERT_TRUE(closesWithYes(display, program, *window));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
@@ -399,10 +372,6 @@ TEST(Zezoz2JourneyTest, PlaysTheNamedRecorderFromItsLatestRecordingAndFromAClick
     // Away from the time table, whose tooltip is a window of its own; then close, and Yes at the question.
     display.move(window->topLeft() + QPoint(600, 150));
     ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() == 1; })) << program.errors();
-    display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() >= 2; })) << program.errors();
-    display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-playback-close-question")));
-    display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
+    ASSERT_TRUE(closesWithYes(display, program, *window, "zezoz2-playback-close-question"));
     EXPECT_EQ(0, program.wait()) << program.errors();
 }

@@ -66,10 +66,13 @@ protected:
         return *_processes.back();
     }
 
-    // Waits until the program answers on its channel.
-    static bool waitForWindow() {
+    // Waits until the program's window answers a message sent on its channel. The channel listens before
+    // the window's start has bound the receiver; the window answers only from its message loop, once the
+    // start is over.
+    static bool waitForStart() {
+        constexpr uint32_t kNullMessage = 0;
         for (int i = 0; i < 400; ++i) {
-            if (platform::ui::WindowChannel::exists(QuvelCallback2Dlg::kClassName)) {
+            if (platform::ui::WindowChannel::send(QuvelCallback2Dlg::kClassName, kNullMessage, 0, 0)) {
                 return true;
             }
             QThread::msleep(50);
@@ -100,7 +103,7 @@ protected:
 
 TEST_F(ProgramTest, LogsDatagramsFromEverySender) {
     start({"/window:hide"});
-    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForStart());
     EventSender first("127.0.0.1");
     EventSender second("127.0.0.2");
     ASSERT_TRUE(first.send(_port, eventDatagram(1, 1)));
@@ -112,7 +115,7 @@ TEST_F(ProgramTest, LogsDatagramsFromEverySender) {
 
 TEST_F(ProgramTest, ABurstOfTwoThousandDatagramsAllLand) {
     start({"-window:hide"});
-    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForStart());
     EventSender sender;
     const auto begin = std::chrono::steady_clock::now();
     for (int32_t number = 0; number < 2000; ++number) {
@@ -126,7 +129,7 @@ TEST_F(ProgramTest, ABurstOfTwoThousandDatagramsAllLand) {
 
 TEST_F(ProgramTest, ASecondStartShowsTheFirstAndEnds) {
     QProcess& first = start({"/WINDOW:HIDE"});
-    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForStart());
     QProcess& second = start({});
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitCode(), 0);
@@ -140,13 +143,13 @@ TEST_F(ProgramTest, ASecondStartShowsTheFirstAndEnds) {
 TEST_F(ProgramTest, AStaleSocketDoesNotBlockAStart) {
     std::ofstream(platform::ui::WindowChannel::pathOf(QuvelCallback2Dlg::kClassName)) << "left behind";
     start({"/window:hide"});
-    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForStart());
 }
 
 TEST_F(ProgramTest, WritesAValidStartUpEntry) {
     writeSettings(true);
     start({"/window:hide"});
-    ASSERT_TRUE(waitForWindow());
+    ASSERT_TRUE(waitForStart());
     const std::string entry = _root.file("config") + "/autostart/QUVEL.desktop";
     ASSERT_TRUE(fs::exists(entry));
     QProcess validate;

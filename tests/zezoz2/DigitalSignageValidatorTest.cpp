@@ -219,7 +219,8 @@ TEST(DigitalSignageLimitText, TheUnitIsChosenBeforeRounding) {
         const wchar_t* text;
     } cases[] = {
         {5000000, L"5 MB"}, {4999999, L"5 MB"}, {999, L"999 B"}, {1000, L"1 KB"},
-        {1400000000, L"1 GB"}, {2000000000000, L"2 TB"},
+        {999999, L"1000 KB"}, {1000000, L"1 MB"}, {999999999, L"1000 MB"}, {1000000000, L"1 GB"},
+        {1400000000, L"1 GB"}, {999999999999, L"1000 GB"}, {1000000000000, L"1 TB"}, {2000000000000, L"2 TB"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(Validator::limitText(c.bytes), c.text) << c.bytes;

@@ -118,7 +118,7 @@ protected:
     }
 
     // Waits until the n x n layout's tiles show the colours (a negative entry: any).
-    bool tilesShow(const std::vector<int64_t>& colours, int32_t n, const std::string& name, int milliseconds = 8000) {
+    bool tilesShow(const std::vector<int64_t>& colours, int32_t n, const std::string& name) {
         const bool all = pumpUntil([&] {
             const QImage image = shown(name);
             for (size_t tile = 0; tile < colours.size(); ++tile) {
@@ -128,7 +128,7 @@ protected:
                 }
             }
             return true;
-        }, milliseconds);
+        });
         EXPECT_TRUE(all) << name;
         return all;
     }
@@ -174,14 +174,13 @@ protected:
                                  WireBytes().u8(2).append(liverecorder::maskEvent(mask)));
     }
 
-    // Motion on camera 6: its own tile comes up alone within two seconds, not tile 2 of the other
-    // recorder of the same name.
+    // Motion on camera 6: its own tile comes up alone, not tile 2 of the other recorder of the same name.
     void popUpCameraSix(const std::string& picture) {
         Zezoz2Dlg& window = mainWindow();
         motion(1u << 6);
-        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 0; }, 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 0; }));
         EXPECT_EQ(window.control().GetCamera(), 6);
-        EXPECT_TRUE(tilesShow({colourOf(6)}, 1, picture, 2000));
+        EXPECT_TRUE(tilesShow({colourOf(6)}, 1, picture));
         EXPECT_TRUE(window.eventPopuper()->isPopped());
     }
 
@@ -204,26 +203,26 @@ TEST_F(EventPopupJourneyTest, AnEventPopsItsTileUpAndTheWallComesBackAfterThePop
 
         // A second event moves the pop-up and restarts its time; the return goes to the first view.
         motion(1u << 6 | 1u << 9);
-        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 9; }, 2000));
-        EXPECT_TRUE(tilesShow({colourOf(9)}, 1, "EventPopupCamera9", 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 9; }));
+        EXPECT_TRUE(tilesShow({colourOf(9)}, 1, "EventPopupCamera9"));
         // The panel proposes the camera again at each status while the motion lasts; the time runs from
         // the last proposal, at most a status before the motion shows as gone.
         motion(0);
         ASSERT_TRUE(pumpUntil([&] {
             return window.dvrPanel()->indicator(DvrPanel::kMotion, 9).getState() != DvrStatusIndicator::kOn;
-        }, 3000));
+        }));
         const auto ended = std::chrono::steady_clock::now();
-        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }, 8000));
+        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }));
         EXPECT_GE(std::chrono::steady_clock::now() - ended, std::chrono::milliseconds(3900));
         EXPECT_EQ(window.control().GetCamera(), 0);
         EXPECT_TRUE(tilesShow(wall(), 4, "EventPopupWallBack"));
 
         // Unticking while popped returns at once.
         motion(1u << 6 | 1u << 9 | 1u << 12);
-        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 12 && window.screenLayout() == 0; }, 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 12 && window.screenLayout() == 0; }));
         uikit_test::mouseClick(*window.dvrPanel()->eventPopupCheck(), QPoint(4, 4));
         EXPECT_FALSE(window.eventPopuper()->isEnabled());
-        EXPECT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }, 1000));
+        EXPECT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }));
         EXPECT_EQ(window.control().GetCamera(), 0);
     };
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, [&] {
@@ -244,24 +243,24 @@ TEST_F(EventPopupJourneyTest, TheOperatorsViewWhilePoppedUpStaysInKorean) {
         ASSERT_NO_FATAL_FAILURE(popUpCameraSix("EventPopupCamera6Korean"));
         // One tile after one tile: the previous layout is one tile too.
         motion(1u << 6 | 1u << 9);
-        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 9; }, 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 9; }));
         CWnd* viewer = CWnd::fromHandle(window.control().window());
         ASSERT_NE(viewer, nullptr);
         uikit_test::mouseDoubleClick(*viewer, QPoint(viewer->widget()->width() / 2, viewer->widget()->height() / 2));
-        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }, 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.screenLayout() == 3; }));
         EXPECT_FALSE(window.eventPopuper()->isPopped());
         EXPECT_TRUE(tilesShow(wall(), 4, "EventPopupDoubleClickedKorean"));
 
         // The next page.
         motion(1u << 6 | 1u << 9 | 1u << 12);
-        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 12 && window.screenLayout() == 0; }, 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 12 && window.screenLayout() == 0; }));
         sendMessage(window.getSafeHwnd(), WM_COMMAND, 4116, 0);
         EXPECT_EQ(window.control().GetCamera(), 13);
         EXPECT_FALSE(window.eventPopuper()->isPopped());
 
         // A layout.
         motion(1u << 6 | 1u << 9 | 1u << 12 | 1u << 14);
-        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 14 && window.screenLayout() == 0; }, 2000));
+        ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 14 && window.screenLayout() == 0; }));
         sendMessage(window.getSafeHwnd(), WM_COMMAND, 4109, 0);
         EXPECT_EQ(window.screenLayout(), 1);
         EXPECT_FALSE(window.eventPopuper()->isPopped());

@@ -489,6 +489,13 @@ TEST_F(PlaybackEventsTest, CraftedCountsCalendarsAndTimesAreHeldOrIgnored) {
             fire(0x108, {platform::com::Variant::i4(1)});
             EXPECT_EQ(state.mode, PlaybackCommandState::kStopped);
         }
+        // The first and the last year recorded are followed.
+        for (const auto& [bound, cursor] : {std::pair{at(2000, 1, 1, 0, 0, 1), Time(0, 0, 1, 0)},
+                                            std::pair{at(2999, 12, 31, 23, 59, 58), Time(23, 59, 58, 0)}}) {
+            fire(0x107, {platform::com::Variant::dateValue(bound)});
+            EXPECT_EQ(panel().timeTable().cursor, cursor);
+        }
+        panel().setSelectedTime(Time(9, 0, 0, 0));
         // A day before the calendar's latest is selected at the pause.
         command(4129);
         fire(0x107, {platform::com::Variant::dateValue(at(2024, 3, 6, 0, 0, 1))});

@@ -2,6 +2,7 @@
 // local storages and the integration server's devices (against its simulator on 127.0.0.1).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
 #include <chrono>
@@ -52,17 +53,28 @@ Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
 }
 
-TEST(MainWindowPasswordForm, TypedPasswordsBecomeDigestsAndDigestsStay) {
-    const std::string sixteen(16, 'p'), seventeen(17, 'p');
+TEST(MainWindowPasswordForm, EveryTextButADigestBecomesItsDigest) {
+    const std::string sixteen(16, 'p'), seventeen(17, 'p'), long64(64, 'p');
     const std::string digest = passwordDigest("1234");
+    std::string upper = digest;
+    std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     struct Case {
         std::string given;
         std::string expected;
     };
-    // Longer than a typed password but no digest: it is kept as it is, never sent as a digest of itself.
+    // Past the boxes' 16 characters a text is still a password: a stored or handed-over one of any length
+    // goes out as its digest. Only 64 lower-case hexadecimal digits pass as they are.
     const std::string korean = "비밀번호비밀번호비밀번호비밀번호";
-    const Case cases[] = {{"", passwordDigest("")}, {"1234", digest}, {sixteen, passwordDigest(sixteen)},
-                          {seventeen, seventeen}, {digest, digest}, {korean, passwordDigest(korean)}};
+    const Case cases[] = {{"", passwordDigest("")},
+                          {"1234", digest},
+                          {sixteen, passwordDigest(sixteen)},
+                          {seventeen, passwordDigest(seventeen)},
+                          {long64, passwordDigest(long64)},
+                          {digest.substr(1), passwordDigest(digest.substr(1))},
+                          {upper, passwordDigest(upper)},
+                          {digest, digest},
+                          {korean, passwordDigest(korean)},
+                          {korean + korean, passwordDigest(korean + korean)}};
     for (const Case& c : cases) {
         std::wstring password = platform::sys::ansiToWide(c.given);
         Zezoz2Dlg::hashSitePassword(password);

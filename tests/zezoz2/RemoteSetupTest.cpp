@@ -222,7 +222,9 @@ protected:
             platform::ui::postMessage(dialog.getSafeHwnd(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
         });
         mainWindow().remoteSetup();
-        RecorderConnection* connection = _recorder->connection(0, seconds(20));
+        // The program's window thread takes the session's steps: it is served while the test waits.
+        EXPECT_TRUE(pumpUntil([&] { return _recorder->connectionCount() > 0; }, seconds(20)));
+        RecorderConnection* connection = _recorder->connection(0);
         EXPECT_NE(connection, nullptr);
         if (connection) {
             EXPECT_TRUE(pumpUntil([&] { return connection->loggedIn(); }, seconds(20)));
@@ -326,7 +328,9 @@ TEST_F(RemoteSetupTest, JourneyFromTheSetupMenuThroughExportSignageAndTheMotionT
         RecorderConnection* connection = connectSetup();
         ASSERT_NE(connection, nullptr);
         EXPECT_EQ(connection->lastLogin().plainUserId, "admin");
-        EXPECT_TRUE(_ims.waitFor([&] {
+        // The report goes out when the window's thread handles the control's connected event: it pumps
+        // while it waits.
+        EXPECT_TRUE(pumpUntil([&] {
             for (const ims::Request& event : _ims.received("ReportEvent")) {
                 if (event.fields.count(u"EventType") && event.fields.at(u"EventType") == u"DeviceSetupStarted") {
                     return true;

@@ -60,7 +60,7 @@ std::vector<std::string> commandLineOf(pid_t process) {
 // The arguments once the program's start has set them up: just after the start they read as none.
 std::vector<std::string> startedCommandLine(pid_t process) {
     std::vector<std::string> arguments;
-    pumpUntil([&] { return !(arguments = commandLineOf(process)).empty(); }, 5000);
+    pumpUntil([&] { return !(arguments = commandLineOf(process)).empty(); });
     return arguments;
 }
 

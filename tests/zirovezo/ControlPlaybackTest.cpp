@@ -36,6 +36,7 @@
 #include "support/media/AvAudioCodec.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
+#include "support/SharedFolderFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/vazava/support/DiskImage.h"
 #include "tests/vazava/support/LoopDevice.h"
@@ -1009,22 +1010,13 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
 namespace {
 
 // Stand-ins of the self-playing backup's three sibling programs beside the test program while it lives.
-class SiblingStandIns {
+class SiblingStandIns : public SharedFolderFiles {
 public:
-    SiblingStandIns() {
-        size_t size = 1000;
-        for (const char* name : {"Kestrun.exe", "tar.exe", "Kestview.tar"}) {
-            _paths.push_back(platform::sys::programFolder() + "/" + platform::sys::linuxFileName(name));
-            std::ofstream(_paths.back(), std::ios::binary) << std::string(size, 'S');
-            size += 1000;
-        }
-    }
-    ~SiblingStandIns() {
-        for (const std::string& path : _paths) std::filesystem::remove(path);
-    }
-
-private:
-    std::vector<std::string> _paths;
+    SiblingStandIns()
+        : SharedFolderFiles(platform::sys::programFolder(),
+                            {{platform::sys::linuxFileName("Kestrun.exe"), std::string(1000, 'S')},
+                             {platform::sys::linuxFileName("tar.exe"), std::string(2000, 'S')},
+                             {platform::sys::linuxFileName("Kestview.tar"), std::string(3000, 'S')}}) {}
 };
 
 TEST_F(ControlLocalPlayback, ASelfPlayingBackupPlaysFromItsStorageOffset) {

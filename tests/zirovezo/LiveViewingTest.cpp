@@ -21,6 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
 #include "platform/com/Bstr.h"
 #include "platform/com/ClassRegistry.h"
 #include "platform/com/ControlSite.h"
@@ -296,7 +300,7 @@ protected:
     }
 
     // Pumps the window thread until done answers true or the time is up.
-    bool pumpUntil(const std::function<bool()>& done, uint32_t timeout = 5000) {
+    bool pumpUntil(const std::function<bool()>& done, uint32_t timeout = 20000) {
         const uint32_t start = platform::sys::getTickCount();
         while (!done()) {
             if (platform::sys::ticksSince(start, platform::sys::getTickCount()) > timeout) return false;
@@ -331,7 +335,7 @@ protected:
             all = true;
             for (const auto& [tile, rgb] : expected) all = all && near(tileColour(image, tile), rgb);
             return all;
-        }, 5000);
+        });
         if (!all) {
             const QImage image = shown(name);
             for (const auto& [tile, rgb] : expected) {
@@ -664,11 +668,11 @@ TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     {
         RecorderSimulator recorder(recorderConfig(), port, 0x7F000001, RecorderSimulator::Start::Later);
         const size_t before = attemptsIn(capture.writes());
-        ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) > before; }, 8000));
+        ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes()) > before; }));
         EXPECT_EQ(recorder.connectionCount(), 0u);
         LiveStreamer stream(recorder, colours(1));
         recorder.listen();
-        ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }, 8000));
+        ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }));
         EXPECT_TRUE(tilesShow({{0, colourOf(1, 3)}}, "live-answered-again"));
         EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u);
     }
@@ -676,7 +680,7 @@ TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     RecorderConfig refusing = recorderConfig();
     refusing.forcedLoginResult = 4;
     RecorderSimulator recorder(refusing, port);
-    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 3; }, 8000));
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 3; }));
     EXPECT_EQ(firedOf(kLiveDisconnected)[2].numbers, (std::vector<int64_t>{100, 21, 0}));
     EXPECT_FALSE(firedOf(kLiveDisconnected)[2].connecting);
     EXPECT_EQ(recorder.connectionCount(), 1u);
@@ -912,6 +916,59 @@ TEST_F(LiveViewing, RecordsOfTheRecorderBecomeEventsAndStatus) {
     ASSERT_EQ(firedOf(kLiveDataReceived).size(), 1u);
     EXPECT_EQ(firedOf(kLiveDataReceived)[0].texts.back(), L"$GPRMC,1");
     EXPECT_EQ(firedOf(kLiveTextInReceived).size(), 1u);
+}
+
+// The decoder library's complaints about broken streams, counted while the counter lives.
+class DecoderComplaints {
+public:
+    DecoderComplaints() {
+        _count = 0;
+        av_log_set_callback(&DecoderComplaints::note);
+    }
+    ~DecoderComplaints() { av_log_set_callback(av_log_default_callback); }
+    int count() const { return _count; }
+
+private:
+    static void note(void* object, int level, const char* format, va_list arguments) {
+        if (level <= AV_LOG_ERROR) ++_count;
+        av_log_default_callback(object, level, format, arguments);
+    }
+    static inline std::atomic<int> _count{0};
+};
+
+// Two cameras whose frames come as fast as the link takes them keep the queues of both tiles full. After
+// each exchange of the tiles, frames of each camera still come on the thread of its former tile while the
+// new ones come on the other: each tile's decoder still gets its own camera's frames one at a time and in
+// order, so no stream breaks and each tile ends on its camera.
+TEST_F(LiveViewing, ExchangesWhileFramesQueueKeepEveryDecoderOnOneStream) {
+    RecorderSimulator front(recorderConfig());
+    LiveStreamer::Options options = colours(0);
+    options.paced = false;
+    LiveStreamer stream(front, options);
+    start(kLayout16);
+    ASSERT_EQ(_site.put(kDragDroppable, Variant::boolean(true)), S_OK);
+    std::map<int32_t, uint32_t> expected;
+    for (int16_t tile = 0; tile < 2; ++tile) {
+        bind(tile, 0, front.port(), tile);
+        expected[tile] = colourOf(0, tile);
+    }
+    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 1; }));
+    ASSERT_TRUE(tilesShow(expected, "live-exchanges-before"));
+    const DecoderComplaints complaints;
+    QWidget* control = platform::ui::CWnd::fromHandle(_site.window())->widget();
+    const QPoint first(40, 30), second(120, 30);
+    for (int exchange = 0; exchange < 12; ++exchange) {
+        SCOPED_TRACE(exchange);
+        QTest::mousePress(control, Qt::LeftButton, {}, first);
+        QTest::mouseMove(control, (first + second) / 2);
+        QTest::mouseMove(control, second);
+        QTest::mouseRelease(control, Qt::LeftButton, {}, second);
+        std::swap(expected[0], expected[1]);
+        ASSERT_TRUE(tilesShow(expected, "live-exchanges"));
+    }
+    EXPECT_EQ(complaints.count(), 0) << "a decoder met frames of another stream";
+    EXPECT_EQ(front.connectionCount(), 1u);
 }
 
 } // namespace

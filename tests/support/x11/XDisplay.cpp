@@ -81,7 +81,7 @@ std::vector<std::string> XDisplay::windowTitles() {
         return titles;
     }
     for (unsigned int i = 0; i < count; ++i) {
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
+        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
         if (viewable(_display, children[i])) {
             titles.push_back(titleOf(_display, children[i]));
         }
@@ -92,7 +92,7 @@ std::vector<std::string> XDisplay::windowTitles() {
     return titles;
 }
 
-std::optional<QRect> XDisplay::findWindow(const std::string& title) {
+std::optional<QRect> XDisplay::findWindow(const std::string& title, const std::function<bool(const QRect&)>& fits) {
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
@@ -103,7 +103,7 @@ std::optional<QRect> XDisplay::findWindow(const std::string& title) {
     }
     for (unsigned int i = count; i-- > 0 && !found;) {
         // Titles set later are told by property events of the window itself.
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
+        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
         XWindowAttributes attributes;
         if (!XGetWindowAttributes(_display, children[i], &attributes) || attributes.map_state != IsViewable) {
             continue;
@@ -115,7 +115,10 @@ std::optional<QRect> XDisplay::findWindow(const std::string& title) {
         int y = 0;
         Window child = 0;
         XTranslateCoordinates(_display, children[i], root, 0, 0, &x, &y, &child);
-        found = QRect(x, y, attributes.width, attributes.height);
+        const QRect rect(x, y, attributes.width, attributes.height);
+        if (!fits || fits(rect)) {
+            found = rect;
+        }
     }
     if (children) {
         XFree(children);
@@ -152,9 +155,72 @@ bool XDisplay::waitFor(const std::function<bool()>& condition, std::chrono::mill
     }
 }
 
+std::optional<QRect> XDisplay::keyboardWindow() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(_display, &focus, &revert);
+    const Window rootWindow = DefaultRootWindow(_display);
+    if (focus == None) {
+        return std::nullopt;
+    }
+    if (focus == PointerRoot || focus == rootWindow) {
+        // The top-level window under the pointer.
+        Window root = 0;
+        Window child = None;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(_display, rootWindow, &root, &child, &x, &y, &windowX, &windowY, &mask) || child == None) {
+            return std::nullopt;
+        }
+        focus = child;
+    }
+    // Up to the child of the root that holds the focused window.
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(_display, focus, &root, &parent, &children, &count)) {
+            return std::nullopt;
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (parent == rootWindow || parent == 0) {
+            break;
+        }
+        focus = parent;
+    }
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(_display, focus, &attributes) || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(_display, focus, rootWindow, 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+std::optional<QRect> XDisplay::waitForKeyboardAway(const QRect& from, std::chrono::milliseconds timeout) {
+    std::optional<QRect> found;
+    waitFor([&] {
+        found = keyboardWindow();
+        return found && *found != from;
+    }, timeout);
+    return found && *found != from ? found : std::nullopt;
+}
+
 std::optional<QRect> XDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {
     waitFor([&] { return findWindow(title).has_value(); }, timeout);
     return findWindow(title);
+}
+
+std::optional<QRect> XDisplay::waitForWindowAt(const std::string& title, QPoint topLeft,
+                                               std::chrono::milliseconds timeout) {
+    const auto at = [topLeft](const QRect& rect) { return rect.topLeft() == topLeft; };
+    waitFor([&] { return findWindow(title, at).has_value(); }, timeout);
+    return findWindow(title, at);
 }
 
 bool XDisplay::waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout) {

@@ -316,6 +316,10 @@ TEST_F(ConnectionDialogTest, SizesAreWrittenInTheirTwoFormats) {
         {999999, L"999KB", L"1000.0KB"},
         {1000000, L"1MB", L"1.0MB"},
         {999999999, L"999MB", L"1000.0MB"},
+        {1000000000, L"1GB", L"1.0GB"},
+        {999999999999ull, L"999GB", L"1000.0GB"},
+        {1000000000000ull, L"1.0TB", L"1.0TB"},
+        {1099999999999ull, L"1.0TB", L"1.1TB"},
         {1500000000000ull, L"1.5TB", L"1.5TB"},
         {2560000000000ull, L"2.5TB", L"2.6TB"},
     };

@@ -142,21 +142,41 @@ protected:
     // cancelled.
     static DialogOperator::Step fill(const QString& name, std::vector<uint32_t> clicks = {}) {
         return [name, clicks](QWidget* window) {
-            // A refusal is a box over the editor: answered here, so that the test goes on.
-            auto refused = std::make_shared<bool>(false);
-            QTimer::singleShot(0, [editor = QPointer<QWidget>(window), refused] {
-                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                if (editor && box && box->parentWidget() == editor) {
-                    *refused = true;
-                    box->buttons().front()->click();
+            const QPointer<QWidget> editor(window);
+            const std::optional<std::wstring> refusal = enterAnswering(window, name, clicks);
+            if (refusal) {
+                ADD_FAILURE() << "the editor refused " << name.toStdString() << ": "
+                              << platform::sys::wideToUtf8(*refusal);
+                if (editor) {
+                    DialogOperator::click(window, IDCANCEL);
                 }
-            });
-            enter(window, name, clicks);
-            if (*refused) {
-                ADD_FAILURE() << "the editor refused " << name.toStdString();
-                DialogOperator::click(window, IDCANCEL);
             }
         };
+    }
+    // Answers, with its first button, a box that shows over the editor while OK is handled.
+    class RefusalWatch : public QObject {
+    public:
+        explicit RefusalWatch(QWidget* editor) : _editor(editor) { qApp->installEventFilter(this); }
+        ~RefusalWatch() override { qApp->removeEventFilter(this); }
+        bool eventFilter(QObject* object, QEvent* event) override {
+            auto* box = qobject_cast<QMessageBox*>(object);
+            if (event->type() == QEvent::Show && box && _editor && box->parentWidget() == _editor && !text) {
+                text = box->text().toStdWString();
+                QTimer::singleShot(0, box, [box] { box->buttons().front()->click(); });
+            }
+            return false;
+        }
+        std::optional<std::wstring> text;
+
+    private:
+        QPointer<QWidget> _editor;
+    };
+    // Types the name, clicks the boxes and OK; the text of the box that refused them, answered, if one did.
+    static std::optional<std::wstring> enterAnswering(QWidget* window, const QString& name,
+                                                      const std::vector<uint32_t>& clicks = {}) {
+        RefusalWatch watch(window);
+        enter(window, name, clicks);
+        return watch.text;
     }
     static void enter(QWidget* window, const QString& name, const std::vector<uint32_t>& clicks = {}) {
         DialogOperator::type(window, D::kNameEdit, name);
@@ -416,13 +436,18 @@ TEST_F(UserSetupTest, WithoutPtzTheBoxesCloseUpAndNoPtzRightIsGiven) {
 
 TEST_F(UserSetupTest, NamesAreUniqueWithoutRegardToCaseAndAUserKeepsItsOwn) {
     storeUser("op", kRightLive);
+    std::vector<std::wstring> refusals;
     run([&](P& page, QWidget* window) {
         QWidget* own = page.widget();
         for (const QString& taken : {QString("OP"), QString::fromStdWString(defaultName()).toLower()}) {
             _operator.then([&, taken](QWidget* dialog) {
-                _operator.then(DialogOperator::answerBox());
-                enter(dialog, taken);
-                EXPECT_TRUE(dialog->isVisible());
+                const QPointer<QWidget> editor(dialog);
+                const std::optional<std::wstring> refusal = enterAnswering(dialog, taken);
+                if (!editor || !dialog->isVisible()) {
+                    ADD_FAILURE() << "the editor took the name " << taken.toStdString() << " of another user";
+                    return;
+                }
+                refusals.push_back(refusal.value_or(L"no refusal"));
                 EXPECT_EQ(DialogOperator::text(dialog, D::kNameEdit), taken) << "what was typed stays";
                 DialogOperator::click(dialog, IDCANCEL);
             });
@@ -448,7 +473,7 @@ TEST_F(UserSetupTest, NamesAreUniqueWithoutRegardToCaseAndAUserKeepsItsOwn) {
         DialogOperator::click(window, IDOK);
     });
     const std::wstring refusal = languageText("IDS_ENTER_DIFFERENT_USER_NAME");
-    EXPECT_EQ(_operator.boxes(), (std::vector<std::wstring>{refusal, refusal}));
+    EXPECT_EQ(refusals, (std::vector<std::wstring>{refusal, refusal}));
     EXPECT_EQ(users().records().size(), 2u);
     ASSERT_NE(stored("Op"), nullptr);
     EXPECT_EQ(stored("Op")->getAuthority(), kRightLive);

@@ -27,6 +27,7 @@
 #include "backup/StorageBackupFormat.h"
 #include "platform/sys/Folders.h"
 #include "support/FileText.h"
+#include "support/SharedFolderFiles.h"
 #include "support/SqliteShell.h"
 #include "support/ims/ImsSimulator.h"
 #include "support/recorder/PlaybackRecorder.h"
@@ -562,24 +563,12 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
 
 // The three files a self-playing backup starts with, as stand-ins beside the running program for the
 // test's time.
-class SelfPlayingStandIns {
+class SelfPlayingStandIns : public SharedFolderFiles {
 public:
-    SelfPlayingStandIns() {
-        for (const char* name : kNames) {
-            const std::string path = platform::sys::programFolder() + "/" + name;
-            writeFileText(path, std::string(1000, name[0]));
-            _paths.push_back(path);
-        }
-    }
-    ~SelfPlayingStandIns() {
-        for (const std::string& path : _paths) {
-            fs::remove(path);
-        }
-    }
-    static constexpr const char* kNames[] = {"Kestrun", "tar", "Kestview.tar"};
-
-private:
-    std::vector<std::string> _paths;
+    SelfPlayingStandIns()
+        : SharedFolderFiles(platform::sys::programFolder(), {{"Kestrun", std::string(1000, 'K')},
+                                                             {"tar", std::string(1000, 't')},
+                                                             {"Kestview.tar", std::string(1000, 'K')}}) {}
 };
 
 // Cameras 1 and 2 as a self-playing file: the three pieces, then the storage.
@@ -641,4 +630,32 @@ TEST_F(AviBackupJourneyTest, AnAviBackupCarriesItsSubtitles) {
     std::ifstream file(subtitles);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("00:00:00,000  --> 00:00:01,000\n2024-03-05 10:00:00"), std::string::npos) << text;
+}
+
+// The recorder's plays stall after a few frames, so that only a pause ends them: the backup menu's dialog
+// pauses playback before it shows, and a dialog closed without Start leaves it paused.
+TEST_F(BackupJourneyTest, PlaybackIsPausedWhileTheDialogIsOpenAndStaysPausedWhenItClosesWithoutStart) {
+    _recorder.setInterruption(PlaybackStreamer::Interruption::STALL, 4);
+    bool playing = false, pausedWhileOpen = false, pausedAfterClose = false;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        Zezoz2Dlg& window = mainWindow();
+        const PlaybackCommandState& state = window.pendingPlayback().state;
+        platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4129, 0);
+        playing = state.mode == PlaybackCommandState::kNormal;
+        backUpToMp4(
+            [&](SaveBackupDialog& dialog) {
+                // The recorder's pause report, once the pause asked before the dialog has reached it.
+                pausedWhileOpen = pumpUntil([&] { return state.mode == PlaybackCommandState::kStopped; });
+                platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+            },
+            nullptr);
+        // The menu's command has returned: what the closed dialog left in the window's queue is handled too.
+        platform::ui::pumpMessages();
+        pausedAfterClose = state.mode == PlaybackCommandState::kStopped;
+    });
+    EXPECT_TRUE(playing);
+    EXPECT_TRUE(pausedWhileOpen);
+    EXPECT_TRUE(pausedAfterClose);
+    EXPECT_EQ(backupLog(), "") << "no backup started";
 }
