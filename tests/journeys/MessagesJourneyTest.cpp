@@ -121,6 +121,18 @@ const QPoint kBackupButton(728, 596);
     return ::testing::AssertionSuccess();
 }
 
+// Answers the box centred on the window with Enter once it is painted (the toolkit's light face where the
+// dark wall was) under the pointer, which without a window manager gives it the keys; its picture is kept.
+bool answerBox(XDisplay& display, const QRect& window, const std::string& picture) {
+    display.move(window.center());
+    bool shown = false;
+    display.grabUntil(QRect(window.center(), QSize(4, 4)), [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; },
+                      shown);
+    display.grab(window).save(QString::fromStdString(pngPath(picture)));
+    display.key("Return");
+    return shown;
+}
+
 // Opens the menu of the button; its rectangle.
 std::optional<QRect> openMenu(XDisplay& display, const QRect& window, QPoint button) {
     const size_t windows = display.windowTitles().size();
@@ -136,7 +148,10 @@ TEST(MessagesJourneyTest, TheSelfPlayingEntrySaysWhatIsMissingAndTheMenusCloseAt
     X11_JOURNEY_SERVER(server);
     XDisplay display(server->display());
     ASSERT_TRUE(display.connected());
-    PlaybackRecorder recorder(playbackrecording::Recording::coloured());
+    // A recorder new enough to keep storages, with one.
+    RecorderConfig config;
+    config.productVersion = "2.0.0";
+    PlaybackRecorder recorder(playbackrecording::Recording::coloured(), config);
     recorder.setStorages({{0, "REC-0"}});
     MainFolder folder;
     const std::string sitePassword = "1234";
@@ -181,21 +196,13 @@ TEST(MessagesJourneyTest, TheSelfPlayingEntrySaysWhatIsMissingAndTheMenusCloseAt
     ASSERT_TRUE(display.waitFor([&] { return countOf(display, "QUVEL") == 2; })) << program.errors();
     EXPECT_EQ(display.windowTitles().size(), before) << "the box in place of the menu, no backup dialog";
     EXPECT_EQ(countOf(display, "Backup"), 0);
-    // The box, centred on the window.
-    display.move(window->center());
-    bool asked = false;
-    display.grabUntil(QRect(window->center(), QSize(4, 4)), [](const QImage& p) { return qGray(p.pixel(1, 1)) > 180; },
-                      asked);
-    EXPECT_TRUE(asked);
-    display.grab(*window).save(QString::fromStdString(pngPath("messages-files-missing")));
-    display.key("Return");
+    EXPECT_TRUE(answerBox(display, *window, "messages-files-missing"));
     ASSERT_TRUE(display.waitFor([&] { return countOf(display, "QUVEL") == 1; })) << program.errors();
 
     // Close, and Yes at the confirmation.
     display.click(window->topLeft() + QPoint(1024 - 26 + 11, 6 + 10));
     ASSERT_TRUE(display.waitFor([&] { return countOf(display, "QUVEL") == 2; })) << program.errors();
-    display.move(window->center());
-    display.key("Return");
+    EXPECT_TRUE(answerBox(display, *window, "messages-close-question"));
     ASSERT_TRUE(display.waitForWindowGone("QUVEL")) << program.errors();
     EXPECT_EQ(0, program.wait()) << program.errors();
 }

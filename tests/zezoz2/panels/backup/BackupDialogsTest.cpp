@@ -329,7 +329,7 @@ TEST_F(BackupDialogsTest, ReadOnlyTargetInOwnNamespace) {
         _driver.chooseFile(std::string(folder) + "/second.mp4");
         // The box as the operator sees it, answered here.
         std::wstring said;
-        _driver.leaveTo([&] { return said.empty(); });
+        _driver.leaveTo([&] { return said.empty() && _driver.dialogsDone(); });
         _shown.whenAny([&, suffix = std::string(suffix)](CWnd&) {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) {
@@ -351,6 +351,7 @@ TEST_F(BackupDialogsTest, ReadOnlyTargetInOwnNamespace) {
             sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
         });
         dialog.doModal();
+        _driver.leaveTo({});
         EXPECT_EQ(said, text + readOnly);
         EXPECT_EQ(shown, std::filesystem::path(writable).wstring()) << "the file box keeps its text";
     }

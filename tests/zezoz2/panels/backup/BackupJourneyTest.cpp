@@ -623,6 +623,7 @@ TEST_F(BackupJourneyTest, ASelfPlayingBackupWithoutItsFilesSaysWhatIsMissing) {
         for (const auto& [language, picture] :
              {std::pair{1033, "BackupFilesMissing-en"}, std::pair{1042, "BackupFilesMissing-ko"}}) {
             useLanguage(language);
+            mainWindow().enableBackupButton(true);
             const size_t boxes = _driver.boxes().size();
             bool pictured = false;
             _driver.leaveTo([&] { return !pictured; });
@@ -640,6 +641,7 @@ TEST_F(BackupJourneyTest, ASelfPlayingBackupWithoutItsFilesSaysWhatIsMissing) {
             pickMenuItem(_menus, languageText("IDS_SAVE_BACKUP") + L" (.exe)");
             platform::ui::sendMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, kBackupCommand, 0);
             EXPECT_TRUE(pumpUntil([&] { return pictured; }));
+            _driver.leaveTo({});
             EXPECT_EQ(_driver.boxes().size(), boxes);
         }
         useLanguage(1033);
