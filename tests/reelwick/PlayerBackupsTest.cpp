@@ -125,11 +125,14 @@ void answerPasswords(std::vector<std::optional<QString>> answers, std::vector<st
             box->buttons().front()->click();
             return false;
         }
+        // The dialog is a window of its own below the player's: the one answered last may still show.
         QLineEdit* edit = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible() || top == answered->data()) continue;
             for (QLineEdit* candidate : top->findChildren<QLineEdit*>()) {
-                if (candidate->echoMode() == QLineEdit::Password) edit = candidate;
+                if (candidate->echoMode() == QLineEdit::Password && candidate->isVisible() &&
+                    candidate->window() != answered->data()) {
+                    edit = candidate;
+                }
             }
         }
         if (!edit) {

@@ -864,12 +864,11 @@ namespace {
 
 enum : DISPID { kInitPlaybackCamera = 0x200, kGetLocalStorageInfo = 0x214, kStartBackupAuth = 0x221, kConnectBackupPlayback = 0x222 };
 
-// The shown password edit and the dialog's button of the text, when the dialog is up.
-QLineEdit* shownPasswordEdit() {
+// The shown password edit of a dialog other than the one given (answered already, it may still show).
+QLineEdit* shownPasswordEdit(const QWidget* answered) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
         for (QLineEdit* edit : top->findChildren<QLineEdit*>()) {
-            if (edit->echoMode() == QLineEdit::Password) return edit;
+            if (edit->echoMode() == QLineEdit::Password && edit->isVisible() && edit->window() != answered) return edit;
         }
     }
     return nullptr;
@@ -911,8 +910,8 @@ protected:
                 box->buttons().front()->click();
                 return;
             }
-            QLineEdit* edit = shownPasswordEdit();
-            if (!edit || edit->window() == answered->data()) return;
+            QLineEdit* edit = shownPasswordEdit(answered->data());
+            if (!edit) return;
             *answered = edit->window();
             ++dialogs;
             const std::optional<QString>& answer = answers[(*next)++];
