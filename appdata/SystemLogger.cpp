@@ -4,10 +4,10 @@ SystemLogger* SystemLogger::getInstance() {
     return singletonInstance<SystemLogger>();
 }
 
-bool SystemLogger::log(const char* message, int32_t type) {
+bool SystemLogger::log(const char* message, int32_t type, int32_t level) {
     auto record = std::make_unique<SystemLog>();
     record->setDateTime(DateTime::now());
-    record->setLevel(3);
+    record->setLevel(level);
     record->setType(type);
     record->setMessage(message ? message : "");
     return add(std::move(record));

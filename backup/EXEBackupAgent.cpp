@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "backup/BackupTarget.h"
+#include "backup/ExecutableSiblings.h"
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 #include "basekit/File.h"
 #include "platform/sys/Folders.h"
-#include "platform/sys/ProcessStart.h"
 #include "vazava/util/BackupFileCopy.h"
 EXEBackupAgent::EXEBackupAgent(std::string siblingFolder)
     : VazavaBackupAgent(true), _siblingFolder(std::move(siblingFolder)) {}
@@ -23,12 +23,11 @@ bool EXEBackupAgent::implPrepareToStart(const std::string& path, uint32_t maxMed
 void EXEBackupAgent::writePieces(File& file) {
     const std::string folder = _siblingFolder.empty() ? platform::sys::programFolder() : _siblingFolder;
     _trailer.clear();
-    for (const char* name : {kLoader, kTarTool, kPlayerArchive}) {
-        const std::string source = folder + "/" + platform::sys::linuxFileName(name);
-        if (!File::exists(source)) {
-            debugPrintln("EXEBackupAgent: %s is missing", source.c_str());
-        }
-        _trailer.addPiece(appendFileToBackup(source, file));
+    for (const std::string& source : executablesiblings::missing(folder)) {
+        debugPrintln("EXEBackupAgent: %s is missing", source.c_str());
+    }
+    for (const char* name : executablesiblings::kNames) {
+        _trailer.addPiece(appendFileToBackup(executablesiblings::pathOf(folder, name), file));
     }
     const uint64_t offset = _trailer.placeStorage();
     // Zero bytes up to the storage, and one more.

@@ -13,16 +13,12 @@ class File;
 // archive found in the sibling folder (the program's own), zero bytes up to the next 4 KiB, a storage
 // written as the storage backup writes it, and the trailer that locates the pieces. The storage never
 // splits; a full one finishes its file and the backup goes on in a further one named "_%02d" before
-// ".exe". The three files are not part of this system: without them the backup fails as a write failure.
+// ".exe". The three files (ExecutableSiblings.h) are not part of this system: without them the backup
+// fails as a write failure.
 class EXEBackupAgent : public VazavaBackupAgent {
 public:
     static constexpr uint64_t kMinimumFreeSpace = 30 * 1024 * 1024;
     static constexpr const char* kExtension = ".exe";
-    // The files put in front of the storage, by the names the system gives them.
-    static constexpr const char* kLoader = "Kestrun.exe";
-    static constexpr const char* kTarTool = "tar.exe";
-    static constexpr const char* kPlayerArchive = "Kestview.tar";
-
     // The sibling files come from the folder given, the program's own when empty.
     explicit EXEBackupAgent(std::string siblingFolder = std::string());
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/ui/Monitors.h"
+#include "platform/ui/VirtualKeys.h"
 
 using namespace platform::ui;
 using platform::gfx::FontStyleRegular;
@@ -267,11 +268,11 @@ void PopupMenu::onPress(CPoint point) {
         return;
     }
     const int32_t index = itemAt(point.x, point.y);
-    if (index >= 0 && !choosable(_items[static_cast<size_t>(index)])) {
+    if (index >= 0 && (_items[static_cast<size_t>(index)].flags & PopupMenuItem::kDisabled)) {
         return;
     }
     // The press chooses what lies under it, also where no move came before it (a menu shown under a
-    // mouse at rest).
+    // mouse at rest); the entry already in force closes the menu without a choice.
     _highlighted = index;
     close();
 }
@@ -318,6 +319,13 @@ LRESULT PopupMenu::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN:
+        _highlighted = -1;
+        close();
+        return 0;
+    case WM_KEYDOWN:
+        if (wParam != VK_ESCAPE) {
+            return defWindowProc(message, wParam, lParam);
+        }
         _highlighted = -1;
         close();
         return 0;

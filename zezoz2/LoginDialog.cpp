@@ -94,7 +94,9 @@ bool LoginDialog::onInitDialog() {
     for (const std::wstring& name : _names) {
         _userCombo.addString(name);
     }
-    if (!_proposedName.empty()) {
+    if (!_typedName.empty()) {
+        _userCombo.setWindowText(_typedName);
+    } else if (!_proposedName.empty()) {
         _userCombo.selectString(-1, _proposedName);
     }
     if (OemIdentifier::getInstance()->getCode() == kOemDIVEZ11_Oakt) {

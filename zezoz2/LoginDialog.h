@@ -32,6 +32,10 @@ public:
                 bool sort, const std::wstring& proposedName, platform::ui::CWnd* parent = nullptr);
     ~LoginDialog() override;
 
+    // The name the user box shows as it was typed before (a login that failed), in place of the proposed
+    // entry. Before the dialog runs.
+    void setTypedName(const std::wstring& name) { _typedName = name; }
+
     // After OK.
     const std::wstring& getUserName() const { return _userName; }
     const std::wstring& getPassword() const { return _password; }
@@ -54,6 +58,7 @@ private:
     bool _showAdd;
     bool _sort;
     std::wstring _proposedName;
+    std::wstring _typedName;
     std::vector<std::wstring> _names;
     std::wstring _titleSuffix;
     std::wstring _userName;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -357,6 +358,8 @@ private:
     void fail(const std::wstring& text);
 
     void onLogin();
+    // The user name of the login refused last, shown again by the next login dialog.
+    std::wstring _refusedLoginName;
     void onBackupFileStart();
     platform::ui::LRESULT onImsLogin();
     void onImsNotice(int32_t type, intptr_t value);
@@ -515,7 +518,11 @@ private:
     void onBackupCompleted(int32_t result);
     // The sections of the backup's interval, each shown with its times from the calendar panel's day.
     void onPlaybackBackupSectionListReceived(DATE from, DATE to, const std::vector<int32_t>& sections);
+    // Whether the self-playing backup can be made: says which of its files are missing when it cannot.
+    bool executableBackupPossible();
     ProgressDialog _backupProgress{this};
+    // The system-log line of the backup started last, written with its result; none for a local storage.
+    std::optional<std::string> _backupLogLine;
     ProgressDialog _importProgress{this};
     PendingPlayback _pendingPlayback;
     int32_t _playbackSource = kRemoteSource;

@@ -1,16 +1,20 @@
-// The backups of playback from the main window: the backup menu, the backup dialogs, the system-log line
-// and the integration-server report of each backup, the control's backup call, and the progress dialog
-// that follows the control's backup events.
+// The backups of playback from the main window: the backup menu, the check for the self-playing backup's
+// files, the backup dialogs, the integration-server report of each backup, the control's backup call, the
+// progress dialog that follows the control's backup events, and the system-log line with the result.
 #include <ctime>
 #include <memory>
 
 #include "appdata/SystemLogger.h"
+#include "backup/ExecutableSiblings.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/VariantDate.h"
 #include "platform/sys/CodePage.h"
+#include "platform/ui/MessageBox.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
+#include "zezoz2/MainWindowUtilities.h"
+#include "zezoz2/ProgramState.h"
 #include "zezoz2/panels/backup/BackupRules.h"
 #include "zezoz2/panels/backup/SaveAVIDialog.h"
 #include "zezoz2/panels/backup/SaveEXEDialog.h"
@@ -72,12 +76,29 @@ void Zezoz2Dlg::backup(int32_t item) {
     if (item < 0 || item >= static_cast<int32_t>(std::size(kKinds))) {
         return;
     }
+    if (item == BackupRules::kExeItem && !executableBackupPossible()) {
+        return;
+    }
     const BackupKind& kind = kKinds[item];
     _backupProgress.configure(languageText(kind.firstLine), languageText("IDS_DONT_TURN_OFF_SYSTEM"), 0,
                               WM_BACKUP_CANCEL, true);
     const std::unique_ptr<SaveBackupDialog> dialog =
         backupDialog(item, static_cast<uint32_t>(_playbackCameraCount), backupInitialTime(), this);
     startBackup(*dialog, kind.type);
+}
+
+bool Zezoz2Dlg::executableBackupPossible() {
+    const std::vector<std::string> missing = executablesiblings::missing(ProgramState::programFolder());
+    if (missing.empty()) {
+        return true;
+    }
+    std::wstring paths;
+    for (const std::string& path : missing) {
+        paths += (paths.empty() ? L"" : L"\n") + platform::sys::utf8ToWide(path);
+    }
+    messageBox(this, MainWindowUtilities::withArgument(languageText("IDS_EXE_BACKUP_FILES_MISSING"), paths),
+               productName(), MB_OK | MB_ICONWARNING);
+    return false;
 }
 
 DateTime Zezoz2Dlg::backupInitialTime() {
@@ -96,14 +117,11 @@ void Zezoz2Dlg::startBackup(SaveBackupDialog& dialog, int32_t type) {
         return;
     }
     const zirovezo::host::Zirovezo::SiteInfo site = _control.GetPlaybackSiteInfo(0);
-    // A local storage (port 0) is not logged.
+    // A local storage (port 0) is not logged; the line waits for the backup's result.
+    _backupLogLine.reset();
     if (site.port != 0) {
         const std::string line = BackupRules::logLine(dialog.from, dialog.to, dialog.mask);
-        {
-            SystemLogger& logger = *SystemLogger::getInstance();
-            MutexLock lock(logger.mutex());
-            logger.log(line.c_str(), kBackupLog);
-        }
+        _backupLogLine = line;
         if (_ims && _imsLoggedIn) {
             IMSReportEventByAddress(_ims, platform::com::toUtf16(site.address).c_str(), u"DeviceBackupExecuted",
                                     platform::com::toUtf16(platform::sys::ansiToWide(line)).c_str(),
@@ -135,6 +153,14 @@ void Zezoz2Dlg::onBackupStarted() {
 }
 
 void Zezoz2Dlg::onBackupCompleted(int32_t result) {
+    if (_backupLogLine) {
+        const BackupRules::LogEntry entry = BackupRules::logEntry(
+            *_backupLogLine, result, [](const char* key) { return platform::sys::wideToAnsi(languageText(key)); });
+        _backupLogLine.reset();
+        SystemLogger& logger = *SystemLogger::getInstance();
+        MutexLock lock(logger.mutex());
+        logger.log(entry.message.c_str(), kBackupLog, entry.level);
+    }
     const BackupRules::ResultLines lines = BackupRules::resultLines(result);
     const std::wstring second = lines.secondKey ? languageText(lines.secondKey) : std::wstring();
     _backupProgress.showResult(lines.success, languageText(lines.firstKey),

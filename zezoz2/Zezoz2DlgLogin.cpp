@@ -60,6 +60,7 @@ void Zezoz2Dlg::onLogin() {
             }
         }
         LoginDialog dialog(productName(), names, false, nullptr, true, edition().defaultUserName(), this);
+        dialog.setTypedName(_refusedLoginName);
         if (dialog.doModal() != IDOK) {
             if (messageBox(this, languageText("IDS_CONFIRM_CLOSE"), productName(), MB_YESNO | MB_ICONQUESTION) == IDYES) {
                 endDialog(IDOK);
@@ -76,9 +77,12 @@ void Zezoz2Dlg::onLogin() {
     if (result == Authorizer::kUnknownUser || result == Authorizer::kWrongPassword) {
         messageBox(this, languageText(result == Authorizer::kUnknownUser ? "IDS_UNKNOWN_USER" : "IDS_INVALID_PASSWORD"),
                    productName(), MB_OK | MB_ICONERROR);
+        // The next login dialog shows the name again.
+        _refusedLoginName = user;
         postMessage(getSafeHwnd(), WM_LOGIN, 0, 0);
         return;
     }
+    _refusedLoginName.clear();
     if (_ims && equalsNoCase(platform::sys::ansiToWide(Authorizer::getInstance()->user().getName()),
                              edition().defaultUserName())) {
         IMSClose(&_ims);

@@ -119,7 +119,9 @@ void Zezoz2Dlg::storageMenuCommand() {
     const CRect place = childRect(*control);
     const CPoint below = clientToScreen(CPoint(place.left, place.bottom));
     const int32_t position = _storageMenu->trackPopup(below.x, below.y, 0, false);
-    if (const PopupMenuItem* item = position < 0 ? nullptr : _storageMenu->findItem(position, true)) {
+    // The storage in force stays as it is.
+    const PopupMenuItem* item = position < 0 ? nullptr : _storageMenu->findItem(position, true);
+    if (item && static_cast<size_t>(item->id) != _currentStorage) {
         chooseStorage(static_cast<size_t>(item->id));
     }
 }

@@ -200,15 +200,17 @@ void ZirovezoCtrl::connectBackupPlayback(uint64_t offset) {
 }
 
 platform::ui::LRESULT ZirovezoCtrl::onStoragePasswordCheck(const char* stored, size_t length) {
-    PasswordDialog dialog(_languageId, _window.get());
-    if (dialog.doModal() != platform::ui::IDOK) return kPasswordRefused;
-    // The storage keeps the digest of the typed password's first 16 bytes; the typed text is never kept.
-    const std::string digest = storagebackup::passwordDigest(platform::sys::wideToAnsi(dialog.password()));
-    if (stored && length >= kDigestTextLength && digest.size() == kDigestTextLength &&
-        std::string(stored, kDigestTextLength) == digest) {
-        return LocalPlaybackClient::kPasswordAccepted;
+    // A wrong password is said and asked again; only Cancel leaves the storage closed.
+    for (;;) {
+        PasswordDialog dialog(_languageId, _window.get());
+        if (dialog.doModal() != platform::ui::IDOK) return kPasswordRefused;
+        // The storage keeps the digest of the typed password's first 16 bytes; the typed text is never kept.
+        const std::string digest = storagebackup::passwordDigest(platform::sys::wideToAnsi(dialog.password()));
+        if (stored && length >= kDigestTextLength && digest.size() == kDigestTextLength &&
+            std::string(stored, kDigestTextLength) == digest) {
+            return LocalPlaybackClient::kPasswordAccepted;
+        }
+        platform::ui::messageBox(_window.get(), controlString(1007, _languageId), L"Zirovezo Screen",
+                                 platform::ui::MB_ICONWARNING);
     }
-    platform::ui::messageBox(_window.get(), controlString(1007, _languageId), L"Zirovezo Screen",
-                             platform::ui::MB_ICONWARNING);
-    return kPasswordRefused;
 }

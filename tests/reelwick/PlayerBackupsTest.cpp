@@ -3,9 +3,11 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <fstream>
 
@@ -110,40 +112,43 @@ TEST_F(PlayerBackups, TheCameraCountChoosesTheLayoutAndTheRadios) {
 }
 
 namespace {
-// Answers the control's password dialog once it shows: the text and OK, or Cancel without one; a box that
-// follows is answered with its first button and its text kept, then `after` runs.
-void answerPassword(std::optional<QString> password, std::wstring* followingBox,
-                    std::function<void()> after = {}) {
-    PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [password, followingBox, after] {
+// Answers the control's password dialogs as they show, one answer each: the text and OK, or Cancel for
+// none. The box a refused text brings is answered with its first button and its text kept in `boxes`;
+// `after` runs once the last answer is given.
+void answerPasswords(std::vector<std::optional<QString>> answers, std::vector<std::wstring>* boxes,
+                     std::function<void()> after = {}) {
+    auto next = std::make_shared<size_t>(0);
+    auto answered = std::make_shared<QPointer<QWidget>>();
+    PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [=] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes->push_back(box->text().toStdWString());
+            box->buttons().front()->click();
+            return false;
+        }
+        // The dialog is a window of its own below the player's: the one answered last may still show.
         QLineEdit* edit = nullptr;
         for (QWidget* top : QApplication::topLevelWidgets()) {
-            if (!top->isVisible()) continue;
             for (QLineEdit* candidate : top->findChildren<QLineEdit*>()) {
-                if (candidate->echoMode() == QLineEdit::Password) edit = candidate;
+                if (candidate->echoMode() == QLineEdit::Password && candidate->isVisible() &&
+                    candidate->window() != answered->data()) {
+                    edit = candidate;
+                }
             }
         }
         if (!edit) {
             return false;
         }
-        if (password) {
-            if (followingBox) {
-                PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [followingBox, after] {
-                    auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-                    if (!shown) {
-                        return false;
-                    }
-                    *followingBox = shown->text().toStdWString();
-                    if (after) after();
-                    shown->buttons().front()->click();
-                    return true;
-                });
-            }
-            edit->setText(*password);
+        *answered = edit->window();
+        const std::optional<QString>& answer = answers[(*next)++];
+        if (answer) {
+            edit->setText(*answer);
         }
+        const bool last = *next == answers.size();
+        if (last && after) after();
         for (QPushButton* button : edit->window()->findChildren<QPushButton*>()) {
-            if (button->text() == (password ? "OK" : "Cancel")) {
+            if (button->text() == (answer ? "OK" : "Cancel")) {
                 button->click();
-                return true;
+                return last;
             }
         }
         ADD_FAILURE() << "no button";
@@ -156,8 +161,9 @@ TEST_F(PlayerBackups, AProtectedStorageAsksItsPasswordThroughTheControl) {
     const std::string path = folder().file("locked.strg");
     playerstorage::writeProtected(path, 4, "secret");
     const std::wstring location(path.begin(), path.end());
+    std::vector<std::wstring> refusals;
 
-    answerPassword(std::nullopt, nullptr);
+    answerPasswords({std::nullopt}, &refusals);
     answerNextBox();
     ReelwickDlg& cancelled = open({location, L"0"});
     ASSERT_TRUE(pumpUntil([&] { return fired(0x101) == 1; }));
@@ -165,20 +171,27 @@ TEST_F(PlayerBackups, AProtectedStorageAsksItsPasswordThroughTheControl) {
     // The control reports the cancelled storage as unreadable.
     ASSERT_EQ(boxTexts().size(), 1u);
     EXPECT_EQ(boxTexts().back(), L"Can't read data from media.");
+    EXPECT_TRUE(refusals.empty());
     EXPECT_TRUE(cancelled.timeline()->calendar()->getRecordedDays().empty());
     close();
 
-    std::wstring wrongBox;
-    answerPassword(QString("wrong"), &wrongBox, [this] { answerNextBox(); });
+    // Each wrong password is said and asked again; Cancel after them leaves the storage unread.
+    answerPasswords({QString("wrong"), QString("worse"), std::nullopt}, &refusals, [this] { answerNextBox(); });
     open({location, L"0"});
     ASSERT_TRUE(pumpUntil([&] { return fired(0x101) == 1; }));
-    EXPECT_EQ(wrongBox, L"Invalid Password.");
+    EXPECT_EQ(refusals, (std::vector<std::wstring>{L"Invalid Password.", L"Invalid Password."}));
     ASSERT_TRUE(pumpUntil([&] { return boxTexts().size() == 2; }));
+    EXPECT_EQ(boxTexts().back(), L"Can't read data from media.");
     EXPECT_FALSE(playbackEnabled());
     close();
 
-    answerPassword(QString("secret"), nullptr);
+    // A wrong password, then the right one: the backup plays without a restart.
+    refusals.clear();
+    answerPasswords({QString("wrong"), QString("secret")}, &refusals);
     ReelwickDlg& right = open({location, L"0"});
     ASSERT_TRUE(pumpUntil([&] { return right.timeline()->calendar()->getRecordedDays().size() == 2; }));
+    EXPECT_EQ(refusals, std::vector<std::wstring>{L"Invalid Password."});
+    EXPECT_EQ(fired(0x101), 0);
+    EXPECT_EQ(boxTexts().size(), 2u);
     EXPECT_TRUE(playbackEnabled());
 }

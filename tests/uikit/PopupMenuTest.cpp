@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -56,6 +57,8 @@ protected:
         return r.centerPoint();
     }
     void move(CPoint p) { mouseMove(menu, QPoint(p.x, p.y)); }
+    // A key through the menu's window, to the widget that holds the keyboard there.
+    void key(Qt::Key key) { QTest::keyClick(menu.widget()->windowHandle(), key); }
     void click(CPoint p, Qt::MouseButton button = Qt::LeftButton) {
         mouseClick(menu, QPoint(p.x, p.y), button);
     }
@@ -84,20 +87,46 @@ TEST_F(PopupMenuTest, ChoosesTheClickedItem) {
     EXPECT_EQ(CWnd::getCapture(), nullptr);
 }
 
-TEST_F(PopupMenuTest, ItemsThatCannotBeChosenKeepTheMenuOpen) {
+TEST_F(PopupMenuTest, ADisabledItemKeepsTheMenuOpen) {
     fill(3);
     menu.findItem(0, true)->flags = PopupMenuItem::kDisabled;
-    menu.findItem(1, true)->flags = PopupMenuItem::kNotChoosable;
-    bool openAfterClicks = false;
+    bool openAfterClick = false;
     const int32_t chosen = track(50, 40, 0x11, false, [&] {
         click(centreOf(0));
-        click(centreOf(1));
-        openAfterClicks = menu.isWindowVisible();
+        openAfterClick = menu.isWindowVisible();
         render(menu, "popup_menu_disabled_items");
         click(centreOf(2));
     });
-    EXPECT_TRUE(openAfterClicks);
+    EXPECT_TRUE(openAfterClick);
     EXPECT_EQ(chosen, 2);
+}
+
+// The entry in force (emphasis, not choosable) and Escape close the menu without a choice; other keys do not.
+TEST_F(PopupMenuTest, TheEntryInForceAndEscapeCloseWithoutAChoice) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the entry in force", [this] { click(centreOf(1)); }},
+        {"Escape over an item",
+         [this] {
+             move(centreOf(2));
+             key(Qt::Key_Down);
+             key(Qt::Key_Return);
+             EXPECT_TRUE(menu.isWindowVisible()) << "only Escape closes";
+             key(Qt::Key_Escape);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        menu.removeAllItems();
+        fill(3);
+        menu.findItem(1, true)->flags = PopupMenuItem::kEmphasis | PopupMenuItem::kNotChoosable;
+        EXPECT_EQ(track(50, 40, 0x11, false, c.act), -1);
+        EXPECT_EQ(menu.getSafeHwnd(), 0u);
+        EXPECT_EQ(CWnd::getCapture(), nullptr);
+    }
 }
 
 TEST_F(PopupMenuTest, RightClickOrClickOutsideCancels) {

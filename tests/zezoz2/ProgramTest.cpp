@@ -13,6 +13,7 @@
 #include "fixtures/ProgramFixture.h"
 #include "appdata/Authorizer.h"
 #include "appdata/StoredSecrets.h"
+#include "appdata/UserContainer.h"
 #include "lnf/Lnf.h"
 #include "oem/OemIdentifier.h"
 #include "platform/com/Variant.h"
@@ -189,6 +190,37 @@ TEST_F(ProgramTest, LoginRetriesUntilAUserLogsInOrTheOperatorCloses) {
         EXPECT_EQ(_driver.loginDialogs(), test.dialogs);
         EXPECT_EQ(loggedInUser().empty(), !test.loggedIn);
     }
+}
+
+// After a refused login the next dialog shows the name as it was typed, a known or an unknown one.
+TEST_F(ProgramTest, ARefusedLoginKeepsTheTypedNameInTheUserBox) {
+    Authorizer::getInstance()->user() = User();
+    fs::create_directories(dataFile(""));
+    UserContainer& users = *UserContainer::getInstance();
+    users.open(dataFile("app.db"), false);
+    for (const char* name : {"Administrator", "bob"}) {
+        auto user = std::make_unique<User>();
+        user->setName(name);
+        user->setPassword(name == std::string("bob") ? "pw" : "");
+        user->setAuthority(0xFFFFFFFFu);
+        ASSERT_TRUE(users.add(user));
+    }
+    users.close();
+    std::vector<QString> shown;
+    const auto showsThen = [&shown](ModalDriver::LoginStep step) {
+        return [&shown, step](LoginDialog& dialog) {
+            shown.push_back(qobject_cast<QComboBox*>(dialog.getDlgItem(LoginDialog::kUserCombo)->widget())->currentText());
+            step(dialog);
+        };
+    };
+    _driver.login(showsThen(ModalDriver::typeAndOk(L"bob", L"wrong")));
+    _driver.login(showsThen(ModalDriver::typeAndOk(L"bobby", L"")));
+    _driver.login(showsThen(ModalDriver::typeAndOk(L"bob", L"pw")));
+    closeWhenLoggedIn();
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(shown, (std::vector<QString>{"Administrator", "bob", "bobby"}));
+    EXPECT_EQ(_driver.texts(), (std::vector<std::wstring>{L"The password is not correct.", L"The user is not registered."}));
+    EXPECT_EQ(loggedInUser(), "bob");
 }
 
 struct FailureCase {

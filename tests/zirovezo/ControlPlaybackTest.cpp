@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <thread>
@@ -862,12 +865,11 @@ namespace {
 
 enum : DISPID { kInitPlaybackCamera = 0x200, kGetLocalStorageInfo = 0x214, kStartBackupAuth = 0x221, kConnectBackupPlayback = 0x222 };
 
-// The shown password edit and the dialog's button of the text, when the dialog is up.
-QLineEdit* shownPasswordEdit() {
+// The shown password edit of a dialog other than the one given (answered already, it may still show).
+QLineEdit* shownPasswordEdit(const QWidget* answered) {
     for (QWidget* top : QApplication::topLevelWidgets()) {
-        if (!top->isVisible()) continue;
         for (QLineEdit* edit : top->findChildren<QLineEdit*>()) {
-            if (edit->echoMode() == QLineEdit::Password) return edit;
+            if (edit->echoMode() == QLineEdit::Password && edit->isVisible() && edit->window() != answered) return edit;
         }
     }
     return nullptr;
@@ -897,26 +899,32 @@ protected:
         }
     }
 
-    // Answers the password dialog, when it shows, with the text (Cancel when none), and the message box
-    // that may follow with its first button; what the box said lands in boxText.
-    void answerPassword(std::optional<QString> password) {
-        QTimer::singleShot(50, [this, password] {
-            QLineEdit* edit = shownPasswordEdit();
-            ASSERT_NE(edit, nullptr);
+    // Answers the password dialogs as they show, one answer each: the text and OK, or Cancel for none; the
+    // box a refused text brings is answered with its first button and its text kept in boxTexts.
+    void answerPasswords(std::vector<std::optional<QString>> answers) {
+        auto next = std::make_shared<size_t>(0);
+        auto answered = std::make_shared<QPointer<QWidget>>();
+        auto* watcher = new QTimer(&_answering);
+        QObject::connect(watcher, &QTimer::timeout, [this, watcher, answers, next, answered] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                boxTexts.push_back(box->text().toStdWString());
+                box->buttons().front()->click();
+                return;
+            }
+            QLineEdit* edit = shownPasswordEdit(answered->data());
+            if (!edit) return;
+            *answered = edit->window();
             ++dialogs;
-            QTimer::singleShot(100, [this] {
-                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                    boxText = box->text().toStdWString();
-                    box->buttons().front()->click();
-                }
-            });
-            if (password) {
-                edit->setText(*password);
+            const std::optional<QString>& answer = answers[(*next)++];
+            if (*next == answers.size()) watcher->stop();
+            if (answer) {
+                edit->setText(*answer);
                 clickButton(edit->window(), "OK");
             } else {
                 clickButton(edit->window(), "Cancel");
             }
         });
+        watcher->start(10);
     }
 
     // Opens the storage of the tiles at the offset, makes it ready and jumps to the start of section 1
@@ -931,7 +939,8 @@ protected:
     }
 
     int dialogs = 0;
-    std::wstring boxText;
+    std::vector<std::wstring> boxTexts;
+    QObject _answering;
 };
 
 TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsksItsPassword) {
@@ -985,24 +994,25 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
         EXPECT_GT(shareOf(image, quarters[c], playbackrecording::Recording::kCameraColours[c]), 0.4) << c;
     }
 
-    // The protected one: cancelled, wrong and right.
+    // The protected one: cancelled; wrong twice, asked again each time, then cancelled; wrong, then right.
     assignStorage(locked);
     const int disconnected = counts[evPlaybackDisconnected];
-    answerPassword(std::nullopt);
+    answerPasswords({std::nullopt});
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
     EXPECT_EQ(dialogs, 1);
-    pump(300);
-    EXPECT_TRUE(boxText.empty());
+    EXPECT_TRUE(boxTexts.empty());
     EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 1);
-    answerPassword(QString("wrong"));
+    answerPasswords({QString("wrong"), QString("worse"), std::nullopt});
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
-    EXPECT_EQ(dialogs, 2);
-    EXPECT_EQ(boxText, L"Invalid Password.");
+    EXPECT_EQ(dialogs, 4);
+    EXPECT_EQ(boxTexts, (std::vector<std::wstring>{L"Invalid Password.", L"Invalid Password."}));
     EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 2);
-    answerPassword(QString("secret"));
+    answerPasswords({QString("wrong"), QString("secret")});
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
-    EXPECT_EQ(dialogs, 3);
+    EXPECT_EQ(dialogs, 6);
+    EXPECT_EQ(boxTexts.size(), 3u);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 3; }));
+    EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 2);
 }
 
 } // namespace

@@ -48,7 +48,8 @@ void SequencePicker::clear(CTreeCtrl& tree) {
     _ids.clear();
 }
 
-std::vector<SequencePicker::Target> SequencePicker::targetsOf(const CTreeCtrl& tree, HTREEITEM item) const {
+std::vector<SequencePicker::Target> SequencePicker::targetsOf(
+    const CTreeCtrl& tree, HTREEITEM item, const std::function<bool(int32_t type, const UniqueID& id)>& held) const {
     std::vector<Target> targets;
     if (!item) {
         return targets;
@@ -60,7 +61,10 @@ std::vector<SequencePicker::Target> SequencePicker::targetsOf(const CTreeCtrl& t
     };
     if (!parent) {
         for (HTREEITEM child = tree.getChildItem(item); child; child = tree.getNextSiblingItem(child)) {
-            targets.push_back(targetOf(child, item));
+            Target target = targetOf(child, item);
+            if (!held(target.type, target.id)) {
+                targets.push_back(std::move(target));
+            }
         }
     } else {
         targets.push_back(targetOf(item, parent));

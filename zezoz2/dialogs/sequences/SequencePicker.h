@@ -24,8 +24,11 @@ public:
 
     // Fills the empty tree with the two roots, the sites' root first, each holding its targets by name.
     void fillTree(platform::ui::CTreeCtrl& tree);
-    // A root with children: all its targets in tree order; another item: itself; a childless root: none.
-    std::vector<Target> targetsOf(const platform::ui::CTreeCtrl& tree, platform::ui::HTREEITEM item) const;
+    // What adding the item adds: for a root with children its targets in tree order that the sequence does
+    // not hold yet (`held`), so that a branch added again adds nothing twice; for another item itself, held
+    // or not (a sequence may show one target several times); for a childless root nothing.
+    std::vector<Target> targetsOf(const platform::ui::CTreeCtrl& tree, platform::ui::HTREEITEM item,
+                                  const std::function<bool(int32_t type, const UniqueID& id)>& held) const;
     void clear(platform::ui::CTreeCtrl& tree);
 
     // The target's name; the no-site text for a target that is gone; nothing for a type of neither kind.

@@ -1,5 +1,6 @@
 #include "zezoz2/dialogs/sequences/SequenceSetupDialog.h"
 
+#include <algorithm>
 #include <cwctype>
 #include <limits>
 
@@ -114,7 +115,12 @@ bool SequenceSetupDialog::addTreeItem(HTREEITEM item) {
     bool full = false;
     {
         MutexLock lock(_lock);
-        for (const SequencePicker::Target& target : _picker.targetsOf(_tree, item)) {
+        const auto held = [this](int32_t type, const UniqueID& id) {
+            const std::vector<SequenceEntry>& entries = _group.getEntries();
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const SequenceEntry& entry) { return entry.type == type && entry.target == id; });
+        };
+        for (const SequencePicker::Target& target : _picker.targetsOf(_tree, item, held)) {
             if (!_group.addEntry(SequenceEntry{target.type, target.id})) {
                 full = true;
                 break;

@@ -1,5 +1,7 @@
 #include "zezoz2/dialogs/setup/SequenceSetupPage.h"
 
+#include <algorithm>
+
 #include "appdata/AbstractSetup.h"
 #include "appdata/SequenceContainer.h"
 #include "appdata/Setup.h"
@@ -93,7 +95,11 @@ void SequenceSetupPage::fillItemList() {
 
 void SequenceSetupPage::addTreeItem(HTREEITEM item) {
     MutexLock lock(_lock);
-    for (const SequencePicker::Target& target : _picker.targetsOf(_tree, item)) {
+    const auto held = [this](int32_t type, const UniqueID& id) {
+        return std::any_of(_items.begin(), _items.end(),
+                           [&](const Sequence& each) { return each.getType() == type && each.getTarget() == id; });
+    };
+    for (const SequencePicker::Target& target : _picker.targetsOf(_tree, item, held)) {
         _items.emplace_back(target.type, target.id);
         _rowItems.push_back(static_cast<int32_t>(_items.size() - 1));
         _list.insertItem(_list.getItemCount(), target.text);

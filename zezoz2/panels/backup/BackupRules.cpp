@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "appdata/SystemLogger.h"
 #include "basekit/FormatableBuffer.h"
 #include "platform/sys/CodePage.h"
 #include "zezoz2/panels/backup/CameraMaskText.h"
@@ -9,6 +10,8 @@
 
 namespace BackupRules {
 namespace {
+constexpr int32_t kCancelled = 1;
+
 bool isValidDate(const Date& date) {
     return date.getWord() != Date::kInvalidWord && date.getYear() >= 100 && date.getYear() <= 9999 &&
            date.getMonth() >= 1 && date.getMonth() <= 12 && date.getDay() >= 1 && date.getDay() <= 31;
@@ -93,7 +96,7 @@ std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& c
 ResultLines resultLines(int32_t result) {
     switch (result) {
     case 0: return {true, "IDS_MSG_COMPLETED", nullptr};
-    case 1: return {false, "IDS_MSG_CANCEL", nullptr};
+    case kCancelled: return {false, "IDS_MSG_CANCEL", nullptr};
     case 2: case 3: return {false, "IDS_MSG_FAIL", "IDS_MSG_SPACE_SHORT"};
     case 4: return {false, "IDS_MSG_FAIL", "IDS_DATA_HAS_BEEN_OVERWRITTEN"};
     case 5: return {false, "IDS_MSG_FAIL", "IDS_DATA_WRITE_FAIL"};
@@ -102,5 +105,17 @@ ResultLines resultLines(int32_t result) {
     case 9: return {false, "IDS_MSG_FAIL", "IDS_NETWORK_ERROR"};
     default: return {false, "IDS_MSG_FAIL", nullptr};
     }
+}
+
+LogEntry logEntry(const std::string& line, int32_t result, const std::function<std::string(const char*)>& text) {
+    const ResultLines lines = resultLines(result);
+    if (lines.success) {
+        return {line, SystemLogger::kInformation};
+    }
+    std::string message = line + " " + text(lines.firstKey);
+    if (lines.secondKey) {
+        message += " " + text(lines.secondKey);
+    }
+    return {message, result == kCancelled ? SystemLogger::kWarning : SystemLogger::kError};
 }
 } // namespace BackupRules

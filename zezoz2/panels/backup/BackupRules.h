@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,4 +44,13 @@ struct ResultLines {
 };
 // The language keys the progress dialog shows for a backup result code.
 ResultLines resultLines(int32_t result);
+
+// The system-log entry of a finished backup: its line, followed for a cancelled or failed one by the texts
+// its result shows (looked up by key, in the ANSI code page); information, warning when cancelled, error
+// when failed.
+struct LogEntry {
+    std::string message;
+    int32_t level;
+};
+LogEntry logEntry(const std::string& line, int32_t result, const std::function<std::string(const char*)>& text);
 } // namespace BackupRules

@@ -11,6 +11,7 @@
 #include "platform/ui/Styles.h"
 #include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/MainWindowUtilities.h"
 #include "zezoz2/panels/backup/BackupTarget.h"
 
 using namespace platform::ui;
@@ -189,7 +190,9 @@ void SaveBackupDialog::onBrowse() {
     }
     const std::filesystem::path chosen(dialog.getPathName());
     if (isUnwritableBackupFolder(chosen.parent_path().string())) {
-        messageBox(this, languageText("IDS_NONE_FUNCTION"), productName(), MB_OK | MB_ICONWARNING);
+        const std::wstring text =
+            MainWindowUtilities::withArgument(languageText("IDS_FOLDER_NOT_WRITABLE"), chosen.parent_path().wstring());
+        messageBox(this, text, productName(), MB_OK | MB_ICONWARNING);
         return;
     }
     _fileEdit.setWindowText(dialog.getPathName());

@@ -164,6 +164,34 @@ TEST_F(SequenceEditorTest, SeventySitesFillSixtyFourAndWarnThenAddAllStopsBefore
     EXPECT_EQ(group.countEntries(), 64);
 }
 
+// ">>" and a branch's ">" add only what the sequence does not hold; ">" on one site may repeat it.
+TEST_F(SequenceEditorTest, AddingEverythingAgainAddsNothingTwice) {
+    const UniqueID a = storeSite("A");
+    storeSite("B");
+    storeFavorite("Lobby");
+    SequenceGroup group;
+    run(group, true, [&](E& dialog, QWidget* window) {
+        DialogOperator::click(window, E::kAddAllButton);
+        const std::vector<std::wstring> all{L"A", L"B", L"Lobby"};
+        EXPECT_EQ(rows(dialog), all);
+        DialogOperator::click(window, E::kAddAllButton);
+        EXPECT_EQ(rows(dialog), all);
+        dialog.tree().selectItem(root(dialog, 1));
+        DialogOperator::click(window, E::kAddButton);
+        EXPECT_EQ(rows(dialog), all);
+        dialog.tree().selectItem(dialog.tree().getChildItem(root(dialog, 0)));
+        DialogOperator::click(window, E::kAddButton);
+        const std::vector<std::wstring> repeated{L"A", L"B", L"Lobby", L"A"};
+        EXPECT_EQ(rows(dialog), repeated);
+        DialogOperator::click(window, E::kAddAllButton);
+        EXPECT_EQ(rows(dialog), repeated);
+        DialogOperator::click(window, IDCANCEL);
+    });
+    EXPECT_TRUE(_operator.boxes().empty());
+    ASSERT_EQ(group.countEntries(), 4);
+    EXPECT_TRUE(group.getEntries()[3].target == a);
+}
+
 TEST_F(SequenceEditorTest, MovesAndRemovalsActOnTheEntriesTheRowsShow) {
     for (const char* name : {"A", "B", "C", "D", "E", "F", "G"}) {
         storeSite(name);

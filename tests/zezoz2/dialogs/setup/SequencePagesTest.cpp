@@ -134,6 +134,25 @@ TEST_F(SequencePageTest, AHundredSitesAndTwentyFavoritesAllGoInAndAreStoredOnSav
     EXPECT_EQ(_listener.told, (std::vector<int32_t>{kSetupGroupSequence}));
 }
 
+// ">>" pressed again adds nothing twice; a site added alone may repeat.
+TEST_F(SequencePageTest, AddingEverythingAgainAddsNothingTwice) {
+    storeSite("A");
+    storeFavorite("Lobby");
+    const intptr_t result = run([&](P& page, QWidget* window) {
+        QWidget* own = pageWidget(page);
+        DialogOperator::click(own, P::kAddAllButton);
+        DialogOperator::click(own, P::kAddAllButton);
+        EXPECT_EQ(rows(page), (std::vector<std::wstring>{L"A", L"Lobby"}));
+        page.tree().selectItem(page.tree().getChildItem(page.tree().getRootItem()));
+        DialogOperator::click(own, P::kAddButton);
+        DialogOperator::click(own, P::kAddAllButton);
+        EXPECT_EQ(rows(page), (std::vector<std::wstring>{L"A", L"Lobby", L"A"}));
+        DialogOperator::click(window, IDOK);
+    });
+    ASSERT_EQ(result, IDOK);
+    EXPECT_EQ(storedItems().size(), 3u);
+}
+
 TEST_F(SequencePageTest, ARefusedDurationSavesNothingAndMovesAtTheTopChangeNothing) {
     const UniqueID a = storeSite("A");
     const UniqueID b = storeSite("B");

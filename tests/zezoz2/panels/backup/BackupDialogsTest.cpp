@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDateTimeEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <tuple>
 #include <filesystem>
 #include <fstream>
 
@@ -320,19 +322,42 @@ TEST_F(BackupDialogsTest, ReadOnlyTargetInOwnNamespace) {
     EXPECT_TRUE(isUnwritableBackupFolder(folder));
     EXPECT_FALSE(isUnwritableBackupFolder(_folder.path()));
     const std::string writable = _folder.file("first.mp4");
-    _driver.chooseFile(writable);
-    _driver.chooseFile(std::string(folder) + "/second.mp4");
-    SaveMP4Dialog dialog(2, kReference, _parent);
-    std::wstring shown;
-    whenShown<SaveMP4Dialog>([&](SaveMP4Dialog& open) {
-        click(open, SaveBackupDialog::kBrowseButton);
-        click(open, SaveBackupDialog::kBrowseButton);
-        shown = open.getDlgItemText(SaveBackupDialog::kFileEdit);
-        sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
-    });
-    dialog.doModal();
-    EXPECT_EQ(_driver.texts(), std::vector<std::wstring>{L"This function is not available for the chosen drive."});
-    EXPECT_EQ(shown, std::filesystem::path(writable).wstring()) << "the file box keeps its text";
+    const std::wstring readOnly = std::filesystem::path(folder).wstring();
+    for (const auto& [language, suffix, text] :
+         {std::tuple{kEnglish, "en", L"The backup cannot be written to this folder:\n"},
+          std::tuple{kKorean, "ko", L"이 폴더에는 백업을 쓸 수 없습니다:\n"}}) {
+        SCOPED_TRACE(suffix);
+        useEdition("DIVEZ11", language);
+        _driver.chooseFile(writable);
+        _driver.chooseFile(std::string(folder) + "/second.mp4");
+        // The box as the operator sees it, answered here.
+        std::wstring said;
+        _driver.leaveTo([&] { return said.empty() && _driver.dialogsDone(); });
+        _shown.whenAny([&, suffix = std::string(suffix)](CWnd&) {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return false;
+            }
+            std::filesystem::create_directories(DVR_TEST_PNG_DIR);
+            const std::string picture = std::string(DVR_TEST_PNG_DIR) + "/BackupFolderRefused-" + suffix + ".png";
+            box->grab().save(QString::fromStdString(picture));
+            said = box->text().toStdWString();
+            box->buttons().front()->click();
+            return true;
+        });
+        SaveMP4Dialog dialog(2, kReference, _parent);
+        std::wstring shown;
+        whenShown<SaveMP4Dialog>([&](SaveMP4Dialog& open) {
+            click(open, SaveBackupDialog::kBrowseButton);
+            click(open, SaveBackupDialog::kBrowseButton);
+            shown = open.getDlgItemText(SaveBackupDialog::kFileEdit);
+            sendMessage(open.handle(), WM_COMMAND, IDCANCEL, 0);
+        });
+        dialog.doModal();
+        _driver.leaveTo({});
+        EXPECT_EQ(said, text + readOnly);
+        EXPECT_EQ(shown, std::filesystem::path(writable).wstring()) << "the file box keeps its text";
+    }
 }
 
 TEST(BackupTargetTest, ReadOnlyTargetIsRefused) {

@@ -5,12 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
 #include <QDateTimeEdit>
 #include <QTest>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <functional>
 #include <thread>
 
@@ -463,10 +468,12 @@ TEST_F(BackupJourneyTest, ClosedDialogsRemovedFoldersAndTheSectionChoice) {
     EXPECT_EQ(dismissed.second, L"");
     EXPECT_FALSE(fs::exists(cancelled));
 
-    // The dialog closed without Start wrote no line.
-    EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)\n"
-                           "25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n"
-                           "25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n");
+    // The dialog closed without Start wrote no line; the failed and the cancelled backup say so, as an
+    // error and a warning.
+    EXPECT_EQ(sqliteShell(dataFile("system.log"), "SELECT level, type, message FROM log WHERE type = 25;"),
+              "1|25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2) Failed. The data cannot be written.\n"
+              "3|25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n"
+              "2|25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2) Cancelled.\n");
 }
 
 // The recorder holds the backup's play after a few frames: Cancel then ends it as cancelled, and what was
@@ -512,26 +519,26 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
                                               &startEnabled),
                                  follow(seen));
 
-        // Opened for playback, the file asks its password: a wrong one is refused with a warning, the
-        // right one plays camera 1's red pictures.
+        // Opened for playback, the file asks its password: a wrong one is refused with a warning and asked
+        // again, the right one plays camera 1's red pictures.
         const std::wstring path = platform::sys::utf8ToWide(target);
-        for (const char* typed : {"wrong", "s3cret"}) {
-            bool asked = false;
-            _menus.whenAny([&asked, typed](platform::ui::CWnd& window) {
-                auto* dialog = dynamic_cast<platform::ui::CDialog*>(&window);
-                platform::ui::CWnd* edit = dialog ? dialog->getDlgItem(kStoragePasswordEdit) : nullptr;
-                if (!edit) {
-                    return false;
-                }
-                asked = true;
-                QTest::keyClicks(edit->widget(), typed);
-                platform::ui::sendMessage(dialog->handle(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
-                return true;
-            });
-            platform::ui::sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_OPEN_BACKUP_FILE,
-                                      reinterpret_cast<platform::ui::WPARAM>(path.c_str()), 1);
-            EXPECT_TRUE(pumpUntil([&] { return asked; })) << typed;
-        }
+        const std::vector<const char*> typed = {"wrong", "s3cret"};
+        size_t asked = 0;
+        QPointer<QWidget> answered;
+        _menus.whenAny([&](platform::ui::CWnd& window) {
+            auto* dialog = dynamic_cast<platform::ui::CDialog*>(&window);
+            platform::ui::CWnd* edit = dialog ? dialog->getDlgItem(kStoragePasswordEdit) : nullptr;
+            if (!edit || dialog->widget() == answered.data()) {
+                return false;
+            }
+            answered = dialog->widget();
+            QTest::keyClicks(edit->widget(), typed[asked++]);
+            platform::ui::sendMessage(dialog->handle(), platform::ui::WM_COMMAND, platform::ui::IDOK, 0);
+            return asked == typed.size();
+        });
+        platform::ui::sendMessage(mainWindow().getSafeHwnd(), Zezoz2Dlg::WM_OPEN_BACKUP_FILE,
+                                  reinterpret_cast<platform::ui::WPARAM>(path.c_str()), 1);
+        EXPECT_TRUE(pumpUntil([&] { return asked == typed.size(); })) << asked;
         platform::ui::CWnd& viewer = *platform::ui::CWnd::fromHandle(mainWindow().control().window());
         playsRed = pumpUntil([&] {
             const QImage image = viewer.widget()->grab().toImage();
@@ -561,19 +568,29 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
 }
 
-// The three files a self-playing backup starts with, as stand-ins beside the running program for the
-// test's time.
-class SelfPlayingStandIns : public SharedFolderFiles {
+// The three files a self-playing backup starts with, as stand-ins for the test's time in the folders:
+// the program's, where the main window looks for them, and the running program's, where the control takes
+// them from (one folder outside the tests). Each folder's files are held under its lock, once.
+class SelfPlayingStandIns {
 public:
-    SelfPlayingStandIns()
-        : SharedFolderFiles(platform::sys::programFolder(), {{"Kestrun", std::string(1000, 'K')},
-                                                             {"tar", std::string(1000, 't')},
-                                                             {"Kestview.tar", std::string(1000, 'K')}}) {}
+    explicit SelfPlayingStandIns(std::vector<std::string> folders) {
+        std::sort(folders.begin(), folders.end());
+        folders.erase(std::unique(folders.begin(), folders.end()), folders.end());
+        for (const std::string& folder : folders) {
+            _files.push_back(std::make_unique<SharedFolderFiles>(
+                folder, std::vector<std::pair<std::string, std::string>>{{"Kestrun", std::string(1000, 'K')},
+                                                                         {"tar", std::string(1000, 't')},
+                                                                         {"Kestview.tar", std::string(1000, 'K')}}));
+        }
+    }
+
+private:
+    std::vector<std::unique_ptr<SharedFolderFiles>> _files;
 };
 
 // Cameras 1 and 2 as a self-playing file: the three pieces, then the storage.
 TEST_F(BackupJourneyTest, ASelfPlayingBackupStartsWithItsPieces) {
-    const SelfPlayingStandIns standIns;
+    const SelfPlayingStandIns standIns({bin(), platform::sys::programFolder()});
     const std::string target = _root.file("cameras.exe");
     bool startEnabled = false;
     Progress seen;
@@ -591,6 +608,53 @@ TEST_F(BackupJourneyTest, ASelfPlayingBackupStartsWithItsPieces) {
     EXPECT_EQ(bytes.substr(0, 3000), std::string(1000, 'K') + std::string(1000, 't') + std::string(1000, 'K'));
     EXPECT_GT(bytes.size(), 3000u + 1000000u) << "the storage follows the pieces";
     EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (1,2)\n");
+}
+
+// Without the loader program and the player archive in the program's folder, the self-playing entry says
+// which files are missing, in the operator's language, and opens no dialog.
+TEST_F(BackupJourneyTest, ASelfPlayingBackupWithoutItsFilesSaysWhatIsMissing) {
+    writeFileText(bin() + "/tar", "t");
+    bool dialogShown = false;
+    std::vector<std::wstring> texts;
+    walkProgram([&] {
+        ASSERT_TRUE(readyForBackup());
+        _menus.when<SaveEXEDialog>([&](SaveEXEDialog& dialog) {
+            dialogShown = true;
+            platform::ui::sendMessage(dialog.handle(), platform::ui::WM_COMMAND, platform::ui::IDCANCEL, 0);
+        });
+        for (const auto& [language, picture] :
+             {std::pair{1033, "BackupFilesMissing-en"}, std::pair{1042, "BackupFilesMissing-ko"}}) {
+            useLanguage(language);
+            mainWindow().enableBackupButton(true);
+            const size_t boxes = _driver.boxes().size();
+            bool pictured = false;
+            _driver.leaveTo([&] { return !pictured; });
+            _menus.whenAny([&, picture = std::string(picture)](platform::ui::CWnd&) {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) {
+                    return false;
+                }
+                box->grab().save(QString::fromStdString(pngPath(picture)));
+                texts.push_back(box->text().toStdWString());
+                pictured = true;
+                box->buttons().front()->click();
+                return true;
+            });
+            pickMenuItem(_menus, languageText("IDS_SAVE_BACKUP") + L" (.exe)");
+            platform::ui::sendMessage(mainWindow().getSafeHwnd(), platform::ui::WM_COMMAND, kBackupCommand, 0);
+            EXPECT_TRUE(pumpUntil([&] { return pictured; }));
+            _driver.leaveTo({});
+            EXPECT_EQ(_driver.boxes().size(), boxes);
+        }
+        useLanguage(1033);
+    });
+    const std::wstring files = platform::sys::utf8ToWide(bin() + "/Kestrun\n" + bin() + "/Kestview.tar");
+    EXPECT_EQ(texts, (std::vector<std::wstring>{
+                         L"The self-playing backup cannot be made: these files are missing from the program's "
+                         L"folder:\n" + files,
+                         L"자체 재생 백업을 만들 수 없습니다. 프로그램 폴더에 다음 파일이 없습니다:\n" + files}));
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(backupLog(), "");
 }
 
 // A recorder model without MP4: the menu offers AVI, whose subtitles give each second's date and time.

@@ -114,4 +114,26 @@ TEST(BackupRulesTest, ASectionSpansItsIntervalsWithinTheBackupsInterval) {
     EXPECT_EQ(spans, expected);
     EXPECT_TRUE(sectionSpans({}, Interval(at(10, 0), at(14, 0))).empty());
 }
+
+// A finished backup's log entry says how it ended: a failure as an error, a cancel as a warning.
+TEST(BackupRulesTest, TheLogEntryOfAFinishedBackupCarriesItsResult) {
+    const std::string line = "2024/05/01 10:00:00 ~ 2024/05/01 11:00:00 (1~3)";
+    const auto key = [](const char* name) { return std::string("<") + name + ">"; };
+    struct Case {
+        int32_t result;
+        std::string message;
+        int32_t level;
+    };
+    const Case cases[] = {
+        {0, line, 3},
+        {1, line + " <IDS_MSG_CANCEL>", 2},
+        {5, line + " <IDS_MSG_FAIL> <IDS_DATA_WRITE_FAIL>", 1},
+        {6, line + " <IDS_MSG_FAIL>", 1},
+    };
+    for (const Case& c : cases) {
+        const LogEntry entry = logEntry(line, c.result, key);
+        EXPECT_EQ(entry.message, c.message) << c.result;
+        EXPECT_EQ(entry.level, c.level) << c.result;
+    }
+}
 } // namespace
