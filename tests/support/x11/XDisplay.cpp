@@ -43,6 +43,77 @@ bool viewable(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
+
+bool hasState(Display* display, Window window) {
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) {
+        XFree(data);
+    }
+    return type != None;
+}
+
+// The window a manager's frame holds: the descendant that carries WM_STATE; none without one.
+Window clientIn(Display* display, Window frame) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, frame, &root, &parent, &children, &count)) {
+        return found;
+    }
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        found = hasState(display, children[i]) ? children[i] : clientIn(display, children[i]);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+// A shown window's area on the screen.
+std::optional<QRect> clientArea(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+// The programs' top-level windows, bottom to top: the root's children, or under a reparenting window
+// manager the client window inside each frame. Each is watched for changes of its title and state.
+std::vector<Window> topLevelWindows(Display* display) {
+    std::vector<Window> windows;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return windows;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XSelectInput(display, children[i], PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask);
+        Window window = hasState(display, children[i]) ? children[i] : clientIn(display, children[i]);
+        if (window && window != children[i]) {
+            XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask);
+        }
+        windows.push_back(window ? window : children[i]);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return windows;
+}
 } // namespace
 
 XDisplay::XDisplay(const std::string& name) {
@@ -73,54 +144,34 @@ XDisplay::~XDisplay() {
 
 std::vector<std::string> XDisplay::windowTitles() {
     std::vector<std::string> titles;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
-        return titles;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
-        if (viewable(_display, children[i])) {
-            titles.push_back(titleOf(_display, children[i]));
+    for (const Window window : topLevelWindows(_display)) {
+        if (viewable(_display, window)) {
+            titles.push_back(titleOf(_display, window));
         }
-    }
-    if (children) {
-        XFree(children);
     }
     return titles;
 }
 
+std::vector<QRect> XDisplay::windowRects() {
+    std::vector<QRect> rects;
+    for (const Window window : topLevelWindows(_display)) {
+        if (const auto rect = clientArea(_display, window)) {
+            rects.push_back(*rect);
+        }
+    }
+    return rects;
+}
+
 std::optional<QRect> XDisplay::findWindow(const std::string& title) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    std::optional<QRect> found;
-    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
-        return found;
-    }
-    for (unsigned int i = count; i-- > 0 && !found;) {
-        // Titles set later are told by property events of the window itself.
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask);
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(_display, children[i], &attributes) || attributes.map_state != IsViewable) {
-            continue;
+    const std::vector<Window> windows = topLevelWindows(_display);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (titleOf(_display, *window).find(title) != std::string::npos) {
+            if (const auto rect = clientArea(_display, *window)) {
+                return rect;
+            }
         }
-        if (titleOf(_display, children[i]).find(title) == std::string::npos) {
-            continue;
-        }
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(_display, children[i], root, 0, 0, &x, &y, &child);
-        found = QRect(x, y, attributes.width, attributes.height);
     }
-    if (children) {
-        XFree(children);
-    }
-    return found;
+    return std::nullopt;
 }
 
 bool XDisplay::nextEvent(std::chrono::steady_clock::time_point deadline) {

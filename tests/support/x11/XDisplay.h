@@ -27,8 +27,11 @@ public:
                                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits until no shown top-level window's title holds the text.
     bool waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // The titles of the shown top-level windows.
+    // The topmost shown top-level window whose title holds the text, now; its client area on the screen.
+    std::optional<QRect> findWindow(const std::string& title);
+    // The titles and the client areas on the screen of the shown top-level windows.
     std::vector<std::string> windowTitles();
+    std::vector<QRect> windowRects();
     // Waits until the condition holds, checking it again at every change of the top-level windows.
     bool waitFor(const std::function<bool()>& condition, std::chrono::milliseconds timeout = std::chrono::seconds(30));
 
@@ -50,7 +53,6 @@ public:
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 private:
-    std::optional<QRect> findWindow(const std::string& title);
     // Waits for the next event of the server (or the deadline); false at the deadline.
     bool nextEvent(std::chrono::steady_clock::time_point deadline);
     void sendKey(unsigned int keycode, bool shifted);
