@@ -199,10 +199,8 @@ void ZirovezoCtrl::connectSetup(const DispatchArguments& args) {
     const ConnectionInfo connection(address.c_str(), port, user.c_str(), bytes.empty() ? static_cast<const void*>("") : bytes.data(),
                                     static_cast<int32_t>(bytes.size()), encType);
     _setupRoad->site.set(name, siteId, connection);
-    if (_setupRoad->dialog) {
-        _setupRoad->dialog->setWindowText(platform::sys::ansiToWide(name) + L" (" + platform::sys::ansiToWide(address) +
-                                          L")");
-    }
+    // The setup window is titled with the site, as the system log names it.
+    if (_setupRoad->dialog) _setupRoad->dialog->setWindowText(args.text(0) + L" (" + args.text(1) + L")");
     try {
         const int32_t handle = _setupClient->connect(_setupRoad->site.connectionInfo(), nullptr);
         _setupRoad->site.setHandle(handle);

@@ -37,7 +37,8 @@ const QRegion& nothingShown() {
 }
 
 void clearCutOut(QWidget* widget) {
-    if (QWindow* window = nativeWindow(widget)) {
+    // A window not made yet has no shape to clear.
+    if (QWindow* window = widget->isWindow() ? widget->windowHandle() : nullptr) {
         window->setMask(QRegion());
     }
 }
