@@ -19,7 +19,7 @@ packages=(
   fonts-dejavu-core fonts-liberation fonts-nanum fonts-ipafont-gothic
   iproute2
   gstreamer1.0-tools gstreamer1.0-plugins-base-apps gstreamer1.0-plugins-good gstreamer1.0-plugins-bad python3-srt
-  xvfb libxtst-dev
+  xvfb libxtst-dev openbox
   fonts-material-design-icons-iconfont python3-fonttools
 )
 # The fuzzers (DVR_FUZZ, scripts/fuzz.sh) need clang and its fuzzer runtime; nothing else does.

@@ -441,6 +441,9 @@ void Zezoz2Dlg::showByWindowMode() {
 }
 
 bool Zezoz2Dlg::preTranslateKey(uint32_t virtualKey) {
+    if (virtualKey == VK_ESCAPE) {
+        endRemoteSetupOnEscape();
+    }
     if (virtualKey == VK_ESCAPE || virtualKey == VK_RETURN) {
         return false;
     }

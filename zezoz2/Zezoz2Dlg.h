@@ -596,6 +596,8 @@ private:
     // Remote setup and the digital-signage import.
     void onSetupConnected(const platform::com::ControlSite::EventArgs& args);
     void onSetupDisconnected(const platform::com::ControlSite::EventArgs& args);
+    // Escape ends a remote setup session, from its loading notice on.
+    void endRemoteSetupOnEscape();
     void onUpgradeReadyReceived(const std::wstring& packageCode, int32_t infoLength, bool littleEndian);
     void onUpgradeFailed(int32_t reason);
     void onExportReceived(int16_t handle, int32_t type);
@@ -613,6 +615,8 @@ private:
     void endSignageCheck(bool refuse);
     void joinEndedSignageChecks();
     std::wstring _webSetupAddress;
+    // From the remote setup's start until the control reports its end.
+    bool _remoteSetupRunning = false;
     std::unique_ptr<DigitalSignageValidator> _signageValidator;
     std::vector<std::unique_ptr<DigitalSignageValidator>> _endedSignageChecks;
     uint32_t _signageChecks = 0;

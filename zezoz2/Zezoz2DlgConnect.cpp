@@ -406,6 +406,7 @@ void Zezoz2Dlg::connectSiteSetup(const Site& requested, int32_t origin) {
     if (PopupMenuItem* item = _setupMenu ? _setupMenu->findItem(1, false) : nullptr) {
         item->flags |= PopupMenuItem::kDisabled;
     }
+    _remoteSetupRunning = true;
     if (CWnd* viewer = CWnd::fromHandle(_control.window())) {
         viewer->invalidate(false);
     }

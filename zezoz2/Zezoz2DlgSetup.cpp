@@ -120,7 +120,14 @@ void Zezoz2Dlg::onSetupConnected(const ControlSiteArgs& args) {
     logLiveEvent(name, address, kSetupStartedLog);
 }
 
+void Zezoz2Dlg::endRemoteSetupOnEscape() {
+    if (_remoteSetupRunning) {
+        _control.invoke(kDisconnectSetupMethod, {Variant::boolean(false), Variant::ui4(0)});
+    }
+}
+
 void Zezoz2Dlg::onSetupDisconnected(const ControlSiteArgs& args) {
+    _remoteSetupRunning = false;
     const std::wstring name = argText(args, 0), address = argText(args, 1);
     const int32_t reason = argInt(args, 3);
     reportLiveEvent(address, u"DeviceSetupEnded");

@@ -23,7 +23,7 @@ constexpr uint8_t kRightButton = 3;
 void addTemplate() {
     DialogTemplate dialog;
     dialog.rect = platform::gfx::CRect(0, 0, 0, 0);
-    dialog.style = WS_POPUP;
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
     DialogTemplates::add(RemoteSetupDialog::kTemplateId, dialog);
 }
 
@@ -80,7 +80,7 @@ bool RemoteSetupDialog::setScreenSize(uint32_t width, uint32_t height) {
     }
     _width = int32_t(width);
     _height = int32_t(height);
-    _picture.fill(QColor::fromRgba(kKeyColor));
+    _picture.fill(QColor::fromRgba(kOpaqueBackground));
     return true;
 }
 
@@ -110,6 +110,10 @@ void RemoteSetupDialog::showScreen() {
 
 void RemoteSetupDialog::hideScreen() {
     showWindow(SW_HIDE);
+}
+
+void RemoteSetupDialog::onCancel() {
+    if (_end) _end();
 }
 
 uint32_t RemoteSetupDialog::backgroundColor() const {

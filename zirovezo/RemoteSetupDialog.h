@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QImage>
@@ -14,6 +15,8 @@ class SetupClient;
 // The recorder's own setup screen, put together from the JPEG pieces it sends, with the operator's keys
 // and mouse forwarded to the recorder as input records while input is enabled. Made hidden by Init, sized,
 // drawn and shown by the setup road, translucent through the window alpha blender with its magenta key.
+// A framed window with the title the setup road gives it: Escape and its close end the session. What the
+// recorder has not drawn yet shows the filled background, not the live wall behind.
 class RemoteSetupDialog : public platform::ui::CDialog {
 public:
     static constexpr uint32_t kTemplateId = 204;
@@ -28,9 +31,11 @@ public:
 
     // Makes the dialog, hidden, owned by the control's window.
     bool createOver(platform::ui::CWnd& owner, SetupClient* client);
+    // What Escape and the window's close do: end the session.
+    void onEnd(std::function<void()> end) { _end = std::move(end); }
     // A screen above 4096 x 4096, or one whose picture cannot be made, is refused (false) and the old
     // picture kept. A picture at least as large as the size is kept, else replaced; either way it is
-    // filled with the key colour.
+    // filled with the opaque background until the recorder draws.
     bool setScreenSize(uint32_t width, uint32_t height);
     // Draws a JPEG piece at (x, y); false when there is no picture yet or the piece is no picture.
     bool drawScreenPiece(int32_t x, int32_t y, const uint8_t* data, size_t length);
@@ -50,7 +55,7 @@ public:
 protected:
     bool onInitDialog() override;
     void onOK() override {}
-    void onCancel() override {}
+    void onCancel() override;
 
 private:
     // Answers true when the key was forwarded.
@@ -61,6 +66,7 @@ private:
     uint32_t backgroundColor() const;
     void placeAfterParent();
 
+    std::function<void()> _end;
     SetupClient* _client = nullptr;
     platform::ui::CWnd* _owner = nullptr;
     Mutex _pictureMutex;

@@ -344,6 +344,10 @@ private:
     void cancelSetupImport();
     void writeExportPiece(int16_t handle, const FileTransferData& data);
     void setupClosed(int32_t closeCode);
+    // Ends the setup session; its disconnection event carries the reason.
+    void endSetupSession(int32_t reason);
+    // Ends a session whose recorder has not sent its screen within the wait.
+    void checkSetupScreenWait();
     void showScreenPiece(const ScreenImage& image);
     void setSetupScreenSize(const ScreenInfo& info);
     void editTitles(const TitleInfo& titles);

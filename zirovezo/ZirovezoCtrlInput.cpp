@@ -89,6 +89,9 @@ bool ZirovezoCtrl::onWindowMessage(uint32_t message, WPARAM wParam, LPARAM lPara
             const platform::gfx::CRect rect = _window->getClientRect();
             std::lock_guard<Mutex> guard(_screen->mutex());
             _screen->resize(platform::gfx::CSize(rect.width(), rect.height()), _window->getSafeHwnd());
+            // The rebuilt surfaces hold nothing yet: the whole wall is drawn again, as a window system
+            // repaints a window that gets its screen back or is laid out anew.
+            _screen->repaintAll();
         }
         sendChannelMasks();
         return true;

@@ -50,7 +50,15 @@ constexpr uint32_t WM_SETUP_IMPORT_QUEUE = 0x13AF;
 constexpr int32_t kSignageType = 4;
 constexpr int32_t kSetupFileType = 1;
 constexpr int32_t kReasonNetworkUnreachable = 4;
+constexpr int32_t kReasonNoResponse = 13;
+constexpr int32_t kReasonUserRequest = 14;
 constexpr int32_t kReasonChannelFull = 29;
+// A recorder sends its setup screen right after the login: a session whose screen has not come within the
+// wait is ended, so that the operator is not left with the loading notice for ever. The wait is checked on a
+// timer against the tick clock.
+constexpr uint32_t kScreenWaitTimer = 0x13B9;
+constexpr uint32_t kScreenWaitCheck = 1000;
+constexpr uint32_t kScreenWait = 30000;
 constexpr int32_t kImportCancelled = 1;
 constexpr int32_t kImportFailedToSend = 2;
 constexpr int32_t kUpgradeInvalidPackage = 1;
@@ -133,6 +141,8 @@ void ZirovezoCtrl::startSetupRoad() {
     _setupRoad->upgradeSender.setSetupClient(_setupClient.get());
     _setupRoad->dialog = std::make_unique<RemoteSetupDialog>();
     _setupRoad->dialog->createOver(*_window, _setupClient.get());
+    // Escape or the window's close ends the session.
+    _setupRoad->dialog->onEnd([this] { endSetupSession(kReasonUserRequest); });
 }
 
 void ZirovezoCtrl::stopSetupRoad() {
@@ -189,10 +199,16 @@ void ZirovezoCtrl::connectSetup(const DispatchArguments& args) {
     const ConnectionInfo connection(address.c_str(), port, user.c_str(), bytes.empty() ? static_cast<const void*>("") : bytes.data(),
                                     static_cast<int32_t>(bytes.size()), encType);
     _setupRoad->site.set(name, siteId, connection);
+    // The setup window is titled with the site, as the system log names it.
+    if (_setupRoad->dialog) _setupRoad->dialog->setWindowText(args.text(0) + L" (" + args.text(1) + L")");
     try {
         const int32_t handle = _setupClient->connect(_setupRoad->site.connectionInfo(), nullptr);
         _setupRoad->site.setHandle(handle);
         if (handle == -1) throw InvalidSessionHandleException(4778, "ZirovezoCtrl::ConnectSetup");
+        _setupRoad->endReason = -1;
+        _setupRoad->waitingForScreen = true;
+        _setupRoad->waitStart = platform::sys::getTickCount();
+        _window->setTimer(kScreenWaitTimer, kScreenWaitCheck);
     } catch (const InvalidSessionHandleException& exception) {
         debugPrintExceptionln(exception);
         fireSetupDisconnected(kReasonChannelFull);
@@ -325,14 +341,38 @@ void ZirovezoCtrl::writeExportPiece(int16_t handle, const FileTransferData& data
 }
 
 void ZirovezoCtrl::setupClosed(int32_t closeCode) {
+    SetupRoad& road = *_setupRoad;
     if (_loadingSignBoard) _loadingSignBoard->hide();
-    if (_setupRoad->dialog) _setupRoad->dialog->hideScreen();
-    _setupRoad->site.clearHandle();
-    _setupRoad->resetTransfers();
-    fireSetupDisconnected(disconnectionReason(closeCode));
+    if (road.dialog) road.dialog->hideScreen();
+    road.waitingForScreen = false;
+    _window->killTimer(kScreenWaitTimer);
+    road.site.clearHandle();
+    road.resetTransfers();
+    const int32_t reason = road.endReason >= 0 ? road.endReason : disconnectionReason(closeCode);
+    road.endReason = -1;
+    fireSetupDisconnected(reason);
+}
+
+void ZirovezoCtrl::endSetupSession(int32_t reason) {
+    SetupRoad& road = *_setupRoad;
+    if (!_setupClient || road.site.handle() == -1 || road.endReason >= 0) return;
+    road.waitingForScreen = false;
+    _window->killTimer(kScreenWaitTimer);
+    road.endReason = reason;
+    _setupClient->disconnect();
+}
+
+void ZirovezoCtrl::checkSetupScreenWait() {
+    SetupRoad& road = *_setupRoad;
+    if (road.waitingForScreen &&
+        platform::sys::ticksSince(road.waitStart, platform::sys::getTickCount()) >= kScreenWait) {
+        endSetupSession(kReasonNoResponse);
+    }
 }
 
 void ZirovezoCtrl::showScreenPiece(const ScreenImage& image) {
+    _setupRoad->waitingForScreen = false;
+    _window->killTimer(kScreenWaitTimer);
     if (_loadingSignBoard) _loadingSignBoard->hide();
     RemoteSetupDialog* dialog = _setupRoad->dialog.get();
     if (!dialog) return;
@@ -370,6 +410,10 @@ bool ZirovezoCtrl::onSetupMessage(uint32_t message, WPARAM wParam, LPARAM lParam
     const auto handle = static_cast<int16_t>(wParam);
     SetupRoad& road = *_setupRoad;
     switch (message) {
+    case platform::ui::WM_TIMER:
+        if (wParam != kScreenWaitTimer) return false;
+        checkSetupScreenWait();
+        return true;
     case WM_SETUP_LOGGED_IN:
         fire(kSetupConnected, {ansiText(road.site.name()), ansiText(road.site.connectionInfo().address()),
                                Variant::text(platform::sys::utf8ToWide(road.site.siteIdText()))});

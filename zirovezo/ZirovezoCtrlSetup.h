@@ -40,4 +40,9 @@ struct ZirovezoCtrl::SetupRoad : INetworkFileSenderListener {
     bool queuing = false;
     DigitalSignageImportOption signageOption;
     RemoteSystemInfo systemInfo;
+    // From the connection until the recorder's first screen piece: the wait runs, from this tick.
+    bool waitingForScreen = false;
+    uint32_t waitStart = 0;
+    // The reason the control itself ended the session with, for its disconnection event; -1 for none.
+    int32_t endReason = -1;
 };

@@ -8,6 +8,7 @@
 #include <QRegion>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 namespace platform::ui {
 namespace {
@@ -17,18 +18,44 @@ const char* const kAlphaProperty = "dvrLayerAlpha";
 const char* const kFlagsProperty = "dvrLayerFlags";
 const char* const kFollowerName = "dvrColorKeyFollower";
 
-// Cuts the key colour out of what the window shows now. Qt takes an empty mask for none: a window of nothing
-// but the key colour is shown as nothing.
-void cutOutKey(QWidget* widget, QRgb keyPixel, double opacity) {
-    const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRegion visible(QBitmap::fromImage(picture.createMaskFromColor(keyPixel, Qt::MaskInColor)));
-    if (visible.isEmpty()) {
-        widget->setWindowOpacity(0.0);
+// The key is cut out of the native window's shape, not set as the widget's mask: Qt paints a widget only
+// inside its own mask, so that what a masked window paints where its key colour was would never reach the
+// window, and would not show when the cut-out moves. The native shape only clips what the window shows.
+QWindow* nativeWindow(QWidget* widget) {
+    if (!widget->isWindow()) {
+        return nullptr;
+    }
+    widget->winId();
+    return widget->windowHandle();
+}
+
+// A shape that lies wholly outside the window: it shows nothing. An empty region would be no shape at all,
+// and a window's opacity hides it only where a compositor honours it.
+const QRegion& nothingShown() {
+    static const QRegion nothing(QRect(-1, -1, 1, 1));
+    return nothing;
+}
+
+void clearCutOut(QWidget* widget) {
+    // A window not made yet has no shape to clear.
+    if (QWindow* window = widget->isWindow() ? widget->windowHandle() : nullptr) {
+        window->setMask(QRegion());
+    }
+}
+
+// Cuts the key colour out of what the window shows now.
+void cutOutKey(QWidget* widget, QRgb keyPixel) {
+    QWindow* window = nativeWindow(widget);
+    if (!window) {
         return;
     }
-    widget->setWindowOpacity(opacity);
-    if (visible != widget->mask()) {
-        widget->setMask(visible);
+    const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRegion visible(QBitmap::fromImage(picture.createMaskFromColor(keyPixel, Qt::MaskInColor)));
+    if (visible.isEmpty()) {
+        visible = nothingShown();
+    }
+    if (visible != window->mask()) {
+        window->setMask(visible);
     }
 }
 
@@ -36,14 +63,13 @@ void cutOutKey(QWidget* widget, QRgb keyPixel, double opacity) {
 // picture the window shows, not to the one it showed when the key was set.
 class ColorKeyFollower : public QObject {
 public:
-    ColorKeyFollower(QWidget* widget, QRgb keyPixel, double opacity)
-        : QObject(widget), _widget(widget), _keyPixel(keyPixel), _opacity(opacity) {
+    ColorKeyFollower(QWidget* widget, QRgb keyPixel) : QObject(widget), _widget(widget), _keyPixel(keyPixel) {
         setObjectName(kFollowerName);
         widget->installEventFilter(this);
     }
     void cutOut() {
         _cutting = true;
-        cutOutKey(_widget, _keyPixel, _opacity);
+        cutOutKey(_widget, _keyPixel);
         _cutting = false;
     }
 
@@ -67,7 +93,6 @@ protected:
 private:
     QPointer<QWidget> _widget;
     QRgb _keyPixel;
-    double _opacity;
     bool _cutting = false;
     bool _pending = false;
 };
@@ -90,7 +115,7 @@ void setLayered(CWnd& window, bool layered) {
         widget->setProperty(kFlagsProperty, QVariant());
         widget->setWindowOpacity(1.0);
         stopFollowing(widget);
-        widget->clearMask();
+        clearCutOut(widget);
     }
 }
 
@@ -109,10 +134,10 @@ bool setLayeredWindowAttributes(CWnd& window, gfx::COLORREF key, uint8_t alpha, 
     const double opacity = (flags & LWA_ALPHA) ? alpha / 255.0 : 1.0;
     widget->setWindowOpacity(opacity);
     stopFollowing(widget);
-    widget->clearMask();
+    clearCutOut(widget);
     if (flags & LWA_COLORKEY) {
         const QRgb keyPixel = qRgb(gfx::getRValue(key), gfx::getGValue(key), gfx::getBValue(key));
-        (new ColorKeyFollower(widget, keyPixel, opacity))->cutOut();
+        (new ColorKeyFollower(widget, keyPixel))->cutOut();
     }
     return true;
 }

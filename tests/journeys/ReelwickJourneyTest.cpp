@@ -2,16 +2,15 @@
 // pressed with a real pointer plays the four cameras, and pause stops the time.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
-#include <filesystem>
+#include <functional>
+#include <vector>
 
-#include "../reelwick/PlayerStorage.h"
-#include "support/TempDir.h"
+#include "PlayerFolder.h"
 #include "support/x11/XDisplay.h"
 #include "support/x11/XProgram.h"
 #include "support/x11/XServer.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 // The tool bar's buttons, 17 x 14 dialog units from y 2 (a dialog unit is 7/4 pixels wide, 14/8 high).
@@ -44,22 +43,11 @@ TEST(ReelwickJourneyTest, OpensABackupAndPlaysItFromTheToolBar) {
     X11_JOURNEY_SERVER(server);
     XDisplay display(server->display());
     ASSERT_TRUE(display.connected());
-    TempDir root;
-    const std::string backup = root.file("backup.strg");
-    playerstorage::write(backup, 4);
-    // The player takes its own folder for the program folder: a copy beside links to the control.
-    const fs::path built(JOURNEY_BIN_DIR);
-    const std::string bin = root.file("bin");
-    fs::create_directories(bin);
-    fs::copy_file(built / "Reelwick", bin + "/Reelwick");
-    for (const char* file : {"libZirovezo2.so", "regsvr", "codec"}) {
-        fs::create_symlink(built / file, bin + "/" + file);
-    }
+    const PlayerFolder folder(4);
     XProgram::Options options;
     options.display = server->display();
-    options.environment = {"XDG_CONFIG_HOME=" + root.file("config"), "XDG_DATA_HOME=" + root.file("data"),
-                           "ALSOFT_DRIVERS=null", "LANG=C"};
-    XProgram program(bin + "/Reelwick", {backup, "0"}, options);
+    options.environment = folder.environment();
+    XProgram program(folder.program(), {folder.backup(), "0"}, options);
     const auto window = display.waitForWindow("Backup Media Player");
     ASSERT_TRUE(window) << program.errors();
 
@@ -82,4 +70,99 @@ TEST(ReelwickJourneyTest, OpensABackupAndPlaysItFromTheToolBar) {
     bool stillShown = false;
     display.grabUntil(screen, showsTheFourCameras, stillShown);
     EXPECT_TRUE(stillShown) << "the paused picture stays: " << program.errors();
+}
+
+namespace {
+constexpr int kFourScreensX = 152;
+constexpr int kTimelineX = 252;
+constexpr int kTimelineHeight = 160;
+constexpr QRgb kBorderColour = 0x808080;
+
+bool near(QColor actual, QColor expected) {
+    return std::abs(actual.red() - expected.red()) <= 40 && std::abs(actual.green() - expected.green()) <= 40 &&
+           std::abs(actual.blue() - expected.blue()) <= 40;
+}
+
+constexpr QRgb kTitleColour = 0xD3D3D3;
+
+// The tiles of the wall's n x n layout whose middle shows their camera's picture (tile t shows camera t, in
+// its storage colour).
+std::vector<bool> picturedTiles(const QImage& wall, int n) {
+    const int width = wall.width() / n;
+    const int height = wall.height() / n;
+    std::vector<bool> pictured;
+    for (int tile = 0; tile < n * n; ++tile) {
+        const QPoint middle((tile % n) * width + width / 2, (tile / n) * height + height / 2);
+        pictured.push_back(near(wall.pixelColor(middle), QColor::fromRgb(playerstorage::kColours[tile % 4])));
+    }
+    return pictured;
+}
+
+// Whether every tile of the wall's n x n layout shows its title in its top left corner and the grid's line
+// at its left and top edges.
+bool showsTheGrid(const QImage& wall, int n) {
+    const int width = wall.width() / n;
+    const int height = wall.height() / n;
+    for (int tile = 0; tile < n * n; ++tile) {
+        const int x = (tile % n) * width;
+        const int y = (tile / n) * height;
+        bool title = false;
+        for (int dy = 2; dy < 16 && !title; ++dy) {
+            for (int dx = 2; dx < 20 && !title; ++dx) {
+                title = near(wall.pixelColor(x + dx, y + dy), QColor::fromRgb(kTitleColour));
+            }
+        }
+        if (!title || !near(wall.pixelColor(x, y + height / 2), QColor::fromRgb(kBorderColour)) ||
+            !near(wall.pixelColor(x + width / 2, y), QColor::fromRgb(kBorderColour))) {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+TEST(ReelwickJourneyTest, ShowingOrHidingTheTimelineRedrawsTheWholeWall) {
+    X11_JOURNEY_SERVER(server);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    const PlayerFolder folder(16);
+    XProgram::Options options;
+    options.display = server->display();
+    options.environment = folder.environment();
+    XProgram program(folder.program(), {folder.backup(), "0"}, options);
+    const auto window = display.waitForWindow("Backup Media Player");
+    ASSERT_TRUE(window) << program.errors();
+    const auto wall = [&](bool timeline) {
+        const int below = kToolBarHeight + (timeline ? kTimelineHeight : 0);
+        return QRect(window->topLeft() + QPoint(0, kToolBarHeight), QSize(window->width(), window->height() - below));
+    };
+    // Waits until the wall shows the n x n grid with the tiles' titles and the check holds its pictures.
+    const auto shows = [&](const std::string& name, bool timeline, int n,
+                           const std::function<bool(const std::vector<bool>&)>& pictures) {
+        bool held = false;
+        display.grabUntil(wall(timeline), [&](const QImage& picture) {
+            return showsTheGrid(picture, n) && pictures(picturedTiles(picture, n));
+        }, held);
+        display.grab(*window).save(QString::fromStdString(pngPath(name)));
+        return held;
+    };
+    // Sixteen cameras open paused in the sixteen-screen layout, at the selected camera's first picture.
+    std::vector<bool> before;
+    const auto settled = [&](const std::vector<bool>& pictured) {
+        before = pictured;
+        return pictured[0];
+    };
+    const auto asBefore = [&](const std::vector<bool>& pictured) { return pictured == before; };
+    ASSERT_TRUE(shows("reelwick-sixteen", false, 4, settled)) << program.errors();
+    // The timeline shown and hidden, in the sixteen- and the four-screen layout: each time the whole wall is
+    // laid out again for its new height, and every tile shows what it showed before, with its title and the
+    // grid.
+    display.click(window->topLeft() + toolCentre(kTimelineX));
+    EXPECT_TRUE(shows("reelwick-sixteen-timeline", true, 4, asBefore)) << program.errors();
+    display.click(window->topLeft() + toolCentre(kFourScreensX));
+    ASSERT_TRUE(shows("reelwick-four-timeline", true, 2, settled)) << program.errors();
+    display.click(window->topLeft() + toolCentre(kTimelineX));
+    EXPECT_TRUE(shows("reelwick-four", false, 2, asBefore)) << program.errors();
+    display.click(window->topLeft() + toolCentre(kTimelineX));
+    EXPECT_TRUE(shows("reelwick-four-timeline-again", true, 2, asBefore)) << program.errors();
 }

@@ -1,9 +1,11 @@
 // The zone tools as a user meets them: a real pointer draws a zone over the live picture, the update
-// button sends it, and the recorder receives it.
+// button sends it, and the recorder receives it. The layer over the picture is a top-level window of its
+// own, so the tools also run under a window manager without a compositor, as a plain desktop has them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "protocol/live/LivePacketType.h"
 #include "support/x11/XDisplay.h"
@@ -13,6 +15,8 @@
 
 namespace {
 constexpr int kToolBarHeight = 28;
+// The layer's key colour: cut out of the layer, it never shows on the screen.
+constexpr QRgb kKeyColour = 0xFF00FF;
 
 std::string pngPath(const std::string& name) { return std::string(JOURNEY_PNG_DIR) + "/" + name + ".png"; }
 
@@ -41,47 +45,111 @@ bool motionBlocksDrawn(const std::vector<uint8_t>& update) {
            std::count(update.begin() + kHeader, update.begin() + kHeader + kBlocks, 0xFF) >= 2;
 }
 
+const Journey kPrivacyTool{"Dovazoredo", "Privacy Zone Configurator", LIVE_MESSAGE_PRIVACY_ZONE, 93, 0x008000,
+                           privacyZoneDrawn};
+const Journey kMotionTool{"Zezavovozu", "Motion Detection Zone Configurator", LIVE_MESSAGE_MOTION_ZONE, 183,
+                          0xFFFFFF, motionBlocksDrawn};
+
 void PrintTo(const Journey& journey, std::ostream* out) { *out << journey.program; }
 
-class ZoneToolJourneyTest : public ::testing::TestWithParam<Journey>, protected ZoneRecorderFixture {};
+bool showsKeyColour(const QImage& picture) {
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            if ((picture.pixel(x, y) & 0xFFFFFF) == kKeyColour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A zone tool on its own X server, connected to the simulated recorder with its layer over the picture.
+class ZoneToolOnScreen : protected ZoneRecorderFixture {
+protected:
+    // Starts the server (with the window manager), the tool, and waits until the layer shows over the
+    // screen; false (with the reason in the test's failure) when any of it does not come. The recorder sends
+    // the number of pictures.
+    bool start(const Journey& journey, XWindowManager manager, size_t frames) {
+        server = XServer::start(serverReason, manager);
+        if (!server) {
+            return false;
+        }
+        display = std::make_unique<XDisplay>(server->display());
+        EXPECT_TRUE(display->connected());
+        if (!display->connected()) {
+            return false;
+        }
+        {
+            std::lock_guard<std::mutex> guard(answers->mutex);
+            answers->width = 352;
+            answers->height = 288;
+            answers->frames = frames;
+            answers->privacy.width = 352;
+            answers->privacy.height = 288;
+        }
+        XProgram::Options options;
+        options.display = server->display();
+        options.environment = {"ALSOFT_DRIVERS=null", "LANG=C"};
+        options.password = &password;
+        program = std::make_unique<XProgram>(
+            std::string(JOURNEY_BIN_DIR) + "/" + journey.program,
+            std::vector<std::string>{"/addr:127.0.0.1", "/port:" + std::to_string(recorder.port()), "/user:admin",
+                                     "/camera:0"},
+            options);
+        const auto dialog = display->waitForWindow(journey.title);
+        EXPECT_TRUE(dialog) << program->errors();
+        if (!dialog) {
+            return false;
+        }
+        EXPECT_EQ(1u, bodies(journey.zonePacket).size()) << program->errors();
+        // The layer shows over the screen once the zone information has come (and the dialog may take the
+        // first picture's size meanwhile).
+        const bool layered = display->waitFor([&] {
+            const auto now = display->findWindow(journey.title);
+            if (!now) {
+                return false;
+            }
+            window = *now;
+            screen = QRect(window.topLeft() + QPoint(0, kToolBarHeight),
+                           QSize(window.width(), window.height() - kToolBarHeight));
+            const std::vector<QRect> shown = display->windowRects();
+            return std::find(shown.begin(), shown.end(), screen) != shown.end();
+        });
+        EXPECT_TRUE(layered) << "no layer over the screen: " << program->errors();
+        return layered;
+    }
+    QPoint toolCentre(int toolX) const { return window.topLeft() + QPoint(toolX + 13, 3 + 11); }
+
+    std::string serverReason;
+    std::unique_ptr<XServer> server;
+    std::unique_ptr<XDisplay> display;
+    std::unique_ptr<XProgram> program;
+    const std::string password = "1234";
+    QRect window;
+    QRect screen;
+};
+
+class ZoneToolJourneyTest : public ::testing::TestWithParam<Journey>, protected ZoneToolOnScreen {
+protected:
+    void drawsAZoneAndSendsIt(XWindowManager manager, const std::string& pngSuffix);
+};
 } // namespace
 
-TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
-    X11_JOURNEY_SERVER(server);
+void ZoneToolJourneyTest::drawsAZoneAndSendsIt(XWindowManager manager, const std::string& pngSuffix) {
     const Journey& journey = GetParam();
-    XDisplay display(server->display());
-    ASSERT_TRUE(display.connected());
-    {
-        std::lock_guard<std::mutex> guard(answers->mutex);
-        answers->width = 352;
-        answers->height = 288;
-        answers->frames = 3;
-        answers->privacy.width = 352;
-        answers->privacy.height = 288;
+    if (!start(journey, manager, 3)) {
+        if (!server) {
+            GTEST_SKIP() << "No X server for this journey (" << serverReason << ")";
+        }
+        return;
     }
-    const std::string password = "1234";
-    XProgram::Options options;
-    options.display = server->display();
-    options.environment = {"ALSOFT_DRIVERS=null", "LANG=C"};
-    options.password = &password;
-    XProgram program(std::string(JOURNEY_BIN_DIR) + "/" + journey.program,
-                     {"/addr:127.0.0.1", "/port:" + std::to_string(recorder.port()), "/user:admin", "/camera:0"},
-                     options);
-    const auto dialog = display.waitForWindow(journey.title);
-    ASSERT_TRUE(dialog) << program.errors();
-    ASSERT_EQ(1u, bodies(journey.zonePacket).size()) << program.errors();
-    // The layer shows over the screen once the zone information has come.
-    ASSERT_TRUE(display.waitFor([&] { return display.windowTitles().size() >= 2; })) << program.errors();
-    const auto window = display.waitForWindow(journey.title);
-    ASSERT_TRUE(window);
-    const QPoint screen = window->topLeft() + QPoint(0, kToolBarHeight);
-
+    const QPoint origin = screen.topLeft();
     // Press, moves in steps and release, as a hand does it; the drawn zone shows where the pointer went.
-    const QRect around(screen + QPoint(36, 26), QSize(48, 48));
-    const QImage before = display.grab(around);
-    display.drag(screen + QPoint(60, 50), screen + QPoint(150, 120), 10);
+    const QRect around(origin + QPoint(36, 26), QSize(48, 48));
+    const QImage before = display->grab(around);
+    display->drag(origin + QPoint(60, 50), origin + QPoint(150, 120), 10);
     bool shown = false;
-    display.grabUntil(around, [&](const QImage& picture) {
+    display->grabUntil(around, [&](const QImage& picture) {
         for (int y = 0; y < picture.height(); ++y) {
             for (int x = 0; x < picture.width(); ++x) {
                 const QRgb pixel = picture.pixel(x, y);
@@ -92,18 +160,144 @@ TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
         }
         return false;
     }, shown);
-    display.grab(*window).save(QString::fromStdString(pngPath(std::string(journey.program) + "-drawn")));
+    display->grab(window).save(QString::fromStdString(pngPath(std::string(journey.program) + "-drawn" + pngSuffix)));
     EXPECT_TRUE(shown) << "the drawn zone does not show";
-    display.click(window->topLeft() + QPoint(journey.updateToolX + 13, 3 + 11));
+    display->click(toolCentre(journey.updateToolX));
     const auto sent = bodies(journey.zonePacket, 2);
-    ASSERT_EQ(2u, sent.size()) << program.errors();
-    EXPECT_TRUE(journey.drawn(sent[1])) << program.errors();
+    ASSERT_EQ(2u, sent.size()) << program->errors();
+    EXPECT_TRUE(journey.drawn(sent[1])) << program->errors();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, ZoneToolJourneyTest,
-    ::testing::Values(Journey{"Dovazoredo", "Privacy Zone Configurator", LIVE_MESSAGE_PRIVACY_ZONE, 93, 0x008000,
-                              privacyZoneDrawn},
-                      Journey{"Zezavovozu", "Motion Detection Zone Configurator", LIVE_MESSAGE_MOTION_ZONE, 183,
-                              0xFFFFFF, motionBlocksDrawn}),
-    [](const auto& info) { return std::string(info.param.program); });
+TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
+    drawsAZoneAndSendsIt(XWindowManager::None, "");
+}
+
+TEST_P(ZoneToolJourneyTest, DrawsAZoneUnderAWindowManagerWithoutACompositor) {
+    drawsAZoneAndSendsIt(XWindowManager::Openbox, "-openbox");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tools, ZoneToolJourneyTest, ::testing::Values(kPrivacyTool, kMotionTool),
+                         [](const auto& info) { return std::string(info.param.program); });
+
+namespace {
+// The motion tool under both kinds of desktop, over a screen that has no picture, so that the layer's key
+// colour cannot be told from the picture's.
+class MotionToolJourneyTest : public ::testing::TestWithParam<XWindowManager>, protected ZoneToolOnScreen {
+protected:
+    // The tool bar's buttons of the motion tool.
+    static constexpr int kOffToolX = 30;
+    static constexpr int kRectangleToolX = 93;
+    // The blocks tile the screen, 22 x 18; the first (size mod count) columns and rows are a pixel larger.
+    static int blockStart(int index, int size, int count) {
+        const int base = size / count;
+        const int spare = size % count;
+        return index < spare ? index * (base + 1) : spare + index * base;
+    }
+    QPoint blockCorner(int column, int row) const {
+        return screen.topLeft() + QPoint(blockStart(column, screen.width(), 22), blockStart(row, screen.height(), 18));
+    }
+    QPoint blockCentre(int column, int row) const {
+        return (blockCorner(column, row) + blockCorner(column + 1, row + 1)) / 2;
+    }
+    std::string suffix() const { return GetParam() == XWindowManager::Openbox ? "-openbox" : ""; }
+    // Re-takes the screen's picture until the check holds it and the key colour shows nowhere; the last
+    // picture is kept under the name.
+    bool screenShows(const std::string& name, const std::function<bool(const QImage&)>& check) {
+        bool held = false;
+        const QImage last = display->grabUntil(
+            screen, [&](const QImage& picture) { return !showsKeyColour(picture) && check(picture); }, held);
+        last.save(QString::fromStdString(pngPath(name + suffix())));
+        return held;
+    }
+    QColor at(const QImage& picture, QPoint point) const { return picture.pixelColor(point - screen.topLeft()); }
+    // Clicks a radio button of the tool bar and waits until it shows checked: the button tells the dialog
+    // after its click, so that a press on the layer before that would still meet the old mode.
+    void clickTool(int toolX) {
+        const QRect button(window.topLeft() + QPoint(toolX, 3), QSize(26, 23));
+        const QImage before = display->grab(button);
+        display->click(toolCentre(toolX));
+        bool checked = false;
+        display->grabUntil(button, [&](const QImage& picture) { return picture != before; }, checked);
+        ASSERT_TRUE(checked) << "the tool button does not show checked";
+    }
+};
+
+} // namespace
+
+TEST_P(MotionToolJourneyTest, ABlockClickedOnShowsAtOnce) {
+    {
+        // Another block is on already: the layer shows something before the click.
+        std::lock_guard<std::mutex> guard(answers->mutex);
+        answers->motion.cells[1 * 22 + 1] = 1;
+    }
+    if (!start(kMotionTool, GetParam(), 0)) {
+        if (!server) {
+            GTEST_SKIP() << "No X server for this journey (" << serverReason << ")";
+        }
+        return;
+    }
+    ASSERT_TRUE(screenShows("Zezavovozu-block-other-on",
+                            [&](const QImage& picture) { return at(picture, blockCentre(1, 1)) == QColor(Qt::white); }));
+    // A click in block mode switches the block on: it shows white where the picture was.
+    const QPoint block = blockCentre(5, 4);
+    display->click(block);
+    EXPECT_TRUE(screenShows("Zezavovozu-block-on",
+                            [&](const QImage& picture) { return at(picture, block) == QColor(Qt::white); }))
+        << "the block switched on does not show";
+}
+
+TEST_P(MotionToolJourneyTest, ABlockClickedOffShowsThePictureAtOnce) {
+    {
+        std::lock_guard<std::mutex> guard(answers->mutex);
+        answers->motion.cells[4 * 22 + 5] = 1;
+    }
+    if (!start(kMotionTool, GetParam(), 0)) {
+        if (!server) {
+            GTEST_SKIP() << "No X server for this journey (" << serverReason << ")";
+        }
+        return;
+    }
+    const QPoint block = blockCentre(5, 4);
+    ASSERT_TRUE(screenShows("Zezavovozu-block-was-on",
+                            [&](const QImage& picture) { return at(picture, block) == QColor(Qt::white); }));
+    // Switched off, the block shows the picture where it was, not the layer's key colour.
+    clickTool(kOffToolX);
+    display->click(block);
+    EXPECT_TRUE(screenShows("Zezavovozu-block-off",
+                            [&](const QImage& picture) { return at(picture, block) != QColor(Qt::white); }))
+        << "the block switched off still shows, or the key colour does";
+}
+
+TEST_P(MotionToolJourneyTest, TheRubberBandGoesWithTheRelease) {
+    if (!start(kMotionTool, GetParam(), 0)) {
+        if (!server) {
+            GTEST_SKIP() << "No X server for this journey (" << serverReason << ")";
+        }
+        return;
+    }
+    clickTool(kRectangleToolX);
+    // Spanned from block (2, 2) to block (8, 6) and held: the band's outline shows, inverted over the cut-out
+    // key colour (its complement, green).
+    const QPoint from = blockCentre(2, 2);
+    const QPoint to = blockCentre(8, 6);
+    // A point of its top edge that lies, once the blocks are on, in the gap between two blocks' squares.
+    const QPoint edge(blockCorner(5, 2).x(), from.y());
+    const QRgb band = ~kKeyColour & 0xFFFFFF;
+    display->move(from);
+    display->press();
+    for (int step = 1; step <= 6; ++step) {
+        display->move(from + (to - from) * step / 6);
+    }
+    EXPECT_TRUE(screenShows("Zezavovozu-band",
+                            [&](const QImage& picture) { return (at(picture, edge).rgb() & 0xFFFFFF) == band; }))
+        << "the rubber band does not show";
+    // Released: the blocks it met are on, and its outline is gone from between them.
+    display->release();
+    EXPECT_TRUE(screenShows("Zezavovozu-band-released", [&](const QImage& picture) {
+        return at(picture, blockCentre(5, 4)) == QColor(Qt::white) && (at(picture, edge).rgb() & 0xFFFFFF) != band;
+    })) << "the band stays after the release";
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MotionToolJourneyTest,
+                         ::testing::Values(XWindowManager::None, XWindowManager::Openbox),
+                         [](const auto& info) { return std::string(info.param == XWindowManager::Openbox ? "openbox" : "bare"); });

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <array>
@@ -828,4 +829,24 @@ TEST_F(RemoteSetupSignageTest, TransferEventsOfTheSignageTypeUpdateTheDialog) {
     EXPECT_EQ(shown[3][0], L"Cancelled.");
     EXPECT_EQ(shown[3][1], L"");
     EXPECT_EQ(shown[5], (std::array<std::wstring, 3>{L"Failed.", L"", L"2 / 3 files"}));
+}
+
+// A recorder that has not sent its setup screen leaves the loading notice over the viewer: Escape in the
+// main window ends the session there, and the setup menu's remote setup is usable again.
+TEST_F(RemoteSetupTest, EscapeEndsARemoteSetupThatIsStillLoading) {
+    run([&] {
+        RecorderConnection* connection = connectSetup();
+        ASSERT_NE(connection, nullptr);
+        PopupMenuItem* item = mainWindow().setupPopupMenu().findItem(1, false);
+        ASSERT_NE(item, nullptr);
+        EXPECT_NE(item->flags & PopupMenuItem::kDisabled, 0u);
+        QTest::keyClick(mainWindow().widget(), Qt::Key_Escape);
+        EXPECT_TRUE(connection->waitForPeerClose());
+        EXPECT_TRUE(pumpUntil([&] { return (item->flags & PopupMenuItem::kDisabled) == 0; }));
+        // The session's end is told over the viewer, with the site's name.
+        EXPECT_TRUE(pumpUntil([&] {
+            const std::vector<std::wstring> shown = shownMessages();
+            return shown.size() == 1 && shown[0].rfind(L"Lobby: ", 0) == 0;
+        })) << ::testing::PrintToString(shownMessages());
+    });
 }

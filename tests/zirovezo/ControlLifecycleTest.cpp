@@ -502,3 +502,34 @@ TEST(ControlProfile, TraceSwitchAndLookFolder) {
 }
 
 } // namespace
+
+// A host that gave the control's window a new size posts the relayout message (the backup player does when
+// its timeline shows or hides): the control lays its screen out again for the window and draws the whole
+// wall anew, tiles and grid, in either drawing mode.
+TEST_F(ControlLifecycle, TheRelayoutMessageRedrawsTheWholeWall) {
+    constexpr uint32_t kRelayout = 0x4C8;
+    for (int16_t mode : {1, 2}) {
+        ControlSite site;
+        host(site);
+        ASSERT_EQ(site.put(kLayout, Variant::i4(3)), S_OK);
+        ASSERT_TRUE(init(site, mode));
+        platform::ui::CWnd* control = platform::ui::CWnd::fromHandle(site.window());
+        ASSERT_NE(control, nullptr);
+        control->moveWindow(platform::gfx::CRect(0, 0, 320, 200), true);
+        platform::ui::postMessage(site.window(), kRelayout, 0, 0);
+        const QImage image = shown();
+        image.save(QString::fromStdString(pngPath("control-relayout-mode" + std::to_string(mode))));
+        int background = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 320; ++x) background += (image.pixel(x, y) & 0xFFFFFF) == 0x202020u;
+        EXPECT_GT(background, 320 * 200 / 2) << mode;
+        // The grid's lines between the four rows of tiles, 50 pixels each.
+        for (int row = 1; row < 4; ++row) {
+            bool border = false;
+            for (int y = row * 50 - 2; y <= row * 50 + 1 && !border; ++y) {
+                border = (image.pixel(100, y) & 0xFFFFFF) == 0x00FF00u;
+            }
+            EXPECT_TRUE(border) << mode << " row " << row;
+        }
+    }
+}

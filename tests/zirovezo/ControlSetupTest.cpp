@@ -17,11 +17,13 @@
 #include "TestPictures.h"
 #include "platform/com/Bstr.h"
 #include "platform/com/SafeArray.h"
+#include "platform/sys/TickClock.h"
 #include "support/media/ProgramRun.h"
 #include "support/recorder/LoginVerifier.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/SendBody.h"
 #include "support/recorder/SetupRecorder.h"
+#include "zirovezo/RemoteSetupDialog.h"
 
 using platform::com::Variant;
 
@@ -485,4 +487,59 @@ TEST_F(ControlSetup, SignagePicturesImportedUpToTheRecordersTotal) {
     EXPECT_EQ(_connection->receivedCount(0x401), 2u);
     ASSERT_TRUE(received(kFeedback, 1));
     EXPECT_EQ(wordAt(bodies(*_connection, kFeedback).back(), 0), 0u);
+}
+
+// A recorder that keeps the session but never sends its setup screen: once the wait has passed on the tick
+// clock the control ends the session itself, and its disconnection names the recorder's silence, so that
+// the host's loading notice and greyed menu entry do not stay for ever.
+TEST_F(ControlSetup, ARecorderThatNeverSendsItsScreenIsLeftAfterTheWait) {
+    const uint32_t now = platform::sys::getTickCount();
+    platform::sys::setTickSource([now] { return now + 30000; });
+    const bool ended = _control.waitFor(kSetupDisconnected);
+    platform::sys::setTickSource(nullptr);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(_control.last(kSetupDisconnected)[3].number, 13);
+    EXPECT_TRUE(_connection->waitForPeerClose());
+}
+
+// The setup screen is a framed window titled with the site, whose Escape and close end the session as the
+// operator's request.
+TEST_F(ControlSetup, EscapeOrTheScreensCloseEndTheSession) {
+    const struct {
+        const char* name;
+        std::function<void(QWidget*)> end;
+    } cases[] = {
+        {"Escape", [](QWidget* screen) { QTest::keyClick(screen, Qt::Key_Escape); }},
+        {"close", [](QWidget* screen) { screen->close(); }},
+    };
+    size_t sessions = 1;
+    for (const auto& c : cases) {
+        if (sessions > 1) {
+            _control.call(kConnectSetup, {Variant::text(L"Setup Site"), Variant::text(L"127.0.0.1"),
+                                          Variant::i2(static_cast<int16_t>(_recorder.port())), Variant::text(L"admin"),
+                                          Variant::text(L"1234"), Variant::i2(0), Variant::text(L"")});
+            ASSERT_TRUE(_control.waitFor(kSetupConnected, sessions)) << c.name;
+            _connection = _recorder.connection(sessions - 1);
+            ASSERT_NE(_connection, nullptr) << c.name;
+        }
+        setuprecorder::sendScreenInfo(*_connection, 400, 300);
+        setuprecorder::sendScreenImage(*_connection, 0, 0, jpegOf(200, 150, QColor(200, 0, 0)));
+        QWidget* screen = nullptr;
+        ASSERT_TRUE(HostedControl::pumpUntil([&] { return (screen = windowOfSize(QSize(400, 300))) != nullptr; }))
+            << c.name;
+        EXPECT_EQ(screen->windowTitle(), "Setup Site (127.0.0.1)") << c.name;
+        EXPECT_TRUE(screen->windowFlags() & Qt::WindowTitleHint) << c.name;
+        EXPECT_TRUE(screen->windowFlags() & Qt::WindowCloseButtonHint) << c.name;
+        // Where the recorder has not drawn, the window is filled, and the live wall does not show through.
+        ASSERT_TRUE(HostedControl::pumpUntil([&] { return near(screen->grab().toImage().pixel(10, 10), qRgb(200, 0, 0)); }));
+        const QImage shown = screen->grab().toImage();
+        shown.save(QString::fromStdString(pngPath(std::string("control-setup-screen-before-") + c.name)));
+        EXPECT_EQ(shown.pixel(300, 250) & 0xFFFFFF, RemoteSetupDialog::kOpaqueBackground & 0xFFFFFF) << c.name;
+        c.end(screen);
+        ASSERT_TRUE(_control.waitFor(kSetupDisconnected, sessions)) << c.name;
+        EXPECT_EQ(_control.last(kSetupDisconnected)[3].number, 14) << c.name;
+        EXPECT_FALSE(screen->isVisible()) << c.name;
+        EXPECT_TRUE(_connection->waitForPeerClose()) << c.name;
+        ++sessions;
+    }
 }

@@ -55,9 +55,10 @@ TEST_F(RemoteSetupDialogTest, PiecesMakeTheScreenAndShowIt) {
     EXPECT_TRUE(near(picture.pixel(10, 10), qRgb(200, 0, 0)));
     EXPECT_TRUE(near(picture.pixel(80, 60), qRgb(255, 255, 255)));
     EXPECT_TRUE(near(picture.pixel(310, 230), qRgb(0, 0, 200)));
-    // The parts no piece covered keep the key colour.
-    EXPECT_EQ(picture.pixel(300, 10), RemoteSetupDialog::kKeyColor);
-    EXPECT_EQ(picture.pixel(10, 230), RemoteSetupDialog::kKeyColor);
+    // The parts no piece covered show the filled background, not the key colour that would let the live
+    // wall show through.
+    EXPECT_EQ(picture.pixel(300, 10), RemoteSetupDialog::kOpaqueBackground);
+    EXPECT_EQ(picture.pixel(10, 230), RemoteSetupDialog::kOpaqueBackground);
 
     const std::string path = pngPath("remote-setup-screen");
     ASSERT_TRUE(renderToPng(_dialog, path));
@@ -65,6 +66,7 @@ TEST_F(RemoteSetupDialogTest, PiecesMakeTheScreenAndShowIt) {
     ASSERT_EQ(rendered.size(), QSize(320, 240));
     EXPECT_TRUE(near(rendered.pixel(10, 10), qRgb(200, 0, 0)));
     EXPECT_TRUE(near(rendered.pixel(310, 230), qRgb(0, 0, 200)));
+    EXPECT_EQ(rendered.pixel(300, 10) & 0xFFFFFF, RemoteSetupDialog::kOpaqueBackground & 0xFFFFFF);
 }
 
 TEST_F(RemoteSetupDialogTest, ScreenSizes) {

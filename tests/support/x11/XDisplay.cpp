@@ -43,6 +43,78 @@ bool viewable(Display* display, Window window) {
     XWindowAttributes attributes;
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
+
+bool hasState(Display* display, Window window) {
+    const Atom state = XInternAtom(display, "WM_STATE", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    XGetWindowProperty(display, window, state, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data);
+    if (data) {
+        XFree(data);
+    }
+    return type != None;
+}
+
+// The window a manager's frame holds: the descendant that carries WM_STATE; none without one.
+Window clientIn(Display* display, Window frame) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    Window found = 0;
+    if (!XQueryTree(display, frame, &root, &parent, &children, &count)) {
+        return found;
+    }
+    for (unsigned int i = 0; i < count && !found; ++i) {
+        found = hasState(display, children[i]) ? children[i] : clientIn(display, children[i]);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
+// A shown window's area on the screen.
+std::optional<QRect> clientArea(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return QRect(x, y, attributes.width, attributes.height);
+}
+
+// The programs' top-level windows, bottom to top: the root's children, or under a reparenting window
+// manager the client window inside each frame. Each is watched for changes of its title and state.
+std::vector<Window> topLevelWindows(Display* display) {
+    std::vector<Window> windows;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        return windows;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XSelectInput(display, children[i],
+                     PropertyChangeMask | StructureNotifyMask | SubstructureNotifyMask | FocusChangeMask);
+        Window window = hasState(display, children[i]) ? children[i] : clientIn(display, children[i]);
+        if (window && window != children[i]) {
+            XSelectInput(display, window, PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
+        }
+        windows.push_back(window ? window : children[i]);
+    }
+    if (children) {
+        XFree(children);
+    }
+    return windows;
+}
 } // namespace
 
 XDisplay::XDisplay(const std::string& name) {
@@ -73,57 +145,84 @@ XDisplay::~XDisplay() {
 
 std::vector<std::string> XDisplay::windowTitles() {
     std::vector<std::string> titles;
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
-        return titles;
-    }
-    for (unsigned int i = 0; i < count; ++i) {
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
-        if (viewable(_display, children[i])) {
-            titles.push_back(titleOf(_display, children[i]));
+    for (const Window window : topLevelWindows(_display)) {
+        if (viewable(_display, window)) {
+            titles.push_back(titleOf(_display, window));
         }
-    }
-    if (children) {
-        XFree(children);
     }
     return titles;
 }
 
+std::vector<QRect> XDisplay::windowRects() {
+    std::vector<QRect> rects;
+    for (const Window window : topLevelWindows(_display)) {
+        if (const auto rect = clientArea(_display, window)) {
+            rects.push_back(*rect);
+        }
+    }
+    return rects;
+}
+
 std::optional<QRect> XDisplay::findWindow(const std::string& title, const std::function<bool(const QRect&)>& fits) {
-    Window root = 0;
-    Window parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
+    const std::vector<Window> windows = topLevelWindows(_display);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (titleOf(_display, *window).find(title) != std::string::npos) {
+            if (const auto rect = clientArea(_display, *window); rect && (!fits || fits(*rect))) {
+                return rect;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<QRect> XDisplay::keyboardWindow() {
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(_display, &focus, &revert);
+    const Window rootWindow = DefaultRootWindow(_display);
+    if (focus == None) {
+        return std::nullopt;
+    }
+    if (focus == PointerRoot || focus == rootWindow) {
+        // The top-level window under the pointer.
+        Window root = 0;
+        Window child = None;
+        int x = 0, y = 0, windowX = 0, windowY = 0;
+        unsigned int mask = 0;
+        if (!XQueryPointer(_display, rootWindow, &root, &child, &x, &y, &windowX, &windowY, &mask) || child == None) {
+            return std::nullopt;
+        }
+        focus = child;
+    }
+    // Up to the child of the root that holds the focused window, then to the program's window in it (the
+    // client inside a window manager's frame).
+    for (;;) {
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(_display, focus, &root, &parent, &children, &count)) {
+            return std::nullopt;
+        }
+        if (children) {
+            XFree(children);
+        }
+        if (parent == rootWindow || parent == 0) {
+            break;
+        }
+        focus = parent;
+    }
+    const Window client = hasState(_display, focus) ? focus : clientIn(_display, focus);
+    return clientArea(_display, client ? client : focus);
+}
+
+std::optional<QRect> XDisplay::waitForKeyboardAway(const QRect& from, std::chrono::milliseconds timeout) {
     std::optional<QRect> found;
-    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
-        return found;
-    }
-    for (unsigned int i = count; i-- > 0 && !found;) {
-        // Titles set later are told by property events of the window itself.
-        XSelectInput(_display, children[i], PropertyChangeMask | StructureNotifyMask | FocusChangeMask);
-        XWindowAttributes attributes;
-        if (!XGetWindowAttributes(_display, children[i], &attributes) || attributes.map_state != IsViewable) {
-            continue;
-        }
-        if (titleOf(_display, children[i]).find(title) == std::string::npos) {
-            continue;
-        }
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        XTranslateCoordinates(_display, children[i], root, 0, 0, &x, &y, &child);
-        const QRect rect(x, y, attributes.width, attributes.height);
-        if (!fits || fits(rect)) {
-            found = rect;
-        }
-    }
-    if (children) {
-        XFree(children);
-    }
-    return found;
+    waitFor([&] {
+        found = keyboardWindow();
+        return found && *found != from;
+    }, timeout);
+    return found && *found != from ? found : std::nullopt;
 }
 
 bool XDisplay::nextEvent(std::chrono::steady_clock::time_point deadline) {
@@ -153,62 +252,6 @@ bool XDisplay::waitFor(const std::function<bool()>& condition, std::chrono::mill
             return condition();
         }
     }
-}
-
-std::optional<QRect> XDisplay::keyboardWindow() {
-    Window focus = None;
-    int revert = 0;
-    XGetInputFocus(_display, &focus, &revert);
-    const Window rootWindow = DefaultRootWindow(_display);
-    if (focus == None) {
-        return std::nullopt;
-    }
-    if (focus == PointerRoot || focus == rootWindow) {
-        // The top-level window under the pointer.
-        Window root = 0;
-        Window child = None;
-        int x = 0, y = 0, windowX = 0, windowY = 0;
-        unsigned int mask = 0;
-        if (!XQueryPointer(_display, rootWindow, &root, &child, &x, &y, &windowX, &windowY, &mask) || child == None) {
-            return std::nullopt;
-        }
-        focus = child;
-    }
-    // Up to the child of the root that holds the focused window.
-    for (;;) {
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(_display, focus, &root, &parent, &children, &count)) {
-            return std::nullopt;
-        }
-        if (children) {
-            XFree(children);
-        }
-        if (parent == rootWindow || parent == 0) {
-            break;
-        }
-        focus = parent;
-    }
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(_display, focus, &attributes) || attributes.map_state != IsViewable) {
-        return std::nullopt;
-    }
-    int x = 0;
-    int y = 0;
-    Window child = 0;
-    XTranslateCoordinates(_display, focus, rootWindow, 0, 0, &x, &y, &child);
-    return QRect(x, y, attributes.width, attributes.height);
-}
-
-std::optional<QRect> XDisplay::waitForKeyboardAway(const QRect& from, std::chrono::milliseconds timeout) {
-    std::optional<QRect> found;
-    waitFor([&] {
-        found = keyboardWindow();
-        return found && *found != from;
-    }, timeout);
-    return found && *found != from ? found : std::nullopt;
 }
 
 std::optional<QRect> XDisplay::waitForWindow(const std::string& title, std::chrono::milliseconds timeout) {

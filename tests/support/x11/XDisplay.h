@@ -25,19 +25,24 @@ public:
     // Waits for a shown top-level window whose title holds the text; its rectangle on the screen.
     std::optional<QRect> waitForWindow(const std::string& title,
                                        std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // Waits until no shown top-level window's title holds the text.
+    bool waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // The same for a window of the title whose top-left corner is at the point (a menu opened there,
     // not another window of the same title).
     std::optional<QRect> waitForWindowAt(const std::string& title, QPoint topLeft,
                                          std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // Waits until no shown top-level window's title holds the text.
-    bool waitForWindowGone(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(30));
-    // The titles of the shown top-level windows.
+    // The topmost shown top-level window whose title holds the text and whose client area passes the
+    // check (any when none is given), now; its client area on the screen.
+    std::optional<QRect> findWindow(const std::string& title,
+                                    const std::function<bool(const QRect&)>& fits = nullptr);
+    // The titles and the client areas on the screen of the shown top-level windows.
     std::vector<std::string> windowTitles();
-    // The rectangle of the shown top-level window that key presses reach now: the one holding the input
+    std::vector<QRect> windowRects();
+    // The client area of the shown top-level window that key presses reach now: the one holding the input
     // focus, or the one under the pointer while the focus follows the pointer.
     std::optional<QRect> keyboardWindow();
     // Waits until key presses reach a shown top-level window other than the one at the rectangle (a box
-    // the program shows over it); that window's rectangle.
+    // the program shows over it); that window's client area.
     std::optional<QRect> waitForKeyboardAway(const QRect& from,
                                              std::chrono::milliseconds timeout = std::chrono::seconds(30));
     // Waits until the condition holds, checking it again at every change of the top-level windows and of
@@ -62,9 +67,6 @@ public:
                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
 
 private:
-    // The topmost shown window of the title whose rectangle passes the check (any when none is given).
-    std::optional<QRect> findWindow(const std::string& title,
-                                    const std::function<bool(const QRect&)>& fits = nullptr);
     // Waits for the next event of the server (or the deadline); false at the deadline.
     bool nextEvent(std::chrono::steady_clock::time_point deadline);
     void sendKey(unsigned int keycode, bool shifted);
