@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <string_view>
 
@@ -74,23 +76,29 @@ constexpr bool sameKey(std::string_view a, std::string_view b) {
 }
 } // namespace setup_limits
 
+// The place of a key's limits in the table; the table's size for a key without limits. The look-ups go by
+// index: g++ cannot fold a dereference under the sanitizers' null checks in a constant expression.
+constexpr size_t setupLimitIndex(std::string_view key) {
+    size_t i = 0;
+    while (i < std::size(setup_limits::kTable) && !setup_limits::sameKey(setup_limits::kTable[i].key, key)) {
+        ++i;
+    }
+    return i;
+}
+
 // The limits of a key; null for a key without limits.
 constexpr const SetupLimit* findSetupLimit(std::string_view key) {
-    for (const SetupLimit& limit : setup_limits::kTable) {
-        if (setup_limits::sameKey(limit.key, key)) {
-            return &limit;
-        }
-    }
-    return nullptr;
+    const size_t i = setupLimitIndex(key);
+    return i < std::size(setup_limits::kTable) ? &setup_limits::kTable[i] : nullptr;
 }
 
 // The limits of a key that has them (a key without limits does not compile where it is used as a constant).
 constexpr const SetupLimit& setupLimit(std::string_view key) {
-    const SetupLimit* limit = findSetupLimit(key);
-    if (!limit) {
+    const size_t i = setupLimitIndex(key);
+    if (i == std::size(setup_limits::kTable)) {
         throw "a key without limits";
     }
-    return *limit;
+    return setup_limits::kTable[i];
 }
 
 // The stored value of a limited key, read from the store (a missing key receives its default); a value

@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/Window.h"
 #include "platform/sys/UserLanguage.h"
 #include "reelwick/EventValues.h"
 #include "reelwick/PlayerResources.h"
@@ -375,7 +376,7 @@ LRESULT ReelwickDlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) 
         openBackup();
         return 0;
     case TimeLinePanel::WM_DATE_SELECTED:
-        delete reinterpret_cast<Date*>(wParam);
+        takeCell<Date>(lParam);
         return 0;
     case WM_TIMER:
         if (wParam == kPendingTimer) {

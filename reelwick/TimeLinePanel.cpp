@@ -1,8 +1,10 @@
 #include "reelwick/TimeLinePanel.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "basekit/CalendarFormat.h"
+#include "platform/ui/Window.h"
 #include "reelwick/PlayerResources.h"
 
 using namespace platform::ui;
@@ -239,7 +241,7 @@ void TimeLinePanel::timeSelected(const DateTime&) {
 
 void TimeLinePanel::dateSelected(const Date& date) {
     if (CWnd* parent = getParent()) {
-        postMessage(parent->handle(), WM_DATE_SELECTED, reinterpret_cast<WPARAM>(new Date(date)), 0);
+        postCell(parent->handle(), WM_DATE_SELECTED, 0, std::make_unique<Date>(date));
     }
 }
 

@@ -22,7 +22,7 @@ public:
     static constexpr uint32_t kPanelId = 512;
     static constexpr int32_t kDayPicked = 0x100;
     static constexpr int32_t kTimePicked = 0x101;
-    // wParam: a heap Date that the receiver deletes.
+    // lParam: a cell (platform/ui/Window.h) of the picked Date.
     static constexpr uint32_t WM_DATE_SELECTED = 0x501;
     static constexpr uint32_t kPreviousMonthId = 288;
     static constexpr uint32_t kNextMonthId = 289;

@@ -139,7 +139,9 @@ public:
     explicit KeyFilter(Zezoz2Dlg& window) : _window(window) { qApp->installEventFilter(this); }
     ~KeyFilter() override { qApp->removeEventFilter(this); }
 
-    bool eventFilter(QObject* watched, QEvent* event) override {
+    // It sees the objects of the whole program, the browser engine's too, whose classes carry no type
+    // information for the sanitizer's dynamic-type check.
+    __attribute__((no_sanitize("vptr"))) bool eventFilter(QObject* watched, QEvent* event) override {
         // Every event passes here before its receiver: a posted message is taken over from its poster first.
         platform::ui::handOverAcquire(event);
         // A key or button press while the splash shows closes it and goes no further.

@@ -32,11 +32,17 @@ PictureStreamArea::PictureStreamArea(const std::string& mimeType) {
     findImageEncoder(mimeType, _format);
 }
 
+size_t PictureStreamArea::blockSize() const {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _block ? _block->size() : 0;
+}
+
 IStream* PictureStreamArea::newStream(size_t size) {
+    std::lock_guard<std::mutex> guard(_mutex);
     try {
         if (!_block || _block.use_count() > 1) {
             // A held stream keeps its picture; the next one gets a block of its own.
-            _block = std::make_shared<std::vector<uint8_t>>(std::max(size, blockSize()));
+            _block = std::make_shared<std::vector<uint8_t>>(std::max(size, _block ? _block->size() : 0));
         } else if (_block->size() < size) {
             _block->resize(size);
         }

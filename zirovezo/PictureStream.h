@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <mutex>
 #include <string>
 
 #include "platform/com/Stream.h"
@@ -9,7 +10,8 @@ class DrawingContext;
 class MediaFrame;
 
 // The memory that screenshots and preview pictures are written into, with the image encoder they use. A
-// stream a host still holds never changes: the next picture then goes into a new block.
+// stream a host still holds never changes: the next picture then goes into a new block. Pictures may be
+// made from several threads at once.
 class PictureStreamArea {
 public:
     static constexpr size_t kInitialSize = 0x1950000;
@@ -21,10 +23,11 @@ public:
     const char* encoderFormat() const { return _format.empty() ? nullptr : _format.c_str(); }
     // A new stream over a block of at least size bytes; null when the memory cannot be had.
     IStream* newStream(size_t size);
-    size_t blockSize() const { return _block ? _block->size() : 0; }
+    size_t blockSize() const;
 
 private:
-    platform::com::MemoryBlock _block;
+    mutable std::mutex _mutex;
+    platform::com::MemoryBlock _block; // guarded by _mutex
     std::string _format;
 };
 

@@ -86,7 +86,7 @@ bool ZirovezoCtrl::onLiveMessage(uint32_t message, WPARAM wParam, LPARAM lParam)
     case WM_LIVE_TEXT_IN: onLiveTextIn(handle, lParam); return true;
     case WM_LIVE_DATA: onLiveData(handle, lParam); return true;
     case WM_LIVE_FEATURES: {
-        std::unique_ptr<BitMask32> mask(reinterpret_cast<BitMask32*>(wParam));
+        const std::unique_ptr<BitMask32> mask = takeCell<BitMask32>(lParam);
         fire(kLiveSyncOptionsReceived, {Variant::ui4(mask ? mask->getFlags() : 0)});
         return true;
     }

@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -89,6 +88,19 @@ std::string BrowserEngine::chromiumFlags(const std::string& given, bool root, bo
     return flags;
 }
 
+std::string BrowserEngine::platformName(const std::string& variable, const std::string& fallback) {
+    const std::string name = variable.substr(0, variable.find_first_of(":;"));
+    return name.empty() ? fallback : name;
+}
+
+void BrowserEngine::setFlags(const std::string& fallbackPlatform) {
+    const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const std::string flags = chromiumFlags(given ? given : "", geteuid() == 0, hasGpuDevice(),
+                                            platformName(platform ? platform : "", fallbackPlatform));
+    setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+}
+
 bool BrowserEngine::start() {
     EngineState& engine = state();
     if (engine.started) {
@@ -98,10 +110,6 @@ bool BrowserEngine::start() {
         debugPrintln("The browser engine cannot start: no application object or no helper program");
         return false;
     }
-    const std::string flags =
-        chromiumFlags(qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").toStdString(), geteuid() == 0, hasGpuDevice(),
-                      QGuiApplication::platformName().toStdString());
-    qputenv("QTWEBENGINE_CHROMIUM_FLAGS", QByteArray::fromStdString(flags));
     engine.started = true;
     return true;
 }

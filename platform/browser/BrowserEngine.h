@@ -21,8 +21,15 @@ public:
     static std::string chromiumFlags(const std::string& given, bool root, bool gpuDevice,
                                      const std::string& platformName);
 
-    // Sets the flags; false when the engine's helper program is missing. The engine itself starts with the
-    // first browser. Starting again does nothing.
+    // The platform plug-in the application object will take: the first name QT_QPA_PLATFORM gives (its
+    // options and fall-backs cut off), the fall-back when it gives none.
+    static std::string platformName(const std::string& variable, const std::string& fallback);
+    // Puts the flags into the environment, where the engine reads them when it starts, for the platform of
+    // QT_QPA_PLATFORM (the fall-back without it). Called at the program's start, before its application
+    // object and any thread: nothing guards the environment from a reader on another thread.
+    static void setFlags(const std::string& fallbackPlatform);
+    // False when the engine's helper program is missing or there is no application object. The engine
+    // itself starts with the first browser. Starting again does nothing.
     static bool start();
     static bool isStarted();
     // Closes every browser through its handler, waits until the last is gone, then releases the profile.

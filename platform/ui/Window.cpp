@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 #include "platform/sys/JoinIdleHook.h"
 #include "platform/ui/ThreadHandOver.h"
@@ -20,6 +21,7 @@ struct SendRecord {
     uint32_t message;
     WPARAM wParam;
     LPARAM lParam;
+    void (*release)(LPARAM) = nullptr;
     LRESULT result = 0;
     bool done = false;
     std::mutex mutex;
@@ -95,15 +97,20 @@ std::shared_ptr<SendInbox> inboxOfThisThread() {
     return threadInbox;
 }
 
-LRESULT deliver(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam) {
+LRESULT deliver(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM)) {
     Window* window = nullptr;
     {
         std::lock_guard<std::mutex> guard(registry().mutex);
         const auto found = registry().windows.find(handle);
-        if (found == registry().windows.end()) {
-            return 0;
+        if (found != registry().windows.end()) {
+            window = found->second;
         }
-        window = found->second;
+    }
+    if (!window) {
+        if (release) {
+            release(lParam);
+        }
+        return 0;
     }
     // Owner thread: the window can only be destroyed by this thread, so it stays alive for the call.
     return window->windowProc(message, wParam, lParam);
@@ -166,17 +173,24 @@ Window::~Window() {
         std::lock_guard<std::mutex> guard(registry().mutex);
         registry().windows.erase(_handle);
     }
-    // Sends to this window that were queued but not yet served answer 0.
+    // Sends to this window that were queued but not yet served answer 0; what they hand over is freed.
+    std::vector<std::shared_ptr<SendRecord>> unserved;
     {
         std::lock_guard<std::mutex> guard(_inbox->mutex);
         for (auto it = _inbox->pending.begin(); it != _inbox->pending.end();) {
             if ((*it)->window == _handle) {
-                (*it)->complete(0);
+                unserved.push_back(std::move(*it));
                 it = _inbox->pending.erase(it);
             } else {
                 ++it;
             }
         }
+    }
+    for (const auto& record : unserved) {
+        if (record->release) {
+            record->release(record->lParam);
+        }
+        record->complete(0);
     }
     _receiver->detach(_timers);
 }
@@ -242,16 +256,25 @@ bool postOwnedMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lPara
 }
 
 LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam) {
+    return sendOwnedMessage(handle, message, wParam, lParam, nullptr);
+}
+
+LRESULT sendOwnedMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM)) {
     auto record = std::make_shared<SendRecord>();
     record->window = handle;
     record->message = message;
     record->wParam = wParam;
     record->lParam = lParam;
+    record->release = release;
     bool sameThread = false;
     {
-        std::lock_guard<std::mutex> guard(registry().mutex);
+        std::unique_lock<std::mutex> guard(registry().mutex);
         const auto found = registry().windows.find(handle);
         if (found == registry().windows.end()) {
+            guard.unlock();
+            if (release) {
+                release(lParam);
+            }
             return 0;
         }
         Window* window = found->second;
@@ -266,7 +289,7 @@ LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
     }
     if (sameThread) {
         // A send to a window of this thread is a direct call, as the system makes it.
-        return deliver(handle, message, wParam, lParam);
+        return deliver(handle, message, wParam, lParam, release);
     }
     std::unique_lock<std::mutex> wait(record->mutex);
     if (!threadInbox) {
@@ -328,7 +351,8 @@ void serveSentMessages() {
         return;
     }
     while (auto record = threadInbox->next()) {
-        record->complete(deliver(record->window, record->message, record->wParam, record->lParam));
+        record->complete(
+            deliver(record->window, record->message, record->wParam, record->lParam, record->release));
     }
 }
 

@@ -17,6 +17,7 @@ struct SendInbox;
 bool postMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
 bool postOwnedMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM));
 LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+LRESULT sendOwnedMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM));
 
 // A target of window messages, owned by the thread that created it (its user-interface thread).
 // Posted messages reach windowProc in order, from that thread's event loop; a message sent from another
@@ -51,7 +52,7 @@ protected:
 private:
     friend class WindowReceiver;
     friend bool postOwnedMessage(HWND, uint32_t, WPARAM, LPARAM, void (*)(LPARAM));
-    friend LRESULT sendMessage(HWND, uint32_t, WPARAM, LPARAM);
+    friend LRESULT sendOwnedMessage(HWND, uint32_t, WPARAM, LPARAM, void (*)(LPARAM));
     friend bool runOnOwnerThread(HWND, std::function<void()>);
     void timerFired(int qtTimerId);
     void applyTimer(uint32_t id, uint32_t milliseconds, bool start);
@@ -70,6 +71,9 @@ bool postOwnedMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lPara
 // Calls the window's procedure on its owner thread and answers its result; 0 when the handle names no
 // window or the window goes away before it handled the message.
 LRESULT sendMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam);
+// Sends a message whose lParam the window's procedure takes over; when the procedure never gets it (no
+// such window, or the window destroyed before it handled the message) it is freed with release.
+LRESULT sendOwnedMessage(HWND window, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM));
 bool isWindow(HWND window);
 // Runs the task on the window's owner thread, after the messages posted to it before; callable from any
 // thread. False when the handle names no window. The task runs only while the window still exists.
@@ -98,6 +102,15 @@ bool postCell(HWND window, uint32_t message, WPARAM wParam, std::unique_ptr<T> o
     object.release();
     cell.release();
     return true;
+}
+
+// Sends an object in a heap cell, as postCell posts it; cell and object are freed when the window's
+// procedure never gets them.
+template <class T>
+LRESULT sendCell(HWND window, uint32_t message, WPARAM wParam, std::unique_ptr<T> object) {
+    auto cell = std::make_unique<T*>(object.release());
+    return sendOwnedMessage(window, message, wParam, reinterpret_cast<LPARAM>(cell.release()),
+                            [](LPARAM lParam) { takeCell<T>(lParam); });
 }
 
 template <class T>

@@ -24,7 +24,7 @@ using platform::ui::HWND;
 using platform::ui::LPARAM;
 using platform::ui::postCell;
 using platform::ui::postMessage;
-using platform::ui::sendMessage;
+using platform::ui::sendCell;
 using platform::ui::WPARAM;
 
 namespace {
@@ -383,17 +383,14 @@ void LiveClient::finReceived(int32_t handle, const FinOption& option) {
     postCell(_window, WM_LIVE_FIN, static_cast<WPARAM>(handle), std::make_unique<FinOption>(option));
 }
 
-void LiveClient::syncOptionsReceived(int32_t, SyncOptionList& options) {
+void LiveClient::syncOptionsReceived(int32_t handle, SyncOptionList& options) {
     uint32_t features = 0;
     for (int32_t code : {SYNC_OPTION_GPS_DATA, SYNC_OPTION_MOTION_STAY_EVENT, SYNC_OPTION_SABOTAGE_EVENT}) {
         if (options.contains(code)) {
             features |= 1u << code;
         }
     }
-    auto mask = std::make_unique<BitMask32>(features);
-    if (postMessage(_window, WM_LIVE_FEATURES, reinterpret_cast<WPARAM>(mask.get()), 0)) {
-        mask.release();
-    }
+    postCell(_window, WM_LIVE_FEATURES, static_cast<WPARAM>(handle), std::make_unique<BitMask32>(features));
 }
 
 void LiveClient::remoteSystemInfoReceived(int32_t handle, const RemoteSystemInfo& info) {
@@ -486,12 +483,7 @@ void LiveClient::eventInfoReceived(int32_t handle, const INetEventInfo& info) {
         postCell(_window, WM_LIVE_EVENT_INFO, static_cast<WPARAM>(handle), std::move(copy));
         return;
     }
-    if (!platform::ui::isWindow(_window)) {
-        return;
-    }
-    auto cell = std::make_unique<INetEventInfo*>(copy.release());
-    sendMessage(_window, WM_LIVE_EVENT_INFO, static_cast<WPARAM>(handle),
-                reinterpret_cast<LPARAM>(cell.release()));
+    sendCell(_window, WM_LIVE_EVENT_INFO, static_cast<WPARAM>(handle), std::move(copy));
 }
 
 void LiveClient::ptzPresetListReceived(int32_t handle, const CameraPtzPresetListCommand& list) {

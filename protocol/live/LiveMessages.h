@@ -18,5 +18,5 @@ enum LiveWindowMessage : uint32_t {
     WM_LIVE_VOICE_STOPPED = 0x2B7E,   // cell of a VoiceStoppedCommand
     WM_LIVE_TEXT_IN = 0x2B7F,         // cell of a TextInFrame, posted by the control's live listener
     WM_LIVE_DATA = 0x2B80,            // cell of a DataFrame, posted by the control's live listener
-    WM_LIVE_FEATURES = 0x2B81,        // wParam a heap BitMask32 of feature bits (27, 30, 31), lParam 0
+    WM_LIVE_FEATURES = 0x2B81,        // cell of a BitMask32 of feature bits (27, 30, 31)
 };

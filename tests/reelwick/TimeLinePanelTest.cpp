@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <memory>
+#include <vector>
 
 #include "ControlTestSupport.h"
 #include "reelwick/TimeLinePanel.h"
+#include "support/ui/PumpUntil.h"
 
 using namespace uikit_test;
 using namespace platform::ui;
@@ -45,7 +48,22 @@ protected:
         });
     }
 
-    Parent parent{900, 200};
+    // Takes the picked dates the panel posts.
+    class DateParent : public Parent {
+    public:
+        using Parent::Parent;
+        LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
+            if (message == TimeLinePanel::WM_DATE_SELECTED) {
+                const std::unique_ptr<Date> date = takeCell<Date>(lParam);
+                picked.push_back(date ? *date : Date());
+                return 0;
+            }
+            return Parent::windowProc(message, wParam, lParam);
+        }
+        std::vector<Date> picked;
+    };
+
+    DateParent parent{900, 200};
     TimeLinePanel panel;
     std::vector<std::wstring> shownItems;
 };
@@ -124,4 +142,10 @@ TEST_F(TimeLinePanelTest, ATimePickedOnTheBarReachesTheParent) {
     EXPECT_EQ(parent.notificationCount(TimeLinePanel::kTimePicked), 1);
     EXPECT_EQ(panel.currentTime(), at(5, 9, 20));
     EXPECT_EQ(panel.selectedSection(), 1);
+}
+
+TEST_F(TimeLinePanelTest, APickedDateReachesTheParentInACell) {
+    panel.dateSelected(Date(2024, 3, 7));
+    ASSERT_TRUE(pumpUntil([&] { return !parent.picked.empty(); }));
+    EXPECT_EQ(parent.picked, std::vector<Date>{Date(2024, 3, 7)});
 }

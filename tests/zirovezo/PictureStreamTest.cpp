@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <thread>
+#include <vector>
 
 #include "codec/MediaFrame.h"
 #include "platform/com/Dispatch.h"
@@ -91,4 +93,34 @@ TEST(PictureStream, ScreenToPngAndItsErrors) {
     auto alternate = ComPtr<IStream>::attach(makeImageStream(error, area, &context, 64, 48, true));
     EXPECT_TRUE(alternate);
     EXPECT_EQ(error, "Error from dc's makeImageStream");
+}
+
+TEST(PictureStream, PicturesMadeOnSeveralThreadsAtOnceEachKeepTheirOwn) {
+    PictureStreamArea area("image/jpeg");
+    MediaFrame frame;
+    frame.setWidth(64);
+    frame.setHeight(48);
+    constexpr int kThreads = 2;
+    constexpr int kPictures = 2;
+    std::vector<std::vector<ComPtr<IStream>>> made(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            // Thread t draws grey level 16 + 200 * t.
+            std::vector<uint8_t> y(64 * 48, static_cast<uint8_t>(16 + 200 * t)), u(32 * 24, 128), v(32 * 24, 128);
+            for (int i = 0; i < kPictures; ++i) {
+                made[t].push_back(ComPtr<IStream>::attach(frameToJpegStream(frame, y.data(), u.data(), v.data(), area)));
+            }
+        });
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    for (int t = 0; t < kThreads; ++t) {
+        for (const ComPtr<IStream>& stream : made[t]) {
+            ASSERT_TRUE(stream) << "thread " << t;
+            const int grey = qGray(readPicture(stream.get()).pixel(32, 24));
+            EXPECT_NEAR(grey, t == 0 ? 0 : 235, 25) << "thread " << t;
+        }
+    }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+
 #include "platform/browser/BrowserEngine.h"
 #include "platform/browser/WebAddress.h"
 
@@ -51,4 +53,27 @@ TEST(BrowserEngineTest, FlagsAddNoSandboxOnlyForRootAndDisableGpuWithoutAGpuOrOf
         EXPECT_EQ(c.flags, BrowserEngine::chromiumFlags(c.given, c.root, c.gpu, c.platform))
             << c.given << " root " << c.root << " gpu " << c.gpu << " " << c.platform;
     }
+}
+
+TEST(BrowserEngineTest, ThePlatformIsTheFirstNameOfTheVariable) {
+    const struct {
+        const char* variable;
+        const char* platform;
+    } cases[] = {
+        {"xcb", "xcb"},
+        {"offscreen:configfile=/tmp/screens.json", "offscreen"},
+        {"wayland;xcb", "wayland"},
+        {"", "offscreen"},
+        {":size=100x100", "offscreen"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.platform, BrowserEngine::platformName(c.variable, "offscreen")) << c.variable;
+    }
+}
+
+TEST(BrowserEngineTest, TheFlagsAreInTheEnvironmentBeforeTheEngineStarts) {
+    const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
+    EXPECT_TRUE(flags.contains("--disable-gpu")) << flags.toStdString() << " (the offscreen platform)";
+    EXPECT_TRUE(BrowserEngine::start());
+    EXPECT_EQ(flags, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")) << "starting leaves the environment alone";
 }

@@ -13,7 +13,16 @@
 
 extern char** environ;
 
+#include "platform/browser/BrowserEngine.h"
 #include "platform/ui/Styles.h"
+
+namespace {
+// The engine's flags are set as the program loads, before main makes the application object (offscreen
+// unless told otherwise) and anything starts a thread.
+struct FlagsAtStart {
+    FlagsAtStart() { platform::browser::BrowserEngine::setFlags("offscreen"); }
+} flagsAtStart;
+} // namespace
 
 void Waiter::set() {
     _set = true;

@@ -210,3 +210,39 @@ TEST_F(WindowTest, CellsCarryObjectsToTheReceiver) {
     ASSERT_TRUE(pumpUntil([&] { return kept.value == 5; }));
     EXPECT_EQ(alive, 0);
 }
+
+TEST_F(WindowTest, SentCellsReachTheReceiverOrAreFreed) {
+    struct Payload {
+        explicit Payload(std::atomic<int>& alive, int value) : alive(alive), value(value) { ++alive; }
+        ~Payload() { --alive; }
+        std::atomic<int>& alive;
+        int value;
+    };
+    class CellReader : public Window {
+    public:
+        LRESULT windowProc(uint32_t, WPARAM, LPARAM lParam) override { return takeCell<Payload>(lParam)->value; }
+    };
+    std::atomic<int> alive{0};
+    auto window = std::make_unique<CellReader>();
+    EXPECT_EQ(sendCell(window->handle(), WM_USER, 0, std::make_unique<Payload>(alive, 3)), 3);
+    std::atomic<LRESULT> result{-1};
+    std::thread served([&] { result = sendCell(window->handle(), WM_USER, 0, std::make_unique<Payload>(alive, 4)); });
+    ASSERT_TRUE(pumpUntil([&] { return result == 4; }));
+    served.join();
+    EXPECT_EQ(sendCell(0, WM_USER, 0, std::make_unique<Payload>(alive, 5)), 0);
+    EXPECT_EQ(alive, 0);
+
+    // A send whose window goes away first, before or after it was queued, frees its cell.
+    std::atomic<bool> sending{false};
+    std::thread worker([&, handle = window->handle()] {
+        sending = true;
+        result = sendCell(handle, WM_USER, 0, std::make_unique<Payload>(alive, 6));
+    });
+    while (!sending) {
+        std::this_thread::yield();
+    }
+    window.reset();
+    worker.join();
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(alive, 0);
+}

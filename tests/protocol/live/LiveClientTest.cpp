@@ -308,6 +308,7 @@ TEST_F(LiveClientTest, RecorderRecordsAndAnswersReachTheWindow) {
     const int32_t handle = connect();
     ASSERT_TRUE(window.waitFor(WM_LIVE_FEATURES));
     EXPECT_EQ(0x88000000u, window.last(WM_LIVE_FEATURES)->features);
+    EXPECT_EQ(static_cast<WPARAM>(handle), window.last(WM_LIVE_FEATURES)->wParam);
     ASSERT_TRUE(window.waitFor(WM_LIVE_SYSTEM_INFO));
     EXPECT_EQ(8, static_cast<RemoteSystemInfo&>(*window.last(WM_LIVE_SYSTEM_INFO)->record).cameraCount());
 

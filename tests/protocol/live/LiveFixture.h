@@ -71,7 +71,7 @@ public:
             entry.record = platform::ui::takeCell<VoiceStoppedCommand>(lParam);
             break;
         case WM_LIVE_FEATURES: {
-            std::unique_ptr<BitMask32> mask(reinterpret_cast<BitMask32*>(wParam));
+            const std::unique_ptr<BitMask32> mask = platform::ui::takeCell<BitMask32>(lParam);
             entry.features = mask->getFlags();
             break;
         }

@@ -78,9 +78,11 @@ void pressSequenceButton() {
     sendMessage(mainWindow().getSafeHwnd(), WM_COMMAND, 4143, 0);
 }
 
-// Chooses the entry of the next owner-drawn menu to open, as a click on it would.
-void chooseInNextMenu(const std::wstring& text, std::vector<std::wstring>& offered) {
-    auto look = std::make_shared<QTimer>();
+// Chooses the entry of the next owner-drawn menu to open, as a click on it would, while the caller keeps
+// the answer's timer.
+[[nodiscard]] std::unique_ptr<QTimer> chooseInNextMenu(const std::wstring& text, std::vector<std::wstring>& offered) {
+    auto timer = std::make_unique<QTimer>();
+    QTimer* look = timer.get();
     look->callOnTimeout([look, text, &offered] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* menu = dynamic_cast<PopupMenu*>(CWnd::fromWidget(widget));
@@ -105,6 +107,7 @@ void chooseInNextMenu(const std::wstring& text, std::vector<std::wstring>& offer
         }
     });
     look->start(5);
+    return timer;
 }
 
 bool reconnectable() {
@@ -212,7 +215,7 @@ TEST_F(SequenceJourneyTest, ANamedSequenceOfASiteAndAFavoriteRotatesUntilItIsSto
 
         // The button's menu, by name, chooses "Tour".
         std::vector<std::wstring> offered;
-        chooseInNextMenu(L"Tour", offered);
+        const auto chooser = chooseInNextMenu(L"Tour", offered);
         pressSequenceButton();
         EXPECT_EQ(offered, (std::vector<std::wstring>{L"Aisle", L"Tour"}));
         EXPECT_TRUE(mainWindow().isSequenceRunning());
