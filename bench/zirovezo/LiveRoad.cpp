@@ -4,6 +4,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,10 +22,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codec/VemoH264Decoder.h"
 #include "platform/com/ControlSite.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowPicture.h"
 #include "platform/ui/Wnd.h"
-#include "support/DebugCapture.h"
 #include "support/TempDir.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -47,6 +49,10 @@ constexpr int kCamerasPerRecorder = 16;
 constexpr int kWarmUpMs = 3000;
 constexpr int kPlainPictures = 250; // ten seconds of a stream
 constexpr int kLayout64 = 7;
+constexpr int kTilesPerSide = 8;
+// Tiles of a sixteenth of the screen or less are decoded without the loop filter, by the road and so by
+// its reference.
+constexpr bool kLoopFilterSkipped = kTilesPerSide * kTilesPerSide >= 16;
 constexpr DISPID kLayout = 0x7;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
@@ -66,13 +72,32 @@ double cpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double residentMegabytes() {
+double wallSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The resident megabytes and the threads of this process.
+void readStatus(Figures& figures) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmRSS:", 0) == 0) figures.megabytes = std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("Threads:", 0) == 0) figures.threads = std::stoi(line.substr(8));
     }
-    return 0;
+}
+
+int allowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// Pictures that reached the control's window: each drawn picture presents its tile once.
+std::atomic<int64_t> presented{0};
+void countPresent(platform::ui::HWND, const platform::gfx::CRect& rect) {
+    if (rect.width() <= kWidth / kTilesPerSide && rect.height() <= kHeight / kTilesPerSide) ++presented;
 }
 
 // Pins the calling process to a core list such as "8-14" or "0,2,4"; an empty list leaves it.
@@ -150,28 +175,12 @@ void pumpFor(int milliseconds, const std::function<bool()>& done = [] { return f
     }
 }
 
-// The mean of the frame rates the control's statistics wrote ("..., %.1ffps, ...").
-double meanFrameRate(const DebugCapture& capture) {
-    double sum = 0;
-    int count = 0;
-    for (const std::string& write : capture.writes()) {
-        const size_t end = write.find("fps, ");
-        const size_t start = write.rfind(", ", end);
-        if (end == std::string::npos || start == std::string::npos) continue;
-        sum += std::stod(write.substr(start + 2, end - start - 2));
-        ++count;
-    }
-    return count ? sum / count : 0;
-}
-
-// A folder with the control library and its codec folder linked in, and the settings file that turns the
-// control's trace on (its statistics count the pictures drawn); registered under a private configuration
-// folder.
-bool registerTracingControl(const TempDir& folder) {
+// A folder with the control library and its codec folder linked in, registered under a private
+// configuration folder.
+bool registerControl(const TempDir& folder) {
     const fs::path built = fs::path(DVR_BENCH_ZIROVEZO).parent_path();
     fs::create_symlink(fs::path(DVR_BENCH_ZIROVEZO), folder.file("libZirovezo.so"));
     if (fs::exists(built / "codec")) fs::create_directory_symlink(built / "codec", folder.file("codec"));
-    std::ofstream(folder.file("app.ini")) << "[ZEZOZ2]\nTRACE=true\n";
     setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
     const std::string command = std::string(DVR_BENCH_REGSVR) + " /s " + folder.file("libZirovezo.so");
     return std::system(command.c_str()) == 0;
@@ -188,7 +197,7 @@ Figures livePath(int argc, char** argv, const Run& run) {
     QApplication application(argc, argv);
     TempDir folder;
     Figures result;
-    if (!registerTracingControl(folder)) return result;
+    if (!registerControl(folder)) return result;
     platform::ui::CWnd host;
     host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
                 platform::gfx::CRect(0, 0, kWidth, kHeight), nullptr, 0);
@@ -214,28 +223,36 @@ Figures livePath(int argc, char** argv, const Run& run) {
     const int sessions = static_cast<int>(recorders.ports().size());
     pumpFor(10000, [&] { return connected == sessions; });
     pumpFor(kWarmUpMs);
-    {
-        DebugCapture capture;
-        const double before = cpuSeconds();
-        pumpFor(run.measuredMs);
-        result.cpuSeconds = cpuSeconds() - before;
-        result.pictures = meanFrameRate(capture) * run.measuredMs / 1000.0;
-        result.expected = static_cast<double>(run.streams) * kRate * run.measuredMs / 1000.0;
-        result.megabytes = residentMegabytes();
-    }
+    platform::ui::WindowPicture::setPresentObserver(&countPresent);
+    const double startWall = wallSeconds();
+    const double startCpu = cpuSeconds();
+    const int64_t startPictures = presented.load();
+    pumpFor(run.measuredMs);
+    const int64_t endPictures = presented.load();
+    result.cpuSeconds = cpuSeconds() - startCpu;
+    result.wallSeconds = wallSeconds() - startWall;
+    platform::ui::WindowPicture::setPresentObserver(nullptr);
+    result.streamSeconds = result.wallSeconds;
+    result.pictures = static_cast<double>(endPictures - startPictures);
+    // Every stream sends a picture each 1/25 s, so a window holds its length's worth of each.
+    result.expected = std::round(run.streams * kRate * result.wallSeconds);
+    result.cores = allowedCores();
+    readStatus(result);
     site.call(kCleanup);
     site.release();
     result.ok = connected == sessions;
     return result;
 }
 
-// The reference: each stream decoded by libavcodec from memory on a thread of its own, one decoding thread
-// each, as fast as it goes.
+// The reference: each stream decoded by libavcodec from memory on a thread of its own, with the road's
+// decoder options, as fast as it goes.
 Figures plainDecode(const Run& run) {
     const std::vector<VideoAccessUnit> units = clipUnits();
     pin(run.cores);
     Figures result;
+    result.side = Side::Plain;
     const double before = cpuSeconds();
+    const double startWall = wallSeconds();
     std::atomic<int> decoded{0};
     // Memory is read once every decoder is done and before any lets its pictures go.
     std::latch done(run.streams);
@@ -245,7 +262,7 @@ Figures plainDecode(const Run& run) {
         threads.emplace_back([&, s] {
             const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
             AVCodecContext* context = avcodec_alloc_context3(codec);
-            context->thread_count = 1;
+            VemoH264Decoder::setOptions(*context, kLoopFilterSkipped);
             avcodec_open2(context, codec, nullptr);
             AVPacket* packet = av_packet_alloc();
             AVFrame* frame = av_frame_alloc();
@@ -258,7 +275,8 @@ Figures plainDecode(const Run& run) {
             }
             done.arrive_and_wait();
             if (s == 0) {
-                result.megabytes = residentMegabytes();
+                result.wallSeconds = wallSeconds() - startWall;
+                readStatus(result);
                 measured.count_down();
             }
             measured.wait();
@@ -271,6 +289,8 @@ Figures plainDecode(const Run& run) {
     result.cpuSeconds = cpuSeconds() - before;
     result.pictures = decoded;
     result.expected = static_cast<double>(run.streams) * kPlainPictures;
+    result.streamSeconds = static_cast<double>(kPlainPictures) / kRate;
+    result.cores = allowedCores();
     result.ok = true;
     return result;
 }
@@ -309,10 +329,12 @@ Figures measure(const char* program, const Run& run) {
     int ok = 0;
     const size_t at = output.rfind("figures ");
     if (at != std::string::npos &&
-        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %d", &figures.cpuSeconds, &figures.pictures,
-                    &figures.expected, &figures.megabytes, &ok) == 5) {
+        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %lf %lf %d %d %d", &figures.cpuSeconds,
+                    &figures.wallSeconds, &figures.streamSeconds, &figures.pictures, &figures.expected,
+                    &figures.megabytes, &figures.threads, &figures.cores, &ok) == 9) {
         figures.ok = ok != 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    figures.side = run.side;
     return figures;
 }
 
@@ -331,10 +353,18 @@ bool runChild(int argc, char** argv) {
     run.recorderCores = parts[4];
     int childArgc = 1;
     const Figures figures = run.side == Side::Live ? livePath(childArgc, argv, run) : plainDecode(run);
-    std::printf("figures %.6f %.1f %.1f %.1f %d\n", figures.cpuSeconds, figures.pictures, figures.expected,
-                figures.megabytes, figures.ok ? 1 : 0);
+    std::printf("figures %.6f %.6f %.6f %.0f %.0f %.1f %d %d %d\n", figures.cpuSeconds, figures.wallSeconds,
+                figures.streamSeconds, figures.pictures, figures.expected, figures.megabytes, figures.threads,
+                figures.cores, figures.ok ? 1 : 0);
     std::fflush(stdout);
     return true;
+}
+
+std::string loadAverage() {
+    std::ifstream average("/proc/loadavg");
+    std::string one, five, fifteen;
+    average >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
 }
 
 std::string writeClip(const std::string& folder, int seconds) {

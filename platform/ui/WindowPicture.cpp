@@ -16,6 +16,8 @@
 
 namespace platform::ui {
 namespace {
+std::atomic<WindowPicture::PresentObserver> presentObserver{nullptr};
+
 // Each pixel from the overlay, or from the base where the overlay has the key colour.
 void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t count, uint32_t key) {
     int32_t x = 0;
@@ -120,6 +122,9 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
             }
         }
     }
+    if (const PresentObserver observer = presentObserver.load(std::memory_order_relaxed)) {
+        observer(_window.load(), rect);
+    }
     // The window's own paint shows what it presents; asking again would paint for ever.
     if (_painting && QThread::currentThread() == _owner.load()) {
         return;
@@ -128,6 +133,8 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
         requestRepaint(window, rect);
     }
 }
+
+void WindowPicture::setPresentObserver(PresentObserver observer) { presentObserver = observer; }
 
 QImage WindowPicture::snapshot() const {
     std::lock_guard<std::mutex> guard(_mutex);
