@@ -25,7 +25,8 @@ using platform::gfx::findImageEncoder;
 
 PictureStreamArea::PictureStreamArea(const std::string& mimeType) {
     try {
-        _block = std::make_shared<std::vector<uint8_t>>(kInitialSize);
+        _block = std::make_shared<std::vector<uint8_t>>();
+        _block->reserve(kInitialSize);
     } catch (const std::bad_alloc&) {
         _block = nullptr;
     }
@@ -36,9 +37,11 @@ IStream* PictureStreamArea::newStream(size_t size) {
     try {
         if (!_block || _block.use_count() > 1) {
             // A held stream keeps its picture; the next one gets a block of its own.
-            _block = std::make_shared<std::vector<uint8_t>>(std::max(size, blockSize()));
-        } else if (_block->size() < size) {
-            _block->resize(size);
+            const size_t reserved = std::max(size, blockSize());
+            _block = std::make_shared<std::vector<uint8_t>>();
+            _block->reserve(reserved);
+        } else if (_block->capacity() < size) {
+            _block->reserve(size);
         }
         return platform::com::newMemoryStream(_block);
     } catch (const std::bad_alloc&) {

@@ -9,7 +9,8 @@ class DrawingContext;
 class MediaFrame;
 
 // The memory that screenshots and preview pictures are written into, with the image encoder they use. A
-// stream a host still holds never changes: the next picture then goes into a new block.
+// stream a host still holds never changes: the next picture then goes into a new block. A block is
+// reserved whole and only what is written into it becomes resident.
 class PictureStreamArea {
 public:
     static constexpr size_t kInitialSize = 0x1950000;
@@ -21,7 +22,7 @@ public:
     const char* encoderFormat() const { return _format.empty() ? nullptr : _format.c_str(); }
     // A new stream over a block of at least size bytes; null when the memory cannot be had.
     IStream* newStream(size_t size);
-    size_t blockSize() const { return _block ? _block->size() : 0; }
+    size_t blockSize() const { return _block ? _block->capacity() : 0; }
 
 private:
     platform::com::MemoryBlock _block;
