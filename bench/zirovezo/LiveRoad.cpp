@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
@@ -47,6 +49,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kCamerasPerRecorder = 16;
 constexpr int kWarmUpMs = 3000;
+constexpr int kSettleMs = 2000;
 constexpr int kPlainPictures = 250; // ten seconds of a stream
 constexpr int kLayout64 = 7;
 constexpr int kTilesPerSide = 8;
@@ -94,11 +97,80 @@ int allowedCores() {
     return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
 }
 
-// Pictures that reached the control's window: each drawn picture presents its tile once.
-std::atomic<int64_t> presented{0};
-void countPresent(platform::ui::HWND, const platform::gfx::CRect& rect) {
-    if (rect.width() <= kWidth / kTilesPerSide && rect.height() <= kHeight / kTilesPerSide) ++presented;
-}
+// The pictures that reach the control's window, tile by tile (each drawn picture presents its tile once).
+// A tile's window runs from its first picture after the measured window opens to its first one after it
+// closes: the pictures after the first are counted, and the window's length in 1/25 s is what the tile was
+// sent, so that the count is exact whatever the streams' phases.
+class PictureCount {
+public:
+    void open() { phase(Open); }
+    void close() { phase(Closing); }
+    // Every tile that showed a picture in the window has shown one since it closed.
+    bool settled(int streams) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        for (int t = 0; t < streams; ++t) {
+            if (_tiles[static_cast<size_t>(t)].first >= 0 && !_tiles[static_cast<size_t>(t)].closed) return false;
+        }
+        return true;
+    }
+    // The pictures shown and those sent over the tiles' windows; a tile that showed none was sent the
+    // measured window's worth.
+    void totals(int streams, double windowSeconds, double& shown, double& sent) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        shown = sent = 0;
+        for (int t = 0; t < streams; ++t) {
+            const Tile& tile = _tiles[static_cast<size_t>(t)];
+            const double span = tile.first < 0 ? windowSeconds : (tile.closed ? tile.last : _closedAt) - tile.first;
+            shown += static_cast<double>(tile.pictures);
+            sent += std::round(span * kRate);
+        }
+    }
+    static void observe(platform::ui::HWND, const platform::gfx::CRect& rect) {
+        constexpr int w = kWidth / kTilesPerSide;
+        constexpr int h = kHeight / kTilesPerSide;
+        if (rect.width() > w || rect.height() > h) return;
+        instance().present(rect.top / h * kTilesPerSide + rect.left / w, wallSeconds());
+    }
+    static PictureCount& instance() {
+        static PictureCount count;
+        return count;
+    }
+
+private:
+    enum Phase { Before, Open, Closing };
+    struct Tile {
+        double first = -1;
+        double last = -1;
+        int64_t pictures = 0;
+        bool closed = false;
+    };
+    void phase(Phase phase) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _phase = phase;
+        if (phase == Closing) _closedAt = wallSeconds();
+    }
+    void present(int index, double now) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (_phase == Before || index < 0 || index >= static_cast<int>(_tiles.size())) return;
+        Tile& tile = _tiles[static_cast<size_t>(index)];
+        if (tile.closed) return;
+        if (tile.first < 0) {
+            // Shown first after the window closed: the tile showed nothing in it.
+            if (_phase == Open) tile.first = now;
+            return;
+        }
+        ++tile.pictures;
+        if (_phase == Closing) {
+            tile.last = now;
+            tile.closed = true;
+        }
+    }
+
+    std::mutex _mutex;
+    Phase _phase = Before;
+    double _closedAt = 0;
+    std::array<Tile, kTilesPerSide * kTilesPerSide> _tiles;
+};
 
 // Pins the calling process to a core list such as "8-14" or "0,2,4"; an empty list leaves it.
 bool pin(const std::string& cores) {
@@ -223,19 +295,20 @@ Figures livePath(int argc, char** argv, const Run& run) {
     const int sessions = static_cast<int>(recorders.ports().size());
     pumpFor(10000, [&] { return connected == sessions; });
     pumpFor(kWarmUpMs);
-    platform::ui::WindowPicture::setPresentObserver(&countPresent);
+    PictureCount& count = PictureCount::instance();
+    platform::ui::WindowPicture::setPresentObserver(&PictureCount::observe);
     const double startWall = wallSeconds();
     const double startCpu = cpuSeconds();
-    const int64_t startPictures = presented.load();
+    count.open();
     pumpFor(run.measuredMs);
-    const int64_t endPictures = presented.load();
+    count.close();
     result.cpuSeconds = cpuSeconds() - startCpu;
     result.wallSeconds = wallSeconds() - startWall;
+    // Each tile's window ends with its next picture.
+    pumpFor(kSettleMs, [&] { return count.settled(run.streams); });
     platform::ui::WindowPicture::setPresentObserver(nullptr);
     result.streamSeconds = result.wallSeconds;
-    result.pictures = static_cast<double>(endPictures - startPictures);
-    // Every stream sends a picture each 1/25 s, so a window holds its length's worth of each.
-    result.expected = std::round(run.streams * kRate * result.wallSeconds);
+    count.totals(run.streams, result.wallSeconds, result.pictures, result.expected);
     result.cores = allowedCores();
     readStatus(result);
     site.call(kCleanup);
