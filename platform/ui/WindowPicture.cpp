@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QThread>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -36,6 +37,26 @@ void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t c
         to[x] = (over[x] & 0x00FFFFFFu) == key ? base[x] : over[x];
     }
 }
+
+// Row y from left to right: composed over the overlay's inked spans, copied elsewhere.
+void composeInked(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t left, int32_t right, int32_t y,
+                  const OverlayInk& ink, uint32_t key) {
+    constexpr int32_t block = OverlayInk::kSpan;
+    const int32_t row = y;
+    int32_t x = left;
+    while (x < right) {
+        const bool inked = ink.inked(x / block, row);
+        int32_t end = std::min((x / block + 1) * block, right);
+        while (end < right && ink.inked(end / block, row) == inked) end = std::min(end + block, right);
+        const int32_t at = x - left;
+        if (inked) {
+            compose(to + at, base + at, over + at, end - x, key);
+        } else {
+            std::memcpy(to + at, base + at, static_cast<size_t>(end - x) * 4);
+        }
+        x = end;
+    }
+}
 } // namespace
 
 class WindowPicture::PaintFilter : public QObject {
@@ -61,6 +82,7 @@ WindowPicture::~WindowPicture() { attach(0); }
 void WindowPicture::attach(HWND window) {
     if (_widget && _filter) {
         _widget->removeEventFilter(_filter.get());
+        _widget->setAttribute(Qt::WA_OpaquePaintEvent, _widgetWasOpaque);
     }
     _filter.reset();
     _widget = nullptr;
@@ -74,6 +96,9 @@ void WindowPicture::attach(HWND window) {
     _owner = _widget->thread();
     _filter = std::make_unique<PaintFilter>(*this);
     _widget->installEventFilter(_filter.get());
+    // The paint covers every pixel of what it repaints: the widget's background need not be filled first.
+    _widgetWasOpaque = _widget->testAttribute(Qt::WA_OpaquePaintEvent);
+    _widget->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void WindowPicture::resize(gfx::CSize size) {
@@ -88,7 +113,7 @@ gfx::CSize WindowPicture::size() const {
 }
 
 void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay,
-                            uint32_t overlayKey) {
+                            uint32_t overlayKey, const OverlayInk* ink) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
         const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
@@ -106,7 +131,11 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
             if (overlaid) {
                 const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
                 const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
-                compose(to, base, over, r.width(), key);
+                if (ink) {
+                    composeInked(to, base, over, r.left, r.right, y, *ink, key);
+                } else {
+                    compose(to, base, over, r.width(), key);
+                }
             } else if (rgb32) {
                 std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
                             static_cast<size_t>(r.width()) * 4);
