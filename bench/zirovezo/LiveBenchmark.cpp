@@ -52,7 +52,7 @@ void measured(benchmark::State& state, liveroad::Side side, int streams) {
         }
         state.SetIterationTime(figures.cpuSeconds);
         state.counters["cpu_ms_per_picture"] = figures.cpuPerPicture() * 1000;
-        state.counters["lost"] = figures.expected - figures.pictures;
+        state.counters["lost"] = figures.lost;
         state.counters["expected"] = figures.expected;
         state.counters["real_time"] = figures.realTime() ? 1 : 0;
         state.counters["per_core_second"] = figures.picturesPerCoreSecond();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cmath>
@@ -113,16 +114,17 @@ public:
         }
         return true;
     }
-    // The pictures shown and those sent over the tiles' windows; a tile that showed none was sent the
+    // The pictures shown, sent and missing over the tiles' windows; a tile that showed none was sent the
     // measured window's worth.
-    void totals(int streams, double windowSeconds, double& shown, double& sent) {
+    void totals(int streams, double windowSeconds, Figures& figures) {
         std::lock_guard<std::mutex> guard(_mutex);
-        shown = sent = 0;
         for (int t = 0; t < streams; ++t) {
             const Tile& tile = _tiles[static_cast<size_t>(t)];
             const double span = tile.first < 0 ? windowSeconds : (tile.closed ? tile.last : _closedAt) - tile.first;
-            shown += static_cast<double>(tile.pictures);
-            sent += std::round(span * kRate);
+            const double sent = std::round(span * kRate);
+            figures.pictures += static_cast<double>(tile.pictures);
+            figures.expected += sent;
+            figures.lost += std::max(0.0, sent - static_cast<double>(tile.pictures));
         }
     }
     static void observe(platform::ui::HWND, const platform::gfx::CRect& rect) {
@@ -308,7 +310,7 @@ Figures livePath(int argc, char** argv, const Run& run) {
     pumpFor(kSettleMs, [&] { return count.settled(run.streams); });
     platform::ui::WindowPicture::setPresentObserver(nullptr);
     result.streamSeconds = result.wallSeconds;
-    count.totals(run.streams, result.wallSeconds, result.pictures, result.expected);
+    count.totals(run.streams, result.wallSeconds, result);
     result.cores = allowedCores();
     readStatus(result);
     site.call(kCleanup);
@@ -362,6 +364,7 @@ Figures plainDecode(const Run& run) {
     result.cpuSeconds = cpuSeconds() - before;
     result.pictures = decoded;
     result.expected = static_cast<double>(run.streams) * kPlainPictures;
+    result.lost = result.expected - result.pictures;
     result.streamSeconds = static_cast<double>(kPlainPictures) / kRate;
     result.cores = allowedCores();
     result.ok = true;
@@ -402,9 +405,9 @@ Figures measure(const char* program, const Run& run) {
     int ok = 0;
     const size_t at = output.rfind("figures ");
     if (at != std::string::npos &&
-        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %lf %lf %d %d %d", &figures.cpuSeconds,
+        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %lf %lf %lf %d %d %d", &figures.cpuSeconds,
                     &figures.wallSeconds, &figures.streamSeconds, &figures.pictures, &figures.expected,
-                    &figures.megabytes, &figures.threads, &figures.cores, &ok) == 9) {
+                    &figures.lost, &figures.megabytes, &figures.threads, &figures.cores, &ok) == 10) {
         figures.ok = ok != 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
     figures.side = run.side;
@@ -426,9 +429,9 @@ bool runChild(int argc, char** argv) {
     run.recorderCores = parts[4];
     int childArgc = 1;
     const Figures figures = run.side == Side::Live ? livePath(childArgc, argv, run) : plainDecode(run);
-    std::printf("figures %.6f %.6f %.6f %.0f %.0f %.1f %d %d %d\n", figures.cpuSeconds, figures.wallSeconds,
-                figures.streamSeconds, figures.pictures, figures.expected, figures.megabytes, figures.threads,
-                figures.cores, figures.ok ? 1 : 0);
+    std::printf("figures %.6f %.6f %.6f %.0f %.0f %.0f %.1f %d %d %d\n", figures.cpuSeconds, figures.wallSeconds,
+                figures.streamSeconds, figures.pictures, figures.expected, figures.lost, figures.megabytes,
+                figures.threads, figures.cores, figures.ok ? 1 : 0);
     std::fflush(stdout);
     return true;
 }

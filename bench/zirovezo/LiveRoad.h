@@ -20,9 +20,12 @@ struct Figures {
     double wallSeconds = 0;
     // The seconds of pictures each stream sent (the live window) or that each plain decode decoded.
     double streamSeconds = 0;
-    // Pictures shown (decoded), and those the streams sent in the window, which real time asks for.
+    // Pictures shown (decoded), those the streams sent in the window, which real time asks for, and those of
+    // them missing, stream by stream (a stream that catches up on a backlog shows more than it was sent in
+    // the window, which makes up for no other).
     double pictures = 0;
     double expected = 0;
+    double lost = 0;
     double megabytes = 0;
     int threads = 0;
     // Cores the measured process may run on.
@@ -30,7 +33,7 @@ struct Figures {
     bool ok = false;
 
     double cpuPerPicture() const { return pictures > 0 ? cpuSeconds / pictures : 0; }
-    double lostShare() const { return expected > 0 ? (expected - pictures) / expected : 1; }
+    double lostShare() const { return expected > 0 ? lost / expected : 1; }
     // The live road misses no more than the share allowed; a plain decode is done within the seconds of
     // the pictures it decoded.
     bool realTime() const {

@@ -159,8 +159,9 @@ int main(int argc, char** argv) {
         run.recorderCores = options.recorderCores;
         const liveroad::Figures figures = liveroad::measure(argv[0], run);
         const bool kept = figures.ok && figures.realTime();
-        std::printf("live road, %2d streams: %.0f of %.0f pictures, %.2f %% lost: %s (load %s)\n", n, figures.pictures,
-                    figures.expected, figures.lostShare() * 100, kept ? "real time" : "behind", load().c_str());
+        std::printf("live road, %2d streams: %.0f pictures shown, %.0f of %.0f lost (%.2f %%): %s (load %s)\n", n,
+                    figures.pictures, figures.lost, figures.expected, figures.lostShare() * 100,
+                    kept ? "real time" : "behind", load().c_str());
         std::fflush(stdout);
         return kept;
     };
