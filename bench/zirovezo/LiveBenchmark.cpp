@@ -107,6 +107,7 @@ int main(int argc, char** argv) {
     const std::string before = liveroad::loadAverage();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const std::string after = liveroad::loadAverage();
+    std::printf("\n");
     for (const int streams : kCounts) {
         const std::string n = std::to_string(streams);
         const auto ours = reporter.medians["live/" + n];
