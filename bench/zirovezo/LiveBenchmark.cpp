@@ -21,6 +21,7 @@
 #include <string>
 
 #include "LiveRoad.h"
+#include "bench/support/LoadAverage.h"
 #include "bench/support/MedianRates.h"
 
 namespace {
@@ -35,7 +36,7 @@ const char* program = "live_bench";
 // The stream counts measured, whether or not they succeeded (a filter may leave some out).
 std::set<int> attempted;
 
-double loadNow() { return std::atof(liveroad::loadAverage().c_str()); }
+double loadNow() { return std::atof(benchsupport::loadAverage().c_str()); }
 
 void measured(benchmark::State& state, liveroad::Side side, int streams) {
     attempted.insert(streams);
@@ -104,9 +105,9 @@ int main(int argc, char** argv) {
     }
     benchsupport::initializeInterleaved(argc, argv);
     benchsupport::MedianCounterReporter reporter(std::vector<std::string>(std::begin(kCounters), std::end(kCounters)));
-    const std::string before = liveroad::loadAverage();
+    const std::string before = benchsupport::loadAverage();
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string after = liveroad::loadAverage();
+    const std::string after = benchsupport::loadAverage();
     std::printf("\n");
     for (const int streams : kCounts) {
         const std::string n = std::to_string(streams);

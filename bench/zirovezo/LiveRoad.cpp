@@ -436,13 +436,6 @@ bool runChild(int argc, char** argv) {
     return true;
 }
 
-std::string loadAverage() {
-    std::ifstream average("/proc/loadavg");
-    std::string one, five, fifteen;
-    average >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
-}
-
 std::string writeClip(const std::string& folder, int seconds) {
     const std::string path = folder + "/clip.h264";
     std::ofstream file(path, std::ios::binary);

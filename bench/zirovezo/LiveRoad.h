@@ -63,7 +63,4 @@ bool runChild(int argc, char** argv);
 // decoders); its path.
 std::string writeClip(const std::string& folder, int seconds);
 
-// The load average of the machine ("1-minute 5-minute 15-minute").
-std::string loadAverage();
-
 } // namespace liveroad

@@ -25,6 +25,7 @@
 #include <sys/wait.h>
 #include <vector>
 
+#include "bench/support/LoadAverage.h"
 #include "platform/ui/Wnd.h"
 #include "zirovezo/screen/Screen.h"
 
@@ -189,7 +190,9 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     RoundReporter reporter;
+    const std::string before = benchsupport::loadAverage();
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string after = benchsupport::loadAverage();
     auto medianOf = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values.empty() ? 0.0 : values[values.size() / 2];
@@ -203,6 +206,7 @@ int main(int argc, char** argv) {
         std::sort(ratios.begin(), ratios.end());
         return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     };
+    std::printf("\n");
     for (const char* tiles : {"16", "64"}) {
         const auto& reference = rounds[std::string("Swscale/") + tiles];
         const auto& dd = rounds[std::string("DirectDraw/") + tiles];
@@ -213,5 +217,6 @@ int main(int argc, char** argv) {
                     tiles, plain, medianOf(dd), plain > 0 ? medianOf(dd) / plain : 0.0, medianRatio(dd, reference),
                     medianOf(gdi), plain > 0 ? medianOf(gdi) / plain : 0.0, medianRatio(gdi, reference));
     }
+    std::printf("load average before %s, after %s\n", before.c_str(), after.c_str());
     return 0;
 }

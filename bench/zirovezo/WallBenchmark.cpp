@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "LiveRoad.h"
+#include "bench/support/LoadAverage.h"
 #include "support/TempDir.h"
 
 extern char** environ;
@@ -50,7 +51,7 @@ std::string option(int argc, char** argv, const char* name, const std::string& f
     return fallback;
 }
 
-std::string load() { return liveroad::loadAverage(); }
+std::string load() { return benchsupport::loadAverage(); }
 
 // Whether n holds: two of three tries keep real time (the third only when the first two disagree).
 template <class Try>
