@@ -6,7 +6,6 @@
 #include <QRegion>
 #include <QThread>
 #include <QWidget>
-#include <algorithm>
 #include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -35,26 +34,6 @@ void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t c
 #endif
     for (; x < count; ++x) {
         to[x] = (over[x] & 0x00FFFFFFu) == key ? base[x] : over[x];
-    }
-}
-
-// Row y from left to right: composed over the overlay's inked spans, copied elsewhere.
-void composeInked(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t left, int32_t right, int32_t y,
-                  const OverlayInk& ink, uint32_t key) {
-    constexpr int32_t block = OverlayInk::kSpan;
-    const int32_t row = y;
-    int32_t x = left;
-    while (x < right) {
-        const bool inked = ink.inked(x / block, row);
-        int32_t end = std::min((x / block + 1) * block, right);
-        while (end < right && ink.inked(end / block, row) == inked) end = std::min(end + block, right);
-        const int32_t at = x - left;
-        if (inked) {
-            compose(to + at, base + at, over + at, end - x, key);
-        } else {
-            std::memcpy(to + at, base + at, static_cast<size_t>(end - x) * 4);
-        }
-        x = end;
     }
 }
 } // namespace
@@ -113,7 +92,7 @@ gfx::CSize WindowPicture::size() const {
 }
 
 void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay,
-                            uint32_t overlayKey, const OverlayInk* ink) {
+                            uint32_t overlayKey) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
         const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
@@ -131,11 +110,7 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
             if (overlaid) {
                 const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
                 const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
-                if (ink) {
-                    composeInked(to, base, over, r.left, r.right, y, *ink, key);
-                } else {
-                    compose(to, base, over, r.width(), key);
-                }
+                compose(to, base, over, r.width(), key);
             } else if (rgb32) {
                 std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
                             static_cast<size_t>(r.width()) * 4);

@@ -8,7 +8,6 @@
 
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/OverlayInk.h"
 
 class QThread;
 class QWidget;
@@ -36,10 +35,9 @@ public:
     gfx::CSize size() const;
     // Copies a rect of a 32-bit or 24-bit picture into the same rect of this one and asks the window to
     // repaint it. With an overlay (32-bit, as large as the source), the overlay's pixels that are not of
-    // the key colour (0x00RRGGBB) cover the source's; where its ink, refreshed over the rect, says a
-    // block holds none, the source is copied as it is. Any thread.
+    // the key colour (0x00RRGGBB) cover the source's. Any thread.
     void present(const QImage& source, const gfx::CRect& rect, const QImage* overlay = nullptr,
-                 uint32_t overlayKey = 0, const OverlayInk* ink = nullptr);
+                 uint32_t overlayKey = 0);
     // A copy of the picture.
     QImage snapshot() const;
 

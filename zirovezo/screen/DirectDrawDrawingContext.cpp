@@ -73,7 +73,6 @@ void DirectDrawDrawingContext::createBackSurface() {
 
 void DirectDrawDrawingContext::createOSDSurface(CSize size) {
     _surfaces[OSDSurface] = std::make_unique<Surface>(Surface::Format::Rgb32, size.cx, size.cy);
-    _osdInk.resize(size);
 }
 
 void DirectDrawDrawingContext::createImageSurface(CSize size) {
@@ -224,19 +223,13 @@ std::unique_ptr<CDC> DirectDrawDrawingContext::surfaceDC(int32_t key) {
     return dc;
 }
 
-CDC* DirectDrawDrawingContext::getDC() { return getDCFor(Rect(0, 0, _size.cx, _size.cy)); }
-
-CDC* DirectDrawDrawingContext::getDCFor(const Rect& area) {
+CDC* DirectDrawDrawingContext::getDC() {
     _surfaceMutex.lock();
     _osdDC = surfaceDC(OSDSurface);
     if (!_osdDC) {
         _surfaceMutex.unlock();
         return nullptr;
     }
-    // Pens and outlines may reach a pixel or two past the area.
-    CRect touched = area.toCRect();
-    touched.inflate(2, 2);
-    _osdInk.touched(touched);
     return _osdDC.get();
 }
 
@@ -256,7 +249,6 @@ void DirectDrawDrawingContext::clear(const Rect& rect) {
     }
     colorFill(getSurface(BackSurface), r, kBlack);
     colorFill(getSurface(OSDSurface), r, kTransparentKey);
-    _osdInk.cleared(r);
 }
 
 void DirectDrawDrawingContext::update(const Rect& rect) {
@@ -274,9 +266,7 @@ void DirectDrawDrawingContext::update(const Rect& rect) {
         if (back->isLost() || !osd || osd->isLost()) {
             return DDERR_SURFACELOST;
         }
-        const uint32_t key = (_colorKeyBlt ? osd->colorKey() : kTransparentKey) & 0x00FFFFFFu;
-        _osdInk.refresh(osd->image(), key, r);
-        _picture.present(back->image(), r, &osd->image(), key, &_osdInk);
+        _picture.present(back->image(), r, &osd->image(), _colorKeyBlt ? osd->colorKey() : kTransparentKey);
         return DD_OK;
     });
 }
@@ -484,7 +474,7 @@ void DirectDrawDrawingContext::fillBackGroundImage(const Rect& rect, const Bitma
 
 void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor,
                                                 ARGB outlineColor, const Font* font, const StringFormat& format) {
-    CDC* dc = getDCFor(rect);
+    CDC* dc = getDC();
     if (!dc) {
         return;
     }
@@ -498,7 +488,7 @@ void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wst
 
 void DirectDrawDrawingContext::drawImage(const Rect& rect, const Bitmap* image, const Rect& source, ARGB colorKey,
                                          uint8_t alpha) {
-    CDC* dc = getDCFor(rect);
+    CDC* dc = getDC();
     if (!dc) {
         return;
     }
@@ -511,7 +501,7 @@ void DirectDrawDrawingContext::drawImage(const Rect& rect, const Bitmap* image, 
 }
 
 void DirectDrawDrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, const Rect& source, uint8_t alpha) {
-    CDC* dc = getDCFor(rect);
+    CDC* dc = getDC();
     if (!dc) {
         return;
     }

@@ -8,8 +8,7 @@
 
 // The back-end of separate surfaces: pictures on the back surface, the on-screen display on a surface of
 // its own keyed by magenta, composed over the pictures at each present. Decoded pictures are scaled and
-// converted straight from their planes onto the back surface in one step. The present composes only where
-// the on-screen display holds something. The kept one is held by its owner
+// converted straight from their planes onto the back surface in one step. The kept one is held by its owner
 // where it has one, else copied into a YV12 image surface of the largest picture size; redrawImage draws
 // it again from there.
 class DirectDrawDrawingContext : public DrawingContext {
@@ -23,7 +22,6 @@ public:
     void initialize() override;
     void cleanup() override;
     platform::gfx::CDC* getDC() override;
-    platform::gfx::CDC* getDCFor(const Rect& area) override;
     void releaseDC(platform::gfx::CDC* dc) override;
     void resize(CSize size, HWND window) override;
     using DrawingContext::clear;
@@ -92,8 +90,6 @@ private:
     std::map<int32_t, std::unique_ptr<Surface>> _surfaces;
     bool _colorKeyBlt = false;
     std::unique_ptr<platform::gfx::CDC> _osdDC;
-    // Where the OSD surface holds anything: a present copies the pictures as they are elsewhere.
-    platform::ui::OverlayInk _osdInk;
     // The kept picture's size and where it was drawn; its planes while its owner holds them.
     CSize _keptSize;
     CRect _keptDestRect;

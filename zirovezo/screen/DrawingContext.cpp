@@ -112,14 +112,14 @@ void DrawingContext::drawOpaque(CDC& dc, const Rect& rect, const Bitmap& bitmap,
 }
 
 void DrawingContext::drawFrame(const Rect& rect, ARGB color) {
-    if (CDC* dc = getDCFor(rect)) {
+    if (CDC* dc = getDC()) {
         dc->frameRect(rect.toCRect(), colorRefFromArgb(color));
         releaseDC(dc);
     }
 }
 
 void DrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
-    CDC* dc = getDCFor(rect);
+    CDC* dc = getDC();
     if (!dc) {
         return;
     }
@@ -134,7 +134,7 @@ void DrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
 
 void DrawingContext::drawString(const Rect& rect, const std::wstring& text, ARGB color, const Font* font,
                                 const StringFormat* format) {
-    if (CDC* dc = getDCFor(rect)) {
+    if (CDC* dc = getDC()) {
         const StringFormat f = format ? *format : StringFormat();
         dc->drawString(text, font ? *font : _font, color, float(rect.x), float(rect.y), float(rect.width),
                        float(rect.height), f.alignment, f.lineAlignment);

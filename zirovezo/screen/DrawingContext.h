@@ -51,12 +51,6 @@ public:
     // A drawing context over the on-screen display; nothing (null) when none can be had. Release it with
     // releaseDC.
     virtual platform::gfx::CDC* getDC() = 0;
-    // As getDC, for drawing inside the area alone (a back-end may keep track of where the display holds
-    // anything).
-    virtual platform::gfx::CDC* getDCFor(const Rect& area) {
-        (void)area;
-        return getDC();
-    }
     virtual void releaseDC(platform::gfx::CDC* dc) = 0;
     virtual void resize(CSize size, HWND window) = 0;
     virtual void clear(const Rect& rect) = 0;
