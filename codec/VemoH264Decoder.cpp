@@ -134,7 +134,7 @@ bool VemoH264Decoder::open(int32_t width, int32_t height) {
     }
     _context->width = width;
     _context->height = height;
-    _context->skip_loop_filter = _loopFilterSkipped ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    setOptions(*_context, _loopFilterSkipped);
     if (avcodec_open2(_context, codec, nullptr) < 0) {
         release();
         return false;

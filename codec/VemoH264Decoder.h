@@ -32,6 +32,12 @@ public:
                          SharedPicture& picture);
     // Leaves the loop filter out from the next unit on (kept across reopening).
     void setLoopFilterSkipped(bool skipped);
+    // The options of every context before it is opened: decoded on the caller's thread alone, the loop
+    // filter left out when asked. Benchmarks open their plain decoders with them too.
+    static void setOptions(AVCodecContext& context, bool loopFilterSkipped) {
+        context.thread_count = 1;
+        context.skip_loop_filter = loopFilterSkipped ? AVDISCARD_ALL : AVDISCARD_DEFAULT;
+    }
     void flush();
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 
@@ -31,6 +32,10 @@ public:
     // the tick, with the tolerance in ms; then the frame becomes the last one. Nothing to hold when there is
     // no earlier frame or the gap exceeds a second; at most 1000 ms.
     uint32_t holdFor(uint64_t presentation, uint32_t tick, int32_t tolerance);
+    // Whether the tile showed its last picture small (its decoder may then leave the loop filter out):
+    // found while that picture was drawn, so that a decode needs no lock of the screen's. Any thread.
+    bool shownSmall() const { return _shownSmall.load(std::memory_order_relaxed); }
+    void setShownSmall(bool small) { _shownSmall.store(small, std::memory_order_relaxed); }
 
 private:
     Mutex _mutex;
@@ -39,6 +44,7 @@ private:
     uint32_t _tick = 0;
     uint64_t _time = 0;
     uint16_t _last = 0;
+    std::atomic<bool> _shownSmall{false};
 };
 
 // The frame's presentation time in microseconds, computed exactly; none for a time scale of 0.

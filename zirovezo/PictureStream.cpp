@@ -25,7 +25,8 @@ using platform::gfx::findImageEncoder;
 
 PictureStreamArea::PictureStreamArea(const std::string& mimeType) {
     try {
-        _block = std::make_shared<std::vector<uint8_t>>(kInitialSize);
+        _block = std::make_shared<std::vector<uint8_t>>();
+        _block->reserve(kInitialSize);
     } catch (const std::bad_alloc&) {
         _block = nullptr;
     }
@@ -34,7 +35,7 @@ PictureStreamArea::PictureStreamArea(const std::string& mimeType) {
 
 size_t PictureStreamArea::blockSize() const {
     std::lock_guard<std::mutex> guard(_mutex);
-    return _block ? _block->size() : 0;
+    return _block ? _block->capacity() : 0;
 }
 
 IStream* PictureStreamArea::newStream(size_t size) {
@@ -42,9 +43,11 @@ IStream* PictureStreamArea::newStream(size_t size) {
     try {
         if (!_block || _block.use_count() > 1) {
             // A held stream keeps its picture; the next one gets a block of its own.
-            _block = std::make_shared<std::vector<uint8_t>>(std::max(size, _block ? _block->size() : 0));
-        } else if (_block->size() < size) {
-            _block->resize(size);
+            const size_t reserved = std::max(size, _block ? _block->capacity() : 0);
+            _block = std::make_shared<std::vector<uint8_t>>();
+            _block->reserve(reserved);
+        } else if (_block->capacity() < size) {
+            _block->reserve(size);
         }
         return platform::com::newMemoryStream(_block);
     } catch (const std::bad_alloc&) {

@@ -10,8 +10,9 @@ class DrawingContext;
 class MediaFrame;
 
 // The memory that screenshots and preview pictures are written into, with the image encoder they use. A
-// stream a host still holds never changes: the next picture then goes into a new block. Pictures may be
-// made from several threads at once.
+// stream a host still holds never changes: the next picture then goes into a new block. A block is
+// reserved whole and only what is written into it becomes resident. Pictures may be made from several
+// threads at once.
 class PictureStreamArea {
 public:
     static constexpr size_t kInitialSize = 0x1950000;

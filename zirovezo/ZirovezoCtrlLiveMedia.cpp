@@ -40,9 +40,8 @@ DrawingContext::PlaneRows planeRows(const FrameDecoder::Picture& picture) {
 }
 
 // A tile of a sixteenth of the screen or less shows no difference without the decoder's loop filter (the
-// zoomed marked tile shows its picture large). Under the screen's lock, which layout changes take.
+// zoomed marked tile shows its picture large). Called under the screen's lock, which layout changes take.
 bool shownSmall(Screen& screen, int32_t tile) {
-    std::lock_guard<Mutex> guard(screen.mutex());
     const CameraLayer* layer = screen.getLayer(tile);
     const DrawingContext* context = screen.getDrawingContext();
     if (!layer || !context || (screen.isZoomed() && screen.getMarkedIndex() == tile)) return false;
@@ -89,7 +88,7 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
     }
     const uint32_t before = platform::sys::getTickCount();
     FrameDecoder::Picture picture;
-    const bool decoded = _liveDecoder->decodePicture(tile, frame, picture, shownSmall(*_screen, tile));
+    const bool decoded = _liveDecoder->decodePicture(tile, frame, picture, state.shownSmall());
     const uint32_t after = platform::sys::getTickCount();
     if (!decoded) {
         state.resynchronise();
@@ -108,6 +107,8 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
     scalePicture(tile, frame, picture, false);
     {
         std::lock_guard<Mutex> guard(_screen->mutex());
+        // For the next picture's decode: the screen's lock is taken here anyway.
+        state.setShownSmall(shownSmall(*_screen, tile));
         _screen->setDateTime(tile, frame.dateTime());
         drawPicture(tile, frame, picture, false);
     }

@@ -1,5 +1,8 @@
 #include "basekit/thread/LoopingThread.h"
 
+#include "basekit/DebugOutput.h"
+#include "basekit/Exception.h"
+
 LoopingThread::LoopingThread(const char* name, int32_t hookA, int32_t hookB) : Thread(name, hookA, hookB) {}
 
 // The state is Running from here on, so that a pause asked for before the thread runs holds.
@@ -8,8 +11,30 @@ void LoopingThread::start() {
     {
         MutexLock guard(_mutex);
         _state = Running;
+        _waiting = false;
     }
     Thread::start();
+}
+
+void LoopingThread::startOnDemand() {
+    _stopRequested = false;
+    MutexLock guard(_mutex);
+    _state = Running;
+    _waiting = true;
+}
+
+void LoopingThread::wake() {
+    MutexLock guard(_mutex);
+    if (!_waiting || _stopRequested) {
+        return;
+    }
+    _waiting = false;
+    try {
+        Thread::start();
+    } catch (const Exception& exception) {
+        debugPrintException(exception);
+        _state = Idle;
+    }
 }
 
 void LoopingThread::run() {
@@ -33,7 +58,11 @@ void LoopingThread::run() {
 void LoopingThread::stop() {
     _stopRequested = true;
     MutexLock guard(_mutex);
-    if (_state == Paused) {
+    if (_waiting) {
+        // No thread ever ran: nothing is left to end.
+        _waiting = false;
+        _state = Idle;
+    } else if (_state == Paused) {
         _state = Running;
         _resumed.notify();
     }

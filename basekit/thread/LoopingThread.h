@@ -21,6 +21,11 @@ public:
     virtual void stop();
 
     void start();
+    // As start, but the system thread is made by the first wake(): a loop that is never needed costs no
+    // thread. Pauses, resumes and stops before then hold as they would for a started loop.
+    void startOnDemand();
+    // Makes the system thread of a loop started on demand, once; nothing for any other.
+    void wake();
     // Takes effect before the next runOnce.
     void pause();
     void resume();
@@ -36,6 +41,8 @@ protected:
 private:
     std::atomic<bool> _stopRequested{false};
     std::atomic<int32_t> _state{Idle};
+    // Started on demand and its thread not made yet.
+    bool _waiting = false;
     Mutex _mutex;
     Condition _resumed{_mutex};
 };

@@ -1,51 +1,91 @@
 // Live pictures of N = 1, 4, 16 and 64 1080p25 H.264 streams at 4 Mbit/s (made by the ffmpeg tool) through
 // the whole live path: simulated recorders of 16 cameras, the live client, the control's media threads,
 // decoding and drawing onto the tiles of a 64-tile 1920 x 1080 screen. Beside it, a plain libavcodec decode
-// of the same units from memory, one thread per stream. Each repetition of each side runs in a fresh
-// process (so its memory is its own), the repetitions of both sides interleaved at random; the ratio is of
-// the medians: plain decode's processor time per picture over ours (target 0.9).
+// of the same units from memory with the road's decoder options (the loop filter left out, as the road
+// does for tiles this small), one thread per stream, as fast as it goes. Each repetition of each side runs
+// in a fresh process (so its memory is its own), the repetitions of both sides interleaved at random.
+//
+// The pictures shown are counted as they reach the control's window, over the measured window exactly;
+// the live road keeps real time when it misses no more than 0.5 % of them, a plain decode when it is done
+// within the seconds of pictures it decoded. While the live road keeps real time the ratio is of the
+// medians of processor time per picture (plain decode's over ours); once it falls behind, it is of the
+// pictures got done per second of the cores each side may run on. Target 0.95.
 //
 //   live_bench [--benchmark_repetitions=N] [benchmark flags]
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 
 #include "LiveRoad.h"
+#include "bench/support/LoadAverage.h"
 #include "bench/support/MedianRates.h"
 
 namespace {
 constexpr int kMeasuredMs = 10000;
 constexpr int kCounts[] = {1, 4, 16, 64};
+// A failed measurement (a recorder that did not come up in time) is made again, at most this often.
+constexpr int kAttempts = 3;
+const char* const kCounters[] = {"cpu_ms_per_picture", "lost", "expected", "real_time", "per_core_second",
+                                 "rss_MB", "threads", "load"};
 
 const char* program = "live_bench";
+// The stream counts measured, whether or not they succeeded (a filter may leave some out).
+std::set<int> attempted;
+
+double loadNow() { return std::atof(benchsupport::loadAverage().c_str()); }
 
 void measured(benchmark::State& state, liveroad::Side side, int streams) {
+    attempted.insert(streams);
     for (auto _ : state) {
         liveroad::Run run;
         run.side = side;
         run.streams = streams;
         run.measuredMs = kMeasuredMs;
-        const liveroad::Figures figures = liveroad::measure(program, run);
+        liveroad::Figures figures;
+        for (int attempt = 0; attempt < kAttempts && !figures.ok; ++attempt) figures = liveroad::measure(program, run);
         if (!figures.ok) {
             state.SkipWithError("the measurement failed");
             return;
         }
         state.SetIterationTime(figures.cpuSeconds);
         state.counters["cpu_ms_per_picture"] = figures.cpuPerPicture() * 1000;
-        state.counters["lost"] = figures.expected - figures.pictures;
+        state.counters["lost"] = figures.lost;
+        state.counters["expected"] = figures.expected;
+        state.counters["real_time"] = figures.realTime() ? 1 : 0;
+        state.counters["per_core_second"] = figures.picturesPerCoreSecond();
         state.counters["rss_MB"] = figures.megabytes;
-        state.counters["MB_per_stream"] = figures.megabytes / streams;
+        state.counters["threads"] = figures.threads;
+        state.counters["load"] = loadNow();
     }
 }
 
-std::string load() {
-    std::ifstream average("/proc/loadavg");
-    std::string one, five, fifteen;
-    average >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
+// "in real time" or "BEHIND real time" by the median of the repetitions' verdicts.
+const char* verdict(const std::map<std::string, double>& side) {
+    return side.at("real_time") >= 0.5 ? "in real time" : "BEHIND real time";
+}
+
+void printLine(int streams, const std::map<std::string, double>& ours, const std::map<std::string, double>& plain) {
+    if (ours.empty() || plain.empty()) {
+        std::printf("N=%2d: %s failed in every attempt\n", streams,
+                    ours.empty() && plain.empty() ? "both sides" : ours.empty() ? "the live road" : "plain decode");
+        return;
+    }
+    const bool live = ours.at("real_time") >= 0.5;
+    const double ourCpu = ours.at("cpu_ms_per_picture");
+    const double plainCpu = plain.at("cpu_ms_per_picture");
+    const double ratio = live ? (ourCpu > 0 ? plainCpu / ourCpu : 0.0)
+                              : (plain.at("per_core_second") > 0 ? ours.at("per_core_second") / plain.at("per_core_second") : 0.0);
+    std::printf("N=%2d medians: live %.2f ms cpu/picture, %.0f of %.0f pictures lost, %s, %.1f pictures per "
+                "core-second, %.0f MB, %.0f threads (load %.1f); plain decode %.2f ms cpu/picture, %s, %.1f "
+                "pictures per core-second, %.0f MB, %.0f threads (load %.1f); ratio %.3f of %s (target 0.95)\n",
+                streams, ourCpu, ours.at("lost"), ours.at("expected"), verdict(ours), ours.at("per_core_second"),
+                ours.at("rss_MB"), ours.at("threads"), ours.at("load"), plainCpu, verdict(plain),
+                plain.at("per_core_second"), plain.at("rss_MB"), plain.at("threads"), plain.at("load"), ratio,
+                live ? "cpu per picture" : "pictures per core-second");
 }
 } // namespace
 
@@ -64,22 +104,17 @@ int main(int argc, char** argv) {
         }
     }
     benchsupport::initializeInterleaved(argc, argv);
-    benchsupport::MedianCounterReporter reporter({"cpu_ms_per_picture", "lost", "rss_MB", "MB_per_stream"});
-    const std::string before = load();
+    benchsupport::MedianCounterReporter reporter(std::vector<std::string>(std::begin(kCounters), std::end(kCounters)));
+    const std::string before = benchsupport::loadAverage();
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const std::string after = load();
+    const std::string after = benchsupport::loadAverage();
+    std::printf("\n");
     for (const int streams : kCounts) {
         const std::string n = std::to_string(streams);
         const auto ours = reporter.medians["live/" + n];
         const auto plain = reporter.medians["plain/" + n];
-        if (ours.empty() || plain.empty()) continue;
-        const double ourCpu = ours.at("cpu_ms_per_picture");
-        const double plainCpu = plain.at("cpu_ms_per_picture");
-        std::printf("N=%2d medians: live %.2f ms cpu/picture, %.0f of %d pictures lost, %.0f MB (%.1f MB/stream); "
-                    "plain decode %.2f ms cpu/picture, %.0f MB (%.1f MB/stream); ratio %.3f (target 0.9)\n",
-                    streams, ourCpu, ours.at("lost"), streams * liveroad::kRate * kMeasuredMs / 1000,
-                    ours.at("rss_MB"), ours.at("MB_per_stream"), plainCpu, plain.at("rss_MB"),
-                    plain.at("MB_per_stream"), ourCpu > 0 ? plainCpu / ourCpu : 0.0);
+        if (!attempted.count(streams)) continue;
+        printLine(streams, ours, plain);
     }
     std::printf("load average before %s, after %s\n", before.c_str(), after.c_str());
     return 0;

@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -12,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <latch>
+#include <mutex>
 #include <sched.h>
 #include <signal.h>
 #include <sstream>
@@ -21,10 +25,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "codec/VemoH264Decoder.h"
 #include "platform/com/ControlSite.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowPicture.h"
 #include "platform/ui/Wnd.h"
-#include "support/DebugCapture.h"
 #include "support/TempDir.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -45,8 +50,13 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 constexpr int kCamerasPerRecorder = 16;
 constexpr int kWarmUpMs = 3000;
+constexpr int kSettleMs = 2000;
 constexpr int kPlainPictures = 250; // ten seconds of a stream
 constexpr int kLayout64 = 7;
+constexpr int kTilesPerSide = 8;
+// Tiles of a sixteenth of the screen or less are decoded without the loop filter, by the road and so by
+// its reference.
+constexpr bool kLoopFilterSkipped = kTilesPerSide * kTilesPerSide >= 16;
 constexpr DISPID kLayout = 0x7;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
@@ -66,14 +76,103 @@ double cpuSeconds() {
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
-double residentMegabytes() {
+double wallSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The resident megabytes and the threads of this process.
+void readStatus(Figures& figures) {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("VmRSS:", 0) == 0) figures.megabytes = std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind("Threads:", 0) == 0) figures.threads = std::stoi(line.substr(8));
     }
-    return 0;
 }
+
+int allowedCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    return sched_getaffinity(0, sizeof set, &set) == 0 ? CPU_COUNT(&set) : 0;
+}
+
+// The pictures that reach the control's window, tile by tile (each drawn picture presents its tile once).
+// A tile's window runs from its first picture after the measured window opens to its first one after it
+// closes: the pictures after the first are counted, and the window's length in 1/25 s is what the tile was
+// sent, so that the count is exact whatever the streams' phases.
+class PictureCount {
+public:
+    void open() { phase(Open); }
+    void close() { phase(Closing); }
+    // Every tile that showed a picture in the window has shown one since it closed.
+    bool settled(int streams) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        for (int t = 0; t < streams; ++t) {
+            if (_tiles[static_cast<size_t>(t)].first >= 0 && !_tiles[static_cast<size_t>(t)].closed) return false;
+        }
+        return true;
+    }
+    // The pictures shown, sent and missing over the tiles' windows; a tile that showed none was sent the
+    // measured window's worth.
+    void totals(int streams, double windowSeconds, Figures& figures) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        for (int t = 0; t < streams; ++t) {
+            const Tile& tile = _tiles[static_cast<size_t>(t)];
+            const double span = tile.first < 0 ? windowSeconds : (tile.closed ? tile.last : _closedAt) - tile.first;
+            const double sent = std::round(span * kRate);
+            figures.pictures += static_cast<double>(tile.pictures);
+            figures.expected += sent;
+            figures.lost += std::max(0.0, sent - static_cast<double>(tile.pictures));
+        }
+    }
+    static void observe(platform::ui::HWND, const platform::gfx::CRect& rect) {
+        constexpr int w = kWidth / kTilesPerSide;
+        constexpr int h = kHeight / kTilesPerSide;
+        if (rect.width() > w || rect.height() > h) return;
+        instance().present(rect.top / h * kTilesPerSide + rect.left / w, wallSeconds());
+    }
+    static PictureCount& instance() {
+        static PictureCount count;
+        return count;
+    }
+
+private:
+    enum Phase { Before, Open, Closing };
+    struct Tile {
+        double first = -1;
+        double last = -1;
+        int64_t pictures = 0;
+        bool closed = false;
+    };
+    void phase(Phase phase) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _phase = phase;
+        if (phase == Closing) _closedAt = wallSeconds();
+    }
+    void present(int index, double now) {
+        std::lock_guard<std::mutex> guard(_mutex);
+        if (_phase == Before || index < 0 || index >= static_cast<int>(_tiles.size())) return;
+        Tile& tile = _tiles[static_cast<size_t>(index)];
+        if (tile.closed) return;
+        if (tile.first < 0) {
+            // Shown first after the window closed: the tile showed nothing in it.
+            if (_phase == Open) tile.first = now;
+            return;
+        }
+        ++tile.pictures;
+        if (_phase == Closing) {
+            tile.last = now;
+            tile.closed = true;
+        }
+    }
+
+    std::mutex _mutex;
+    Phase _phase = Before;
+    double _closedAt = 0;
+    std::array<Tile, kTilesPerSide * kTilesPerSide> _tiles;
+};
 
 // Pins the calling process to a core list such as "8-14" or "0,2,4"; an empty list leaves it.
 bool pin(const std::string& cores) {
@@ -150,28 +249,12 @@ void pumpFor(int milliseconds, const std::function<bool()>& done = [] { return f
     }
 }
 
-// The mean of the frame rates the control's statistics wrote ("..., %.1ffps, ...").
-double meanFrameRate(const DebugCapture& capture) {
-    double sum = 0;
-    int count = 0;
-    for (const std::string& write : capture.writes()) {
-        const size_t end = write.find("fps, ");
-        const size_t start = write.rfind(", ", end);
-        if (end == std::string::npos || start == std::string::npos) continue;
-        sum += std::stod(write.substr(start + 2, end - start - 2));
-        ++count;
-    }
-    return count ? sum / count : 0;
-}
-
-// A folder with the control library and its codec folder linked in, and the settings file that turns the
-// control's trace on (its statistics count the pictures drawn); registered under a private configuration
-// folder.
-bool registerTracingControl(const TempDir& folder) {
+// A folder with the control library and its codec folder linked in, registered under a private
+// configuration folder.
+bool registerControl(const TempDir& folder) {
     const fs::path built = fs::path(DVR_BENCH_ZIROVEZO).parent_path();
     fs::create_symlink(fs::path(DVR_BENCH_ZIROVEZO), folder.file("libZirovezo.so"));
     if (fs::exists(built / "codec")) fs::create_directory_symlink(built / "codec", folder.file("codec"));
-    std::ofstream(folder.file("app.ini")) << "[ZEZOZ2]\nTRACE=true\n";
     setenv("XDG_CONFIG_HOME", folder.file("config").c_str(), 1);
     const std::string command = std::string(DVR_BENCH_REGSVR) + " /s " + folder.file("libZirovezo.so");
     return std::system(command.c_str()) == 0;
@@ -188,7 +271,7 @@ Figures livePath(int argc, char** argv, const Run& run) {
     QApplication application(argc, argv);
     TempDir folder;
     Figures result;
-    if (!registerTracingControl(folder)) return result;
+    if (!registerControl(folder)) return result;
     platform::ui::CWnd host;
     host.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE,
                 platform::gfx::CRect(0, 0, kWidth, kHeight), nullptr, 0);
@@ -214,28 +297,37 @@ Figures livePath(int argc, char** argv, const Run& run) {
     const int sessions = static_cast<int>(recorders.ports().size());
     pumpFor(10000, [&] { return connected == sessions; });
     pumpFor(kWarmUpMs);
-    {
-        DebugCapture capture;
-        const double before = cpuSeconds();
-        pumpFor(run.measuredMs);
-        result.cpuSeconds = cpuSeconds() - before;
-        result.pictures = meanFrameRate(capture) * run.measuredMs / 1000.0;
-        result.expected = static_cast<double>(run.streams) * kRate * run.measuredMs / 1000.0;
-        result.megabytes = residentMegabytes();
-    }
+    PictureCount& count = PictureCount::instance();
+    platform::ui::WindowPicture::setPresentObserver(&PictureCount::observe);
+    const double startWall = wallSeconds();
+    const double startCpu = cpuSeconds();
+    count.open();
+    pumpFor(run.measuredMs);
+    count.close();
+    result.cpuSeconds = cpuSeconds() - startCpu;
+    result.wallSeconds = wallSeconds() - startWall;
+    // Each tile's window ends with its next picture.
+    pumpFor(kSettleMs, [&] { return count.settled(run.streams); });
+    platform::ui::WindowPicture::setPresentObserver(nullptr);
+    result.streamSeconds = result.wallSeconds;
+    count.totals(run.streams, result.wallSeconds, result);
+    result.cores = allowedCores();
+    readStatus(result);
     site.call(kCleanup);
     site.release();
     result.ok = connected == sessions;
     return result;
 }
 
-// The reference: each stream decoded by libavcodec from memory on a thread of its own, one decoding thread
-// each, as fast as it goes.
+// The reference: each stream decoded by libavcodec from memory on a thread of its own, with the road's
+// decoder options, as fast as it goes.
 Figures plainDecode(const Run& run) {
     const std::vector<VideoAccessUnit> units = clipUnits();
     pin(run.cores);
     Figures result;
+    result.side = Side::Plain;
     const double before = cpuSeconds();
+    const double startWall = wallSeconds();
     std::atomic<int> decoded{0};
     // Memory is read once every decoder is done and before any lets its pictures go.
     std::latch done(run.streams);
@@ -245,7 +337,7 @@ Figures plainDecode(const Run& run) {
         threads.emplace_back([&, s] {
             const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
             AVCodecContext* context = avcodec_alloc_context3(codec);
-            context->thread_count = 1;
+            VemoH264Decoder::setOptions(*context, kLoopFilterSkipped);
             avcodec_open2(context, codec, nullptr);
             AVPacket* packet = av_packet_alloc();
             AVFrame* frame = av_frame_alloc();
@@ -258,7 +350,8 @@ Figures plainDecode(const Run& run) {
             }
             done.arrive_and_wait();
             if (s == 0) {
-                result.megabytes = residentMegabytes();
+                result.wallSeconds = wallSeconds() - startWall;
+                readStatus(result);
                 measured.count_down();
             }
             measured.wait();
@@ -271,6 +364,9 @@ Figures plainDecode(const Run& run) {
     result.cpuSeconds = cpuSeconds() - before;
     result.pictures = decoded;
     result.expected = static_cast<double>(run.streams) * kPlainPictures;
+    result.lost = result.expected - result.pictures;
+    result.streamSeconds = static_cast<double>(kPlainPictures) / kRate;
+    result.cores = allowedCores();
     result.ok = true;
     return result;
 }
@@ -309,10 +405,12 @@ Figures measure(const char* program, const Run& run) {
     int ok = 0;
     const size_t at = output.rfind("figures ");
     if (at != std::string::npos &&
-        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %d", &figures.cpuSeconds, &figures.pictures,
-                    &figures.expected, &figures.megabytes, &ok) == 5) {
+        std::sscanf(output.c_str() + at, "figures %lf %lf %lf %lf %lf %lf %lf %d %d %d", &figures.cpuSeconds,
+                    &figures.wallSeconds, &figures.streamSeconds, &figures.pictures, &figures.expected,
+                    &figures.lost, &figures.megabytes, &figures.threads, &figures.cores, &ok) == 10) {
         figures.ok = ok != 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
     }
+    figures.side = run.side;
     return figures;
 }
 
@@ -331,8 +429,9 @@ bool runChild(int argc, char** argv) {
     run.recorderCores = parts[4];
     int childArgc = 1;
     const Figures figures = run.side == Side::Live ? livePath(childArgc, argv, run) : plainDecode(run);
-    std::printf("figures %.6f %.1f %.1f %.1f %d\n", figures.cpuSeconds, figures.pictures, figures.expected,
-                figures.megabytes, figures.ok ? 1 : 0);
+    std::printf("figures %.6f %.6f %.6f %.0f %.0f %.0f %.1f %d %d %d\n", figures.cpuSeconds, figures.wallSeconds,
+                figures.streamSeconds, figures.pictures, figures.expected, figures.lost, figures.megabytes,
+                figures.threads, figures.cores, figures.ok ? 1 : 0);
     std::fflush(stdout);
     return true;
 }

@@ -1,6 +1,7 @@
 // Pictures drawn per second into a 1920 x 1080 screen in the 16- and 64-tile layouts, on one thread:
-// decoded 1080p YV12 pictures, every tile with a title and a time that changes each second (25 pictures a
-// second per camera), through the screen and each drawing back-end. Side by side in the same run, a plain
+// decoded 1080p YV12 pictures held by an owner as the live road's decoder hands them out, every tile with a
+// title and a time that changes each second (25 pictures a second per camera), through the screen and each
+// drawing back-end. Side by side in the same run, a plain
 // libswscale scale of the same pictures into the same tile rects of a 32-bit picture with the same flags
 // (the two-tap fast filter, at the even width its fast paths take), one cached context per size. Each side
 // runs five times, interleaved; the ratios compare the medians, and the median of the rounds' ratios.
@@ -18,11 +19,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <vector>
 
+#include "bench/support/LoadAverage.h"
 #include "platform/ui/Wnd.h"
 #include "zirovezo/screen/Screen.h"
 
@@ -41,7 +44,7 @@ constexpr int Pictures = 8;
 constexpr int PicturesPerSecond = 25;
 constexpr size_t PictureBytes = size_t(Width) * Height * 3 / 2;
 
-std::vector<std::vector<uint8_t>> pictures;
+std::vector<std::shared_ptr<const std::vector<uint8_t>>> pictures;
 std::map<std::string, std::vector<double>> rounds;
 
 bool runProgram(const std::vector<std::string>& arguments) {
@@ -72,7 +75,7 @@ void makePictures() {
                 picture[p] = static_cast<uint8_t>((p * 7 + size_t(i) * 13) >> 4);
             }
         }
-        pictures.push_back(std::move(picture));
+        pictures.push_back(std::make_shared<const std::vector<uint8_t>>(std::move(picture)));
     }
     std::error_code ignored;
     fs::remove(file, ignored);
@@ -108,7 +111,8 @@ void throughScreen(benchmark::State& state, int32_t kind, int32_t layout) {
         const int32_t tile = static_cast<int32_t>(drawn % tiles);
         const auto& picture = pictures[size_t(drawn / tiles) % pictures.size()];
         screen.setDateTime(tile, start.addSeconds(drawn / (int64_t(tiles) * PicturesPerSecond)));
-        screen.drawYV12(tile, plane(picture, 0), plane(picture, 1), plane(picture, 2), Width, Height, 16, 9);
+        screen.drawYV12(tile, plane(*picture, 0), plane(*picture, 1), plane(*picture, 2), Width, Height, 16, 9,
+                        DrawingContext::PlaneRows{Width, Width / 2, picture});
         ++drawn;
     }
     state.SetItemsProcessed(drawn);
@@ -133,7 +137,7 @@ void plainScale(benchmark::State& state, int32_t layout) {
             context = sws_getContext(Width, Height, AV_PIX_FMT_YUV420P, tw + (tw & 1), th, AV_PIX_FMT_BGRA,
                                      SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
         }
-        const auto& picture = pictures[size_t(drawn / tiles) % pictures.size()];
+        const auto& picture = *pictures[size_t(drawn / tiles) % pictures.size()];
         const uint8_t* const source[3] = {plane(picture, 0), plane(picture, 1), plane(picture, 2)};
         const int strides[3] = {Width, Width / 2, Width / 2};
         uint8_t* const dest[1] = {screen.data() + (size_t(j) * h * Width + size_t(k) * w) * 4};
@@ -186,7 +190,9 @@ int main(int argc, char** argv) {
     }
     benchmark::Initialize(&argc, argv);
     RoundReporter reporter;
+    const std::string before = benchsupport::loadAverage();
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    const std::string after = benchsupport::loadAverage();
     auto medianOf = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
         return values.empty() ? 0.0 : values[values.size() / 2];
@@ -200,6 +206,7 @@ int main(int argc, char** argv) {
         std::sort(ratios.begin(), ratios.end());
         return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     };
+    std::printf("\n");
     for (const char* tiles : {"16", "64"}) {
         const auto& reference = rounds[std::string("Swscale/") + tiles];
         const auto& dd = rounds[std::string("DirectDraw/") + tiles];
@@ -210,5 +217,6 @@ int main(int argc, char** argv) {
                     tiles, plain, medianOf(dd), plain > 0 ? medianOf(dd) / plain : 0.0, medianRatio(dd, reference),
                     medianOf(gdi), plain > 0 ? medianOf(gdi) / plain : 0.0, medianRatio(gdi, reference));
     }
+    std::printf("load average before %s, after %s\n", before.c_str(), after.c_str());
     return 0;
 }

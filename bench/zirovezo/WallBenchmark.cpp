@@ -1,11 +1,16 @@
 // The operator's wall: the largest N of live 1080p25 streams that the whole live road keeps in real time
 // (no more than 0.5 % of the pictures lost) into a 64-tile window, beside the largest N of
-// `ffmpeg -threads 1 ... -f null` processes decoding the same clip that keep real time (each decodes the
-// seconds of pictures as fast as it can and must be done within them, 0.5 % allowed, by its own -benchmark
-// report), both on the same cores. The recorders stream from cores of their own when given. Reports both and their ratio (target 0.95;
+// `ffmpeg -threads 1 -skip_loop_filter all ... -f null` processes decoding the same clip that keep real
+// time (each decodes the seconds of pictures as fast as it can and must be done within them, 0.5 % allowed,
+// by its own -benchmark report), both on the same cores; the road leaves the loop filter out for tiles this
+// small, and so does the tool. The recorders stream from cores of their own when given.
+//
+// A count that falls behind once is tried again: it holds when two of three tries keep real time, so that a
+// moment of load elsewhere does not end the search. Each search doubles, then halves the gap; the two sides'
+// searches take turns. Reports the median of three searches of each side and their ratio (target 0.95;
 // 64 streams on 8 quiet cores).
 //
-//   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64]
+//   wall_bench [--cores=8-15] [--recorder-cores=0-3] [--seconds=10] [--max=64] [--searches=3]
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -21,18 +26,21 @@
 #include <vector>
 
 #include "LiveRoad.h"
+#include "bench/support/LoadAverage.h"
 #include "support/TempDir.h"
 
 extern char** environ;
 
 namespace {
-constexpr double kLostShare = 0.005;
+using liveroad::kLostShare;
+constexpr int kTries = 3;
 
 struct Options {
     std::string cores;
     std::string recorderCores;
     int seconds = 10;
     int max = 64;
+    int searches = 3;
 };
 
 std::string option(int argc, char** argv, const char* name, const std::string& fallback) {
@@ -43,11 +51,23 @@ std::string option(int argc, char** argv, const char* name, const std::string& f
     return fallback;
 }
 
-std::string load() {
-    std::ifstream average("/proc/loadavg");
-    std::string one, five, fifteen;
-    average >> one >> five >> fifteen;
-    return one + " " + five + " " + fifteen;
+std::string load() { return benchsupport::loadAverage(); }
+
+// Whether n holds: two of three tries keep real time (the third only when the first two disagree).
+template <class Try>
+bool holds(int n, Try once) {
+    int kept = 0;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+        kept += once(n) ? 1 : 0;
+        const int failed = attempt + 1 - kept;
+        if (2 * kept > kTries || 2 * failed > kTries) break;
+    }
+    return 2 * kept > kTries;
+}
+
+int median(std::vector<int> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
 }
 
 // The real time each of n ffmpeg processes took (as its -benchmark reports it) to decode the clip of
@@ -59,8 +79,8 @@ std::vector<double> ffmpegSeconds(const std::string& folder, const std::string& 
         reports.push_back(folder + "/report" + std::to_string(i) + ".txt");
         std::vector<std::string> words;
         if (!options.cores.empty()) words = {"taskset", "-c", options.cores};
-        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-benchmark", "-threads", "1", "-f",
-                                 "h264", "-framerate", "25", "-i"}) {
+        for (const char* word : {"ffmpeg", "-hide_banner", "-nostdin", "-nostats", "-benchmark", "-threads", "1",
+                                 "-skip_loop_filter", "all", "-f", "h264", "-framerate", "25", "-i"}) {
             words.emplace_back(word);
         }
         words.push_back(clip);
@@ -126,6 +146,7 @@ int main(int argc, char** argv) {
     options.recorderCores = option(argc, argv, "--recorder-cores=", "");
     options.seconds = std::max(2, std::atoi(option(argc, argv, "--seconds=", "10").c_str()));
     options.max = std::max(1, std::atoi(option(argc, argv, "--max=", "64").c_str()));
+    options.searches = std::max(1, std::atoi(option(argc, argv, "--searches=", "3").c_str()));
     std::printf("load average at start %s\n", load().c_str());
 
     TempDir folder;
@@ -138,9 +159,10 @@ int main(int argc, char** argv) {
         run.cores = options.cores;
         run.recorderCores = options.recorderCores;
         const liveroad::Figures figures = liveroad::measure(argv[0], run);
-        const bool kept = figures.ok && figures.lostShare() <= kLostShare;
-        std::printf("live road, %2d streams: %.0f of %.0f pictures, %.2f %% lost: %s (load %s)\n", n, figures.pictures,
-                    figures.expected, figures.lostShare() * 100, kept ? "real time" : "behind", load().c_str());
+        const bool kept = figures.ok && figures.realTime();
+        std::printf("live road, %2d streams: %.0f pictures shown, %.0f of %.0f lost (%.2f %%): %s (load %s)\n", n,
+                    figures.pictures, figures.lost, figures.expected, figures.lostShare() * 100,
+                    kept ? "real time" : "behind", load().c_str());
         std::fflush(stdout);
         return kept;
     };
@@ -155,20 +177,31 @@ int main(int argc, char** argv) {
         return kept;
     };
     // The two searches take turns, so that both meet the machine's load alike.
-    Search live(options.max);
-    Search plainSearch(options.max);
-    while (!live.done() || !plainSearch.done()) {
-        if (!live.done()) live.report(live.next(), liveKeeps(live.next()));
-        if (!plainSearch.done()) plainSearch.report(plainSearch.next(), ffmpegKeeps(plainSearch.next()));
+    std::vector<int> ourLargest;
+    std::vector<int> plainLargest;
+    for (int search = 1; search <= options.searches; ++search) {
+        Search live(options.max);
+        Search plainSearch(options.max);
+        while (!live.done() || !plainSearch.done()) {
+            if (!live.done()) live.report(live.next(), holds(live.next(), liveKeeps));
+            if (!plainSearch.done()) plainSearch.report(plainSearch.next(), holds(plainSearch.next(), ffmpegKeeps));
+        }
+        ourLargest.push_back(live.largest());
+        plainLargest.push_back(plainSearch.largest());
+        std::printf("search %d: live road %d, ffmpeg %d (load %s)\n", search, live.largest(), plainSearch.largest(),
+                    load().c_str());
+        std::fflush(stdout);
     }
-    const int ours = live.largest();
-    const int plain = plainSearch.largest();
+    const int ours = median(ourLargest);
+    const int plain = median(plainLargest);
 
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-    std::printf("real-time streams on %s: live road %d, ffmpeg %d; ratio %.3f (target 0.95); load average at end %s\n",
-                options.cores.empty() ? (std::to_string(cores) + " cores").c_str() : options.cores.c_str(), ours,
+    std::printf("real-time streams on %s, medians of %d searches: live road %d, ffmpeg %d; ratio %.3f (target 0.95); "
+                "load average at end %s\n",
+                options.cores.empty() ? (std::to_string(cores) + " cores").c_str() : options.cores.c_str(),
+                options.searches, ours,
                 plain, plain > 0 ? static_cast<double>(ours) / plain : 0.0, load().c_str());
     return 0;
 }

@@ -16,23 +16,35 @@
 
 namespace platform::ui {
 namespace {
-// Each pixel from the overlay, or from the base where the overlay has the key colour.
+std::atomic<WindowPicture::PresentObserver> presentObserver{nullptr};
+
+uint32_t composed(uint32_t base, uint32_t over, uint32_t key) { return (over & 0x00FFFFFFu) == key ? base : over; }
+
+// Each pixel from the overlay, or from the base where the overlay has the key colour. The picture is
+// written past the cache: the window's paint reads it long after, and reading its lines first costs as
+// much as the compose.
 void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t count, uint32_t key) {
     int32_t x = 0;
 #ifdef __SSE2__
+    for (; x < count && reinterpret_cast<uintptr_t>(to + x) % 16 != 0; ++x) to[x] = composed(base[x], over[x], key);
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     for (; x + 4 <= count; x += 4) {
         const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
         const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(o, colour), keys);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x),
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
                          _mm_or_si128(_mm_and_si128(keyed, b), _mm_andnot_si128(keyed, o)));
     }
 #endif
-    for (; x < count; ++x) {
-        to[x] = (over[x] & 0x00FFFFFFu) == key ? base[x] : over[x];
-    }
+    for (; x < count; ++x) to[x] = composed(base[x], over[x], key);
+}
+
+// Orders the streamed stores before the picture's lock is let go.
+void finishComposing() {
+#ifdef __SSE2__
+    _mm_sfence();
+#endif
 }
 } // namespace
 
@@ -59,6 +71,7 @@ WindowPicture::~WindowPicture() { attach(0); }
 void WindowPicture::attach(HWND window) {
     if (_widget && _filter) {
         _widget->removeEventFilter(_filter.get());
+        _widget->setAttribute(Qt::WA_OpaquePaintEvent, _widgetWasOpaque);
     }
     _filter.reset();
     _widget = nullptr;
@@ -72,6 +85,9 @@ void WindowPicture::attach(HWND window) {
     _owner = _widget->thread();
     _filter = std::make_unique<PaintFilter>(*this);
     _widget->installEventFilter(_filter.get());
+    // The paint covers every pixel of what it repaints: the widget's background need not be filled first.
+    _widgetWasOpaque = _widget->testAttribute(Qt::WA_OpaquePaintEvent);
+    _widget->setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void WindowPicture::resize(gfx::CSize size) {
@@ -119,6 +135,10 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
                 }
             }
         }
+        finishComposing();
+    }
+    if (const PresentObserver observer = presentObserver.load(std::memory_order_relaxed)) {
+        observer(_window.load(), rect);
     }
     // The window's own paint shows what it presents; asking again would paint for ever.
     if (_painting && QThread::currentThread() == _owner.load()) {
@@ -128,6 +148,8 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
         requestRepaint(window, rect);
     }
 }
+
+void WindowPicture::setPresentObserver(PresentObserver observer) { presentObserver = observer; }
 
 QImage WindowPicture::snapshot() const {
     std::lock_guard<std::mutex> guard(_mutex);

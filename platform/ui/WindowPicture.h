@@ -41,6 +41,11 @@ public:
     // A copy of the picture.
     QImage snapshot() const;
 
+    // Told of every present of every picture after its pixels are in (the window and the rect), on the
+    // presenting thread; null tells nothing. Benchmarks count what reaches the screen with it.
+    using PresentObserver = void (*)(HWND window, const gfx::CRect& rect);
+    static void setPresentObserver(PresentObserver observer);
+
 private:
     class PaintFilter;
     friend class PaintFilter;
@@ -50,6 +55,7 @@ private:
     QImage _image;
     std::atomic<HWND> _window{0};
     QPointer<QWidget> _widget;
+    bool _widgetWasOpaque = false;
     std::unique_ptr<PaintFilter> _filter;
     std::atomic<QThread*> _owner{nullptr};
     std::atomic<bool> _painting{false};

@@ -157,7 +157,7 @@ void LiveClient::start(HWND window, BlockingQueue* const* videoQueues, int32_t v
         _dataDispatcher = std::make_unique<MediaDispatcher>(DataMedia, *dataQueue, dataRecordSize, listener);
     }
     for (MediaDispatcher* dispatcher : mediaDispatchers()) {
-        dispatcher->start();
+        dispatcher->startOnDemand();
     }
     open();
 }

@@ -31,7 +31,9 @@ public:
     // Hands the records of one queue to the live listener.
     class MediaDispatcher : public LoopingThread {
     public:
+        // Its thread is made when the first record goes into the queue, once it is started on demand.
         MediaDispatcher(int32_t kind, BlockingQueue& queue, int32_t recordSize, ILiveListener* listener);
+        ~MediaDispatcher() override;
 
         // Also resumes a paused dispatcher and closes its queue, so that a waiting take returns.
         void stop() override;
@@ -44,7 +46,8 @@ public:
 
         int32_t _kind;
         BlockingQueue& _queue;
-        std::vector<uint8_t> _record;
+        // Left uninitialised: only the pages that records reach become resident.
+        std::unique_ptr<uint8_t[]> _record;
         ILiveListener* _listener;
     };
 
@@ -52,7 +55,7 @@ public:
     ~LiveClient() override;
 
     // Keeps the queues (any may be null), the site table and the listener, starts one media dispatcher per
-    // queue, then opens the facade. videoQueues holds 32 entries.
+    // queue on demand, then opens the facade. videoQueues holds 32 entries.
     virtual void start(platform::ui::HWND window, BlockingQueue* const* videoQueues, int32_t videoRecordSize,
                        BlockingQueue* audioQueue, int32_t audioRecordSize, BlockingQueue* dataQueue,
                        int32_t dataRecordSize, ILiveSiteTable* siteTable, ILiveListener* listener);

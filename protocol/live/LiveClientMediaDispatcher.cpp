@@ -17,17 +17,24 @@ constexpr int32_t kRecordHead = kHandleSize + MediaFrame::HeaderSize;
 LiveClient::MediaDispatcher::MediaDispatcher(int32_t kind, BlockingQueue& queue, int32_t recordSize,
                                              ILiveListener* listener)
     : LoopingThread("LiveClient::MediaDispatcher", 1, 2), _kind(kind), _queue(queue),
-      _record(static_cast<size_t>(std::max(recordSize, queue.largestRecord()))), _listener(listener) {}
+      _record(new uint8_t[static_cast<size_t>(std::max(recordSize, queue.largestRecord()))]), _listener(listener) {
+    _queue.setFirstRecordHook([this] { wake(); });
+}
+
+LiveClient::MediaDispatcher::~MediaDispatcher() {
+    _queue.setFirstRecordHook(nullptr);
+}
 
 void LiveClient::MediaDispatcher::stop() {
+    _queue.setFirstRecordHook(nullptr);
     LoopingThread::stop();
     _queue.close();
 }
 
 void LiveClient::MediaDispatcher::runOnce() {
-    const int32_t length = _queue.take(_record.data());
+    const int32_t length = _queue.take(_record.get());
     if (length > 0) {
-        dispatch(_record.data(), length);
+        dispatch(_record.get(), length);
     }
     Thread::yield();
 }

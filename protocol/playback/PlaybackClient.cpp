@@ -36,10 +36,10 @@ void PlaybackClient::start(platform::ui::HWND window, IPlaybackListener* listene
     _miscQueue = std::make_unique<BlockingQueue>(kQueueCapacity, nullptr, kMiscQueueRecords);
     _miscDispatcher = std::make_unique<MediaDispatcher>(*this, *_miscQueue, listener);
     for (int32_t ch = 0; ch < kChannelCount; ++ch) {
-        _videoDispatchers[ch]->start();
-        _audioDispatchers[ch]->start();
+        _videoDispatchers[ch]->startOnDemand();
+        _audioDispatchers[ch]->startOnDemand();
     }
-    _miscDispatcher->start();
+    _miscDispatcher->startOnDemand();
     open(kQueueCapacity);
 }
 

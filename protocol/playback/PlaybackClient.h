@@ -47,7 +47,9 @@ public:
     // Hands the records of one queue to the client's listener.
     class MediaDispatcher : public LoopingThread {
     public:
+        // Its thread is made when the first record goes into the queue, once it is started on demand.
         MediaDispatcher(PlaybackClient& client, BlockingQueue& queue, IPlaybackListener* listener);
+        ~MediaDispatcher() override;
 
         void setListener(IPlaybackListener* listener) { _listener = listener; }
         // Also wakes a paused dispatcher and closes its queue, so that a waiting take returns.
@@ -62,7 +64,8 @@ public:
 
         PlaybackClient& _client;
         BlockingQueue& _queue;
-        std::vector<uint8_t> _record;
+        // Left uninitialised: only the pages that records reach become resident.
+        std::unique_ptr<uint8_t[]> _record;
         std::atomic<IPlaybackListener*> _listener;
     };
 

@@ -15,24 +15,31 @@ constexpr int32_t kMachineOrder = 2;
 PlaybackClient::MediaDispatcher::MediaDispatcher(PlaybackClient& client, BlockingQueue& queue,
                                                  IPlaybackListener* listener)
     : LoopingThread("PlaybackClient::MediaDispatcher", 1, 2), _client(client), _queue(queue),
-      _record(static_cast<size_t>(kQueueCapacity)), _listener(listener) {}
+      _record(new uint8_t[static_cast<size_t>(kQueueCapacity)]), _listener(listener) {
+    _queue.setFirstRecordHook([this] { wake(); });
+}
+
+PlaybackClient::MediaDispatcher::~MediaDispatcher() {
+    _queue.setFirstRecordHook(nullptr);
+}
 
 void PlaybackClient::MediaDispatcher::stop() {
+    _queue.setFirstRecordHook(nullptr);
     LoopingThread::stop();
     _queue.close();
 }
 
 void PlaybackClient::MediaDispatcher::runOnce() {
-    const int32_t length = _queue.take(_record.data());
+    const int32_t length = _queue.take(_record.get());
     if (length >= playbackrecord::kHeadSize) {
-        Buffer record(_record.data(), length, kMachineOrder);
+        Buffer record(_record.get(), length, kMachineOrder);
         const int32_t handle = record.getInt32();
         const auto kind = static_cast<uint32_t>(record.getInt32());
         IPlaybackListener* listener = _listener;
         if (listener) {
             switch (kind) {
             case playbackrecord::MEDIA:
-                dispatchMedia(handle, *listener, _record.data(), length);
+                dispatchMedia(handle, *listener, _record.get(), length);
                 break;
             case playbackrecord::TEXT_IN:
                 if (length >= playbackrecord::kHeadSize + TextInFrame::SerializedSize) {

@@ -67,6 +67,11 @@ bool BlockingQueue::putRecord(const void* const* pieces, const int32_t* lengths,
     if (_listener) {
         _listener->onPut(pieces, lengths, n);
     }
+    if (_firstRecordHook) {
+        std::function<void()> hook = std::move(_firstRecordHook);
+        _firstRecordHook = nullptr;
+        hook();
+    }
     _notEmpty.notify();
     return true;
 }
@@ -110,6 +115,11 @@ void BlockingQueue::close() {
     _closed = true;
     _notEmpty.notify();
     _notFull.notify();
+}
+
+void BlockingQueue::setFirstRecordHook(std::function<void()> hook) {
+    MutexLock guard(_mutex);
+    _firstRecordHook = std::move(hook);
 }
 
 void BlockingQueue::setListener(Listener* listener) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "basekit/thread/Condition.h"
 #include "basekit/thread/Mutex.h"
@@ -41,6 +42,9 @@ public:
     void clear();
     void close();
     void setListener(Listener* listener);
+    // Called once, under the queue's lock, as the first record after it goes in: the consumer of a queue
+    // that may never be used starts its thread then. Null calls nothing.
+    void setFirstRecordHook(std::function<void()> hook);
 
     bool isClosed();
     int32_t recordCount();
@@ -60,5 +64,6 @@ private:
     Condition _notEmpty{_mutex};
     Condition _notFull{_mutex};
     Listener* _listener;
+    std::function<void()> _firstRecordHook;
     bool _closed = false;
 };

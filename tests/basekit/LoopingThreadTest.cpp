@@ -108,3 +108,41 @@ TEST(LoopingThreadTest, StoppedThreadCanStartAgain) {
         EXPECT_EQ(run, counter.stops);
     }
 }
+
+TEST(LoopingThreadTest, StartedOnDemandItMakesItsThreadWithTheFirstWakeAndKeepsAPauseAskedBefore) {
+    Counter counter;
+    counter.startOnDemand();
+    EXPECT_EQ(LoopingThread::Running, counter.getState());
+    counter.pause();
+    EXPECT_EQ(LoopingThread::Paused, counter.getState());
+    EXPECT_FALSE(counter.isRunning()) << "no thread before the first wake";
+    counter.wake();
+    counter.wake();
+    ASSERT_TRUE(eventually([&] { return counter.starts == 1; }));
+    EXPECT_EQ(LoopingThread::Paused, counter.getState());
+    EXPECT_EQ(0, counter.rounds);
+    counter.resume();
+    ASSERT_TRUE(eventually([&] { return counter.rounds > 0; }));
+    counter.stop();
+    counter.join();
+    EXPECT_EQ(1, counter.starts);
+    EXPECT_EQ(1, counter.stops);
+    EXPECT_EQ(LoopingThread::Idle, counter.getState());
+}
+
+TEST(LoopingThreadTest, StoppedBeforeItsFirstWakeItNeverMakesAThread) {
+    Counter counter;
+    counter.startOnDemand();
+    counter.stop();
+    counter.join();
+    EXPECT_EQ(LoopingThread::Idle, counter.getState());
+    counter.wake();
+    EXPECT_FALSE(counter.isRunning());
+    EXPECT_EQ(0, counter.starts);
+    // Started plainly afterwards it runs as any other.
+    counter.start();
+    ASSERT_TRUE(eventually([&] { return counter.rounds > 0; }));
+    counter.stop();
+    counter.join();
+    EXPECT_EQ(1, counter.stops);
+}

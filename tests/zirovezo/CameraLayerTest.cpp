@@ -234,3 +234,23 @@ TEST(CameraLayerTest, ScreenshotHoldsTheOsdOnlyWithASinglePicture) {
     }
 }
 } // namespace
+
+TEST(CameraLayerTest, TheDateIsDrawnAgainOnlyWhenTheTextItShowsChanges) {
+    ScreenFixture f(300, 100, 1, 0, kDirectDraw);
+    f.activate(0);
+    CameraLayer& layer = *f.screen->getLayer(0);
+    layer.setDateTime(DateTime(2024, 3, 5, 7, 8, 9, 0));
+    EXPECT_TRUE(layer.getDirty() & CameraLayer::kDateTimeBit);
+    layer.draw();
+    // A later picture of the same second shows the same text.
+    layer.setDateTime(DateTime(2024, 3, 5, 7, 8, 9, 400));
+    EXPECT_FALSE(layer.getDirty() & CameraLayer::kDateTimeBit);
+    EXPECT_EQ(layer.getDateTime(), DateTime(2024, 3, 5, 7, 8, 9, 400));
+    layer.setDateTime(DateTime(2024, 3, 5, 7, 8, 10, 0));
+    EXPECT_TRUE(layer.getDirty() & CameraLayer::kDateTimeBit);
+    EXPECT_EQ(layer.dateText().getText(), L"2024-03-05 07:08:10");
+    layer.draw();
+    layer.setDateTime(DateTime::invalid());
+    EXPECT_TRUE(layer.getDirty() & CameraLayer::kDateTimeBit);
+    EXPECT_EQ(layer.dateText().getText(), L"");
+}

@@ -259,3 +259,34 @@ TEST(DrawingContextTest, ExceptionsCarryTheirClassFileAndResultName) {
     EXPECT_EQ(gdi.getCode(), 8);
 }
 } // namespace
+
+namespace {
+// The pixels of a band that are not the grey picture: what the on-screen display shows there.
+int osdPixels(const QImage& image, int top, int bottom) {
+    int count = 0;
+    for (int y = top; y < bottom; ++y) {
+        for (int x = 4; x < image.width() - 4; ++x) count += near(image.pixel(x, y), rgbOf(126, 128, 128)) ? 0 : 1;
+    }
+    return count;
+}
+} // namespace
+
+TEST(DirectDrawContextTest, TheOsdShowsWhereItIsDrawnAndLeavesNothingWhereItWasCleared) {
+    ScreenFixture f(201, 151, 1, 0, kDirectDraw);
+    f.activate(0);
+    f.screen->setTitle(L"Dock Camera", 0);
+    f.draw(0, kGrey);
+    const QImage titled = f.shown();
+    titled.save(QString::fromStdString(pngPath("directdraw-osd-title")));
+    EXPECT_GT(osdPixels(titled, 3, 18), 40) << "the title over the picture";
+    EXPECT_EQ(osdPixels(titled, 40, 140), 0) << "the picture where the display holds nothing";
+    f.screen->setTitle(L"D", 0);
+    f.draw(0, kGrey);
+    const QImage shorter = f.shown();
+    EXPECT_GT(osdPixels(shorter, 3, 18), 5);
+    EXPECT_LT(osdPixels(shorter, 3, 18), osdPixels(titled, 3, 18) / 3) << "the longer title's pixels are gone";
+    // Drawn again over what was clear, the display shows at once.
+    f.screen->setTitle(L"Dock Camera", 0);
+    f.draw(0, kGrey);
+    EXPECT_EQ(osdPixels(f.shown(), 3, 18), osdPixels(titled, 3, 18));
+}

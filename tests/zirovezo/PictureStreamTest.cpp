@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <fstream>
+#include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -123,4 +126,23 @@ TEST(PictureStream, PicturesMadeOnSeveralThreadsAtOnceEachKeepTheirOwn) {
             EXPECT_NEAR(grey, t == 0 ? 0 : 235, 25) << "thread " << t;
         }
     }
+}
+
+namespace {
+size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(PictureStream, AnAreaIsResidentOnlyAsFarAsPicturesAreWrittenIntoIt) {
+    const size_t before = residentBytes();
+    std::vector<std::unique_ptr<PictureStreamArea>> areas;
+    for (int i = 0; i < 3; ++i) areas.push_back(std::make_unique<PictureStreamArea>("image/jpeg"));
+    EXPECT_LT(residentBytes() - before, PictureStreamArea::kInitialSize / 4);
+    for (const auto& area : areas) EXPECT_EQ(area->blockSize(), PictureStreamArea::kInitialSize);
 }

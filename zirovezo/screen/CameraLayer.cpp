@@ -156,18 +156,19 @@ std::wstring CameraLayer::getTitle() const {
 
 void CameraLayer::setDateTime(const DateTime& value) {
     MutexLock guard(_mutex);
-    if (!(value == _dateTime)) {
-        _dateTime = value;
-        _dirty |= kDateTimeBit;
-    }
-    if (_dateTime == DateTime::invalid()) {
-        _dateText->setText(std::wstring());
-    } else {
+    _dateTime = value;
+    std::wstring text;
+    if (!(_dateTime == DateTime::invalid())) {
         std::string format = currentTimeFormat();
         if (_rect.width > kDateShownAboveWidth) {
             format = std::string(currentDateFormat()) + " " + format;
         }
-        _dateText->setText(platform::sys::ansiToWide(formatDateTime(format.c_str(), _dateTime)));
+        text = platform::sys::ansiToWide(formatDateTime(format.c_str(), _dateTime));
+    }
+    // Pictures come many times a second: the text is drawn again only when what it shows changes.
+    if (text != _dateText->getText()) {
+        _dateText->setText(text);
+        _dirty |= kDateTimeBit;
     }
     applyVisibility();
 }

@@ -90,3 +90,29 @@ TEST(WindowPictureTest, ShowsWhatIsPresentedAndAPresentInsidePaintAsksForNoOther
     EXPECT_EQ(window.widget()->grab().toImage().pixel(40, 40), qRgb(0, 0, 255));
     window.onPaint = nullptr;
 }
+
+namespace {
+std::vector<std::pair<HWND, CRect>> observed;
+void observe(HWND window, const CRect& rect) { observed.emplace_back(window, rect); }
+} // namespace
+
+TEST(WindowPictureTest, ThePresentObserverIsToldOfEveryPresentThatLandsAndOfNoOther) {
+    PaintCounter window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP, CRect(0, 0, 40, 30), nullptr, 0));
+    WindowPicture picture;
+    picture.attach(window.handle());
+    picture.resize({40, 30});
+    const QImage green = solid(40, 30, qRgb(0, 255, 0));
+    observed.clear();
+    WindowPicture::setPresentObserver(&observe);
+    picture.present(green, CRect(0, 0, 10, 10));
+    picture.present(green, CRect(50, 50, 60, 60)); // outside the picture: nothing lands
+    picture.present(green, CRect(5, 5, 5, 9));     // empty
+    picture.present(green, CRect(20, 10, 40, 30));
+    WindowPicture::setPresentObserver(nullptr);
+    picture.present(green, CRect(0, 0, 40, 30));
+    ASSERT_EQ(observed.size(), 2u);
+    EXPECT_EQ(observed[0].first, window.handle());
+    EXPECT_EQ(observed[0].second, CRect(0, 0, 10, 10));
+    EXPECT_EQ(observed[1].second, CRect(20, 10, 40, 30));
+}

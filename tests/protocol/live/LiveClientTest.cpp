@@ -527,3 +527,29 @@ TEST_F(LiveClientTest, PictureMeetingAFullQueueIsDroppedUntilTheNextKeyFrame) {
     }
     EXPECT_EQ((std::vector<uint16_t>{0, 1, 2, 3, 0}), sequences);
 }
+
+namespace {
+int processThreads() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return 0;
+}
+} // namespace
+
+TEST_F(LiveClientTest, AQueuesDispatcherThreadIsMadeWithItsFirstRecord) {
+    startRecorder();
+    const int before = processThreads();
+    startClient();
+    const int32_t handle = connect();
+    EXPECT_LT(processThreads() - before, LiveClient::kVideoQueueCount / 2) << "a thread for every queue at start";
+    EXPECT_EQ(LoopingThread::Running, client->mediaDispatcherState(VideoMedia, 5));
+    const int connected = processThreads();
+    sites.show(handle, 0, 5);
+    liverecorder::sendVideo(*recorder->connection(0), 0, 0, 1);
+    ASSERT_TRUE(listener.waitForFrames(1));
+    EXPECT_EQ(handle, listener.frames()[0].handle);
+    EXPECT_EQ(connected + 1, processThreads());
+}

@@ -135,3 +135,26 @@ TEST(BlockingQueueTest, ProducersAndConsumersPassEveryRecordOnce) {
     EXPECT_EQ(n, received);
     EXPECT_EQ(n * (n - 1) / 2, sum);
 }
+
+TEST(BlockingQueueTest, TheFirstRecordHookRunsOnceAsTheFirstRecordGoesIn) {
+    BlockingQueue queue(1024, nullptr, BlockingQueue::kNoRecordLimit);
+    int calls = 0;
+    queue.setFirstRecordHook([&] { ++calls; });
+    EXPECT_EQ(0, calls);
+    ASSERT_TRUE(putText(queue, "a"));
+    EXPECT_EQ(1, calls);
+    ASSERT_TRUE(putText(queue, "b"));
+    EXPECT_EQ("a", takeText(queue, 1024));
+    ASSERT_TRUE(putText(queue, "c"));
+    EXPECT_EQ(1, calls);
+
+    // A hook taken back, or one set on a closed queue, runs never.
+    BlockingQueue other(1024, nullptr, BlockingQueue::kNoRecordLimit);
+    other.setFirstRecordHook([&] { ++calls; });
+    other.setFirstRecordHook(nullptr);
+    ASSERT_TRUE(putText(other, "a"));
+    other.close();
+    other.setFirstRecordHook([&] { ++calls; });
+    EXPECT_FALSE(putText(other, "b"));
+    EXPECT_EQ(1, calls);
+}
