@@ -8,17 +8,24 @@
 
 bool EventLogWriter::write(std::span<const CallbackLog> records) {
     std::lock_guard<std::mutex> lock(_mutex);
-    _unlogged.insert(_unlogged.end(), records.begin(), records.end());
-    if (_unlogged.empty()) {
+    // With nothing waiting the records go straight from the caller's hands.
+    if (!_unlogged.empty()) {
+        _unlogged.insert(_unlogged.end(), records.begin(), records.end());
+        records = _unlogged;
+    }
+    if (records.empty()) {
         return true;
     }
     try {
-        CallbackLogger::getInstance()->write(_unlogged);
+        CallbackLogger::getInstance()->write(records);
     } catch (const DatabaseException& exception) {
         platform::sys::debugOutput((std::string("CALLBACK: log write failed: ") + exception.getMessage() + "\n").c_str());
         // Busy or locked: another connection holds the file for a moment; the rows wait for the next try.
         constexpr int32_t kBusy = 5, kLocked = 6;
         if (exception.getCode() == kBusy || exception.getCode() == kLocked) {
+            if (_unlogged.empty()) {
+                _unlogged.assign(records.begin(), records.end());
+            }
             return false;
         }
     }
