@@ -44,13 +44,16 @@ struct Tally {
     int64_t bytes = 0;
     // Events per second of each burst: stored ones for ours, received ones for the plain loop.
     std::vector<double> rates;
-    double median() const {
-        std::vector<double> sorted = rates;
+    // Seconds of each burst the sender took, and from its last send to the side's end.
+    std::vector<double> sending;
+    std::vector<double> tails;
+    static double medianOf(std::vector<double> sorted) {
         std::sort(sorted.begin(), sorted.end());
         if (sorted.empty()) return 0;
         const size_t middle = sorted.size() / 2;
         return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
+    double median() const { return medianOf(rates); }
 };
 Tally ours;
 Tally plain;
@@ -73,6 +76,7 @@ struct Burst {
             for (const std::string& datagram : datagrams) {
                 sent += events.send(port, datagram) ? 1 : 0;
             }
+            end = Clock::now();
             done = true;
         });
     }
@@ -80,6 +84,7 @@ struct Burst {
     std::vector<std::string> datagrams;
     Clock::time_point start;
     std::atomic<int64_t> sent{0};
+    Clock::time_point end;
     std::atomic<bool> done{false};
     std::thread sender;
 };
@@ -138,6 +143,8 @@ double ourBurst() {
             std::this_thread::sleep_for(10ms);
         }
         seconds = secondsSince(burst.start, listener.lastCommit.load());
+        ours.sending.push_back(std::chrono::duration<double>(burst.end - burst.start).count());
+        ours.tails.push_back(seconds - ours.sending.back());
         ours.sent += burst.sent;
         for (const std::string& datagram : burst.datagrams) ours.bytes += static_cast<int64_t>(datagram.size());
     }
@@ -177,6 +184,8 @@ double plainBurst() {
             }
         }
         seconds = std::chrono::duration<double>(last - burst.start).count();
+        plain.sending.push_back(std::chrono::duration<double>(burst.end - burst.start).count());
+        plain.tails.push_back(seconds - plain.sending.back());
         plain.sent += burst.sent;
         for (const std::string& datagram : burst.datagrams) bytes += static_cast<int64_t>(datagram.size());
     }
@@ -224,10 +233,12 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto line = [](const char* side, const Tally& tally, const char* unit) {
-        std::printf("%-34s sent %lld (%lld bytes), received %lld, stored %lld, lost %lld, median %.0f %s/s\n",
+        std::printf("%-34s sent %lld (%lld bytes), received %lld, stored %lld, lost %lld, median %.0f %s/s "
+                    "(sending %.0f ms, then %.1f ms to the end)\n",
                     side, static_cast<long long>(tally.sent), static_cast<long long>(tally.bytes),
                     static_cast<long long>(tally.received), static_cast<long long>(tally.stored),
-                    static_cast<long long>(tally.sent - tally.received), tally.median(), unit);
+                    static_cast<long long>(tally.sent - tally.received), tally.median(), unit,
+                    1000 * Tally::medianOf(tally.sending), 1000 * Tally::medianOf(tally.tails));
     };
     line("CallbackServer into CallbackLogger", ours, "events stored");
     line("plain recvfrom loop", plain, "datagrams received");

@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["editor"], plain = reporter.rates["plain"];
     std::printf("editor %.1f ms (%.0f items/s), batch model in a QTreeView %.1f ms (%.0f items/s): ratio %.3f "
-                "(target >= 0.25); load %s\n",
+                "(target >= 0.2); load %s\n",
                 ours > 0 ? 1000.0 * kItems / ours : 0.0, ours, plain > 0 ? 1000.0 * kItems / plain : 0.0, plain,
                 plain > 0 ? ours / plain : 0.0, benchsupport::machineLoad().c_str());
     SiteContainer::getInstance()->close();

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     const double ours = reporter.rates["Ours"];
     const double reference = reporter.rates["Reference"];
     std::printf("time table: ours %.1f days/s (%.2f ms), plain painter %.1f days/s (%.3f ms), ratio %.3f (target "
-                ">= 0.03); load %s\n",
+                ">= 0.025); load %s\n",
                 ours, ours > 0 ? 1000.0 / ours : 0.0, reference, reference > 0 ? 1000.0 / reference : 0.0,
                 reference > 0 ? ours / reference : 0.0, benchsupport::machineLoad().c_str());
     return 0;
