@@ -47,6 +47,9 @@ struct Tally {
     // Seconds of each burst the sender took, and from its last send to the side's end.
     std::vector<double> sending;
     std::vector<double> tails;
+    // Ours only: the log's transactions of each burst and the seconds spent in them.
+    std::vector<double> batches;
+    std::vector<double> writing;
     static double medianOf(std::vector<double> sorted) {
         std::sort(sorted.begin(), sorted.end());
         if (sorted.empty()) return 0;
@@ -98,10 +101,14 @@ public:
     void callbacksReceived(std::span<const CallbackLog> records) override {
         std::vector<CallbackLog> shown(records.begin(), records.end());
         received += static_cast<int64_t>(records.size());
+        const Clock::time_point writing = Clock::now();
         if (_log.write(shown)) {
             stored += static_cast<int64_t>(shown.size());
         }
-        lastArrival = lastCommit = Clock::now().time_since_epoch().count();
+        const Clock::time_point written = Clock::now();
+        ++batches;
+        writeSeconds += std::chrono::duration<double>(written - writing).count();
+        lastArrival = lastCommit = written.time_since_epoch().count();
     }
     void socketExceptionOccurred(const SocketException&) override {}
 
@@ -109,6 +116,9 @@ public:
     std::atomic<int64_t> stored{0};
     std::atomic<Clock::rep> lastArrival{0};
     std::atomic<Clock::rep> lastCommit{0};
+    // Written by the receiver's delivery thread only, read once the burst is over.
+    int64_t batches = 0;
+    double writeSeconds = 0;
 
 private:
     EventLogWriter _log;
@@ -150,6 +160,8 @@ double ourBurst() {
     }
     server.stop();
     server.join();
+    ours.batches.push_back(static_cast<double>(listener.batches));
+    ours.writing.push_back(listener.writeSeconds);
     ours.received += listener.received;
     ours.stored += listener.stored;
     ours.rates.push_back(seconds > 0 ? static_cast<double>(listener.stored) / seconds : 0);
@@ -242,6 +254,8 @@ int main(int argc, char** argv) {
     };
     line("CallbackServer into CallbackLogger", ours, "events stored");
     line("plain recvfrom loop", plain, "datagrams received");
+    std::printf("ours per burst: %.0f transactions, %.0f ms in them (medians)\n", Tally::medianOf(ours.batches),
+                1000 * Tally::medianOf(ours.writing));
     if (ours.median() > 0 && plain.median() > 0) {
         std::printf("ratio %.3f (target 0.8, none lost); load %s\n", ours.median() / plain.median(),
                     benchsupport::machineLoad().c_str());
