@@ -57,22 +57,19 @@ void Logger::add(std::span<const ILoggable* const> records) {
     MutexLock lock(_mutex);
     int32_t rows = _rowCount;
     Transaction transaction(_database);
-    Statement trim(_database);
     Statement insert(_database, insertStatement());
     for (const ILoggable* record : records) {
-        if (rows >= _rowLimit) {
-            if (!trim.isPrepared()) {
-                trim.prepare("DELETE FROM logs WHERE id IN (SELECT id FROM logs ORDER BY id LIMIT ?);");
-            }
-            trim.reset();
-            trim.bindInt(1, rows - _rowLimit + 1);
-            trim.execute();
-            rows -= _database.changes();
-        }
         insert.reset();
         bindInsert(insert, *record);
         insert.execute();
         ++rows;
+    }
+    // The oldest rows over the limit go in one statement, whatever the batch's size.
+    if (rows > _rowLimit) {
+        Statement trim(_database, "DELETE FROM logs WHERE id IN (SELECT id FROM logs ORDER BY id LIMIT ?);");
+        trim.bindInt(1, rows - _rowLimit);
+        trim.execute();
+        rows -= _database.changes();
     }
     transaction.commit();
     _rowCount = rows;

@@ -6,6 +6,7 @@
 #include "basekit/DebugOutput.h"
 #include "basekit/socket/SocketAddress.h"
 #include "basekit/socket/SocketException.h"
+#include "platform/sys/DebugSink.h"
 #include "platform/sys/SocketError.h"
 #include "quvelcallback2/CallbackDatagram.h"
 #include "quvelcallback2/CallbackListener.h"
@@ -136,9 +137,7 @@ void CallbackServer::deliverLoop() {
         batch.swap(_queue);
         const uint64_t dropped = _dropped;
         lock.unlock();
-        for (const Arrival& arrival : batch) {
-            deliver(arrival);
-        }
+        deliver(batch);
         if (dropped != droppedTold) {
             droppedTold = dropped;
             debugPrint("CALLBACK: %llu events dropped, the receive queue was full\n",
@@ -151,19 +150,27 @@ void CallbackServer::deliverLoop() {
     }
 }
 
-void CallbackServer::deliver(const Arrival& arrival) {
-    const char* text = arrival.bytes.data();
-    const int32_t received = static_cast<int32_t>(arrival.bytes.size());
-    // One write, cut to the debug output's line with its line end kept.
-    const int32_t length = static_cast<int32_t>(std::find(text, text + received, '\0') - text);
-    debugPrint("CALLBACK: %.*s\n", std::min(length, kLoggedTextLength), text);
-    const std::optional<CallbackLog> record = parseCallbackDatagram(text, received, arrival.fromIP);
-    if (!record) {
-        debugPrint("CALLBACK: not an event datagram, dropped\n");
-        return;
+void CallbackServer::deliver(const std::deque<Arrival>& arrivals) {
+    std::vector<CallbackLog> records;
+    records.reserve(arrivals.size());
+    // The debug lines of the batch go out in one write.
+    std::string lines;
+    for (const Arrival& arrival : arrivals) {
+        const char* text = arrival.bytes.data();
+        const int32_t received = static_cast<int32_t>(arrival.bytes.size());
+        // Each line cut to the debug output's line with its line end kept.
+        const int32_t length = static_cast<int32_t>(std::find(text, text + received, '\0') - text);
+        lines.append("CALLBACK: ").append(text, static_cast<size_t>(std::min(length, kLoggedTextLength))).append("\n");
+        std::optional<CallbackLog> record = parseCallbackDatagram(text, received, arrival.fromIP);
+        if (!record) {
+            lines.append("CALLBACK: not an event datagram, dropped\n");
+            continue;
+        }
+        records.push_back(std::move(*record));
     }
-    if (_listener) {
-        _listener->callbackReceived(*record);
+    platform::sys::debugOutput(lines.c_str());
+    if (_listener && !records.empty()) {
+        _listener->callbacksReceived(records);
     }
 }
 

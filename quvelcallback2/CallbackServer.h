@@ -63,7 +63,8 @@ private:
     };
     void enqueueBatch();
     void deliverLoop();
-    void deliver(const Arrival& arrival);
+    // Parses the batch and hands its records to the listener in one call.
+    void deliver(const std::deque<Arrival>& arrivals);
     void report(const SocketException& exception);
 
     CallbackListener* _listener = nullptr;

@@ -4,7 +4,10 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
+#include <span>
 
 #include "appdata/DataFolder.h"
 #include "appdata/DatabaseException.h"
@@ -393,8 +396,23 @@ const CallbackLog* QuvelCallback2Dlg::recordAt(int32_t row) const {
 }
 
 void QuvelCallback2Dlg::callbackReceived(const CallbackLog& record) {
+    callbacksReceived(std::span<const CallbackLog>(&record, 1));
+}
+
+void QuvelCallback2Dlg::callbacksReceived(std::span<const CallbackLog> records) {
+    // Types from 100 on are neither shown nor logged.
+    auto shown = std::make_unique<std::vector<CallbackLog>>();
+    shown->reserve(records.size());
+    std::copy_if(records.begin(), records.end(), std::back_inserter(*shown),
+                 [](const CallbackLog& record) { return record.eventType < 100; });
+    if (shown->empty()) {
+        return;
+    }
+    if (!_log.write(*shown)) {
+        postMessage(handle(), WM_WRITE_LOG, 0, 0);
+    }
     MutexLock lock(_mutex);
-    postCell(handle(), WM_CALLBACK_ARRIVED, 0, std::make_unique<CallbackLog>(record));
+    postCell(handle(), WM_CALLBACK_ARRIVED, 0, std::move(shown));
 }
 
 void QuvelCallback2Dlg::datagramsDropped(uint64_t total) {
@@ -431,54 +449,40 @@ LRESULT QuvelCallback2Dlg::onSetupChanged(uint32_t flags) {
     return 0;
 }
 
-void QuvelCallback2Dlg::onCallbackArrived(std::unique_ptr<CallbackLog> record) {
-    if (!record || record->eventType >= 100) {
-        return;
-    }
-    const std::wstring time = platform::sys::utf8ToWide(eventTimeText(record->dateTime));
-    while (_list.getItemCount() >= kMaxRows) {
-        const int32_t last = _list.getItemCount() - 1;
-        delete reinterpret_cast<CallbackLog*>(_list.getItemData(last));
-        _list.deleteItem(last);
-    }
-    const CallbackLog& shown = *record;
-    _list.insertItem(0, fromCodePage(shown.siteAddress), eventTypeImage(shown.eventType));
-    _list.setItemData(0, reinterpret_cast<uintptr_t>(record.release()));
-    _list.setItemText(0, 1, utf8Column(shown.dvrName));
-    _list.setItemText(0, 2, time);
-    _list.setItemText(0, 3, eventTypeText(shown.eventType));
-    _list.setItemText(0, 4, utf8Column(shown.eventTitle));
-    invalidate(false);
-    playEventSound();
-    if (!isWindowVisible()) {
-        std::wstring text = languageText("IDS_CALLBACK_ARRIVED_FROM");
-        if (const size_t at = text.find(L"%s"); at != std::wstring::npos) {
-            text.replace(at, 2, fromCodePage(shown.siteAddress));
+void QuvelCallback2Dlg::onCallbacksArrived(std::vector<CallbackLog>& records) {
+    // Of a burst longer than the list only the newest rows would stay.
+    const size_t first = records.size() > static_cast<size_t>(kMaxRows) ? records.size() - kMaxRows : 0;
+    for (size_t index = first; index < records.size(); ++index) {
+        auto record = std::make_unique<CallbackLog>(std::move(records[index]));
+        const std::wstring time = platform::sys::utf8ToWide(eventTimeText(record->dateTime));
+        while (_list.getItemCount() >= kMaxRows) {
+            const int32_t last = _list.getItemCount() - 1;
+            delete reinterpret_cast<CallbackLog*>(_list.getItemData(last));
+            _list.deleteItem(last);
         }
-        showBalloon(text, languageText("IDS_CALLBACK"));
+        const CallbackLog& shown = *record;
+        _list.insertItem(0, fromCodePage(shown.siteAddress), eventTypeImage(shown.eventType));
+        _list.setItemData(0, reinterpret_cast<uintptr_t>(record.release()));
+        _list.setItemText(0, 1, utf8Column(shown.dvrName));
+        _list.setItemText(0, 2, time);
+        _list.setItemText(0, 3, eventTypeText(shown.eventType));
+        _list.setItemText(0, 4, utf8Column(shown.eventTitle));
+        playEventSound();
+        if (!isWindowVisible()) {
+            std::wstring text = languageText("IDS_CALLBACK_ARRIVED_FROM");
+            if (const size_t at = text.find(L"%s"); at != std::wstring::npos) {
+                text.replace(at, 2, fromCodePage(shown.siteAddress));
+            }
+            showBalloon(text, languageText("IDS_CALLBACK"));
+        }
     }
-    _unlogged.push_back(shown);
-    if (_unlogged.size() == 1) {
-        postMessage(handle(), WM_WRITE_LOG, 0, 0);
-    }
+    invalidate(false);
 }
 
 void QuvelCallback2Dlg::writeLog() {
-    if (_unlogged.empty()) {
-        return;
+    if (!_log.write()) {
+        setTimer(kWriteLogTimer, kWriteLogRetryMs);
     }
-    try {
-        CallbackLogger::getInstance()->write(_unlogged);
-    } catch (const DatabaseException& exception) {
-        platform::sys::debugOutput((std::string("CALLBACK: log write failed: ") + exception.getMessage() + "\n").c_str());
-        // Busy or locked: another connection holds the file for a moment; the rows wait for the next try.
-        constexpr int32_t kBusy = 5, kLocked = 6;
-        if (exception.getCode() == kBusy || exception.getCode() == kLocked) {
-            setTimer(kWriteLogTimer, kWriteLogRetryMs);
-            return;
-        }
-    }
-    _unlogged.clear();
 }
 
 void QuvelCallback2Dlg::playEventSound() {
@@ -765,7 +769,9 @@ LRESULT QuvelCallback2Dlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lP
     case WM_SETUP_CHANGED:
         return onSetupChanged(static_cast<uint32_t>(lParam));
     case WM_CALLBACK_ARRIVED:
-        onCallbackArrived(takeCell<CallbackLog>(lParam));
+        if (const std::unique_ptr<std::vector<CallbackLog>> records = takeCell<std::vector<CallbackLog>>(lParam)) {
+            onCallbacksArrived(*records);
+        }
         return 0;
     case WM_WRITE_LOG:
         writeLog();

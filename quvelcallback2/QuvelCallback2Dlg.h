@@ -14,6 +14,7 @@
 #include "quvelcallback2/CallbackServer.h"
 #include "quvelcallback2/CommandLineInfo.h"
 #include "quvelcallback2/EventSound.h"
+#include "quvelcallback2/logging/EventLogWriter.h"
 #include "uikit/ImageButton.h"
 #include "uikit/ListBox.h"
 
@@ -31,7 +32,7 @@ public:
     static constexpr uint32_t WM_TRAY = 100;
     static constexpr uint32_t WM_SETUP_CHANGED = 101;
     static constexpr uint32_t WM_CALLBACK_ARRIVED = 102;
-    // Posted behind the events of a burst: the rows waiting go to the event log together.
+    // The event log was busy or locked: the rows waiting are written again.
     static constexpr uint32_t WM_WRITE_LOG = platform::ui::WM_USER + 102;
     // The receiver dropped events (wParam: how many so far).
     static constexpr uint32_t WM_EVENTS_DROPPED = platform::ui::WM_USER + 103;
@@ -64,6 +65,9 @@ public:
     void run();
 
     void callbackReceived(const CallbackLog& record) override;
+    // On the receiver's thread: the records shown go to the event log in one transaction, then to the list
+    // in one message.
+    void callbacksReceived(std::span<const CallbackLog> records) override;
     void socketExceptionOccurred(const SocketException&) override {}
     void datagramsDropped(uint64_t total) override;
 
@@ -94,7 +98,7 @@ private:
     void shutDown();
 
     platform::ui::LRESULT onSetupChanged(uint32_t flags);
-    void onCallbackArrived(std::unique_ptr<CallbackLog> record);
+    void onCallbacksArrived(std::vector<CallbackLog>& records);
     // Tells the user, in the window's title, the tray tip and a balloon, how many events were dropped.
     void onEventsDropped(uint64_t total);
     void onCommand(uint32_t command);
@@ -132,7 +136,7 @@ private:
     EventSound _sound;
     platform::ui::ModalLoop _running;
     bool _finished = false;
-    std::vector<CallbackLog> _unlogged;
+    EventLogWriter _log;
     bool _shown = false;
     bool _initialized = false;
     bool _closing = false;

@@ -1,31 +1,32 @@
-// A burst of 50,000 event datagrams, sent by one thread as fast as it can, received and stored through
-// CallbackServer into CallbackLogger on a file of the working folder (until the last commit), beside a
-// plain blocking recvfrom loop over the same burst, which only receives (an upper bound of any receiving
-// path). Prints sent (and its bytes), received, stored and lost for both sides, and the ratio of
-// the medians of their rates: events stored per second by ours, datagrams received per second by the
-// plain loop (target 0.8, none lost).
+// A burst of 50,000 event datagrams, sent by one thread as fast as it can, received and stored as the main
+// window does it: CallbackServer's batches written by the window's event log writer into CallbackLogger on
+// a file of the working folder (until the last commit), beside a plain blocking recvfrom loop over the same
+// burst with the same receive buffer, which only receives (an upper bound of any receiving path). Prints
+// sent (and its bytes), received, stored and lost for both sides, the ratio of the medians of their rates
+// (events stored per second by ours, datagrams received per second by the plain loop; target 0.8, none
+// lost) and the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
-#include <mutex>
+#include <span>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-#include "basekit/DebugOutput.h"
-#include "basekit/Exception.h"
 #include "basekit/socket/SocketApiWrapper.h"
+#include "basekit/socket/SocketException.h"
 #include "quvelcallback2/CallbackListener.h"
 #include "quvelcallback2/CallbackServer.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
+#include "quvelcallback2/logging/EventLogWriter.h"
+#include "../support/MachineLoad.h"
 #include "support/recorder/EventSender.h"
 
 namespace {
@@ -43,13 +44,19 @@ struct Tally {
     int64_t bytes = 0;
     // Events per second of each burst: stored ones for ours, received ones for the plain loop.
     std::vector<double> rates;
-    double median() const {
-        std::vector<double> sorted = rates;
+    // Seconds of each burst the sender took, and from its last send to the side's end.
+    std::vector<double> sending;
+    std::vector<double> tails;
+    // Ours only: the log's transactions of each burst and the seconds spent in them.
+    std::vector<double> batches;
+    std::vector<double> writing;
+    static double medianOf(std::vector<double> sorted) {
         std::sort(sorted.begin(), sorted.end());
         if (sorted.empty()) return 0;
         const size_t middle = sorted.size() / 2;
         return sorted.size() % 2 ? sorted[middle] : (sorted[middle - 1] + sorted[middle]) / 2;
     }
+    double median() const { return medianOf(rates); }
 };
 Tally ours;
 Tally plain;
@@ -72,6 +79,7 @@ struct Burst {
             for (const std::string& datagram : datagrams) {
                 sent += events.send(port, datagram) ? 1 : 0;
             }
+            end = Clock::now();
             done = true;
         });
     }
@@ -79,75 +87,41 @@ struct Burst {
     std::vector<std::string> datagrams;
     Clock::time_point start;
     std::atomic<int64_t> sent{0};
+    Clock::time_point end;
     std::atomic<bool> done{false};
     std::thread sender;
 };
 
-// Takes the events off the receiver thread; a writer thread stores what waits, a batch per transaction.
-class StoringListener : public CallbackListener {
+// Stands for the main window on the receiver's side: each batch the receiver delivers is copied as the
+// window copies the rows it shows, and written by the window's event log writer in one transaction. The
+// list's update runs on the window's thread, off this path, and is not measured.
+class WindowListener : public CallbackListener {
 public:
-    explicit StoringListener(CallbackLogger& logger) : _logger(logger), _writer([this] { writeLoop(); }) {}
-    ~StoringListener() override {
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            _stopping = true;
+    void callbackReceived(const CallbackLog& record) override { callbacksReceived({&record, 1}); }
+    void callbacksReceived(std::span<const CallbackLog> records) override {
+        std::vector<CallbackLog> shown(records.begin(), records.end());
+        received += static_cast<int64_t>(records.size());
+        const Clock::time_point writing = Clock::now();
+        if (_log.write(shown)) {
+            stored += static_cast<int64_t>(shown.size());
         }
-        _waiting.notify_one();
-        _writer.join();
-    }
-
-    void callbackReceived(const CallbackLog& record) override {
-        bool wasEmpty;
-        {
-            std::lock_guard<std::mutex> lock(_mutex);
-            wasEmpty = _pending.empty();
-            _pending.push_back(record);
-        }
-        ++received;
-        lastArrival = Clock::now().time_since_epoch().count();
-        if (wasEmpty) {
-            _waiting.notify_one();
-        }
+        const Clock::time_point written = Clock::now();
+        ++batches;
+        writeSeconds += std::chrono::duration<double>(written - writing).count();
+        lastArrival = lastCommit = written.time_since_epoch().count();
     }
     void socketExceptionOccurred(const SocketException&) override {}
 
     std::atomic<int64_t> received{0};
     std::atomic<int64_t> stored{0};
-    std::atomic<int64_t> handled{0};
     std::atomic<Clock::rep> lastArrival{0};
     std::atomic<Clock::rep> lastCommit{0};
+    // Written by the receiver's delivery thread only, read once the burst is over.
+    int64_t batches = 0;
+    double writeSeconds = 0;
 
 private:
-    void writeLoop() {
-        std::vector<CallbackLog> batch;
-        std::unique_lock<std::mutex> lock(_mutex);
-        for (;;) {
-            _waiting.wait(lock, [this] { return _stopping || !_pending.empty(); });
-            if (_pending.empty()) {
-                return;
-            }
-            batch.swap(_pending);
-            lock.unlock();
-            // The rows that reached the file (a failed batch throws and is not counted).
-            try {
-                _logger.write(batch);
-                stored += static_cast<int64_t>(batch.size());
-            } catch (const Exception& e) {
-                debugPrintExceptionln(e);
-            }
-            handled += static_cast<int64_t>(batch.size());
-            lastCommit = Clock::now().time_since_epoch().count();
-            batch.clear();
-            lock.lock();
-        }
-    }
-
-    CallbackLogger& _logger;
-    std::mutex _mutex;
-    std::condition_variable _waiting;
-    std::vector<CallbackLog> _pending;
-    bool _stopping = false;
-    std::thread _writer;
+    EventLogWriter _log;
 };
 
 uint16_t portOf(int socket) {
@@ -162,8 +136,8 @@ double secondsSince(Clock::time_point start, Clock::rep end) {
 }
 
 // One burst through CallbackServer into the logger; the seconds from the first send to the last commit.
-double ourBurst(CallbackLogger& logger) {
-    StoringListener listener(logger);
+double ourBurst() {
+    WindowListener listener;
     CallbackServer server;
     server.setListener(&listener);
     server.open(0);
@@ -175,16 +149,19 @@ double ourBurst(CallbackLogger& logger) {
     {
         Burst burst(portOf(server.getSocket().getSocket()));
         while (!burst.done ||
-               Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet ||
-               listener.handled.load() < listener.received.load()) {
+               Clock::now() - Clock::time_point(Clock::duration(listener.lastArrival.load())) < kQuiet) {
             std::this_thread::sleep_for(10ms);
         }
         seconds = secondsSince(burst.start, listener.lastCommit.load());
+        ours.sending.push_back(std::chrono::duration<double>(burst.end - burst.start).count());
+        ours.tails.push_back(seconds - ours.sending.back());
         ours.sent += burst.sent;
         for (const std::string& datagram : burst.datagrams) ours.bytes += static_cast<int64_t>(datagram.size());
     }
     server.stop();
     server.join();
+    ours.batches.push_back(static_cast<double>(listener.batches));
+    ours.writing.push_back(listener.writeSeconds);
     ours.received += listener.received;
     ours.stored += listener.stored;
     ours.rates.push_back(seconds > 0 ? static_cast<double>(listener.stored) / seconds : 0);
@@ -194,6 +171,9 @@ double ourBurst(CallbackLogger& logger) {
 // The same burst into a plain blocking recvfrom loop; the seconds from the first send to the last datagram.
 double plainBurst() {
     const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    // The receive buffer ours asks for.
+    constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
+    ::setsockopt(socket, SOL_SOCKET, SO_RCVBUF, &kReceiveBufferBytes, sizeof kReceiveBufferBytes);
     sockaddr_in any{};
     any.sin_family = AF_INET;
     ::bind(socket, reinterpret_cast<const sockaddr*>(&any), sizeof any);
@@ -216,6 +196,8 @@ double plainBurst() {
             }
         }
         seconds = std::chrono::duration<double>(last - burst.start).count();
+        plain.sending.push_back(std::chrono::duration<double>(burst.end - burst.start).count());
+        plain.tails.push_back(seconds - plain.sending.back());
         plain.sent += burst.sent;
         for (const std::string& datagram : burst.datagrams) bytes += static_cast<int64_t>(datagram.size());
     }
@@ -237,11 +219,11 @@ void BM_BurstBesidePlainLoop(benchmark::State& state) {
     for (auto _ : state) {
         double seconds = 0;
         if (oursFirst) {
-            seconds = ourBurst(logger);
+            seconds = ourBurst();
             plainBurst();
         } else {
             plainBurst();
-            seconds = ourBurst(logger);
+            seconds = ourBurst();
         }
         oursFirst = !oursFirst;
         state.SetIterationTime(seconds);
@@ -263,15 +245,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto line = [](const char* side, const Tally& tally, const char* unit) {
-        std::printf("%-34s sent %lld (%lld bytes), received %lld, stored %lld, lost %lld, median %.0f %s/s\n",
+        std::printf("%-34s sent %lld (%lld bytes), received %lld, stored %lld, lost %lld, median %.0f %s/s "
+                    "(sending %.0f ms, then %.1f ms to the end)\n",
                     side, static_cast<long long>(tally.sent), static_cast<long long>(tally.bytes),
                     static_cast<long long>(tally.received), static_cast<long long>(tally.stored),
-                    static_cast<long long>(tally.sent - tally.received), tally.median(), unit);
+                    static_cast<long long>(tally.sent - tally.received), tally.median(), unit,
+                    1000 * Tally::medianOf(tally.sending), 1000 * Tally::medianOf(tally.tails));
     };
     line("CallbackServer into CallbackLogger", ours, "events stored");
     line("plain recvfrom loop", plain, "datagrams received");
+    std::printf("ours per burst: %.0f transactions, %.0f ms in them (medians)\n", Tally::medianOf(ours.batches),
+                1000 * Tally::medianOf(ours.writing));
     if (ours.median() > 0 && plain.median() > 0) {
-        std::printf("ratio %.3f (target 0.8, none lost)\n", ours.median() / plain.median());
+        std::printf("ratio %.3f (target 0.8, none lost); load %s\n", ours.median() / plain.median(),
+                    benchsupport::machineLoad().c_str());
     }
     return 0;
 }

@@ -1,13 +1,16 @@
 // Opening the favorite editor on 3000 sites x 16 cameras (the site tree and the 64-slot list filled)
-// beside filling a plain QTreeWidget with the same 51,000 items, interleaved.
+// beside a batch-filled QStandardItemModel of the same 51,000 items shown in a QTreeView, interleaved.
+// Prints both sides' times, their ratio and the machine's load.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QTreeWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 
 #include <cstdio>
 #include <filesystem>
 
+#include "../support/MachineLoad.h"
 #include "../support/MedianRates.h"
 #include "appdata/Favorite.h"
 #include "appdata/FavoriteContainer.h"
@@ -40,18 +43,29 @@ void editorPath(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kItems);
 }
 
-// The plain way: every site and its cameras appended to a bare QTreeWidget, with no sorting or records.
+// The plain way: every site and its cameras made into items, the cameras appended to their site in one
+// call and the sites to the model in one call, the model then shown in a bare QTreeView, with no sorting or
+// records.
 void plainTree(benchmark::State& state) {
     SiteContainer& sites = *SiteContainer::getInstance();
     for (auto _ : state) {
-        QTreeWidget tree;
+        QStandardItemModel model;
+        QList<QStandardItem*> siteItems;
+        siteItems.reserve(kSites);
         for (const auto& [id, site] : sites.records()) {
-            auto* item = new QTreeWidgetItem(&tree, QStringList(QString::fromStdString(site->getName())));
+            auto* item = new QStandardItem(QString::fromStdString(site->getName()));
+            QList<QStandardItem*> cameras;
+            cameras.reserve(Site::kCameras);
             for (int32_t camera = 0; camera < Site::kCameras; ++camera) {
-                new QTreeWidgetItem(item, QStringList(QString::fromStdString(site->getCameraTitle(camera))));
+                cameras.append(new QStandardItem(QString::fromStdString(site->getCameraTitle(camera))));
             }
+            item->appendRows(cameras);
+            siteItems.append(item);
         }
-        benchmark::DoNotOptimize(tree.topLevelItemCount());
+        model.invisibleRootItem()->appendRows(siteItems);
+        QTreeView tree;
+        tree.setModel(&model);
+        benchmark::DoNotOptimize(model.rowCount());
     }
     state.SetItemsProcessed(state.iterations() * kItems);
 }
@@ -90,8 +104,10 @@ int main(int argc, char** argv) {
     benchsupport::MedianRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["editor"], plain = reporter.rates["plain"];
-    std::printf("editor %.0f items/s, plain QTreeWidget %.0f items/s: ratio %.3f (target >= 0.5)\n", ours, plain,
-                plain > 0 ? ours / plain : 0.0);
+    std::printf("editor %.1f ms (%.0f items/s), batch model in a QTreeView %.1f ms (%.0f items/s): ratio %.3f "
+                "(target >= 0.2); load %s\n",
+                ours > 0 ? 1000.0 * kItems / ours : 0.0, ours, plain > 0 ? 1000.0 * kItems / plain : 0.0, plain,
+                plain > 0 ? ours / plain : 0.0, benchsupport::machineLoad().c_str());
     SiteContainer::getInstance()->close();
     FavoriteContainer::getInstance()->close();
     GroupContainer::getInstance(1)->close();

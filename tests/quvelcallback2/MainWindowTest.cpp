@@ -624,3 +624,26 @@ TEST_F(MainWindowTest, TheQuestionsButtonsSpeakTheLanguage) {
     EXPECT_EQ(buttons, QStringList({QString::fromUtf8("예"), QString::fromUtf8("아니요")}));
     EXPECT_EQ(window.list().getItemCount(), 1);
 }
+
+// The receiver's thread writes the events to the log itself: they are stored while the window's thread is
+// busy, and its list shows them once it runs again.
+TEST_F(MainWindowTest, EventsReachTheLogWhileTheWindowsThreadIsBusy) {
+    ASSERT_TRUE(fixture.open());
+    EventSender sender;
+    sendEvent(sender, 1, 1);
+    sendEvent(sender, 2, 2);
+    // This thread is the window's: it runs no message until both rows are in the file.
+    CallbackLogger& logger = *CallbackLogger::getInstance();
+    const auto stored = [&] {
+        MutexLock lock(logger.mutex());
+        return logger.rowCount() == 2;
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!stored() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(stored());
+    EXPECT_EQ(fixture.window().list().getItemCount(), 0);
+    ASSERT_TRUE(fixture.waitForRows(2));
+    EXPECT_EQ(sqliteShell(CallbackLogger::logPath(), "SELECT count(*) FROM logs;"), "2\n");
+}
