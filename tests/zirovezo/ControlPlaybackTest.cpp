@@ -39,6 +39,7 @@
 #include "support/media/AvAudioCodec.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
+#include "tests/support/LockedFolderFiles.h"
 #include "tests/support/TempDir.h"
 #include "tests/vazava/support/DiskImage.h"
 #include "tests/vazava/support/LoopDevice.h"
@@ -1019,22 +1020,20 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
 namespace {
 
 // Stand-ins of the self-playing backup's three sibling programs beside the test program while it lives.
-class SiblingStandIns {
+class SiblingStandIns : public LockedFolderFiles {
 public:
-    SiblingStandIns() {
-        size_t size = 1000;
-        for (const char* name : {"Kestrun.exe", "tar.exe", "Kestview.tar"}) {
-            _paths.push_back(platform::sys::programFolder() + "/" + platform::sys::linuxFileName(name));
-            std::ofstream(_paths.back(), std::ios::binary) << std::string(size, 'S');
-            size += 1000;
-        }
-    }
-    ~SiblingStandIns() {
-        for (const std::string& path : _paths) std::filesystem::remove(path);
-    }
+    SiblingStandIns() : LockedFolderFiles(platform::sys::programFolder(), files()) {}
 
 private:
-    std::vector<std::string> _paths;
+    static std::vector<std::pair<std::string, std::string>> files() {
+        std::vector<std::pair<std::string, std::string>> files;
+        size_t size = 1000;
+        for (const char* name : {"Kestrun.exe", "tar.exe", "Kestview.tar"}) {
+            files.emplace_back(platform::sys::linuxFileName(name), std::string(size, 'S'));
+            size += 1000;
+        }
+        return files;
+    }
 };
 
 TEST_F(ControlLocalPlayback, ASelfPlayingBackupPlaysFromItsStorageOffset) {

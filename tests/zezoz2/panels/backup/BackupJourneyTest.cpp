@@ -30,6 +30,7 @@
 #include "backup/StorageBackupFormat.h"
 #include "platform/sys/Folders.h"
 #include "support/FileText.h"
+#include "support/LockedFolderFiles.h"
 #include "support/SqliteShell.h"
 #include "support/ims/ImsSimulator.h"
 #include "support/recorder/PlaybackRecorder.h"
@@ -567,23 +568,17 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
 class SelfPlayingStandIns {
 public:
     explicit SelfPlayingStandIns(const std::vector<std::string>& folders) {
+        std::vector<std::pair<std::string, std::string>> files;
+        for (const char* name : {"Kestrun", "tar", "Kestview.tar"}) {
+            files.emplace_back(name, std::string(1000, name[0]));
+        }
         for (const std::string& folder : folders) {
-            for (const char* name : kNames) {
-                const std::string path = folder + "/" + name;
-                writeFileText(path, std::string(1000, name[0]));
-                _paths.push_back(path);
-            }
+            _files.push_back(std::make_unique<LockedFolderFiles>(folder, files));
         }
     }
-    ~SelfPlayingStandIns() {
-        for (const std::string& path : _paths) {
-            fs::remove(path);
-        }
-    }
-    static constexpr const char* kNames[] = {"Kestrun", "tar", "Kestview.tar"};
 
 private:
-    std::vector<std::string> _paths;
+    std::vector<std::unique_ptr<LockedFolderFiles>> _files;
 };
 
 // Cameras 1 and 2 as a self-playing file: the three pieces, then the storage.
