@@ -68,11 +68,8 @@ std::wstring wide(const std::string& text) {
 } // namespace
 
 FavoriteGroupSetupDialog::FavoriteGroupSetupDialog(Favorite& favorite, bool adding, CWnd* parent)
-    : AbstractSetupDialog(kTemplateId, IDOK, parent), _favorite(favorite), _adding(adding), _slots(kSlots) {
+    : FavoriteEditorDialog(kTemplateId, favorite, adding, parent), _slots(kSlots) {
     DialogTemplates::add(kTemplateId, favoriteTemplate());
-    bindControl(kNameEdit, _name);
-    bindControl(kDescriptionEdit, _description);
-    bindControl(kLayoutList, _layout);
     bindControl(kGroupList, _group);
     bindControl(kSiteTree, _tree);
     bindControl(kSlotList, _list);
@@ -81,26 +78,15 @@ FavoriteGroupSetupDialog::FavoriteGroupSetupDialog(Favorite& favorite, bool addi
 FavoriteGroupSetupDialog::~FavoriteGroupSetupDialog() = default;
 
 bool FavoriteGroupSetupDialog::onInitDialog() {
-    AbstractSetupDialog::onInitDialog();
-    setWindowText(languageText(_adding ? "IDS_ADD_FAVORITE" : "IDS_EDIT_FAVORITE"));
-    for (const auto& [id, key] : {std::pair{kNameLabel, "IDS_NAME"}, std::pair{kDescriptionLabel, "IDS_DESCRIPTION"},
-                                  std::pair{kLayoutLabel, "IDS_LAYOUT"}, std::pair{kGroupLabel, "IDS_SITE_GROUP"},
-                                  std::pair{kNewGroup, "IDS_SITE_GROUP_CREATE"}, std::pair{uint32_t(IDOK), "IDS_OK"},
-                                  std::pair{uint32_t(IDCANCEL), "IDS_CANCEL"}}) {
-        setDlgItemText(id, languageText(key));
-    }
+    FavoriteEditorDialog::onInitDialog();
+    setDlgItemText(kGroupLabel, languageText("IDS_SITE_GROUP"));
+    setDlgItemText(kNewGroup, languageText("IDS_SITE_GROUP_CREATE"));
     setDlgItemText(kUpButton, L"\u25B2");
     setDlgItemText(kDownButton, L"\u25BC");
-    FavoriteEditing::fillLayouts(_layout, _favorite.getLayout());
-    _name.setWindowText(wide(_favorite.getName()));
-    _description.setWindowText(wide(_favorite.getDescription()));
-    _name.limitText(kNameLength);
-    _description.limitText(kDescriptionLength);
     fillGroups();
     fillSiteTree();
     fillSlotList();
     updateMoveButtons();
-    getDlgItem(IDOK)->enableWindow(!_name.getWindowText().empty());
     return true;
 }
 
@@ -304,17 +290,9 @@ void FavoriteGroupSetupDialog::onNewGroup() {
 }
 
 void FavoriteGroupSetupDialog::onOK() {
-    const std::wstring name = _name.getWindowText();
-    if (name.empty()) {
+    if (!storeFields()) {
         return;
     }
-    if (FavoriteEditing::isNameTaken(_favorite.getId(), name)) {
-        messageBox(this, languageText("IDS_ENTER_DIFFERENT_FAVORITE_NAME"), productName(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    _favorite.setName(platform::sys::wideToAnsi(name));
-    _favorite.setDescription(platform::sys::wideToAnsi(_description.getWindowText()));
-    _favorite.setLayout(std::max(_layout.getCurSel(), 0));
     const int entry = _group.getCurSel();
     const size_t index = entry > 0 ? static_cast<size_t>(_group.getItemData(entry)) : 0;
     // No group: an id that names none.
@@ -335,10 +313,6 @@ LRESULT FavoriteGroupSetupDialog::windowProc(uint32_t message, WPARAM wParam, LP
     if (message == WM_COMMAND) {
         const uint32_t id = wParam & 0xFFFF;
         const uint32_t code = (wParam >> 16) & 0xFFFF;
-        if (id == kNameEdit && code == EN_CHANGE) {
-            getDlgItem(IDOK)->enableWindow(!_name.getWindowText().empty());
-            return 0;
-        }
         if (code == BN_CLICKED) {
             switch (id) {
             case kAddButton: onAdd(); return 0;
@@ -357,5 +331,5 @@ LRESULT FavoriteGroupSetupDialog::windowProc(uint32_t message, WPARAM wParam, LP
         _list.deleteAllItems();
         _treeItems.clear();
     }
-    return AbstractSetupDialog::windowProc(message, wParam, lParam);
+    return FavoriteEditorDialog::windowProc(message, wParam, lParam);
 }
