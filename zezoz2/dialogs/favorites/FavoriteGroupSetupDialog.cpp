@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Styles.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 #include "zezoz2/dialogs/favorites/FavoriteEditing.h"
 #include "zezoz2/dialogs/sites/GroupSetupDialog.h"
 
@@ -33,7 +34,6 @@ DialogTemplate favoriteTemplate() {
     DialogTemplate dialog;
     dialog.rect = dialogUnits(0, 0, 341, 300);
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    const uint32_t button = WS_TABSTOP;
     dialog.items = {
         {L"STATIC", L"Name", D::kNameLabel, dialogUnits(14, 13, 91, 13), SS_LEFT},
         {L"EDIT", L"", D::kNameEdit, dialogUnits(112, 13, 187, 13), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
@@ -45,20 +45,11 @@ DialogTemplate favoriteTemplate() {
         // In line with the labels above it.
         {L"STATIC", L"Group", D::kGroupLabel, dialogUnits(14, 75, 91, 13), SS_LEFT},
         {L"COMBOBOX", L"", D::kGroupList, dialogUnits(111, 75, 138, 131), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-        {L"BUTTON", L"New ...", D::kNewGroup, dialogUnits(251, 74, 49, 15), button},
-        {L"SysTreeView32", L"", D::kSiteTree, dialogUnits(7, 97, 151, 175),
-         TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
-        {L"BUTTON", L">", D::kAddButton, dialogUnits(161, 132, 19, 15), button},
-        {L"BUTTON", L">>", D::kAddAllButton, dialogUnits(161, 148, 19, 15), button},
-        {L"BUTTON", L"<", D::kRemoveButton, dialogUnits(161, 169, 19, 15), button},
-        {L"BUTTON", L"<<", D::kRemoveAllButton, dialogUnits(161, 186, 19, 15), button},
-        {L"BUTTON", L"", D::kUpButton, dialogUnits(161, 214, 19, 15), button},
-        {L"BUTTON", L"", D::kDownButton, dialogUnits(161, 230, 19, 15), button},
-        {L"SysListView32", L"", D::kSlotList, dialogUnits(183, 97, 151, 175),
-         LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP},
-        {L"BUTTON", L"OK", IDOK, dialogUnits(110, 278, 59, 15), BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(172, 278, 59, 15), WS_TABSTOP},
+        {L"BUTTON", L"New ...", D::kNewGroup, dialogUnits(251, 74, 49, 15), WS_TABSTOP},
     };
+    const auto picker =
+        PickerLayout::items(D::kSiteTree, D::kSlotList, LVS_NOSORTHEADER, {97, 175, 183, 132, 214, 110, 278});
+    dialog.items.insert(dialog.items.end(), picker.begin(), picker.end());
     return dialog;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 #include "zezoz2/dialogs/favorites/FavoriteEditorDialog.h"
 
 // Adds or edits one favorite: name, description, layout, its favorite group and its 64 camera slots, filled
@@ -20,12 +21,12 @@ public:
     static constexpr uint32_t kGroupList = 1717;
     static constexpr uint32_t kNewGroup = 1017;
     static constexpr uint32_t kSiteTree = 1021;
-    static constexpr uint32_t kAddButton = 1001;
-    static constexpr uint32_t kAddAllButton = 1002;
-    static constexpr uint32_t kRemoveButton = 1004;
-    static constexpr uint32_t kRemoveAllButton = 1005;
-    static constexpr uint32_t kUpButton = 1302;
-    static constexpr uint32_t kDownButton = 1303;
+    static constexpr uint32_t kAddButton = PickerLayout::kAddButton;
+    static constexpr uint32_t kAddAllButton = PickerLayout::kAddAllButton;
+    static constexpr uint32_t kRemoveButton = PickerLayout::kRemoveButton;
+    static constexpr uint32_t kRemoveAllButton = PickerLayout::kRemoveAllButton;
+    static constexpr uint32_t kUpButton = PickerLayout::kUpButton;
+    static constexpr uint32_t kDownButton = PickerLayout::kDownButton;
     static constexpr uint32_t kSlotList = 1800;
     static constexpr int32_t kSlots = 64;
 

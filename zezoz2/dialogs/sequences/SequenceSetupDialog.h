@@ -11,6 +11,7 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "uikit/AbstractSetupDialog.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 #include "zezoz2/dialogs/sequences/SequencePicker.h"
 
 class SequenceGroup;
@@ -26,12 +27,12 @@ public:
     static constexpr uint32_t kDurationEdit = 1305;
     static constexpr uint32_t kSecondsLabel = 1306;
     static constexpr uint32_t kTree = 1300;
-    static constexpr uint32_t kAddButton = 1001;
-    static constexpr uint32_t kAddAllButton = 1002;
-    static constexpr uint32_t kRemoveButton = 1004;
-    static constexpr uint32_t kRemoveAllButton = 1005;
-    static constexpr uint32_t kUpButton = 1302;
-    static constexpr uint32_t kDownButton = 1303;
+    static constexpr uint32_t kAddButton = PickerLayout::kAddButton;
+    static constexpr uint32_t kAddAllButton = PickerLayout::kAddAllButton;
+    static constexpr uint32_t kRemoveButton = PickerLayout::kRemoveButton;
+    static constexpr uint32_t kRemoveAllButton = PickerLayout::kRemoveAllButton;
+    static constexpr uint32_t kUpButton = PickerLayout::kUpButton;
+    static constexpr uint32_t kDownButton = PickerLayout::kDownButton;
     static constexpr uint32_t kList = 1301;
     static constexpr int32_t kNameLength = 16;
     static constexpr int32_t kMinDuration = setupLimit(kSetupSequenceDuration).low;
