@@ -7,9 +7,7 @@
 
 using namespace platform::ui;
 
-namespace PickerLayout {
-
-std::vector<DialogItem> items(uint32_t treeId, uint32_t listId, uint32_t listStyle, const Place& place) {
+std::vector<DialogItem> PickerLayout::items(uint32_t treeId, uint32_t listId, uint32_t listStyle, const Place& place) {
     const auto side = [](uint32_t id, const wchar_t* text, int32_t top) {
         return DialogItem{L"BUTTON", text, id, dialogUnits(161, top, 19, 15), WS_TABSTOP};
     };
@@ -28,5 +26,3 @@ std::vector<DialogItem> items(uint32_t treeId, uint32_t listId, uint32_t listSty
         {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(place.okLeft + 62, place.okTop, 59, 15), WS_TABSTOP},
     };
 }
-
-} // namespace PickerLayout

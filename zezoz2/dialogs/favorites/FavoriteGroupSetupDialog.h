@@ -14,19 +14,13 @@
 // Adds or edits one favorite: name, description, layout, its favorite group and its 64 camera slots, filled
 // from a tree of the stored sites and their cameras. It edits the caller's favorite and writes only the
 // favorite-group table, when a group is made with "New ...".
-class FavoriteGroupSetupDialog : public FavoriteEditorDialog {
+class FavoriteGroupSetupDialog : public FavoriteEditorDialog, public PickerLayout {
 public:
     static constexpr uint32_t kTemplateId = 236;
     static constexpr uint32_t kGroupLabel = 1716;
     static constexpr uint32_t kGroupList = 1717;
     static constexpr uint32_t kNewGroup = 1017;
     static constexpr uint32_t kSiteTree = 1021;
-    static constexpr uint32_t kAddButton = PickerLayout::kAddButton;
-    static constexpr uint32_t kAddAllButton = PickerLayout::kAddAllButton;
-    static constexpr uint32_t kRemoveButton = PickerLayout::kRemoveButton;
-    static constexpr uint32_t kRemoveAllButton = PickerLayout::kRemoveAllButton;
-    static constexpr uint32_t kUpButton = PickerLayout::kUpButton;
-    static constexpr uint32_t kDownButton = PickerLayout::kDownButton;
     static constexpr uint32_t kSlotList = 1800;
     static constexpr int32_t kSlots = 64;
 

@@ -18,7 +18,7 @@ class SequenceGroup;
 
 // Creates or edits one named sequence: its name, its dwell time and its entries, sites and favorites
 // picked from a tree. The entries of the caller's group change as the operator works; name and time on OK.
-class SequenceSetupDialog : public AbstractSetupDialog {
+class SequenceSetupDialog : public AbstractSetupDialog, public PickerLayout {
 public:
     static constexpr uint32_t kTemplateId = 234;
     static constexpr uint32_t kNameLabel = 1702;
@@ -27,12 +27,6 @@ public:
     static constexpr uint32_t kDurationEdit = 1305;
     static constexpr uint32_t kSecondsLabel = 1306;
     static constexpr uint32_t kTree = 1300;
-    static constexpr uint32_t kAddButton = PickerLayout::kAddButton;
-    static constexpr uint32_t kAddAllButton = PickerLayout::kAddAllButton;
-    static constexpr uint32_t kRemoveButton = PickerLayout::kRemoveButton;
-    static constexpr uint32_t kRemoveAllButton = PickerLayout::kRemoveAllButton;
-    static constexpr uint32_t kUpButton = PickerLayout::kUpButton;
-    static constexpr uint32_t kDownButton = PickerLayout::kDownButton;
     static constexpr uint32_t kList = 1301;
     static constexpr int32_t kNameLength = 16;
     static constexpr int32_t kMinDuration = setupLimit(kSetupSequenceDuration).low;
