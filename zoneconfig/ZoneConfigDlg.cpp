@@ -158,6 +158,16 @@ void ZoneConfigDlg::OnSessionOpened(int32_t handle) {
     _client.trySendVideoChannelMask(handle, BitMask32(1u << (_info.camera % 32)));
 }
 
+void ZoneConfigDlg::onToolClicked(uint32_t id) {
+    if (id == _look.reloadId) {
+        reloadZones();
+    } else if (id == _look.updateId) {
+        updateZones();
+    } else {
+        onTool(id);
+    }
+}
+
 void ZoneConfigDlg::OnDisconnected(int32_t, int32_t& reason) {
     _handle = -1;
     postMessage(handle(), WM_SESSION_CLOSED, static_cast<WPARAM>(reason), 0);
@@ -237,6 +247,15 @@ void ZoneConfigDlg::OnVideoFrame(int32_t, const MediaFrame& frame) {
     _screen.drawFrame(shown, width, height, format);
 }
 
+bool ZoneConfigDlg::sendZones() {
+    const int32_t handle = sessionHandle();
+    if (!_client.isLoggedIn(handle)) {
+        return false;
+    }
+    writeZones(handle);
+    return true;
+}
+
 bool ZoneConfigDlg::updateZones() {
     const bool sent = sendZones();
     if (sent) {
@@ -308,7 +327,7 @@ LRESULT ZoneConfigDlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_COMMAND:
         if (hiWord(wParam) == BN_CLICKED && tool(loWord(wParam))) {
-            onTool(loWord(wParam));
+            onToolClicked(loWord(wParam));
             return 0;
         }
         break;

@@ -95,10 +95,11 @@ protected:
     // What the tools add to the shell.
     virtual std::unique_ptr<ZoneLayer> makeLayer() = 0;
     virtual void initTools() = 0;
+    // A tool button other than reload and update.
     virtual void onTool(uint32_t id) = 0;
     virtual void sendZoneQuery() = 0;
-    // Sends the layer's zones; false when no logged-in session took them.
-    virtual bool sendZones() = 0;
+    // Sends the layer's zones on the logged-in session.
+    virtual void writeZones(int32_t handle) = 0;
     virtual void sizeForFirstFrame(const MediaFrame&) {}
 
     void reloadZones() { sendZoneQuery(); }
@@ -124,6 +125,9 @@ protected:
 
 private:
     void onConnectRequest();
+    void onToolClicked(uint32_t id);
+    // Sends the layer's zones; false when no logged-in session took them.
+    bool sendZones();
     void onSessionClosed(int32_t reason);
     void askRetry(uint32_t messageId);
     void placeChildren();

@@ -58,12 +58,6 @@ void ZezavovozuDlg::onTool(uint32_t id) {
     case kAll:
         motionLayer().mode = MotionZoneLayer::All;
         break;
-    case kReload:
-        reloadZones();
-        break;
-    case kUpdate:
-        updateZones();
-        break;
     default:
         break;
     }
@@ -78,11 +72,7 @@ void ZezavovozuDlg::sendZoneQuery() {
     client().trySendMotionZoneCommand(sessionHandle(), MotionZoneQueryCommand(static_cast<uint8_t>(_info.camera)));
 }
 
-bool ZezavovozuDlg::sendZones() {
-    const int32_t handle = sessionHandle();
-    if (!client().isLoggedIn(handle)) {
-        return false;
-    }
+void ZezavovozuDlg::writeZones(int32_t handle) {
     std::fill(_cells.begin(), _cells.end(), 0);
     int32_t columns = 0;
     int32_t rows = 0;
@@ -90,7 +80,6 @@ bool ZezavovozuDlg::sendZones() {
     const MotionZoneUpdateCommand command(static_cast<uint8_t>(_info.camera), static_cast<uint16_t>(columns),
                                           static_cast<uint16_t>(rows), _cells.data());
     client().trySendMotionZoneCommand(handle, command);
-    return true;
 }
 
 void ZezavovozuDlg::OnMotionZoneInfo(int32_t, const MotionZoneInfoCommand& info) {

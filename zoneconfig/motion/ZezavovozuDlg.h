@@ -29,7 +29,7 @@ protected:
     void initTools() override;
     void onTool(uint32_t id) override;
     void sendZoneQuery() override;
-    bool sendZones() override;
+    void writeZones(int32_t handle) override;
     void sizeForFirstFrame(const MediaFrame& frame) override;
 
 private:

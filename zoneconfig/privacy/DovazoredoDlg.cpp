@@ -41,12 +41,6 @@ void DovazoredoDlg::onTool(uint32_t id) {
     case kRemove:
         privacyLayer().mode = PrivacyZoneLayer::Removing;
         break;
-    case kReload:
-        reloadZones();
-        break;
-    case kUpdate:
-        updateZones();
-        break;
     default:
         break;
     }
@@ -56,17 +50,12 @@ void DovazoredoDlg::sendZoneQuery() {
     client().trySendPrivacyZoneCommand(sessionHandle(), PrivacyZoneQueryCommand(static_cast<uint8_t>(_info.camera)));
 }
 
-bool DovazoredoDlg::sendZones() {
-    const int32_t handle = sessionHandle();
-    if (!client().isLoggedIn(handle)) {
-        return false;
-    }
+void DovazoredoDlg::writeZones(int32_t handle) {
     PrivacyZoneUpdateCommand command(static_cast<uint8_t>(_info.camera));
     for (const auto& zone : privacyLayer().getZones()) {
         command.add(zone[0], zone[1], zone[2], zone[3]);
     }
     client().trySendPrivacyZoneCommand(handle, command);
-    return true;
 }
 
 void DovazoredoDlg::OnPrivacyZoneInfo(int32_t, const PrivacyZoneInfoCommand& info) {

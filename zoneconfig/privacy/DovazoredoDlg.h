@@ -26,7 +26,7 @@ protected:
     void initTools() override;
     void onTool(uint32_t id) override;
     void sendZoneQuery() override;
-    bool sendZones() override;
+    void writeZones(int32_t handle) override;
 
 private:
     std::atomic<int32_t> _divisor{1};

@@ -15,6 +15,7 @@
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Styles.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 #include "zezoz2/dialogs/favorites/FavoriteEditing.h"
 #include "zezoz2/dialogs/sites/GroupSetupDialog.h"
 
@@ -33,7 +34,6 @@ DialogTemplate favoriteTemplate() {
     DialogTemplate dialog;
     dialog.rect = dialogUnits(0, 0, 341, 300);
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    const uint32_t button = WS_TABSTOP;
     dialog.items = {
         {L"STATIC", L"Name", D::kNameLabel, dialogUnits(14, 13, 91, 13), SS_LEFT},
         {L"EDIT", L"", D::kNameEdit, dialogUnits(112, 13, 187, 13), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
@@ -45,20 +45,11 @@ DialogTemplate favoriteTemplate() {
         // In line with the labels above it.
         {L"STATIC", L"Group", D::kGroupLabel, dialogUnits(14, 75, 91, 13), SS_LEFT},
         {L"COMBOBOX", L"", D::kGroupList, dialogUnits(111, 75, 138, 131), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-        {L"BUTTON", L"New ...", D::kNewGroup, dialogUnits(251, 74, 49, 15), button},
-        {L"SysTreeView32", L"", D::kSiteTree, dialogUnits(7, 97, 151, 175),
-         TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
-        {L"BUTTON", L">", D::kAddButton, dialogUnits(161, 132, 19, 15), button},
-        {L"BUTTON", L">>", D::kAddAllButton, dialogUnits(161, 148, 19, 15), button},
-        {L"BUTTON", L"<", D::kRemoveButton, dialogUnits(161, 169, 19, 15), button},
-        {L"BUTTON", L"<<", D::kRemoveAllButton, dialogUnits(161, 186, 19, 15), button},
-        {L"BUTTON", L"", D::kUpButton, dialogUnits(161, 214, 19, 15), button},
-        {L"BUTTON", L"", D::kDownButton, dialogUnits(161, 230, 19, 15), button},
-        {L"SysListView32", L"", D::kSlotList, dialogUnits(183, 97, 151, 175),
-         LVS_REPORT | LVS_SHOWSELALWAYS | LVS_NOSORTHEADER | WS_BORDER | WS_TABSTOP},
-        {L"BUTTON", L"OK", IDOK, dialogUnits(110, 278, 59, 15), BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(172, 278, 59, 15), WS_TABSTOP},
+        {L"BUTTON", L"New ...", D::kNewGroup, dialogUnits(251, 74, 49, 15), WS_TABSTOP},
     };
+    const auto picker =
+        PickerLayout::items(D::kSiteTree, D::kSlotList, LVS_NOSORTHEADER, {97, 175, 183, 132, 214, 110, 278});
+    dialog.items.insert(dialog.items.end(), picker.begin(), picker.end());
     return dialog;
 }
 
@@ -68,11 +59,8 @@ std::wstring wide(const std::string& text) {
 } // namespace
 
 FavoriteGroupSetupDialog::FavoriteGroupSetupDialog(Favorite& favorite, bool adding, CWnd* parent)
-    : AbstractSetupDialog(kTemplateId, IDOK, parent), _favorite(favorite), _adding(adding), _slots(kSlots) {
+    : FavoriteEditorDialog(kTemplateId, favorite, adding, parent), _slots(kSlots) {
     DialogTemplates::add(kTemplateId, favoriteTemplate());
-    bindControl(kNameEdit, _name);
-    bindControl(kDescriptionEdit, _description);
-    bindControl(kLayoutList, _layout);
     bindControl(kGroupList, _group);
     bindControl(kSiteTree, _tree);
     bindControl(kSlotList, _list);
@@ -81,26 +69,15 @@ FavoriteGroupSetupDialog::FavoriteGroupSetupDialog(Favorite& favorite, bool addi
 FavoriteGroupSetupDialog::~FavoriteGroupSetupDialog() = default;
 
 bool FavoriteGroupSetupDialog::onInitDialog() {
-    AbstractSetupDialog::onInitDialog();
-    setWindowText(languageText(_adding ? "IDS_ADD_FAVORITE" : "IDS_EDIT_FAVORITE"));
-    for (const auto& [id, key] : {std::pair{kNameLabel, "IDS_NAME"}, std::pair{kDescriptionLabel, "IDS_DESCRIPTION"},
-                                  std::pair{kLayoutLabel, "IDS_LAYOUT"}, std::pair{kGroupLabel, "IDS_SITE_GROUP"},
-                                  std::pair{kNewGroup, "IDS_SITE_GROUP_CREATE"}, std::pair{uint32_t(IDOK), "IDS_OK"},
-                                  std::pair{uint32_t(IDCANCEL), "IDS_CANCEL"}}) {
-        setDlgItemText(id, languageText(key));
-    }
+    FavoriteEditorDialog::onInitDialog();
+    setDlgItemText(kGroupLabel, languageText("IDS_SITE_GROUP"));
+    setDlgItemText(kNewGroup, languageText("IDS_SITE_GROUP_CREATE"));
     setDlgItemText(kUpButton, L"\u25B2");
     setDlgItemText(kDownButton, L"\u25BC");
-    FavoriteEditing::fillLayouts(_layout, _favorite.getLayout());
-    _name.setWindowText(wide(_favorite.getName()));
-    _description.setWindowText(wide(_favorite.getDescription()));
-    _name.limitText(kNameLength);
-    _description.limitText(kDescriptionLength);
     fillGroups();
     fillSiteTree();
     fillSlotList();
     updateMoveButtons();
-    getDlgItem(IDOK)->enableWindow(!_name.getWindowText().empty());
     return true;
 }
 
@@ -304,17 +281,9 @@ void FavoriteGroupSetupDialog::onNewGroup() {
 }
 
 void FavoriteGroupSetupDialog::onOK() {
-    const std::wstring name = _name.getWindowText();
-    if (name.empty()) {
+    if (!storeFields()) {
         return;
     }
-    if (FavoriteEditing::isNameTaken(_favorite.getId(), name)) {
-        messageBox(this, languageText("IDS_ENTER_DIFFERENT_FAVORITE_NAME"), productName(), MB_OK | MB_ICONWARNING);
-        return;
-    }
-    _favorite.setName(platform::sys::wideToAnsi(name));
-    _favorite.setDescription(platform::sys::wideToAnsi(_description.getWindowText()));
-    _favorite.setLayout(std::max(_layout.getCurSel(), 0));
     const int entry = _group.getCurSel();
     const size_t index = entry > 0 ? static_cast<size_t>(_group.getItemData(entry)) : 0;
     // No group: an id that names none.
@@ -335,10 +304,6 @@ LRESULT FavoriteGroupSetupDialog::windowProc(uint32_t message, WPARAM wParam, LP
     if (message == WM_COMMAND) {
         const uint32_t id = wParam & 0xFFFF;
         const uint32_t code = (wParam >> 16) & 0xFFFF;
-        if (id == kNameEdit && code == EN_CHANGE) {
-            getDlgItem(IDOK)->enableWindow(!_name.getWindowText().empty());
-            return 0;
-        }
         if (code == BN_CLICKED) {
             switch (id) {
             case kAddButton: onAdd(); return 0;
@@ -357,5 +322,5 @@ LRESULT FavoriteGroupSetupDialog::windowProc(uint32_t message, WPARAM wParam, LP
         _list.deleteAllItems();
         _treeItems.clear();
     }
-    return AbstractSetupDialog::windowProc(message, wParam, lParam);
+    return FavoriteEditorDialog::windowProc(message, wParam, lParam);
 }

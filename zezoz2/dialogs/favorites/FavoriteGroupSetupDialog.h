@@ -6,38 +6,22 @@
 
 #include "basekit/UniqueID.h"
 #include "platform/ui/ComboBox.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
-#include "uikit/AbstractSetupDialog.h"
-
-class Favorite;
+#include "zezoz2/dialogs/PickerLayout.h"
+#include "zezoz2/dialogs/favorites/FavoriteEditorDialog.h"
 
 // Adds or edits one favorite: name, description, layout, its favorite group and its 64 camera slots, filled
 // from a tree of the stored sites and their cameras. It edits the caller's favorite and writes only the
 // favorite-group table, when a group is made with "New ...".
-class FavoriteGroupSetupDialog : public AbstractSetupDialog {
+class FavoriteGroupSetupDialog : public FavoriteEditorDialog, public PickerLayout {
 public:
     static constexpr uint32_t kTemplateId = 236;
-    static constexpr uint32_t kNameLabel = 1702;
-    static constexpr uint32_t kNameEdit = 1701;
-    static constexpr uint32_t kDescriptionLabel = 1708;
-    static constexpr uint32_t kDescriptionEdit = 1707;
-    static constexpr uint32_t kLayoutLabel = 1714;
-    static constexpr uint32_t kLayoutList = 1715;
     static constexpr uint32_t kGroupLabel = 1716;
     static constexpr uint32_t kGroupList = 1717;
     static constexpr uint32_t kNewGroup = 1017;
     static constexpr uint32_t kSiteTree = 1021;
-    static constexpr uint32_t kAddButton = 1001;
-    static constexpr uint32_t kAddAllButton = 1002;
-    static constexpr uint32_t kRemoveButton = 1004;
-    static constexpr uint32_t kRemoveAllButton = 1005;
-    static constexpr uint32_t kUpButton = 1302;
-    static constexpr uint32_t kDownButton = 1303;
     static constexpr uint32_t kSlotList = 1800;
-    static constexpr int32_t kNameLength = 32;
-    static constexpr int32_t kDescriptionLength = 64;
     static constexpr int32_t kSlots = 64;
 
     // What a tree item or a slot row stands for.
@@ -85,11 +69,6 @@ private:
     void onRemoveAll();
     void onNewGroup();
 
-    Favorite& _favorite;
-    bool _adding;
-    platform::ui::CEdit _name;
-    platform::ui::CEdit _description;
-    platform::ui::CComboBox _layout;
     platform::ui::CComboBox _group;
     platform::ui::CTreeCtrl _tree;
     platform::ui::CListCtrl _list;

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Styles.h"
 #include "uikit/DialogSupport.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 
 using namespace platform::ui;
 
@@ -23,7 +24,6 @@ DialogTemplate sequenceTemplate() {
     DialogTemplate dialog;
     dialog.rect = dialogUnits(0, 0, 347, 292);
     dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER;
-    const uint32_t button = WS_TABSTOP;
     dialog.items = {
         {L"STATIC", L"Name", D::kNameLabel, dialogUnits(66, 13, 82, 13), SS_RIGHT},
         {L"EDIT", L"", D::kNameEdit, dialogUnits(155, 13, 149, 13), ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
@@ -31,19 +31,9 @@ DialogTemplate sequenceTemplate() {
         {L"EDIT", L"", D::kDurationEdit, dialogUnits(156, 29, 59, 13), ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
         {L"STATIC", L"sec", D::kSecondsLabel, dialogUnits(218, 28, 23, 13), SS_LEFT},
         {L"STATIC", L"(5 ~ 3600)", 0xFFFF, dialogUnits(237, 28, 76, 13), SS_LEFT},
-        {L"SysTreeView32", L"", D::kTree, dialogUnits(7, 50, 151, 218),
-         TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
-        {L"BUTTON", L">", D::kAddButton, dialogUnits(161, 93, 19, 15), button},
-        {L"BUTTON", L">>", D::kAddAllButton, dialogUnits(161, 109, 19, 15), button},
-        {L"BUTTON", L"<", D::kRemoveButton, dialogUnits(161, 130, 19, 15), button},
-        {L"BUTTON", L"<<", D::kRemoveAllButton, dialogUnits(161, 147, 19, 15), button},
-        {L"BUTTON", L"", D::kUpButton, dialogUnits(161, 210, 19, 15), button},
-        {L"BUTTON", L"", D::kDownButton, dialogUnits(161, 226, 19, 15), button},
-        {L"SysListView32", L"", D::kList, dialogUnits(184, 50, 151, 218),
-         LVS_REPORT | LVS_NOCOLUMNHEADER | LVS_SHOWSELALWAYS | WS_BORDER | WS_TABSTOP},
-        {L"BUTTON", L"OK", IDOK, dialogUnits(104, 277, 59, 15), BS_DEFPUSHBUTTON | WS_TABSTOP},
-        {L"BUTTON", L"Cancel", IDCANCEL, dialogUnits(166, 277, 59, 15), WS_TABSTOP},
     };
+    const auto picker = PickerLayout::items(D::kTree, D::kList, LVS_NOCOLUMNHEADER, {50, 218, 184, 93, 210, 104, 277});
+    dialog.items.insert(dialog.items.end(), picker.begin(), picker.end());
     return dialog;
 }
 } // namespace

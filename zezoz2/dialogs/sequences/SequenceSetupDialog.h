@@ -11,13 +11,14 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "uikit/AbstractSetupDialog.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 #include "zezoz2/dialogs/sequences/SequencePicker.h"
 
 class SequenceGroup;
 
 // Creates or edits one named sequence: its name, its dwell time and its entries, sites and favorites
 // picked from a tree. The entries of the caller's group change as the operator works; name and time on OK.
-class SequenceSetupDialog : public AbstractSetupDialog {
+class SequenceSetupDialog : public AbstractSetupDialog, public PickerLayout {
 public:
     static constexpr uint32_t kTemplateId = 234;
     static constexpr uint32_t kNameLabel = 1702;
@@ -26,12 +27,6 @@ public:
     static constexpr uint32_t kDurationEdit = 1305;
     static constexpr uint32_t kSecondsLabel = 1306;
     static constexpr uint32_t kTree = 1300;
-    static constexpr uint32_t kAddButton = 1001;
-    static constexpr uint32_t kAddAllButton = 1002;
-    static constexpr uint32_t kRemoveButton = 1004;
-    static constexpr uint32_t kRemoveAllButton = 1005;
-    static constexpr uint32_t kUpButton = 1302;
-    static constexpr uint32_t kDownButton = 1303;
     static constexpr uint32_t kList = 1301;
     static constexpr int32_t kNameLength = 16;
     static constexpr int32_t kMinDuration = setupLimit(kSetupSequenceDuration).low;

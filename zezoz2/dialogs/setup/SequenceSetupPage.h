@@ -9,20 +9,15 @@
 #include "platform/ui/ListCtrl.h"
 #include "platform/ui/TreeCtrl.h"
 #include "uikit/AbstractTabPage.h"
+#include "zezoz2/dialogs/PickerLayout.h"
 #include "zezoz2/dialogs/sequences/SequencePicker.h"
 
 // The sequence tab of the settings in editions without named sequences: the one stored sequence of sites
 // and favorites, edited on a copy that is written back when the settings are saved, and its dwell time.
-class SequenceSetupPage : public AbstractTabPage {
+class SequenceSetupPage : public AbstractTabPage, public PickerLayout {
 public:
     static constexpr uint32_t kTemplateId = 205;
     static constexpr uint32_t kTree = 1300;
-    static constexpr uint32_t kAddButton = 1001;
-    static constexpr uint32_t kAddAllButton = 1002;
-    static constexpr uint32_t kRemoveButton = 1004;
-    static constexpr uint32_t kRemoveAllButton = 1005;
-    static constexpr uint32_t kUpButton = 1302;
-    static constexpr uint32_t kDownButton = 1303;
     static constexpr uint32_t kList = 1301;
     static constexpr uint32_t kDurationLabel = 1304;
     static constexpr uint32_t kDurationEdit = 1305;

@@ -11,19 +11,17 @@
 #include "appdata/Group.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/SiteContainer.h"
-#include "lnf/LanguageIdentifier.h"
-#include "oem/OemFactory.h"
 #include "oem/OemIdentifier.h"
-#include "platform/sys/CodePage.h"
 #include "platform/ui/ControlNotify.h"
 #include "platform/ui/Wnd.h"
+#include "lnf/LanguageIdentifier.h"
 #include "fixtures/DialogOperator.h"
+#include "fixtures/EditionFolder.h"
+#include "fixtures/StoredRecords.h"
 #include "support/FileText.h"
-#include "support/TempDir.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/dialogs/favorites/FavoriteGroupSetupDialog.h"
 #include "zezoz2/dialogs/sites/GroupSetupDialog.h"
-#include "zezoz2/ProgramState.h"
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -33,13 +31,6 @@ using Slot = FavoriteGroupSetupDialog::SlotItem;
 class FavoriteEditorsTest : public ::testing::Test {
 protected:
     FavoriteEditorsTest() {
-        const fs::path built(DVR_BIN_DIR);
-        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
-        ProgramState::setProgramFolder(_folder.path());
-        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
-        LanguageIdentifier::getInstance()->setLanguage(1033);
-        OemFactory factory;
-        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
         SiteContainer::getInstance()->open(database(), OemIdentifier::getInstance()->getOem()->usesEncryptedFolder());
         FavoriteContainer::getInstance()->open(database());
         GroupContainer::getInstance(Group::kFavoriteGroup)->open(database());
@@ -48,30 +39,9 @@ protected:
         SiteContainer::getInstance()->close();
         FavoriteContainer::getInstance()->close();
         GroupContainer::getInstance(Group::kFavoriteGroup)->close();
-        OemIdentifier::getInstance()->release();
-        LanguageIdentifier::getInstance()->clear();
     }
 
     std::string database() const { return _folder.file("app.db"); }
-    UniqueID storeSite(const std::string& name, int32_t cameras) {
-        auto site = std::make_unique<Site>();
-        site->setName(name);
-        site->setAddress("10.1.1.1");
-        site->setCameraCount(cameras);
-        for (int32_t camera = 0; camera < cameras; ++camera) {
-            site->setCameraTitle(camera, name + " " + std::to_string(camera + 1));
-        }
-        const UniqueID id = site->getId();
-        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
-        return id;
-    }
-    UniqueID storeFavorite(const std::string& name) {
-        auto favorite = std::make_unique<Favorite>();
-        favorite->setName(name);
-        const UniqueID id = favorite->getId();
-        EXPECT_TRUE(FavoriteContainer::getInstance()->add(favorite));
-        return id;
-    }
     // Runs the editor on the favorite with the step for it.
     intptr_t run(Favorite& favorite, bool adding, const std::function<void(E&, QWidget*)>& step) {
         E dialog(favorite, adding);
@@ -105,7 +75,7 @@ protected:
         return count;
     }
 
-    TempDir _folder;
+    EditionFolder _folder;
     DialogOperator _operator;
 };
 

@@ -20,6 +20,7 @@
 
 #include "fixtures/DialogOperator.h"
 #include "fixtures/ProgramFixture.h"
+#include "support/SqliteShell.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Favorite.h"
@@ -76,17 +77,6 @@ bool near(uint32_t pixel, uint32_t rgb) {
         }
     }
     return true;
-}
-
-std::string sqlite(const std::string& file, const std::string& query) {
-    const std::string command = "sqlite3 -separator '|' '" + file + "' \"" + query + "\"";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[4096];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
-        out += buffer;
-    }
-    return out;
 }
 
 LiveStreamer::Options colours(uint32_t (*colour)(int32_t)) {
@@ -226,14 +216,14 @@ TEST_F(FavoriteJourneyTest, AFavoriteOfTwoRecordersIsComposedStoredConnectedMark
 
         // On disk: the row, its group and its 64 slots.
         const std::string file = dataFile("app.db");
-        const std::string groupId = sqlite(file, "SELECT id FROM favorite_group WHERE name='Floor 1';");
+        const std::string groupId = sqliteShell(file, "SELECT id FROM favorite_group WHERE name='Floor 1';");
         ASSERT_FALSE(groupId.empty());
-        EXPECT_EQ(sqlite(file, "SELECT name, layout, groupId FROM favorites;"), "Lobby|0|" + groupId);
+        EXPECT_EQ(sqliteShell(file, "SELECT name, layout, groupId FROM favorites;"), "Lobby|0|" + groupId);
         std::string query = "SELECT ";
         for (int32_t slot = 1; slot <= 64; ++slot) {
             query += "cam" + std::to_string(slot) + "_id || ':' || cam" + std::to_string(slot) + (slot < 64 ? " || ' ' || " : "");
         }
-        std::string row = sqlite(file, query + " FROM favorites;");
+        std::string row = sqliteShell(file, query + " FROM favorites;");
         std::vector<std::string> cells;
         for (size_t at = 0; (at = row.find_first_not_of(" \n", at)) != std::string::npos;) {
             const size_t end = row.find_first_of(" \n", at);

@@ -14,17 +14,14 @@
 #include "appdata/Favorite.h"
 #include "appdata/FavoriteContainer.h"
 #include "appdata/SiteContainer.h"
-#include "lnf/LanguageIdentifier.h"
-#include "oem/OemFactory.h"
-#include "oem/OemIdentifier.h"
-#include "platform/sys/CodePage.h"
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Window.h"
+#include "lnf/LanguageIdentifier.h"
 #include "fixtures/DialogOperator.h"
-#include "support/TempDir.h"
+#include "fixtures/EditionFolder.h"
+#include "fixtures/StoredRecords.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/dialogs/favorites/FavoriteSetupDialog.h"
-#include "zezoz2/ProgramState.h"
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -34,36 +31,15 @@ using L = FavoriteSetupListCtrl;
 class FavoriteSlotListTest : public ::testing::Test {
 protected:
     FavoriteSlotListTest() {
-        const fs::path built(DVR_BIN_DIR);
-        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
-        ProgramState::setProgramFolder(_folder.path());
-        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
-        LanguageIdentifier::getInstance()->setLanguage(1033);
-        OemFactory factory;
-        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
         SiteContainer::getInstance()->open(database(), false);
         FavoriteContainer::getInstance()->open(database());
     }
     ~FavoriteSlotListTest() override {
         SiteContainer::getInstance()->close();
         FavoriteContainer::getInstance()->close();
-        OemIdentifier::getInstance()->release();
-        LanguageIdentifier::getInstance()->clear();
     }
 
     std::string database() const { return _folder.file("app.db"); }
-    UniqueID storeSite(const std::string& name, int32_t cameras) {
-        auto site = std::make_unique<Site>();
-        site->setName(name);
-        site->setAddress("10.1.1.1");
-        site->setCameraCount(cameras);
-        for (int32_t camera = 0; camera < cameras; ++camera) {
-            site->setCameraTitle(camera, name + " " + std::to_string(camera + 1));
-        }
-        const UniqueID id = site->getId();
-        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
-        return id;
-    }
     intptr_t run(Favorite& favorite, bool adding, const std::function<void(D&, QWidget*)>& step) {
         D dialog(favorite, adding);
         _operator.then([&](QWidget* window) { step(dialog, window); });
@@ -90,7 +66,7 @@ protected:
         return texts;
     }
 
-    TempDir _folder;
+    EditionFolder _folder;
     DialogOperator _operator;
 };
 

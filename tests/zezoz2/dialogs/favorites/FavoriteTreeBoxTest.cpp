@@ -21,6 +21,7 @@
 #include "platform/ui/Window.h"
 #include "support/FileText.h"
 #include "fixtures/EditionFolder.h"
+#include "fixtures/TreeBoxDrive.h"
 #include "support/TempDir.h"
 #include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
 #include "zezoz2/ProgramState.h"
@@ -79,16 +80,7 @@ protected:
 
     FavoriteTreeBox& tree() {
         if (!_tree) {
-            _tree = std::make_unique<FavoriteTreeBox>(_host);
-            const Lnf& theme = *OemIdentifier::getInstance()->getLnf();
-            LnfAttributes attributes;
-            for (int32_t key = 0; key < 6; ++key) {
-                attributes.colors[key] = theme.getColor(234 + key);
-            }
-            _tree->create(0, 0, 380, 580, &_host, FavoriteTreeBox::kControlId, attributes, nullptr, nullptr);
-            _tree->setImageList(theme.getImageList(4));
-            _tree->reload();
-            _tree->listen();
+            _tree = makeThemedTree<FavoriteTreeBox>(_host, 4);
         }
         return *_tree;
     }
@@ -286,17 +278,7 @@ protected:
     void drag(const UniqueID& favorite, HTREEITEM target, bool outside = false) {
         tree().expand(tree().findGroupItem(_floor), TVE_EXPAND);
         tree().expand(tree().findGroupItem(_annex), TVE_EXPAND);
-        const HTREEITEM item = tree().findFavoriteItem(favorite);
-        tree().selectItem(item);
-        tree().beginDrag(tree().getItemRect(item).centerPoint());
-        ASSERT_TRUE(tree().isDraggingInside());
-        const CRect client = tree().getClientRect();
-        const CPoint at = outside  ? CPoint(client.right + 40, 10)
-                          : target ? tree().getItemRect(target).centerPoint()
-                                   : CPoint(10, client.bottom - 5);
-        sendMessage(tree().handle(), WM_MOUSEMOVE, 0, makePointLParam(at.x, at.y));
-        sendMessage(tree().handle(), WM_LBUTTONUP, 0, makePointLParam(at.x, at.y));
-        EXPECT_FALSE(tree().isDraggingInside());
+        dragInside(tree(), tree().findFavoriteItem(favorite), target, outside);
     }
 
     UniqueID _floor = addGroup("Floor");

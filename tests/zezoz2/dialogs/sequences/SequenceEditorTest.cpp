@@ -10,15 +10,13 @@
 #include "appdata/SequenceGroup.h"
 #include "appdata/SequencesContainer.h"
 #include "appdata/SiteContainer.h"
-#include "lnf/LanguageIdentifier.h"
-#include "oem/OemFactory.h"
 #include "oem/OemIdentifier.h"
-#include "platform/sys/CodePage.h"
 #include "platform/ui/ControlNotify.h"
+#include "lnf/LanguageIdentifier.h"
 #include "fixtures/DialogOperator.h"
-#include "support/TempDir.h"
+#include "fixtures/EditionFolder.h"
+#include "fixtures/StoredRecords.h"
 #include "uikit/DialogSupport.h"
-#include "zezoz2/ProgramState.h"
 #include "zezoz2/dialogs/sequences/SequencePicker.h"
 #include "zezoz2/dialogs/sequences/SequenceSetupDialog.h"
 
@@ -29,13 +27,6 @@ using E = SequenceSetupDialog;
 class SequenceEditorTest : public ::testing::Test {
 protected:
     SequenceEditorTest() {
-        const fs::path built(DVR_BIN_DIR);
-        fs::copy(built / "lnf", _folder.file("lnf"), fs::copy_options::recursive);
-        ProgramState::setProgramFolder(_folder.path());
-        LanguageIdentifier::getInstance()->scan(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang"));
-        LanguageIdentifier::getInstance()->setLanguage(1033);
-        OemFactory factory;
-        OemIdentifier::getInstance()->init(factory, platform::sys::utf8ToWide(_folder.file("lnf/zezoz2")));
         SiteContainer::getInstance()->open(database(), OemIdentifier::getInstance()->getOem()->usesEncryptedFolder());
         FavoriteContainer::getInstance()->open(database());
         SequencesContainer::getInstance()->open(database());
@@ -44,26 +35,9 @@ protected:
         SiteContainer::getInstance()->close();
         FavoriteContainer::getInstance()->close();
         SequencesContainer::getInstance()->close();
-        OemIdentifier::getInstance()->release();
-        LanguageIdentifier::getInstance()->clear();
     }
 
     std::string database() const { return _folder.file("app.db"); }
-    UniqueID storeSite(const std::string& name) {
-        auto site = std::make_unique<Site>();
-        site->setName(name);
-        site->setAddress("10.1.1.1");
-        const UniqueID id = site->getId();
-        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
-        return id;
-    }
-    UniqueID storeFavorite(const std::string& name) {
-        auto favorite = std::make_unique<Favorite>();
-        favorite->setName(name);
-        const UniqueID id = favorite->getId();
-        EXPECT_TRUE(FavoriteContainer::getInstance()->add(favorite));
-        return id;
-    }
     intptr_t run(SequenceGroup& group, bool adding, const std::function<void(E&, QWidget*)>& step) {
         E dialog(group, adding);
         _operator.then([&](QWidget* window) { step(dialog, window); });
@@ -87,7 +61,7 @@ protected:
         return index == 0 ? item : dialog.tree().getNextSiblingItem(item);
     }
 
-    TempDir _folder;
+    EditionFolder _folder;
     DialogOperator _operator;
 };
 

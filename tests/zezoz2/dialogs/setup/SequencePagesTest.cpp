@@ -24,6 +24,7 @@
 #include "fixtures/PageHost.h"
 #include "support/FileText.h"
 #include "fixtures/EditionFolder.h"
+#include "fixtures/StoredRecords.h"
 #include "support/TempDir.h"
 #include "uikit/DialogSupport.h"
 #include "zezoz2/ProgramState.h"
@@ -62,21 +63,6 @@ protected:
     }
 
     std::string database() const { return _folder.file("app.db"); }
-    UniqueID storeSite(const std::string& name) {
-        auto site = std::make_unique<Site>();
-        site->setName(name);
-        site->setAddress("10.1.1.1");
-        const UniqueID id = site->getId();
-        EXPECT_TRUE(SiteContainer::getInstance()->add(site));
-        return id;
-    }
-    UniqueID storeFavorite(const std::string& name) {
-        auto favorite = std::make_unique<Favorite>();
-        favorite->setName(name);
-        const UniqueID id = favorite->getId();
-        EXPECT_TRUE(FavoriteContainer::getInstance()->add(favorite));
-        return id;
-    }
     std::vector<Sequence> storedItems() {
         std::vector<Sequence> items;
         SequenceContainer::getInstance()->getAll(items);

@@ -17,6 +17,7 @@
 
 #include "fixtures/DialogOperator.h"
 #include "fixtures/ProgramFixture.h"
+#include "support/SqliteShell.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Database.h"
@@ -61,17 +62,6 @@ bool near(uint32_t pixel, uint32_t rgb) {
         }
     }
     return true;
-}
-
-std::string sqlite(const std::string& file, const std::string& query) {
-    const std::string command = "sqlite3 -separator '|' '" + file + "' \"" + query + "\"";
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    std::string out;
-    char buffer[512];
-    while (pipe && fgets(buffer, sizeof buffer, pipe.get())) {
-        out += buffer;
-    }
-    return out;
 }
 
 // The stand-in for the main window behind a drop target: the site-camera items dropped on it.
@@ -185,8 +175,8 @@ TEST_F(SiteJourneyTest, ASiteMadeInTheEditorIsFoundInItsGroupConnectedFromTheMen
         ASSERT_TRUE(_operator.done());
 
         // Both rows are on disk, the password enciphered.
-        const std::string groups = sqlite(dataFile("app.db"), "SELECT id, name FROM site_group;");
-        const std::string sites = sqlite(dataFile("app.db"), "SELECT name, address, live_port, user, password, groupId FROM sites;");
+        const std::string groups = sqliteShell(dataFile("app.db"), "SELECT id, name FROM site_group;");
+        const std::string sites = sqliteShell(dataFile("app.db"), "SELECT name, address, live_port, user, password, groupId FROM sites;");
         const std::string groupId = groups.substr(0, groups.find('|'));
         EXPECT_EQ(groups, groupId + "|Floor 1\n");
         EXPECT_EQ(sites.find("Front|127.0.0.1|" + port.toStdString() + "|"), 0u) << sites;
@@ -344,8 +334,8 @@ TEST_F(SiteJourneyTest, TheCommandsFollowTheLimitTheSelectionAndFailedWrites) {
         ASSERT_TRUE(_operator.done());
         EXPECT_EQ(count(), 3000u);
         EXPECT_FALSE(tree().findGroupItem(floor));
-        EXPECT_EQ(sqlite(dataFile("app.db"), "SELECT count(*) FROM site_group;"), "0\n");
-        EXPECT_EQ(sqlite(dataFile("app.db"), "SELECT count(*) FROM sites WHERE groupId='" + floorText + "';"), "0\n");
+        EXPECT_EQ(sqliteShell(dataFile("app.db"), "SELECT count(*) FROM site_group;"), "0\n");
+        EXPECT_EQ(sqliteShell(dataFile("app.db"), "SELECT count(*) FROM sites WHERE groupId='" + floorText + "';"), "0\n");
         ASSERT_TRUE(tree().findSiteItem(annexId));
         EXPECT_EQ(tree().getParentItem(tree().findSiteItem(annexId)), 0u);
         shown("SiteCommandsUngrouped");
