@@ -29,10 +29,11 @@ struct PopupMenuItem {
 
 // The context and choice menu drawn from theme colours and fonts. trackPopup shows it, runs its own
 // message loop while it is shown and answers the position of the chosen item, or -1. More than ten items
-// may scroll, ten at a time, with bands that scroll while the mouse rests on them. A disabled item keeps
-// the menu open; an item that cannot be chosen (the one in force) closes it without a choice, as Escape does. Colours 0 to 2 item face
-// (normal, highlighted, disabled), 3 to 5 item border, 6 to 8 item text and the bands (idle or at the end,
-// active); fonts 9 item, 10 emphasis and the bands' glyphs.
+// may scroll, ten at a time, with bands that scroll while the mouse rests on them. A press on a disabled
+// item keeps the menu open; one on an item that cannot be chosen (the one in force) closes it without a
+// choice, as Escape does. Colours 0 to 2 item face (normal, highlighted, disabled), 3 to 5 item border,
+// 6 to 8 item text and the bands (idle or at the end, active); fonts 9 item, 10 emphasis and the bands'
+// glyphs.
 class PopupMenu : public CWnd {
 public:
     static constexpr int32_t kVisibleItems = 10;
