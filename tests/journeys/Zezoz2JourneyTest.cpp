@@ -357,10 +357,11 @@ TEST(Zezoz2JourneyTest, PlaysTheNamedRecorderFromItsLatestRecordingAndFromAClick
         return qRed(pixel) > 180 && qGreen(pixel) > 100 && qGreen(pixel) < 190 && qBlue(pixel) < 100;
     }, daySelected);
     EXPECT_TRUE(daySelected);
-    // The day's table comes with its slices; until then a click in it finds no recording.
+    // The day's table comes with its slices; until then a click in it finds no recording. The table begins
+    // at x 248 and its 768 pixels hold the day: 32 an hour.
     bool clicked = false;
     for (int attempt = 0; attempt < 20 && !clicked; ++attempt) {
-        display.click(window->topLeft() + QPoint(528, 351));
+        display.click(window->topLeft() + QPoint(248 + 14 * 32, 351));
         bool shown = false;
         display.grabUntil(*window, [&](const QImage& p) { return near(p.pixel(tile(0)), colours[0]); }, shown,
                           std::chrono::milliseconds(500));

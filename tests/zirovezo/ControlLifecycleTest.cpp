@@ -159,10 +159,9 @@ TEST_F(ControlLifecycle, ProcessServicesLiveUntilTheLastControlGoes) {
     EXPECT_EQ(alcGetCurrentContext(), nullptr);
 }
 
-// The full build runs the live client (its dispatcher and 34 media threads), the remote playback client (its
-// dispatcher and 33 media threads) and the setup client's dispatcher from Init to Cleanup; the second build
-// none of them. Both run the local playback client (33 media threads and its player). Without sessions both
-// rates are 0.
+// The full build runs the live client's, the remote playback client's and the setup client's dispatchers
+// from Init to Cleanup; the second build none of them. The clients' media threads start with their queues'
+// first records, so no session starts none. Without sessions both rates are 0.
 TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
     ASSERT_EQ(regsvr(DVR_TEST_ZIROVEZO2), 0);
     std::map<std::wstring, int32_t> added;
@@ -184,7 +183,7 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
         for (int i = 0; i < 100 && threadCount() > before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         EXPECT_LE(threadCount(), before) << "a client thread outlives Cleanup";
     }
-    EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 1 + 34 + 1 + 33 + 1);
+    EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 3);
     EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 33 + 1 + 5);
 }
 

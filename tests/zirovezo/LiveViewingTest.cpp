@@ -16,6 +16,7 @@
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -359,9 +360,9 @@ protected:
     uint16_t loseSite();
     enum class Closed { WhileTheNextAttemptWaits, AsAnAttemptEndsUnheard, AsTheLossIsTold };
     void closeLostSite(Closed when);
-    // Pumps the window thread until the live client has ended an attempt whose end the window has not
-    // handled yet.
-    bool pumpUntilAnAttemptEndsUnheard(DebugCapture& capture);
+    // Ends an attempt whose end the window has not handled yet: the site's port answers again by a socket
+    // of the test's, and the attempt that reaches it is dropped while the window runs no message.
+    bool pumpUntilAnAttemptEndsUnheard(DebugCapture& capture, uint16_t port);
 
     // The connection attempts that ended, as the live client notes them, from the write at first on.
     static size_t attemptsIn(const std::vector<std::string>& writes, size_t first = 0) {
@@ -700,9 +701,9 @@ void LiveViewing::closeLostSite(Closed when) {
             }
         };
     }
-    loseSite();
+    const uint16_t port = loseSite();
     if (when == Closed::AsAnAttemptEndsUnheard) {
-        ASSERT_TRUE(pumpUntilAnAttemptEndsUnheard(capture));
+        ASSERT_TRUE(pumpUntilAnAttemptEndsUnheard(capture, port));
     } else if (when == Closed::WhileTheNextAttemptWaits) {
         const size_t writes = capture.writes().size();
         ASSERT_TRUE(pumpUntil([&] { return attemptsIn(capture.writes(), writes) >= 1; }));
@@ -724,20 +725,31 @@ void LiveViewing::closeLostSite(Closed when) {
     EXPECT_EQ(firedOf(kLiveDisconnected).size(), 2u);
 }
 
-bool LiveViewing::pumpUntilAnAttemptEndsUnheard(DebugCapture& capture) {
-    const uint32_t start = platform::sys::getTickCount();
-    while (platform::sys::ticksSince(start, platform::sys::getTickCount()) < 20000) {
+bool LiveViewing::pumpUntilAnAttemptEndsUnheard(DebugCapture& capture, uint16_t port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int yes = 1;
+    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    bool ended = false;
+    if (::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::listen(listener, 4) == 0 && pumpUntil([&] {
+            pollfd waiting{listener, POLLIN, 0};
+            return ::poll(&waiting, 1, 0) > 0;
+        })) {
+        // From here on the window runs no message: the attempt's end waits in its queue.
         const size_t before = attemptsIn(capture.writes());
-        platform::ui::pumpMessages();
-        if (attemptsIn(capture.writes()) != before) continue;  // it ended within the pump: heard already
-        // Without pumping: an attempt that ends now waits in the window's queue.
-        const uint32_t spun = platform::sys::getTickCount();
-        while (platform::sys::ticksSince(spun, platform::sys::getTickCount()) < 50) {
-            if (attemptsIn(capture.writes()) != before) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::close(::accept(listener, nullptr, nullptr));
+        const uint32_t start = platform::sys::getTickCount();
+        while (!(ended = attemptsIn(capture.writes()) != before) &&
+               platform::sys::ticksSince(start, platform::sys::getTickCount()) < 20000) {
+            std::this_thread::yield();
         }
     }
-    return false;
+    ::close(listener);
+    return ended;
 }
 
 TEST_F(LiveViewing, AClosedSiteIsNotAskedAgain) {

@@ -329,3 +329,17 @@ bool fileExists(const std::string& path) {
     struct stat info;
     return ::stat(path.c_str(), &info) == 0;
 }
+
+std::vector<uint8_t> parameterSets(const VideoAccessUnit& unit) {
+    std::vector<NalUnit> nals;
+    splitNalUnits(unit.bytes.data(), static_cast<uint32_t>(unit.bytes.size()),
+                  static_cast<uint32_t>(unit.bytes.size()), nals);
+    std::vector<uint8_t> sets;
+    for (const NalUnit& nal : nals) {
+        if ((nal.data[0] & 0x1F) == 7 || (nal.data[0] & 0x1F) == 8) {
+            sets.insert(sets.end(), {0, 0, 0, 1});
+            sets.insert(sets.end(), nal.data, nal.data + nal.size);
+        }
+    }
+    return sets;
+}

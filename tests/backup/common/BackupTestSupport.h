@@ -11,6 +11,8 @@
 #include "backup/IBackupListener.h"
 #include "basekit/DateTime.h"
 #include "codec/MediaFrame.h"
+
+struct VideoAccessUnit;
 #include "support/recorder/TestStreams.h"
 
 // What a backup reported, in order.
@@ -106,5 +108,8 @@ std::string subRipCues(const std::string& path);
 std::vector<std::pair<int64_t, std::string>> packetMd5s(const std::string& path, const char* stream);
 std::string md5Text(const uint8_t* data, size_t length);
 std::vector<uint8_t> readBytes(const std::string& path);
+// The sequence and picture sets of a key frame, each after a 4-byte start code, as the AVI backup agent
+// gives them for the video format.
+std::vector<uint8_t> parameterSets(const VideoAccessUnit& unit);
 std::string readText(const std::string& path);
 bool fileExists(const std::string& path);

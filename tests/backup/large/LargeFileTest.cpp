@@ -43,7 +43,7 @@ TEST(LargeFile, AviOverFourGiBGoesOnInAvix) {
     std::unique_ptr<OpenDmlAviWriter> avi =
         OpenDmlAviWriter::open(path, OpenDmlAviWriter::kNoAspect, OpenDmlAviWriter::kNoAspect);
     ASSERT_NE(avi, nullptr);
-    avi->addVideoStream(64, 48, 60.0, "h264");
+    avi->addVideoStream(64, 48, 60.0, "h264", parameterSets(units[0]));
     avi->addAudioStream(1, 8000, 8, 64000, 7);
     avi->begin();
     // 20 pictures a second on the 60 frames-per-second grid, below the stream's own 25: two empty slots

@@ -5,27 +5,11 @@
 #include "BackupTestSupport.h"
 #include "RiffReader.h"
 #include "backup/OpenDmlAviWriter.h"
-#include "codec/NalUnits.h"
 #include "support/TempDir.h"
 #include "support/recorder/TestStreams.h"
 
 namespace {
 const std::vector<uint8_t> kAudio = {0xFF, 0x7F, 0x80}; // odd: one pad byte follows
-
-// The sequence and picture sets of a key frame, as the backup agent gives them for the video format.
-std::vector<uint8_t> parameterSets(const VideoAccessUnit& unit) {
-    std::vector<NalUnit> nals;
-    splitNalUnits(unit.bytes.data(), static_cast<uint32_t>(unit.bytes.size()),
-                  static_cast<uint32_t>(unit.bytes.size()), nals);
-    std::vector<uint8_t> sets;
-    for (const NalUnit& nal : nals) {
-        if ((nal.data[0] & 0x1F) == 7 || (nal.data[0] & 0x1F) == 8) {
-            sets.insert(sets.end(), {0, 0, 0, 1});
-            sets.insert(sets.end(), nal.data, nal.data + nal.size);
-        }
-    }
-    return sets;
-}
 
 // Writes the test stream's frames, each followed by an empty video chunk and, from frame audioFrom on,
 // an audio chunk.
