@@ -30,9 +30,27 @@ void removeIfPresent(const std::string& path) {
 }
 } // namespace
 
+BackupAgent::Call::Call(BackupAgent& agent) : _agent(agent) {
+    std::lock_guard<std::mutex> guard(_agent._callsMutex);
+    ++_agent._calls;
+}
+
+BackupAgent::Call::~Call() {
+    std::lock_guard<std::mutex> guard(_agent._callsMutex);
+    if (--_agent._calls == 0) {
+        _agent._callsDone.notify_all();
+    }
+}
+
+BackupAgent::~BackupAgent() {
+    std::unique_lock<std::mutex> guard(_callsMutex);
+    _callsDone.wait(guard, [this] { return _calls == 0; });
+}
+
 bool BackupAgent::start(const std::string& targetPath, const Interval& interval, IBackupListener* listener,
                         PlaybackClient* client, const BitMask32& channels, bool preview, bool passwordGiven,
                         const std::string& password) {
+    const Call call(*this);
     MutexLock guard(_mutex);
     if (_state != Idle) {
         debugPrintln("BackupAgent::start: a backup is still running");
@@ -81,6 +99,7 @@ bool BackupAgent::start(const std::string& targetPath, const Interval& interval,
 }
 
 void BackupAgent::cancel() {
+    const Call call(*this);
     {
         MutexLock guard(_mutex);
         switch (_state) {
@@ -98,6 +117,7 @@ void BackupAgent::cancel() {
 }
 
 void BackupAgent::selectSection(uint32_t section) {
+    const Call call(*this);
     MutexLock guard(_mutex);
     if (_state != AwaitingSections) {
         return;
@@ -111,6 +131,7 @@ void BackupAgent::selectSection(uint32_t section) {
 }
 
 void BackupAgent::sessionLost() {
+    const Call call(*this);
     MutexLock guard(_mutex);
     if (_state != Idle) {
         fail(NetworkDisconnected);
@@ -119,6 +140,7 @@ void BackupAgent::sessionLost() {
 
 void BackupAgent::playbackSectionList(int32_t handle, const BitMask32& channels, const Interval& interval,
                                       const SectionIds& sections) {
+    const Call call(*this);
     MutexLock guard(_mutex);
     if (_state != AwaitingSections) {
         return;
@@ -134,6 +156,7 @@ void BackupAgent::playbackSectionList(int32_t handle, const BitMask32& channels,
 }
 
 void BackupAgent::playbackAudioFrame(int32_t, const MediaFrame& frame) {
+    const Call call(*this);
     {
         MutexLock guard(_mutex);
         if (_state == Idle) {
@@ -145,6 +168,7 @@ void BackupAgent::playbackAudioFrame(int32_t, const MediaFrame& frame) {
 }
 
 void BackupAgent::playbackVideoFrame(int32_t, bool flag, int32_t, const MediaFrame& frame) {
+    const Call call(*this);
     {
         MutexLock guard(_mutex);
         if (_state == Idle || !flag) {
@@ -162,6 +186,7 @@ void BackupAgent::playbackVideoFrame(int32_t, bool flag, int32_t, const MediaFra
 }
 
 void BackupAgent::playbackTextIn(int32_t, const TextInFrame& frame) {
+    const Call call(*this);
     {
         MutexLock guard(_mutex);
         if (_state == Idle) {
@@ -175,6 +200,7 @@ void BackupAgent::playbackTextIn(int32_t, const TextInFrame& frame) {
 }
 
 void BackupAgent::playbackData(int32_t, bool flag, int32_t, const MediaFrame& frame) {
+    const Call call(*this);
     {
         MutexLock guard(_mutex);
         if (_state == Idle || !flag) {
@@ -188,6 +214,7 @@ void BackupAgent::playbackData(int32_t, bool flag, int32_t, const MediaFrame& fr
 }
 
 void BackupAgent::playbackStopped(int32_t, uint32_t reason) {
+    const Call call(*this);
     {
         MutexLock guard(_mutex);
         debugPrintln("BackupAgent::playbackStopped(reason = %d)", static_cast<int32_t>(reason));

@@ -2,8 +2,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,9 @@ class PlaybackClient;
 //
 // The host's calls (user-interface thread) and the client's calls (its network and dispatcher threads)
 // meet under one mutex; stop requests go to the client on a thread of their own, which the agent does
-// not wait for (its destructor does).
+// not wait for (its destructor does). A host may let the agent go as soon as it has heard the end of its
+// backup, while the call that told it is still returning; a running backup's client must have stopped
+// its threads first.
 class BackupAgent : public IPlaybackListener {
 public:
     enum State : int32_t {
@@ -49,8 +53,8 @@ public:
     BackupAgent() = default;
     BackupAgent(const BackupAgent&) = delete;
     BackupAgent& operator=(const BackupAgent&) = delete;
-    // Waits for the stop requests under way.
-    ~BackupAgent() override = default;
+    // Waits for the calls still inside the agent, then for the stop requests under way.
+    ~BackupAgent() override;
 
     // Starts a backup of the interval's cameras into the target; false when the target could not be
     // prepared (reported as reason 4) or another backup is still running (nothing reported).
@@ -114,6 +118,18 @@ protected:
     void deleteOutput();
 
 private:
+    // A call of the host or the client, counted while it runs inside the agent.
+    class Call {
+    public:
+        explicit Call(BackupAgent& agent);
+        Call(const Call&) = delete;
+        Call& operator=(const Call&) = delete;
+        ~Call();
+
+    private:
+        BackupAgent& _agent;
+    };
+
     // Hands the frame to the writer and acts on its result.
     void writeFrame(const MediaFrame& frame);
     void requestPlayback(uint32_t playType, uint32_t argument, uint32_t streams);
@@ -145,4 +161,7 @@ private:
     std::array<uint32_t, 5> _resumePosition{};
     bool _stopPending = false;
     std::vector<std::future<void>> _stopRequests;
+    std::mutex _callsMutex;
+    std::condition_variable _callsDone;
+    int32_t _calls = 0; // guarded by _callsMutex
 };

@@ -46,7 +46,7 @@ function(dvr_test_suite name)
   endif()
   # The sanitizers' defaults and suppressions are built into each test program of a sanitizer build.
   if(DVR_SANITIZE OR DVR_TSAN)
-    list(APPEND sources ${CMAKE_SOURCE_DIR}/tests/SanitizerDefaults.cpp)
+    list(APPEND sources ${DVR_SANITIZER_SOURCES})
   endif()
   add_executable(${name} ${sources})
   if(ARG_QT_MAIN)

@@ -201,7 +201,6 @@ void QuvelCallback2Dlg::initialize() {
     if (const Bitmap* icon = theme().getImage(1)) {
         _tray->add(*icon, edition().productName());
     }
-    _channel = std::make_unique<WindowChannel>(kClassName, handle());
     _initialized = true;
     setWindowText(programTitle(kTitleRole));
     place();
@@ -210,6 +209,8 @@ void QuvelCallback2Dlg::initialize() {
     _server.open(_port);
     _server.start();
     _receiving = true;
+    // Published once the port is open: whoever finds the program by its channel can send it events.
+    _channel = std::make_unique<WindowChannel>(kClassName, handle());
 
     switch (_commandLineInfo.windowMode) {
     case CommandLineInfo::kWindowMax: _shown = true; showWindowState(SW_SHOWMAXIMIZED); break;

@@ -1,11 +1,21 @@
 // The sanitizers' defaults for every test program and program of a sanitizer build (linked only there). Built
 // into the program, they hold whichever environment ctest gives a test, and in the programs a test starts.
 
-// A test may ask for more memory than there is, to see the failure handled. The browser engine (Qt WebEngine,
-// not instrumented) frees some of its own objects with a sized delete of a base class: its mismatches are
-// the engine's, and the check cannot be limited to one library.
+#include <cstdlib>
+
+namespace {
+// Our programs draw without OpenGL, and the browser engine then draws in software. Mesa's software driver,
+// which Qt's X11 platform loads otherwise, keeps a block of its own and is unloaded before the leak check, so
+// that no suppression can name it: a sanitizer run loads no GL. Set as the program loads, before any thread.
+struct NoGl {
+    NoGl() { setenv("QT_XCB_GL_INTEGRATION", "none", 0); }
+} noGl;
+} // namespace
+
+// A test may ask for more memory than there is, to see the failure handled. (The browser engine's own sized
+// deletes are left out of their check in SanitizerEngineDeletes.cpp.)
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1:new_delete_type_mismatch=0";
+    return "allocator_may_return_null=1";
 }
 
 // A report makes the program end with a failure.
@@ -41,6 +51,8 @@ extern "C" const char* __tsan_default_suppressions() {
            // threads, so a race with a frame of the engine in either stack is the engine's own.
            "called_from_lib:libQt6WebEngineCore.so.6\n"
            "race:libQt6WebEngineCore.so.6\n"
+           // Its threads that end on their own are never joined.
+           "thread:libQt6WebEngineCore.so.6\n"
            // The system libraries its threads use: the event library of its message pumps, the device
            // monitor and the font configuration.
            "called_from_lib:libevent-2.1.so.7\n"

@@ -48,7 +48,7 @@ bool Zezoz2App::initInstance(int argc, char** argv) {
     static int qtArgc = 1;
     if (!QCoreApplication::instance()) {
         // Before the application object starts any thread (Qt's default platform otherwise).
-        platform::browser::BrowserEngine::setFlags("");
+        platform::browser::BrowserEngine::prepareEnvironment("");
         qtArgc = argc > 0 ? 1 : 0;
         // The embedded browser draws with contexts shared among its windows.
         QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);

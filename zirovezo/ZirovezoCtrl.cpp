@@ -365,7 +365,10 @@ void ZirovezoCtrl::cleanup() {
     stopVoiceCapture();
     stopLiveClient();
     _reconnection.clear();
-    // An agent's stop requests still under way use the playback client.
+    // The playback clients' threads call the backup agents, and an agent's stop requests still under way
+    // use its client: the clients' threads end first, then the agents go, then the clients.
+    if (_remotePlaybackClient) _remotePlaybackClient->halt();
+    if (_localPlaybackClient) _localPlaybackClient->halt();
     _backupAgent = nullptr;
     _waitingBackup.reset();
     _jumpingBack = false;

@@ -93,12 +93,13 @@ std::string BrowserEngine::platformName(const std::string& variable, const std::
     return name.empty() ? fallback : name;
 }
 
-void BrowserEngine::setFlags(const std::string& fallbackPlatform) {
+void BrowserEngine::prepareEnvironment(const std::string& fallbackPlatform) {
     const char* given = std::getenv("QTWEBENGINE_CHROMIUM_FLAGS");
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     const std::string flags = chromiumFlags(given ? given : "", geteuid() == 0, hasGpuDevice(),
                                             platformName(platform ? platform : "", fallbackPlatform));
     setenv("QTWEBENGINE_CHROMIUM_FLAGS", flags.c_str(), 1);
+    setenv("force_s3tc_enable", "true", 1);
 }
 
 bool BrowserEngine::start() {

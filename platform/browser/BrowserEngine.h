@@ -25,9 +25,11 @@ public:
     // options and fall-backs cut off), the fall-back when it gives none.
     static std::string platformName(const std::string& variable, const std::string& fallback);
     // Puts the flags into the environment, where the engine reads them when it starts, for the platform of
-    // QT_QPA_PLATFORM (the fall-back without it). Called at the program's start, before its application
-    // object and any thread: nothing guards the environment from a reader on another thread.
-    static void setFlags(const std::string& fallbackPlatform);
+    // QT_QPA_PLATFORM (the fall-back without it), and the variable the engine sets itself as it starts
+    // (force_s3tc_enable), whose later write then replaces a value in place instead of growing the
+    // environment. Called at the program's start, before its application object and any thread: nothing
+    // guards the environment from a reader on another thread.
+    static void prepareEnvironment(const std::string& fallbackPlatform);
     // False when the engine's helper program is missing or there is no application object. The engine
     // itself starts with the first browser. Starting again does nothing.
     static bool start();

@@ -43,29 +43,37 @@ void PlaybackClient::start(platform::ui::HWND window, IPlaybackListener* listene
     open(kQueueCapacity);
 }
 
+void PlaybackClient::haltMediaDispatchers() {
+    std::vector<MediaDispatcher*> dispatchers;
+    for (int32_t ch = 0; ch < kChannelCount; ++ch) {
+        dispatchers.push_back(_videoDispatchers[ch].get());
+        dispatchers.push_back(_audioDispatchers[ch].get());
+    }
+    dispatchers.push_back(_miscDispatcher.get());
+    std::erase(dispatchers, nullptr);
+    for (MediaDispatcher* dispatcher : dispatchers) {
+        dispatcher->stop();
+    }
+    for (MediaDispatcher* dispatcher : dispatchers) {
+        dispatcher->join();
+    }
+}
+
 void PlaybackClient::stopMediaDispatchers() {
-    std::vector<std::unique_ptr<MediaDispatcher>*> dispatchers;
+    haltMediaDispatchers();
     for (int32_t ch = 0; ch < kChannelCount; ++ch) {
-        dispatchers.push_back(&_videoDispatchers[ch]);
-        dispatchers.push_back(&_audioDispatchers[ch]);
-    }
-    dispatchers.push_back(&_miscDispatcher);
-    for (std::unique_ptr<MediaDispatcher>* dispatcher : dispatchers) {
-        if (*dispatcher) {
-            (*dispatcher)->stop();
-        }
-    }
-    for (std::unique_ptr<MediaDispatcher>* dispatcher : dispatchers) {
-        if (*dispatcher) {
-            (*dispatcher)->join();
-            dispatcher->reset();
-        }
-    }
-    for (int32_t ch = 0; ch < kChannelCount; ++ch) {
+        _videoDispatchers[ch].reset();
+        _audioDispatchers[ch].reset();
         _videoQueues[ch].reset();
         _audioQueues[ch].reset();
     }
+    _miscDispatcher.reset();
     _miscQueue.reset();
+}
+
+void PlaybackClient::halt() {
+    close();
+    haltMediaDispatchers();
 }
 
 void PlaybackClient::setListener(IPlaybackListener* listener) {

@@ -124,6 +124,9 @@ public:
     void start(platform::ui::HWND window, IPlaybackListener* listener);
     // The listener of the client and its dispatchers; leaves backup mode.
     void setListener(IPlaybackListener* listener);
+    // Ends every thread that calls the listener: the transport's, then the dispatchers' (their queues stay,
+    // closed). The client still takes stop requests. Called before a listener goes away.
+    void halt();
     // In backup mode every frame goes through the misc queue, in order, to the listener.
     void setBackupMode(bool backupMode) { _backupMode = backupMode; }
     bool backupMode() const { return _backupMode; }
@@ -168,10 +171,14 @@ protected:
     void storageChangeDone(int32_t handle);
     void queueTextIn(int32_t handle, const TextInFrame& frame);
 
-    // Stops, joins and deletes the dispatchers and their queues; a put still waiting returns. Idempotent.
+    // Stops and joins the dispatchers, then deletes them and their queues; a put still waiting returns.
+    // Idempotent.
     void stopMediaDispatchers();
 
 private:
+    // Stops and joins the dispatchers; they and their queues stay.
+    void haltMediaDispatchers();
+
     // A media record decided under the machine's mutex and queued after it.
     struct FrameDelivery {
         BlockingQueue* queue = nullptr;

@@ -21,6 +21,11 @@ struct FakeNetwork {
     int pendingChanges = 0;
     bool changesAvailable = true;
 
+    // While a monitor runs: its probes read the answer on their own threads.
+    void setFallback(bool answer) {
+        std::lock_guard<std::mutex> guard(mutex);
+        fallback = answer;
+    }
     void change() {
         std::lock_guard<std::mutex> guard(mutex);
         ++pendingChanges;

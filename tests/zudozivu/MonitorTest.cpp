@@ -97,7 +97,7 @@ TEST_F(MonitorTest, WithoutAddressNoticesOnlyTheStartIsReported) {
 TEST_F(MonitorTest, AStartStopsTheRunningMonitorFirst) {
     network.fallback = false;
     const auto first = monitor.StartMonitor(recorder.handle());
-    network.fallback = true;
+    network.setFallback(true);
     const auto second = monitor.StartMonitor(recorder.handle());
     EXPECT_TRUE(first->isSet());
     EXPECT_FALSE(second->isSet());

@@ -6,6 +6,8 @@
 
 #include <fstream>
 #include <functional>
+#include <latch>
+#include <memory>
 #include <sys/stat.h>
 #include <thread>
 
@@ -100,6 +102,8 @@ struct RowBackup {
         client.sessionOpened(1007);
         client.storageKnown();
     }
+    // The client's dispatcher may still deliver to the agent, which goes first.
+    ~RowBackup() { client.halt(); }
     bool start() {
         return agent.start(target, kInterval, &listener, &client, BitMask32(1), false, false, "");
     }
@@ -132,6 +136,8 @@ protected:
         client.storageKnown();
         target = folder.file("backup.avi");
     }
+    // The client's dispatcher may still deliver to the agent, which goes first.
+    void TearDown() override { client.halt(); }
 
     bool start() {
         return agent.start(target, kInterval, &listener, &client, BitMask32(0x5), true, false, "");
@@ -391,6 +397,41 @@ TEST_F(BackupAgentStates, TextInThatDoesNotFitStopsAsTargetFull) {
     agent.playbackTextIn(1007, TextInFrame());
     EXPECT_EQ(agent.state(), BackupAgent::TargetFull);
     EXPECT_TRUE(lastSent(client, "pause 0"));
+}
+
+// Holds the call that tells a failure until the agent is going away.
+class GatedEndListener : public RecordingBackupListener {
+public:
+    void backupFailed(int32_t reason) override {
+        RecordingBackupListener::backupFailed(reason);
+        told.count_down();
+        goingAway.wait();
+    }
+    std::latch told{1};
+    std::latch goingAway{1};
+};
+
+class LetGoAgent : public ScriptedAgent {
+public:
+    explicit LetGoAgent(std::latch& goingAway) : _goingAway(goingAway) {}
+    ~LetGoAgent() override { _goingAway.count_down(); }
+
+private:
+    std::latch& _goingAway;
+};
+
+// The host lets the agent go as soon as it hears the end, while the dispatcher's call that told it has yet
+// to return.
+TEST_F(BackupAgentStates, AnAgentLetGoAtItsEndOutlivesTheCallThatToldIt) {
+    GatedEndListener gated;
+    auto letGo = std::make_unique<LetGoAgent>(gated.goingAway);
+    ASSERT_TRUE(letGo->start(target, kInterval, &gated, &client, BitMask32(0x5), true, false, ""));
+    letGo->playbackSectionList(1007, BitMask32(0x5), kInterval, {7});
+    client.stopped(5); // no step to the section: no data
+    gated.told.wait();
+    letGo.reset();
+    EXPECT_EQ(gated.calls(), (std::vector<std::string>{"started", "failed 1"}));
+    EXPECT_EQ(client.listener(), &control);
 }
 
 TEST(BackupTarget, CompanionAndSplitNamesMatchTheExtensionWithoutRegardToCase) {

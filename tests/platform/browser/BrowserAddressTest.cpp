@@ -71,9 +71,10 @@ TEST(BrowserEngineTest, ThePlatformIsTheFirstNameOfTheVariable) {
     }
 }
 
-TEST(BrowserEngineTest, TheFlagsAreInTheEnvironmentBeforeTheEngineStarts) {
+TEST(BrowserEngineTest, TheEnvironmentIsSetBeforeTheEngineStarts) {
     const QByteArray flags = qgetenv("QTWEBENGINE_CHROMIUM_FLAGS");
     EXPECT_TRUE(flags.contains("--disable-gpu")) << flags.toStdString() << " (the offscreen platform)";
+    EXPECT_EQ("true", qgetenv("force_s3tc_enable")) << "the variable the engine writes as it starts";
     EXPECT_TRUE(BrowserEngine::start());
     EXPECT_EQ(flags, qgetenv("QTWEBENGINE_CHROMIUM_FLAGS")) << "starting leaves the environment alone";
 }

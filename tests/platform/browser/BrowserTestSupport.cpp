@@ -17,10 +17,10 @@ extern char** environ;
 #include "platform/ui/Styles.h"
 
 namespace {
-// The engine's flags are set as the program loads, before main makes the application object (offscreen
+// The engine's environment is set as the program loads, before main makes the application object (offscreen
 // unless told otherwise) and anything starts a thread.
 struct FlagsAtStart {
-    FlagsAtStart() { platform::browser::BrowserEngine::setFlags("offscreen"); }
+    FlagsAtStart() { platform::browser::BrowserEngine::prepareEnvironment("offscreen"); }
 } flagsAtStart;
 } // namespace
 
