@@ -344,8 +344,7 @@ void BackupAgent::fail(int32_t reason) {
         if (implHasOutput()) {
             // What was written stays, closed so that it plays, unless closing fails.
             if (closeOutput()) {
-                _listener->backupFailed(reason);
-                _state = Idle;
+                end(reason);
                 return;
             }
             reason = WriteFailure;
@@ -354,8 +353,8 @@ void BackupAgent::fail(int32_t reason) {
     default:
         break;
     }
-    _listener->backupFailed(reason);
     discardOutput(reason);
+    end(reason);
 }
 
 void BackupAgent::finish() {
@@ -366,12 +365,20 @@ void BackupAgent::finish() {
     }
     giveListenerBack();
     if (closeOutput()) {
-        _listener->backupSucceeded();
-        _state = Idle;
+        end(kSucceeded);
         return;
     }
-    _listener->backupFailed(WriteFailure);
     discardOutput(WriteFailure);
+    end(WriteFailure);
+}
+
+void BackupAgent::end(int32_t reason) {
+    _state = Idle;
+    if (reason == kSucceeded) {
+        _listener->backupSucceeded();
+    } else {
+        _listener->backupFailed(reason);
+    }
 }
 
 bool BackupAgent::closeOutput() {
@@ -394,5 +401,4 @@ void BackupAgent::discardOutput(int32_t reason) {
         debugPrintln("BackupAgent: closing %s after a failure failed", _outputPath.c_str());
     }
     deleteOutput();
-    _state = Idle;
 }

@@ -138,6 +138,10 @@ private:
     void giveListenerBack();
     void fail(int32_t reason);
     void finish();
+    // Idle, then the host is told the end (kSucceeded or a failure reason). The writer is done by then:
+    // the host may let the agent go as soon as it hears it.
+    void end(int32_t reason);
+    static constexpr int32_t kSucceeded = 0;
     // implFinish; false, with the error written to the debug output, when it failed.
     bool closeOutput();
     void discardOutput(int32_t reason);

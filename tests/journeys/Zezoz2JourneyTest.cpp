@@ -258,7 +258,8 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
     }, listed);
     display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-found-tab")));
     ASSERT_TRUE(listed) << "the found tab lists nothing";
-    // A click selects and resolves it; the arrow key opens it on its cameras.
+    // A click selects and resolves it; the keypad's plus opens it on its cameras (unlike the arrow key, a
+    // press too many never moves the selection to a camera).
     display.click(window->topLeft() + QPoint(55, 117));
     const QRect cameras(window->left() + 50, window->top() + 128, 60, 14 * 16);
     bool resolved = false;
@@ -273,19 +274,32 @@ TEST(Zezoz2JourneyTest, FindsAnAnnouncedRecorderAndWatchesItWithTheTypedAccount)
         }
         // The cameras come once the resolve has answered; until then the key opens nothing.
         if (rows <= 16 * 3) {
-            display.key("Right");
+            display.key("KP_Add");
         }
         return rows > 16 * 3;
     }, resolved);
     display.grab(*window).save(QString::fromStdString(pngPath("zezoz2-found-tab-resolved")));
     EXPECT_TRUE(resolved) << "no camera items below the recorder";
 
-    // Its menu's Connect, and the account typed into the prompt. The menu opens at the pointer; the row's
-    // tooltip, a window of the same title, shows beside it.
+    // Its menu's Connect, and the account typed into the prompt. The menu opens at the pointer (the row's
+    // tooltip, a window of the same title, shows beside it) and takes the click once it is painted: the
+    // toolkit's light face over the tree's dark one.
     const QPoint pressed = window->topLeft() + QPoint(55, 117);
     display.click(pressed, 3);
     const auto menu = display.waitForWindowAt("Zezoz2", pressed);
     ASSERT_TRUE(menu) << program.errors();
+    bool shown = false;
+    display.grabUntil(*menu, [](const QImage& p) {
+        int light = 0;
+        for (int y = 0; y < p.height(); ++y) {
+            for (int x = 0; x < p.width(); ++x) {
+                light += qGray(p.pixel(x, y)) > 180;
+            }
+        }
+        return light > p.width() * p.height() / 2;
+    }, shown);
+    display.grab(*menu).save(QString::fromStdString(pngPath("zezoz2-found-menu")));
+    EXPECT_TRUE(shown) << "the recorder's menu is not painted";
     display.click(menu->topLeft() + QPoint(30, 12));
     const auto prompt = display.waitForWindow("Login");
     ASSERT_TRUE(prompt) << program.errors();
