@@ -26,7 +26,7 @@
 #include "quvelcallback2/CallbackServer.h"
 #include "quvelcallback2/logging/CallbackLogger.h"
 #include "quvelcallback2/logging/EventLogWriter.h"
-#include "../support/MachineLoad.h"
+#include "bench/support/LoadAverage.h"
 #include "support/recorder/EventSender.h"
 
 namespace {
@@ -258,7 +258,7 @@ int main(int argc, char** argv) {
                 1000 * Tally::medianOf(ours.writing));
     if (ours.median() > 0 && plain.median() > 0) {
         std::printf("ratio %.3f (target 0.8, none lost); load %s\n", ours.median() / plain.median(),
-                    benchsupport::machineLoad().c_str());
+                    benchsupport::loadAverage().c_str());
     }
     return 0;
 }

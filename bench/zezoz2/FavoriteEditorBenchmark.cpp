@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "../support/MachineLoad.h"
+#include "bench/support/LoadAverage.h"
 #include "../support/MedianRates.h"
 #include "appdata/Favorite.h"
 #include "appdata/FavoriteContainer.h"
@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
     std::printf("editor %.1f ms (%.0f items/s), batch model in a QTreeView %.1f ms (%.0f items/s): ratio %.3f "
                 "(target >= 0.2); load %s\n",
                 ours > 0 ? 1000.0 * kItems / ours : 0.0, ours, plain > 0 ? 1000.0 * kItems / plain : 0.0, plain,
-                plain > 0 ? ours / plain : 0.0, benchsupport::machineLoad().c_str());
+                plain > 0 ? ours / plain : 0.0, benchsupport::loadAverage().c_str());
     SiteContainer::getInstance()->close();
     FavoriteContainer::getInstance()->close();
     GroupContainer::getInstance(1)->close();

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "../support/MachineLoad.h"
+#include "bench/support/LoadAverage.h"
 #include "../support/MedianRates.h"
 #include "appdata/GroupContainer.h"
 #include "appdata/SiteContainer.h"
@@ -142,7 +142,7 @@ int main(int argc, char** argv) {
                 "(target <= 4.0); filter %.1f ms over %d sites; load %s\n",
                 ours > 0 ? 1000.0 * kItems / ours : 0.0, ours, plain > 0 ? 1000.0 * kItems / plain : 0.0, plain,
                 ours > 0 ? plain / ours : 0.0, filter > 0 ? 1000.0 * kSites / filter : 0.0, kSites,
-                benchsupport::machineLoad().c_str());
+                benchsupport::loadAverage().c_str());
     SiteContainer::getInstance()->close();
     GroupContainer::getInstance(0)->close();
     OemIdentifier::getInstance()->release();

@@ -20,7 +20,7 @@
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/Window.h"
-#include "support/MachineLoad.h"
+#include "bench/support/LoadAverage.h"
 #include "support/MedianRates.h"
 #include "zezoz2/panels/search/TimeTable.h"
 
@@ -126,6 +126,6 @@ int main(int argc, char** argv) {
     std::printf("time table: ours %.1f days/s (%.2f ms), plain painter %.1f days/s (%.3f ms), ratio %.3f (target "
                 ">= 0.025); load %s\n",
                 ours, ours > 0 ? 1000.0 / ours : 0.0, reference, reference > 0 ? 1000.0 / reference : 0.0,
-                reference > 0 ? ours / reference : 0.0, benchsupport::machineLoad().c_str());
+                reference > 0 ? ours / reference : 0.0, benchsupport::loadAverage().c_str());
     return 0;
 }
