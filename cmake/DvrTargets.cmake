@@ -59,7 +59,6 @@ function(dvr_test_suite name)
   set(environment ${ARG_ENV})
   if(DVR_SANITIZE)
     list(APPEND environment LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp)
-    list(APPEND environment UBSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/ubsan.supp)
   endif()
   # gtest_discover_tests splits every list it passes on, so an ENVIRONMENT property would keep only
   # its first entry; the tests (and their discovery) run under env with all of them instead.

@@ -13,7 +13,7 @@ struct NoGl {
 } // namespace
 
 // A test may ask for more memory than there is, to see the failure handled. (The browser engine's own sized
-// deletes are left out of their check in SanitizerEngineDeletes.cpp.)
+// deletes are left out of their check in SanitizerEngineAllocations.cpp.)
 extern "C" const char* __asan_default_options() {
     return "allocator_may_return_null=1";
 }

@@ -76,12 +76,12 @@ protected:
     }
 
     // The settings the program copies on its first start: the pop-up time and the language.
-    void writeSettings(int32_t language) {
+    void writeSettings(int32_t language, int32_t popupSeconds = 5) {
         ::Setup& setup = *::Setup::getInstance();
         setup.open(bin() + "/setup.db");
         {
             SetupBatch batch(setup);
-            batch.database().setInt(kSetupEventPopupDuration, 5);
+            batch.database().setInt(kSetupEventPopupDuration, popupSeconds);
             batch.database().setInt(kSetupLanguage, language);
             batch.commit(0);
         }
@@ -234,8 +234,9 @@ TEST_F(EventPopupJourneyTest, AnEventPopsItsTileUpAndTheWallComesBackAfterThePop
 
 // A double-click after a pop-up moved on goes back to the wall from before the first; a page turned or a
 // layout chosen while a camera is popped up keeps the new view, which never returns by itself.
+// The pop-up time is the longest, so that only the operator ends a pop-up here.
 TEST_F(EventPopupJourneyTest, TheOperatorsViewWhilePoppedUpStaysInKorean) {
-    writeSettings(1042);
+    writeSettings(1042, 3600);
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     const auto watch = [&] {
         Zezoz2Dlg& window = mainWindow();
@@ -244,6 +245,11 @@ TEST_F(EventPopupJourneyTest, TheOperatorsViewWhilePoppedUpStaysInKorean) {
         // One tile after one tile: the previous layout is one tile too.
         motion(1u << 6 | 1u << 9);
         ASSERT_TRUE(pumpUntil([&] { return window.control().GetCamera() == 9; }));
+        // The motion ends first: while it lasts, each status proposes its camera again.
+        motion(0);
+        ASSERT_TRUE(pumpUntil([&] {
+            return window.dvrPanel()->indicator(DvrPanel::kMotion, 9).getState() != DvrStatusIndicator::kOn;
+        }));
         CWnd* viewer = CWnd::fromHandle(window.control().window());
         ASSERT_NE(viewer, nullptr);
         uikit_test::mouseDoubleClick(*viewer, QPoint(viewer->widget()->width() / 2, viewer->widget()->height() / 2));
