@@ -23,16 +23,11 @@ public:
     static constexpr int32_t kFavoriteImage = 4;
     static constexpr int32_t kConnectedImage = 5;
 
-    // The window the tree serves: its mode and its edit and remove commands on the tree's selection.
-    class Host {
+    // The window the tree serves, with the edit and remove commands on the selected favorite.
+    class Host : public GroupedTreeBox::Host {
     public:
-        virtual ~Host() = default;
-        // 0 live, 1 playback.
-        virtual int32_t treeMode() const = 0;
         virtual void editFavorite() = 0;
         virtual void removeFavorite() = 0;
-        virtual void editGroup(int32_t kind) = 0;
-        virtual void removeGroup(int32_t kind) = 0;
     };
 
     // A favorite connects only live: Connect is greyed in any other mode, while it is on screen, or

@@ -50,6 +50,17 @@ public:
     // mode: 0 live, 1 playback.
     static MenuState menuState(bool connected, uint32_t rights, int32_t mode);
 
+    // The window a tree serves: its mode and its commands on the selected group; each tree adds those on
+    // its members.
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // 0 live, 1 playback.
+        virtual int32_t treeMode() const = 0;
+        virtual void editGroup(int32_t kind) = 0;
+        virtual void removeGroup(int32_t kind) = 0;
+    };
+
     ~GroupedTreeBox() override;
 
     // Leaves the tables listen registered the tree on; nothing when it is not registered.

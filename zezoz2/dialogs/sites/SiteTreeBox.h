@@ -27,16 +27,11 @@ public:
     static constexpr int32_t kCameraImage = 8;
     static constexpr int32_t kConnectedStep = 2;
 
-    // The window the tree serves: its mode and its edit and remove commands on the tree's selection.
-    class Host {
+    // The window the tree serves, with the edit and remove commands on the selected site.
+    class Host : public GroupedTreeBox::Host {
     public:
-        virtual ~Host() = default;
-        // 0 live, 1 playback.
-        virtual int32_t treeMode() const = 0;
         virtual void editSite() = 0;
         virtual void removeSite() = 0;
-        virtual void editGroup(int32_t kind) = 0;
-        virtual void removeGroup(int32_t kind) = 0;
     };
 
     explicit SiteTreeBox(Host& host);

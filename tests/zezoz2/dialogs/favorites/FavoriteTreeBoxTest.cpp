@@ -7,24 +7,13 @@
 #include <filesystem>
 #include <functional>
 
-#include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/FavoriteContainer.h"
 #include "appdata/Group.h"
-#include "appdata/GroupContainer.h"
 #include "basekit/Buffer.h"
-#include "lnf/LanguageIdentifier.h"
-#include "lnf/Lnf.h"
-#include "oem/OemFactory.h"
-#include "oem/OemIdentifier.h"
-#include "platform/sys/CodePage.h"
-#include "platform/ui/Window.h"
+#include "fixtures/GroupedTreeFixture.h"
 #include "support/FileText.h"
-#include "fixtures/EditionFolder.h"
-#include "fixtures/TreeBoxDrive.h"
-#include "support/TempDir.h"
 #include "zezoz2/dialogs/favorites/FavoriteTreeBox.h"
-#include "zezoz2/ProgramState.h"
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -33,65 +22,31 @@ namespace {
 
 using Lines = std::vector<std::wstring>;
 
-// The window the tree serves: its mode, the commands it was asked for and the 0x50A requests it got.
-class Host : public CWnd, public FavoriteTreeBox::Host {
+// The favorite tables and tree; the host's connect requests (0x50A) name the favorite.
+struct FavoriteTables {
+    using Tree = FavoriteTreeBox;
+    static constexpr int32_t kGroupKind = Group::kFavoriteGroup;
+    static constexpr int32_t kImageList = 4;
+    static constexpr uint32_t kConnectMessage = FavoriteTreeBox::WM_CONNECT_FAVORITE;
+    static void open(const std::string& database) { FavoriteContainer::getInstance()->open(database); }
+    static void close() { FavoriteContainer::getInstance()->close(); }
+    static std::string requestedName(WPARAM request) {
+        return reinterpret_cast<ConnectionFavoriteItem*>(request)->favorite().getName();
+    }
+};
+
+class Host : public RecordingTreeHost<FavoriteTables> {
 public:
-    Host() { create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 600), nullptr, 0); }
-    int32_t treeMode() const override { return mode; }
     void editFavorite() override { calls.push_back("editFavorite"); }
     void removeFavorite() override { calls.push_back("removeFavorite"); }
-    void editGroup(int32_t kind) override { calls.push_back("editGroup " + std::to_string(kind)); }
-    void removeGroup(int32_t kind) override { calls.push_back("removeGroup " + std::to_string(kind)); }
-    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        if (message == FavoriteTreeBox::WM_CONNECT_FAVORITE) {
-            const auto* item = reinterpret_cast<ConnectionFavoriteItem*>(wParam);
-            calls.push_back("connect " + item->favorite().getName() + " " + std::to_string(lParam));
-            return 0;
-        }
-        return CWnd::windowProc(message, wParam, lParam);
-    }
-    int32_t mode = 0;
-    std::vector<std::string> calls;
 };
 
 } // namespace
 
-// A program folder with the theme under an edition's brand word and the favorite tables in a SQLite file.
-class FavoriteTreeFixture : public ::testing::Test {
+class FavoriteTreeFixture : public GroupedTreeFixture<FavoriteTables, Host> {
 protected:
-    explicit FavoriteTreeFixture(const std::string& brand = "DIVEZ11") : _folder(brand) {
-        openTables();
-    }
-    ~FavoriteTreeFixture() override {
-        _tree.reset();
-        closeTables();
-        Authorizer::getInstance()->user() = User();
-    }
+    using GroupedTreeFixture::GroupedTreeFixture;
 
-    std::string database() const { return _folder.file("app.db"); }
-    void openTables() {
-        FavoriteContainer::getInstance()->open(database());
-        GroupContainer::getInstance(Group::kFavoriteGroup)->open(database());
-    }
-    void closeTables() {
-        FavoriteContainer::getInstance()->close();
-        GroupContainer::getInstance(Group::kFavoriteGroup)->close();
-    }
-
-    FavoriteTreeBox& tree() {
-        if (!_tree) {
-            _tree = makeThemedTree<FavoriteTreeBox>(_host, 4);
-        }
-        return *_tree;
-    }
-
-    UniqueID addGroup(const std::string& name) {
-        auto group = std::make_unique<Group>(Group::kFavoriteGroup);
-        group->setName(name);
-        const UniqueID id = group->getId();
-        EXPECT_TRUE(GroupContainer::getInstance(Group::kFavoriteGroup)->add(group));
-        return id;
-    }
     UniqueID addFavorite(const std::string& name, const UniqueID& group = UniqueID::valueOf("")) {
         auto favorite = std::make_unique<Favorite>();
         favorite->setName(name);
@@ -105,12 +60,13 @@ protected:
         MutexLock lock(favorites.mutex());
         return *favorites.find(id);
     }
-    Group storedGroup(const UniqueID& id) { return *GroupContainer::getInstance(Group::kFavoriteGroup)->find(id); }
+    Group storedGroup(const UniqueID& id) { return *groups().find(id); }
 
     // The tree as lines, indented by depth, each favorite with its image.
     Lines outline() {
         Lines lines;
-        std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item, const std::wstring& indent) {
+        std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item,
+                                                                       const std::wstring& indent) {
             for (; item; item = tree().getNextSiblingItem(item)) {
                 lines.push_back(indent + tree().getItemText(item) +
                                 (tree().isGroupItem(item) ? L"" : L" " + std::to_wstring(imageOf(item))));
@@ -120,20 +76,11 @@ protected:
         walk(tree().getRootItem(), L"");
         return lines;
     }
-    int imageOf(HTREEITEM item) {
-        int image = -1, selected = -1;
-        tree().getItemImage(item, image, selected);
-        return image;
-    }
     // A group's image without its expanded step.
     int groupImage(const UniqueID& group) {
         const HTREEITEM item = tree().findGroupItem(group);
         return imageOf(item) - (tree().getItemState(item, TVIS_EXPANDED) ? 1 : 0);
     }
-
-    EditionFolder _folder;
-    Host _host;
-    std::unique_ptr<FavoriteTreeBox> _tree;
 };
 
 TEST_F(FavoriteTreeFixture, AReloadSortsGroupsAndFavoritesAndAFavoriteOfNoGroupIsAtTheTop) {
@@ -144,8 +91,8 @@ TEST_F(FavoriteTreeFixture, AReloadSortsGroupsAndFavoritesAndAFavoriteOfNoGroupI
     addFavorite("Gate", floor2);
     addFavorite("Yard", UniqueID::valueOf("0f0e0d0c-0b0a-0908-0706-050403020100"));
     addFavorite("Annex");
-    EXPECT_EQ(outline(), (Lines{L"Annex 4", L"Floor 1", L"  Hall 4", L"  Lobby 4", L"Floor 2", L"  Gate 4",
-                                L"Yard 4"}));
+    EXPECT_EQ(outline(),
+              (Lines{L"Annex 4", L"Floor 1", L"  Hall 4", L"  Lobby 4", L"Floor 2", L"  Gate 4", L"Yard 4"}));
 }
 
 TEST_F(FavoriteTreeFixture, TableEventsSortInFollowGroupsAndKeepTheMark) {
@@ -193,29 +140,19 @@ TEST_F(FavoriteTreeFixture, TableEventsSortInFollowGroupsAndKeepTheMark) {
 }
 
 TEST(FavoriteTreeMenu, GreyingFollowsModeRightsAndMark) {
-    struct Case {
-        bool connected;
-        uint32_t rights;
-        int32_t mode;
-        bool connectGreyed;
-        bool editGreyed;
-    };
-    const uint32_t all = GroupedTreeBox::kSetupRight | GroupedTreeBox::kLiveRight | GroupedTreeBox::kPlaybackRight;
-    const Case cases[] = {
-        {false, all, 0, false, false},
-        {true, all, 0, true, false},
-        {false, all, 1, true, false},
-        {false, all, 2, true, false},
-        {false, all & ~GroupedTreeBox::kLiveRight, 0, true, false},
-        {false, all & ~GroupedTreeBox::kPlaybackRight, 0, false, false},
-        {false, all & ~GroupedTreeBox::kSetupRight, 0, false, true},
-        {true, 0, 1, true, true},
-    };
-    for (const Case& c : cases) {
-        const GroupedTreeBox::MenuState state = FavoriteTreeBox::favoriteMenuState(c.connected, c.rights, c.mode);
-        EXPECT_EQ(state.connectGreyed, c.connectGreyed) << c.connected << " " << c.rights << " " << c.mode;
-        EXPECT_EQ(state.editGreyed, c.editGreyed) << c.connected << " " << c.rights << " " << c.mode;
-    }
+    const uint32_t all =
+        GroupedTreeBox::kSetupRight | GroupedTreeBox::kLiveRight | GroupedTreeBox::kPlaybackRight;
+    expectMenuStates(&FavoriteTreeBox::favoriteMenuState,
+                     {
+                         {false, all, 0, false, false},
+                         {true, all, 0, true, false},
+                         {false, all, 1, true, false},
+                         {false, all, 2, true, false},
+                         {false, all & ~GroupedTreeBox::kLiveRight, 0, true, false},
+                         {false, all & ~GroupedTreeBox::kPlaybackRight, 0, false, false},
+                         {false, all & ~GroupedTreeBox::kSetupRight, 0, false, true},
+                         {true, 0, 1, true, true},
+                     });
 }
 
 TEST_F(FavoriteTreeFixture, MenuCommandsConnectACopyAndAskTheHost) {
@@ -270,47 +207,21 @@ TEST_F(FavoriteTreeFixture, CraftedRowsAreListedAndTheFileStaysAsItWas) {
 }
 
 // The edition that drags favorites between groups inside the tree.
-class FavoriteTreeInternalDrag : public FavoriteTreeFixture {
-protected:
-    FavoriteTreeInternalDrag() : FavoriteTreeFixture("LARCH") {}
-
-    // Drags the favorite's item and lets go over the target item (0: empty space, or outside the tree).
-    void drag(const UniqueID& favorite, HTREEITEM target, bool outside = false) {
-        tree().expand(tree().findGroupItem(_floor), TVE_EXPAND);
-        tree().expand(tree().findGroupItem(_annex), TVE_EXPAND);
-        dragInside(tree(), tree().findFavoriteItem(favorite), target, outside);
-    }
-
-    UniqueID _floor = addGroup("Floor");
-    UniqueID _annex = addGroup("Annex");
-};
+using FavoriteTreeInternalDrag = InternalDragFixture<FavoriteTreeFixture>;
 
 TEST_F(FavoriteTreeInternalDrag, DroppingMovesAFavoriteIntoTheGroupOfTheTarget) {
-    ASSERT_FALSE(OemIdentifier::getInstance()->getOem()->isDragDroppable());
     const UniqueID lobby = addFavorite("Lobby", _floor);
     const UniqueID hall = addFavorite("Hall", _annex);
     const UniqueID nil = UniqueID::valueOf("");
-    struct Case {
-        const char* name;
-        std::function<HTREEITEM()> target;
-        bool outside;
-        UniqueID group;
-    };
-    const Case cases[] = {
-        {"own group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
-        {"itself", [&] { return tree().findFavoriteItem(lobby); }, false, _floor},
-        {"outside", [] { return HTREEITEM(0); }, true, _floor},
-        {"another favorite", [&] { return tree().findFavoriteItem(hall); }, false, _annex},
-        {"empty space", [] { return HTREEITEM(0); }, false, nil},
-        {"a group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
-    };
-    for (const Case& c : cases) {
-        drag(lobby, c.target(), c.outside);
-        EXPECT_EQ(stored(lobby).getGroupId(), c.group) << c.name;
-    }
-    tree().selectItem(tree().findGroupItem(_floor));
-    tree().beginDrag(CPoint(5, 5));
-    EXPECT_FALSE(tree().isDraggingInside());
+    expectDrops([&] { return tree().findFavoriteItem(lobby); }, [&] { return stored(lobby).getGroupId(); },
+                {
+                    {"own group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
+                    {"itself", [&] { return tree().findFavoriteItem(lobby); }, false, _floor},
+                    {"outside", [] { return HTREEITEM(0); }, true, _floor},
+                    {"another favorite", [&] { return tree().findFavoriteItem(hall); }, false, _annex},
+                    {"empty space", [] { return HTREEITEM(0); }, false, nil},
+                    {"a group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
+                });
 }
 
 // The panel's tree pictured with the theme: groups, favorites and the connected mark.

@@ -9,23 +9,13 @@
 #include <fstream>
 #include <functional>
 
-#include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Group.h"
-#include "appdata/GroupContainer.h"
 #include "appdata/SiteContainer.h"
 #include "basekit/Buffer.h"
-#include "lnf/LanguageIdentifier.h"
-#include "lnf/Lnf.h"
-#include "oem/OemFactory.h"
+#include "fixtures/GroupedTreeFixture.h"
 #include "oem/OemIdentifier.h"
-#include "platform/sys/CodePage.h"
-#include "platform/ui/Window.h"
 #include "support/FileText.h"
-#include "fixtures/EditionFolder.h"
-#include "fixtures/TreeBoxDrive.h"
-#include "support/TempDir.h"
-#include "zezoz2/ProgramState.h"
 #include "zezoz2/dialogs/sites/SiteTreeBox.h"
 
 namespace fs = std::filesystem;
@@ -33,66 +23,33 @@ using namespace platform::ui;
 
 namespace {
 
-// The window the tree serves: its mode, the commands it was asked for and the 0x509 requests it got.
-class Host : public CWnd, public SiteTreeBox::Host {
+// The site tables and tree; the host's connect requests (0x509) name the site.
+struct SiteTables {
+    using Tree = SiteTreeBox;
+    static constexpr int32_t kGroupKind = Group::kSiteGroup;
+    static constexpr int32_t kImageList = 3;
+    static constexpr uint32_t kConnectMessage = SiteTreeBox::WM_CONNECT_SITE;
+    static void open(const std::string& database) { SiteContainer::getInstance()->open(database, false); }
+    static void close() { SiteContainer::getInstance()->close(); }
+    static std::string requestedName(WPARAM request) {
+        return reinterpret_cast<ConnectionSiteItem*>(request)->site().getName();
+    }
+};
+
+class Host : public RecordingTreeHost<SiteTables> {
 public:
-    Host() { create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 400, 600), nullptr, 0); }
-    int32_t treeMode() const override { return mode; }
     void editSite() override { calls.push_back("editSite"); }
     void removeSite() override { calls.push_back("removeSite"); }
-    void editGroup(int32_t kind) override { calls.push_back("editGroup " + std::to_string(kind)); }
-    void removeGroup(int32_t kind) override { calls.push_back("removeGroup " + std::to_string(kind)); }
-    LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override {
-        if (message == SiteTreeBox::WM_CONNECT_SITE) {
-            const auto* item = reinterpret_cast<ConnectionSiteItem*>(wParam);
-            calls.push_back(std::string("connect ") + item->site().getName() + " " + std::to_string(lParam));
-            return 0;
-        }
-        return CWnd::windowProc(message, wParam, lParam);
-    }
-    int32_t mode = 0;
-    std::vector<std::string> calls;
 };
 
 } // namespace
 
-// A program folder with the theme under an edition's brand word and the site tables in a SQLite file.
-class SiteTreeFixture : public ::testing::Test {
+class SiteTreeFixture : public GroupedTreeFixture<SiteTables, Host> {
 protected:
-    explicit SiteTreeFixture(const std::string& brand = "DIVEZ11") : _folder(brand) {
-        openTables();
-    }
-    ~SiteTreeFixture() override {
-        _tree.reset();
-        closeTables();
-        Authorizer::getInstance()->user() = User();
-    }
+    using GroupedTreeFixture::GroupedTreeFixture;
 
-    std::string database() const { return _folder.file("app.db"); }
-    void openTables() {
-        SiteContainer::getInstance()->open(database(), false);
-        GroupContainer::getInstance(0)->open(database());
-    }
-    void closeTables() {
-        SiteContainer::getInstance()->close();
-        GroupContainer::getInstance(0)->close();
-    }
-
-    SiteTreeBox& tree() {
-        if (!_tree) {
-            _tree = makeThemedTree<SiteTreeBox>(_host, 3);
-        }
-        return *_tree;
-    }
-
-    UniqueID addGroup(const std::string& name) {
-        auto group = std::make_unique<Group>(Group::kSiteGroup);
-        group->setName(name);
-        const UniqueID id = group->getId();
-        EXPECT_TRUE(GroupContainer::getInstance(0)->add(group));
-        return id;
-    }
-    UniqueID addSite(const std::string& name, const UniqueID& group = UniqueID::valueOf(""), int32_t cameras = 16) {
+    UniqueID addSite(const std::string& name, const UniqueID& group = UniqueID::valueOf(""),
+                     int32_t cameras = 16) {
         auto site = std::make_unique<Site>();
         site->setName(name);
         site->setAddress("10.0.0." + std::to_string(name.size()));
@@ -111,13 +68,15 @@ protected:
     // The tree as lines: one per group and site item, indented by depth, with a site's camera count.
     std::vector<std::wstring> outline() {
         std::vector<std::wstring> lines;
-        std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item, const std::wstring& indent) {
+        std::function<void(HTREEITEM, const std::wstring&)> walk = [&](HTREEITEM item,
+                                                                       const std::wstring& indent) {
             for (; item; item = tree().getNextSiblingItem(item)) {
                 const SiteTreeNode* node = tree().nodeOf(item);
                 std::wstring line = indent + tree().getItemText(item);
                 if (node && node->kind == SiteTreeNode::kSite) {
                     int cameras = 0;
-                    for (HTREEITEM child = tree().getChildItem(item); child; child = tree().getNextSiblingItem(child)) {
+                    for (HTREEITEM child = tree().getChildItem(item); child;
+                         child = tree().getNextSiblingItem(child)) {
                         ++cameras;
                     }
                     line += L" [" + std::to_wstring(cameras) + L"]";
@@ -131,15 +90,6 @@ protected:
         walk(tree().getRootItem(), L"");
         return lines;
     }
-    int imageOf(HTREEITEM item) {
-        int image = -1, selected = -1;
-        tree().getItemImage(item, image, selected);
-        return image;
-    }
-
-    EditionFolder _folder;
-    Host _host;
-    std::unique_ptr<SiteTreeBox> _tree;
 };
 
 namespace {
@@ -154,8 +104,9 @@ TEST_F(SiteTreeFixture, AReloadShowsGroupsFirstThenSitesInNameOrderWithTheirCame
     addSite("Gate", floor2, 4);
     addSite("zulu");
     addSite("Lobby", UniqueID::valueOf("0f0e0d0c-0b0a-0908-0706-050403020100"));
-    EXPECT_EQ(outline(), (Lines{L"floor 1", L"  Alpha (10.0.0.5) [16]", L"  beta (10.0.0.4) [16]", L"Floor 2",
-                                L"  Gate (10.0.0.4) [4]", L"Lobby (10.0.0.5) [16]", L"zulu (10.0.0.4) [16]"}));
+    EXPECT_EQ(outline(),
+              (Lines{L"floor 1", L"  Alpha (10.0.0.5) [16]", L"  beta (10.0.0.4) [16]", L"Floor 2",
+                     L"  Gate (10.0.0.4) [4]", L"Lobby (10.0.0.5) [16]", L"zulu (10.0.0.4) [16]"}));
     tree().setShowAddress(false, true);
     EXPECT_EQ(tree().getItemText(tree().findSiteItem(addSite("Hall"))), L"Hall");
     EXPECT_EQ(imageOf(tree().findGroupItem(floor1)), 0);
@@ -206,12 +157,12 @@ TEST_F(SiteTreeFixture, TableEventsInTheFullViewSortNewItemsInAndFollowGroups) {
     EXPECT_EQ(imageOf(kiloItem), 4);
     EXPECT_EQ(imageOf(tree().findGroupItem(annex)), 0 + open(annex));
 
-    Group renamed = *GroupContainer::getInstance(0)->find(floor);
+    Group renamed = *groups().find(floor);
     renamed.setName("Floor 9");
-    ASSERT_TRUE(GroupContainer::getInstance(0)->update(renamed));
+    ASSERT_TRUE(groups().update(renamed));
     ASSERT_TRUE(SiteContainer::getInstance()->remove(stored(kilo)));
     EXPECT_EQ(outline(), (Lines{L"Annex", L"Floor 9", L"  Mike (10.0.0.4) [16]"}));
-    ASSERT_TRUE(GroupContainer::getInstance(0)->remove(*GroupContainer::getInstance(0)->find(annex)));
+    ASSERT_TRUE(groups().remove(*groups().find(annex)));
     EXPECT_EQ(outline(), (Lines{L"Floor 9", L"  Mike (10.0.0.4) [16]"}));
 }
 
@@ -244,16 +195,18 @@ TEST_F(SiteTreeFixture, TheFilterNumbersMatchesKeepsNumbersOnUpdateAndRenumbersO
 TEST_F(SiteTreeFixture, CraftedRowsShowAtMostSixteenCamerasAndLeaveTheFileAsItWas) {
     addSite("Plain");
     closeTables();
-    const std::string sql = "UPDATE sites SET camera_count=40, cam1=NULL, groupId='not a guid' WHERE name='Plain';"
-                            "INSERT INTO sites (id, name, address, live_port, playback_port, setup_port, auto_login, "
-                            "layout, camera_count, audio_count, sensor_count, alarm_count) VALUES "
-                            "('11111111-2222-3333-4444-555555555555', NULL, NULL, 0, 0, 0, 0, 0, -3, 99, -1, 17);";
+    const std::string sql =
+        "UPDATE sites SET camera_count=40, cam1=NULL, groupId='not a guid' WHERE name='Plain';"
+        "INSERT INTO sites (id, name, address, live_port, playback_port, setup_port, auto_login, "
+        "layout, camera_count, audio_count, sensor_count, alarm_count) VALUES "
+        "('11111111-2222-3333-4444-555555555555', NULL, NULL, 0, 0, 0, 0, 0, -3, 99, -1, 17);";
     ASSERT_EQ(std::system(("sqlite3 '" + database() + "' \"" + sql + "\"").c_str()), 0);
     const std::string before = readFileText(database());
     openTables();
     EXPECT_EQ(outline(), (Lines{L" () [0]", L"Plain (10.0.0.5) [16]"}));
     for (const auto& [id, site] : SiteContainer::getInstance()->records()) {
-        for (int32_t count : {site->getCameraCount(), site->getAudioCount(), site->getSensorCount(), site->getAlarmCount()}) {
+        for (int32_t count :
+             {site->getCameraCount(), site->getAudioCount(), site->getSensorCount(), site->getAlarmCount()}) {
             EXPECT_TRUE(count >= 0 && count <= Site::kCameras) << count;
         }
     }
@@ -265,29 +218,18 @@ TEST_F(SiteTreeFixture, CraftedRowsShowAtMostSixteenCamerasAndLeaveTheFileAsItWa
 }
 
 TEST(SiteTreeMenu, GreyingFollowsRightsModeAndConnection) {
-    struct Case {
-        bool connected;
-        uint32_t rights;
-        int32_t mode;
-        bool connectGreyed;
-        bool editGreyed;
-    };
     const uint32_t all = SiteTreeBox::kSetupRight | SiteTreeBox::kLiveRight | SiteTreeBox::kPlaybackRight;
-    const Case cases[] = {
-        {false, all, 0, false, false},
-        {true, all, 0, true, false},
-        {false, all & ~SiteTreeBox::kLiveRight, 0, true, false},
-        {false, all & ~SiteTreeBox::kLiveRight, 1, false, false},
-        {false, all & ~SiteTreeBox::kPlaybackRight, 1, true, false},
-        {false, all & ~SiteTreeBox::kPlaybackRight, 0, false, false},
-        {false, all & ~SiteTreeBox::kSetupRight, 0, false, true},
-        {true, 0, 1, true, true},
-    };
-    for (const Case& c : cases) {
-        const SiteTreeBox::MenuState state = SiteTreeBox::menuState(c.connected, c.rights, c.mode);
-        EXPECT_EQ(state.connectGreyed, c.connectGreyed) << c.connected << " " << c.rights << " " << c.mode;
-        EXPECT_EQ(state.editGreyed, c.editGreyed) << c.connected << " " << c.rights << " " << c.mode;
-    }
+    expectMenuStates(&SiteTreeBox::menuState,
+                     {
+                         {false, all, 0, false, false},
+                         {true, all, 0, true, false},
+                         {false, all & ~SiteTreeBox::kLiveRight, 0, true, false},
+                         {false, all & ~SiteTreeBox::kLiveRight, 1, false, false},
+                         {false, all & ~SiteTreeBox::kPlaybackRight, 1, true, false},
+                         {false, all & ~SiteTreeBox::kPlaybackRight, 0, false, false},
+                         {false, all & ~SiteTreeBox::kSetupRight, 0, false, true},
+                         {true, 0, 1, true, true},
+                     });
 }
 
 TEST_F(SiteTreeFixture, MenuCommandsConnectACopyAndAskTheHostCameraItemsNothing) {
@@ -303,8 +245,8 @@ TEST_F(SiteTreeFixture, MenuCommandsConnectACopyAndAskTheHostCameraItemsNothing)
     tree().runMenuCommand(tree().getChildItem(site), SiteTreeBox::kEditCommand);
     _host.mode = 2;
     tree().runMenuCommand(site, SiteTreeBox::kConnectCommand);
-    EXPECT_EQ(_host.calls, (std::vector<std::string>{"connect Lobby 1", "editSite", "removeSite", "editGroup 0",
-                                                     "removeGroup 0"}));
+    EXPECT_EQ(_host.calls, (std::vector<std::string>{"connect Lobby 1", "editSite", "removeSite",
+                                                     "editGroup 0", "removeGroup 0"}));
 }
 
 TEST_F(SiteTreeFixture, ADragCarriesTheSiteOrTheCameraAndAGroupNothing) {
@@ -321,7 +263,8 @@ TEST_F(SiteTreeFixture, ADragCarriesTheSiteOrTheCameraAndAGroupNothing) {
         int32_t type;
         int32_t camera;
     };
-    for (const Case& c : {Case{site, ConnectionItem::kSite, -1}, Case{camera, ConnectionItem::kSiteCamera, 3}}) {
+    for (const Case& c :
+         {Case{site, ConnectionItem::kSite, -1}, Case{camera, ConnectionItem::kSiteCamera, 3}}) {
         std::vector<uint8_t> block = tree().dragBlock(c.item);
         Buffer buffer(block.data(), static_cast<int32_t>(block.size()), 2);
         ConnectionItem holder;
@@ -341,49 +284,25 @@ TEST_F(SiteTreeFixture, ADragCarriesTheSiteOrTheCameraAndAGroupNothing) {
 }
 
 // The edition that drags sites between groups inside the tree.
-class SiteTreeInternalDrag : public SiteTreeFixture {
-protected:
-    SiteTreeInternalDrag() : SiteTreeFixture("LARCH") {}
-
-    // Drags the site's item and lets go over the target item (0: empty space, or outside the tree).
-    void drag(const UniqueID& site, HTREEITEM target, bool outside = false) {
-        tree().expand(tree().findGroupItem(_floor), TVE_EXPAND);
-        tree().expand(tree().findGroupItem(_annex), TVE_EXPAND);
-        dragInside(tree(), tree().findSiteItem(site), target, outside);
-    }
-
-    UniqueID _floor = addGroup("Floor");
-    UniqueID _annex = addGroup("Annex");
-};
+using SiteTreeInternalDrag = InternalDragFixture<SiteTreeFixture>;
 
 TEST_F(SiteTreeInternalDrag, DroppingMovesASiteBetweenGroupsOrOutOfItsGroup) {
-    ASSERT_FALSE(OemIdentifier::getInstance()->getOem()->isDragDroppable());
     const UniqueID lobby = addSite("Lobby", _floor);
     const UniqueID hall = addSite("Hall", _annex);
     const UniqueID nil = UniqueID::valueOf("");
-    struct Case {
-        const char* name;
-        std::function<HTREEITEM()> target;
-        bool outside;
-        UniqueID group;
-    };
-    const Case cases[] = {
-        {"own group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
-        {"itself", [&] { return tree().findSiteItem(lobby); }, false, _floor},
-        {"outside", [] { return HTREEITEM(0); }, true, _floor},
-        {"a camera of its own", [&] { return tree().getChildItem(tree().findSiteItem(lobby)); }, false, _floor},
-        {"another group", [&] { return tree().findGroupItem(_annex); }, false, _annex},
-        {"a site of the first group", [&] { return tree().findSiteItem(hall); }, false, _annex},
-        {"empty space", [] { return HTREEITEM(0); }, false, nil},
-        {"a camera of a grouped site", [&] { return tree().getChildItem(tree().findSiteItem(hall)); }, false, _annex},
-    };
-    for (const Case& c : cases) {
-        drag(lobby, c.target(), c.outside);
-        EXPECT_EQ(stored(lobby).getGroupId(), c.group) << c.name;
-    }
-    tree().selectItem(tree().findGroupItem(_floor));
-    tree().beginDrag(CPoint(5, 5));
-    EXPECT_FALSE(tree().isDraggingInside());
+    expectDrops([&] { return tree().findSiteItem(lobby); }, [&] { return stored(lobby).getGroupId(); },
+                {
+                    {"own group", [&] { return tree().findGroupItem(_floor); }, false, _floor},
+                    {"itself", [&] { return tree().findSiteItem(lobby); }, false, _floor},
+                    {"outside", [] { return HTREEITEM(0); }, true, _floor},
+                    {"a camera of its own", [&] { return tree().getChildItem(tree().findSiteItem(lobby)); },
+                     false, _floor},
+                    {"another group", [&] { return tree().findGroupItem(_annex); }, false, _annex},
+                    {"a site of the first group", [&] { return tree().findSiteItem(hall); }, false, _annex},
+                    {"empty space", [] { return HTREEITEM(0); }, false, nil},
+                    {"a camera of a grouped site",
+                     [&] { return tree().getChildItem(tree().findSiteItem(hall)); }, false, _annex},
+                });
 }
 
 // The panel's tree pictured with the theme: groups, sites and cameras; then narrowed by a search.
@@ -401,7 +320,8 @@ TEST_F(SiteTreeFixture, TheTreeIsPicturedFullAndFiltered) {
     tree().updateSiteState(connected, 0);
     const auto save = [this](const std::string& name) {
         fs::create_directories(DVR_TEST_PNG_DIR);
-        tree().widget()->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
+        tree().widget()->grab().save(
+            QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
     };
     save("SiteTreeFull");
     tree().filterSites(L"o");
