@@ -15,10 +15,14 @@
 
 namespace {
 constexpr int kToolBarHeight = 28;
+// The recorder's pictures: the zones are drawn over them at this size.
+constexpr QSize kPictureSize(352, 288);
 // The layer's key colour: cut out of the layer, it never shows on the screen.
 constexpr QRgb kKeyColour = 0xFF00FF;
 
-std::string pngPath(const std::string& name) { return std::string(JOURNEY_PNG_DIR) + "/" + name + ".png"; }
+std::string pngPath(const std::string& name) {
+    return std::string(JOURNEY_PNG_DIR) + "/" + name + ".png";
+}
 
 struct Journey {
     const char* program;
@@ -45,12 +49,15 @@ bool motionBlocksDrawn(const std::vector<uint8_t>& update) {
            std::count(update.begin() + kHeader, update.begin() + kHeader + kBlocks, 0xFF) >= 2;
 }
 
-const Journey kPrivacyTool{"Dovazoredo", "Privacy Zone Configurator", LIVE_MESSAGE_PRIVACY_ZONE, 93, 0x008000,
-                           privacyZoneDrawn};
-const Journey kMotionTool{"Zezavovozu", "Motion Detection Zone Configurator", LIVE_MESSAGE_MOTION_ZONE, 183,
-                          0xFFFFFF, motionBlocksDrawn};
+const Journey kPrivacyTool{
+    "Dovazoredo", "Privacy Zone Configurator", LIVE_MESSAGE_PRIVACY_ZONE, 93, 0x008000, privacyZoneDrawn};
+const Journey kMotionTool{
+    "Zezavovozu",     "Motion Detection Zone Configurator", LIVE_MESSAGE_MOTION_ZONE, 183, 0xFFFFFF,
+    motionBlocksDrawn};
 
-void PrintTo(const Journey& journey, std::ostream* out) { *out << journey.program; }
+void PrintTo(const Journey& journey, std::ostream* out) {
+    *out << journey.program;
+}
 
 bool showsKeyColour(const QImage& picture) {
     for (int y = 0; y < picture.height(); ++y) {
@@ -81,11 +88,11 @@ protected:
         }
         {
             std::lock_guard<std::mutex> guard(answers->mutex);
-            answers->width = 352;
-            answers->height = 288;
+            answers->width = kPictureSize.width();
+            answers->height = kPictureSize.height();
             answers->frames = frames;
-            answers->privacy.width = 352;
-            answers->privacy.height = 288;
+            answers->privacy.width = kPictureSize.width();
+            answers->privacy.height = kPictureSize.height();
         }
         XProgram::Options options;
         options.display = server->display();
@@ -93,8 +100,8 @@ protected:
         options.password = &password;
         program = std::make_unique<XProgram>(
             std::string(JOURNEY_BIN_DIR) + "/" + journey.program,
-            std::vector<std::string>{"/addr:127.0.0.1", "/port:" + std::to_string(recorder.port()), "/user:admin",
-                                     "/camera:0"},
+            std::vector<std::string>{"/addr:127.0.0.1", "/port:" + std::to_string(recorder.port()),
+                                     "/user:admin", "/camera:0"},
             options);
         const auto dialog = display->waitForWindow(journey.title);
         EXPECT_TRUE(dialog) << program->errors();
@@ -102,18 +109,27 @@ protected:
             return false;
         }
         EXPECT_EQ(1u, bodies(journey.zonePacket).size()) << program->errors();
-        // The layer shows over the screen once the zone information has come (and the dialog may take the
-        // first picture's size meanwhile).
+        // The layer shows over the screen once the zone information has come. The screen fills the window
+        // below the tool bar until the first picture comes, and then takes the picture's size, centred in a
+        // window as wide as its tools at least (under a window manager, once the manager has resized the
+        // frame): a zone is drawn over the picture at that size.
         const bool layered = display->waitFor([&] {
             const auto now = display->findWindow(journey.title);
             if (!now) {
                 return false;
             }
             window = *now;
-            screen = QRect(window.topLeft() + QPoint(0, kToolBarHeight),
-                           QSize(window.width(), window.height() - kToolBarHeight));
-            const std::vector<QRect> shown = display->windowRects();
-            return std::find(shown.begin(), shown.end(), screen) != shown.end();
+            const QRect below(window.topLeft() + QPoint(0, kToolBarHeight),
+                              QSize(window.width(), window.height() - kToolBarHeight));
+            for (const QRect& shown : display->windowRects()) {
+                if (frames == 0 ? shown == below
+                                : below.contains(shown) && shown.height() == kPictureSize.height() &&
+                                      shown.width() == std::min(kPictureSize.width(), below.width())) {
+                    screen = shown;
+                    return true;
+                }
+            }
+            return false;
         });
         EXPECT_TRUE(layered) << "no layer over the screen: " << program->errors();
         return layered;
@@ -149,23 +165,31 @@ void ZoneToolJourneyTest::drawsAZoneAndSendsIt(XWindowManager manager, const std
     const QImage before = display->grab(around);
     display->drag(origin + QPoint(60, 50), origin + QPoint(150, 120), 10);
     bool shown = false;
-    display->grabUntil(around, [&](const QImage& picture) {
-        for (int y = 0; y < picture.height(); ++y) {
-            for (int x = 0; x < picture.width(); ++x) {
-                const QRgb pixel = picture.pixel(x, y);
-                if ((pixel & 0xFFFFFF) == journey.zoneColor && pixel != before.pixel(x, y)) {
-                    return true;
+    display->grabUntil(
+        around,
+        [&](const QImage& picture) {
+            for (int y = 0; y < picture.height(); ++y) {
+                for (int x = 0; x < picture.width(); ++x) {
+                    const QRgb pixel = picture.pixel(x, y);
+                    if ((pixel & 0xFFFFFF) == journey.zoneColor && pixel != before.pixel(x, y)) {
+                        return true;
+                    }
                 }
             }
-        }
-        return false;
-    }, shown);
-    display->grab(window).save(QString::fromStdString(pngPath(std::string(journey.program) + "-drawn" + pngSuffix)));
+            return false;
+        },
+        shown);
+    display->grab(window).save(
+        QString::fromStdString(pngPath(std::string(journey.program) + "-drawn" + pngSuffix)));
     EXPECT_TRUE(shown) << "the drawn zone does not show";
     display->click(toolCentre(journey.updateToolX));
     const auto sent = bodies(journey.zonePacket, 2);
     ASSERT_EQ(2u, sent.size()) << program->errors();
-    EXPECT_TRUE(journey.drawn(sent[1])) << program->errors();
+    std::string bytes;
+    for (const uint8_t byte : sent[1]) {
+        bytes += " " + std::to_string(byte);
+    }
+    EXPECT_TRUE(journey.drawn(sent[1])) << "sent:" << bytes << "\n" << program->errors();
 }
 
 TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
@@ -194,7 +218,8 @@ protected:
         return index < spare ? index * (base + 1) : spare + index * base;
     }
     QPoint blockCorner(int column, int row) const {
-        return screen.topLeft() + QPoint(blockStart(column, screen.width(), 22), blockStart(row, screen.height(), 18));
+        return screen.topLeft() +
+               QPoint(blockStart(column, screen.width(), 22), blockStart(row, screen.height(), 18));
     }
     QPoint blockCentre(int column, int row) const {
         return (blockCorner(column, row) + blockCorner(column + 1, row + 1)) / 2;
@@ -209,7 +234,9 @@ protected:
         last.save(QString::fromStdString(pngPath(name + suffix())));
         return held;
     }
-    QColor at(const QImage& picture, QPoint point) const { return picture.pixelColor(point - screen.topLeft()); }
+    QColor at(const QImage& picture, QPoint point) const {
+        return picture.pixelColor(point - screen.topLeft());
+    }
     // Clicks a radio button of the tool bar and waits until it shows checked: the button tells the dialog
     // after its click, so that a press on the layer before that would still meet the old mode.
     void clickTool(int toolX) {
@@ -217,7 +244,8 @@ protected:
         const QImage before = display->grab(button);
         display->click(toolCentre(toolX));
         bool checked = false;
-        display->grabUntil(button, [&](const QImage& picture) { return picture != before; }, checked);
+        display->grabUntil(
+            button, [&](const QImage& picture) { return picture != before; }, checked);
         ASSERT_TRUE(checked) << "the tool button does not show checked";
     }
 };
@@ -236,14 +264,15 @@ TEST_P(MotionToolJourneyTest, ABlockClickedOnShowsAtOnce) {
         }
         return;
     }
-    ASSERT_TRUE(screenShows("Zezavovozu-block-other-on",
-                            [&](const QImage& picture) { return at(picture, blockCentre(1, 1)) == QColor(Qt::white); }));
+    ASSERT_TRUE(screenShows("Zezavovozu-block-other-on", [&](const QImage& picture) {
+        return at(picture, blockCentre(1, 1)) == QColor(Qt::white);
+    }));
     // A click in block mode switches the block on: it shows white where the picture was.
     const QPoint block = blockCentre(5, 4);
     display->click(block);
-    EXPECT_TRUE(screenShows("Zezavovozu-block-on",
-                            [&](const QImage& picture) { return at(picture, block) == QColor(Qt::white); }))
-        << "the block switched on does not show";
+    EXPECT_TRUE(screenShows("Zezavovozu-block-on", [&](const QImage& picture) {
+        return at(picture, block) == QColor(Qt::white);
+    })) << "the block switched on does not show";
 }
 
 TEST_P(MotionToolJourneyTest, ABlockClickedOffShowsThePictureAtOnce) {
@@ -263,9 +292,9 @@ TEST_P(MotionToolJourneyTest, ABlockClickedOffShowsThePictureAtOnce) {
     // Switched off, the block shows the picture where it was, not the layer's key colour.
     clickTool(kOffToolX);
     display->click(block);
-    EXPECT_TRUE(screenShows("Zezavovozu-block-off",
-                            [&](const QImage& picture) { return at(picture, block) != QColor(Qt::white); }))
-        << "the block switched off still shows, or the key colour does";
+    EXPECT_TRUE(screenShows("Zezavovozu-block-off", [&](const QImage& picture) {
+        return at(picture, block) != QColor(Qt::white);
+    })) << "the block switched off still shows, or the key colour does";
 }
 
 TEST_P(MotionToolJourneyTest, TheRubberBandGoesWithTheRelease) {
@@ -288,16 +317,19 @@ TEST_P(MotionToolJourneyTest, TheRubberBandGoesWithTheRelease) {
     for (int step = 1; step <= 6; ++step) {
         display->move(from + (to - from) * step / 6);
     }
-    EXPECT_TRUE(screenShows("Zezavovozu-band",
-                            [&](const QImage& picture) { return (at(picture, edge).rgb() & 0xFFFFFF) == band; }))
-        << "the rubber band does not show";
+    EXPECT_TRUE(screenShows("Zezavovozu-band", [&](const QImage& picture) {
+        return (at(picture, edge).rgb() & 0xFFFFFF) == band;
+    })) << "the rubber band does not show";
     // Released: the blocks it met are on, and its outline is gone from between them.
     display->release();
     EXPECT_TRUE(screenShows("Zezavovozu-band-released", [&](const QImage& picture) {
-        return at(picture, blockCentre(5, 4)) == QColor(Qt::white) && (at(picture, edge).rgb() & 0xFFFFFF) != band;
+        return at(picture, blockCentre(5, 4)) == QColor(Qt::white) &&
+               (at(picture, edge).rgb() & 0xFFFFFF) != band;
     })) << "the band stays after the release";
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MotionToolJourneyTest,
                          ::testing::Values(XWindowManager::None, XWindowManager::Openbox),
-                         [](const auto& info) { return std::string(info.param == XWindowManager::Openbox ? "openbox" : "bare"); });
+                         [](const auto& info) {
+                             return std::string(info.param == XWindowManager::Openbox ? "openbox" : "bare");
+                         });
