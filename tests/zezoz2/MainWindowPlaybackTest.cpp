@@ -615,19 +615,18 @@ TEST_F(OverlapPlaybackTest, AClickWhereSectionsOverlapAsksWhichOneToPlay) {
         // The jump's pause report.
         ASSERT_TRUE(pumpUntil([&] { return window.button(4129)->isWindowEnabled(); }));
 
+        const uint32_t plays = _recorder.playRequests();
         pickMenuItem(menus, L"no such item");
-        window.enablePlaybackControls(false);
         clickRow(0, Time(10, 0, 0, 0));
         EXPECT_EQ(panel().timeTable().selectedSection, 2u);
-        // Nothing was asked of the recorder: no jump ends with a pause report.
-        platform::ui::pumpMessages();
-        EXPECT_FALSE(window.button(4129)->isWindowEnabled());
-        window.enablePlaybackControls(true);
 
         pickMenuItem(menus, L"1");
         clickRow(0, Time(10, 0, 0, 0));
         EXPECT_EQ(panel().timeTable().selectedSection, 1u);
         EXPECT_TRUE(tilesShow({colours[0]}, 3, pngPath("MainWindowPlaybackSection1")));
+        // The dismissed menu asked nothing of the recorder: the one jump since is section 1's, which the
+        // recorder has answered.
+        EXPECT_EQ(_recorder.playRequests(), plays + 1);
 
         // The first and the last recording take the first and the last section without a menu.
         bool asked = false;

@@ -133,6 +133,11 @@ uint32_t PlaybackRecorder::eventCalendarRequests() {
     return _eventCalendarRequests;
 }
 
+uint32_t PlaybackRecorder::playRequests() {
+    std::lock_guard<std::mutex> guard(_mutex);
+    return _playRequests;
+}
+
 PlaybackRecorder::Session& PlaybackRecorder::sessionOf(RecorderConnection& connection) {
     std::unique_ptr<Session>& session = _sessions[&connection];
     if (!session) {
@@ -215,6 +220,7 @@ void PlaybackRecorder::answer(RecorderConnection& connection, Session& session, 
         break;
     }
     case kPlay:
+        ++_playRequests;
         play(session, packet);
         break;
     case kPause: {

@@ -62,6 +62,8 @@ public:
     // Calendar requests answered on any connection: of recordings, and of events or text-in.
     uint32_t recordingCalendarRequests();
     uint32_t eventCalendarRequests();
+    // Plays (jumps to a time included) asked on any connection.
+    uint32_t playRequests();
 
 private:
     struct Session {
@@ -98,6 +100,7 @@ private:
     std::string _lastStorageChange;
     uint32_t _recordingCalendarRequests = 0;
     uint32_t _eventCalendarRequests = 0;
+    uint32_t _playRequests = 0;
     std::vector<Storage> _storages{{0, "REC-0"}, {2, "ARCHIVE-1"}};
     std::vector<PositionJump> _positionJumps;
     std::map<RecorderConnection*, std::unique_ptr<Session>> _sessions;
