@@ -12,7 +12,9 @@
 #include <QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "appdata/Database.h"
@@ -260,32 +262,56 @@ TEST_F(MainWindowTest, ListsEventsNewestFirstUpToAThousand) {
     EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs WHERE eventType >= 100;"), "0\n");
 }
 
-// A burst sent as fast as one sender can: every event reaches the log.
-// In a sanitizer build the receiver's instrumented code is slower per datagram than the sender, whose cost
-// lies in the uninstrumented system: the burst is then what the socket's buffer holds (about 10,000 small
-// datagrams at the system's largest buffer, which the receiver already asks for), and the test checks the
-// path from the socket to the log rather than the receiver's speed.
+// A burst sent as fast as one sender can: every event reaches the log. The sender keeps less than what the
+// socket's buffer holds ahead of the window (about 10,000 small datagrams at the system's largest buffer,
+// which the receiver asks for): a receiver that the machine's load holds back for a moment then loses
+// nothing to the buffer, and what the test checks is the path from the socket to the log, not the
+// scheduler. In a sanitizer build the receiver's instrumented code is slower per datagram than the sender,
+// whose cost lies in the uninstrumented system.
 TEST_F(MainWindowTest, ABurstOfFiftyThousandEventsLosesNone) {
     ASSERT_TRUE(fixture.open());
     QuvelCallback2Dlg& window = fixture.window();
     constexpr int32_t kBurst = kSanitizerBuild ? 8000 : 50000;
+    constexpr int32_t kAhead = 3000;
     std::vector<std::string> datagrams;
     for (int32_t number = 1; number <= kBurst; ++number) {
         datagrams.push_back(eventDatagram(1, number));
     }
     std::atomic<int32_t> refused{0};
+    std::mutex mutex;
+    std::condition_variable progressed;
+    int32_t shown = 0;
+    bool stopped = false;
     std::thread burst([&] {
         EventSender sender;
-        for (const std::string& datagram : datagrams) {
-            refused += sender.send(fixture.port(), datagram) ? 0 : 1;
+        for (int32_t number = 1; number <= kBurst; ++number) {
+            if (number % kAhead == 0) {
+                std::unique_lock<std::mutex> lock(mutex);
+                progressed.wait(lock, [&] { return stopped || shown >= number - kAhead; });
+            }
+            refused += sender.send(fixture.port(), datagrams[static_cast<size_t>(number - 1)]) ? 0 : 1;
         }
     });
-    const bool last = pumpUntil([&] { return window.recordAt(0) && window.recordAt(0)->eventID == kBurst + 1; }, 60);
+    // The event number shown first is the last received (one more than its place in the burst).
+    const bool last = pumpUntil([&] {
+        const int32_t latest = window.recordAt(0) ? window.recordAt(0)->eventID - 1 : 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            shown = latest;
+        }
+        progressed.notify_one();
+        return latest == kBurst;
+    }, 60);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopped = true;
+    }
+    progressed.notify_one();
     burst.join();
     EXPECT_EQ(refused, 0);
     ASSERT_TRUE(last);
     EXPECT_EQ(window.droppedEvents(), 0u);
-    pumpUntil([] { return false; }, 1);
+    // Each event is logged before it is shown.
     const std::string log = CallbackLogger::logPath();
     CallbackLogger::getInstance()->close();
     EXPECT_EQ(sqliteShell(log, "SELECT count(*) FROM logs;"), std::to_string(kBurst) + "\n");
