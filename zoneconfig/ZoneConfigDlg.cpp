@@ -5,16 +5,16 @@
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
 #include "codec/CodecCodes.h"
-#include "codec/MediaFrame.h"
 #include "codec/IVideoDecoder.h"
+#include "codec/MediaFrame.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Styles.h"
-#include "platform/ui/WindowPos.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/WindowPos.h"
 #include "protocol/facade/ConnectionInfo.h"
 #include "uikit/ToolButtonLook.h"
 #include "uikit/WindowAlphaBlender.h"
@@ -76,7 +76,8 @@ bool ZoneConfigDlg::onInitDialog() {
         auto button = std::make_unique<CButton>();
         const uint32_t style = WS_CHILD | WS_VISIBLE | (t.radio ? BS_AUTORADIOBUTTON | BS_PUSHLIKE : 0) |
                                (t.groupStart ? WS_GROUP : 0);
-        button->create(L"", style, CRect(t.x, kToolTop, t.x + kToolWidth, kToolTop + kToolHeight), this, t.id);
+        button->create(L"", style, CRect(t.x, kToolTop, t.x + kToolWidth, kToolTop + kToolHeight), this,
+                       t.id);
         setToolButtonIcon(*button, toolIcon(t.icon), t.radio);
         _tools.push_back(std::move(button));
     }
@@ -102,7 +103,8 @@ CSize ZoneConfigDlg::minimumClientSize() const {
     for (const Tool& t : _look.tools) {
         tools = std::max(tools, t.x + kToolWidth + kToolTop);
     }
-    return CSize(std::max(tools, platform::ui::titleBarWidth(getWindowText())), kToolBarHeight + kMinimumPictureHeight);
+    return CSize(std::max(tools, platform::ui::titleBarWidth(getWindowText())),
+                 kToolBarHeight + kMinimumPictureHeight);
 }
 
 CRect ZoneConfigDlg::pictureRect() const {
@@ -261,9 +263,10 @@ bool ZoneConfigDlg::updateZones() {
     if (sent) {
         layer().modified = false;
     }
-    const uint32_t message = sent ? _look.updatedId
-                                  : static_cast<uint32_t>(static_cast<int32_t>(2008) + _look.stringOffset);
-    messageBox(this, text(message), text(_look.titleId), sent ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONWARNING);
+    const uint32_t message =
+        sent ? _look.updatedId : static_cast<uint32_t>(static_cast<int32_t>(2008) + _look.stringOffset);
+    messageBox(this, text(message), text(_look.titleId),
+               sent ? MB_OK | MB_ICONINFORMATION : MB_OK | MB_ICONWARNING);
     return sent;
 }
 
@@ -303,7 +306,8 @@ void ZoneConfigDlg::showLayerOnUi() {
 
 void ZoneConfigDlg::onSystemClose() {
     if (_layer && _layer->modified) {
-        const int answer = messageBox(this, text(_look.questionId), text(_look.titleId), MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer =
+            messageBox(this, text(_look.questionId), text(_look.titleId), MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             return;
         }
@@ -324,6 +328,13 @@ LRESULT ZoneConfigDlg::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam
         return 0;
     case WM_RUN_ON_UI:
         (*reinterpret_cast<const std::function<void()>*>(lParam))();
+        return 0;
+    case ZoneLayer::WM_LAYER_MOVED:
+        // Put back over the picture where anything else moved it (a window manager placing it as it
+        // shows); its own moves to the picture end here at once.
+        if (_layer && _layer->getSafeHwnd() && _layer->getWindowRect() != layerScreenRect()) {
+            _layer->moveWindow(layerScreenRect(), false);
+        }
         return 0;
     case WM_COMMAND:
         if (hiWord(wParam) == BN_CLICKED && tool(loWord(wParam))) {

@@ -128,6 +128,14 @@ QImage ZoneLayer::render() {
     return memory.image().copy();
 }
 
+// A window manager places a window it maps where it likes: the owner, which knows where its picture is,
+// puts the layer back there.
+void ZoneLayer::tellOwnerMoved() {
+    if (CWnd* owner = getParent()) {
+        sendMessage(owner->handle(), WM_LAYER_MOVED, 0, 0);
+    }
+}
+
 LRESULT ZoneLayer::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT:
@@ -142,8 +150,16 @@ LRESULT ZoneLayer::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
         const LRESULT result = CWnd::windowProc(message, wParam, lParam);
         _width = static_cast<int32_t>(lParam & 0xFFFF);
         _height = static_cast<int32_t>((lParam >> 16) & 0xFFFF);
-        MutexLock guard(_mutex);
-        layout();
+        {
+            MutexLock guard(_mutex);
+            layout();
+        }
+        tellOwnerMoved();
+        return result;
+    }
+    case WM_MOVE: {
+        const LRESULT result = CWnd::windowProc(message, wParam, lParam);
+        tellOwnerMoved();
         return result;
     }
     case WM_LBUTTONDOWN:

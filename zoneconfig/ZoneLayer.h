@@ -26,6 +26,8 @@ class ZoneLayer : public platform::ui::CWnd {
 public:
     static constexpr platform::gfx::COLORREF kTransparent = 0xFF00FF; // magenta
     static constexpr uint8_t kOpacity = 128;
+    // Sent to the owner when the layer has moved or changed its size.
+    static constexpr uint32_t WM_LAYER_MOVED = 0x404;
 
     ~ZoneLayer() override;
 
@@ -68,6 +70,8 @@ protected:
     platform::gfx::CRect _band;
 
 private:
+    void tellOwnerMoved();
+
     std::atomic<int32_t> _width{0};
     std::atomic<int32_t> _height{0};
 };

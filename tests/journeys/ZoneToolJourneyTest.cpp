@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <sstream>
 
 #include "protocol/live/LivePacketType.h"
 #include "support/x11/XDisplay.h"
@@ -131,7 +132,16 @@ protected:
             }
             return false;
         });
-        EXPECT_TRUE(layered) << "no layer over the screen: " << program->errors();
+        if (!layered) {
+            std::ostringstream shown;
+            for (const QRect& rect : display->windowRects()) {
+                shown << " " << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height();
+            }
+            ADD_FAILURE() << "no layer over the screen of the window at " << window.x() << "," << window.y()
+                          << " " << window.width() << "x" << window.height() << "; windows:" << shown.str()
+                          << "\n"
+                          << program->errors();
+        }
         return layered;
     }
     QPoint toolCentre(int toolX) const { return window.topLeft() + QPoint(toolX + 13, 3 + 11); }

@@ -89,6 +89,18 @@ TEST_F(DovazoredoDlgTest, LogsInQueriesShowsHalvedZonesAndSendsTheEditBack) {
     EXPECT_EQ(expected, updates[1]);
 }
 
+// A window manager places the layer where it likes as it shows it (at the dialog's corner, over the tool
+// bar): the dialog puts it back over the picture.
+TEST_F(DovazoredoDlgTest, ALayerPlacedElsewhereGoesBackOverThePicture) {
+    open();
+    ASSERT_TRUE(zonesShown());
+    zoneconfig::ZoneLayer& layer = dialog->layer();
+    const CRect over = layer.getWindowRect();
+    EXPECT_EQ(over.topLeft(), dialog->clientToScreen(CPoint(0, 28)));
+    layer.moveWindow(CRect(dialog->getWindowRect().topLeft(), over.size()), false);
+    EXPECT_TRUE(pumpUntil([&] { return layer.getWindowRect() == over; }));
+}
+
 TEST_F(DovazoredoDlgTest, RecorderCloseOffersRetryThatConnectsAgain) {
     open();
     ASSERT_TRUE(zonesShown());
