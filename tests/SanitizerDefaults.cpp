@@ -29,9 +29,11 @@ extern "C" const char* __tsan_default_options() {
 // where Qt's core or image and painting library makes them (the locks they take are still seen), and where
 // GLib, which Qt's event loop and thread pool run on, makes them; under a real X server the same holds for
 // Qt's X11 platform plug-in and libxcb (the plug-in's reader thread allocates each X event, the main thread
-// frees it) and for Qt's bus thread. Our code is
+// frees it) and for Qt's bus thread. Qt's libraries here have no symbols below their exported functions
+// (the pooled workers' stacks are library offsets alone), so only the libraries can be named. Our code is
 // instrumented, so each of its accesses stays checked, whichever library calls it; the window-message
-// layer's hand-overs inside Qt are annotated (platform/ui/ThreadHandOver.h).
+// layer's hand-overs inside Qt (posted messages, sends, calls run on a window's thread) are its own events,
+// annotated (platform/ui/ThreadHandOver.h).
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"
            "called_from_lib:libQt6Gui.so.6\n"

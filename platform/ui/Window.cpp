@@ -7,6 +7,7 @@
 #include <QTimerEvent>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -55,6 +56,7 @@ struct SendInbox {
 namespace {
 const QEvent::Type kPostedMessage = static_cast<QEvent::Type>(QEvent::User + 0x101);
 const QEvent::Type kSendWake = static_cast<QEvent::Type>(QEvent::User + 0x102);
+const QEvent::Type kOwnerTask = static_cast<QEvent::Type>(QEvent::User + 0x103);
 
 class MessageEvent : public QEvent {
 public:
@@ -72,6 +74,13 @@ public:
     WPARAM wParam;
     LPARAM lParam;
     void (*release)(LPARAM);
+};
+
+// A call run on a window's owner thread while the window lives.
+class TaskEvent : public QEvent {
+public:
+    explicit TaskEvent(std::function<void()> task) : QEvent(kOwnerTask), task(std::move(task)) {}
+    std::function<void()> task;
 };
 
 // The handles of living windows. Posting and sending look a window up and reach it under this lock, so
@@ -148,6 +157,12 @@ public:
             serveSentMessages();
             return true;
         }
+        if (event->type() == kOwnerTask) {
+            if (_window) {
+                static_cast<TaskEvent*>(event)->task();
+            }
+            return true;
+        }
         return QObject::event(event);
     }
 
@@ -195,15 +210,25 @@ Window::~Window() {
     _receiver->detach(_timers);
 }
 
-LRESULT Window::windowProc(uint32_t, WPARAM, LPARAM) { return 0; }
+LRESULT Window::windowProc(uint32_t, WPARAM, LPARAM) {
+    return 0;
+}
 
-bool Window::isOwnerThread() const { return _receiver->thread() == QThread::currentThread(); }
+bool Window::isOwnerThread() const {
+    return _receiver->thread() == QThread::currentThread();
+}
 
-QObject* Window::receiver() const { return _receiver; }
+QObject* Window::receiver() const {
+    return _receiver;
+}
 
-void Window::setTimer(uint32_t id, uint32_t milliseconds) { applyTimer(id, milliseconds, true); }
+void Window::setTimer(uint32_t id, uint32_t milliseconds) {
+    applyTimer(id, milliseconds, true);
+}
 
-void Window::killTimer(uint32_t id) { applyTimer(id, 0, false); }
+void Window::killTimer(uint32_t id) {
+    applyTimer(id, 0, false);
+}
 
 void Window::applyTimer(uint32_t id, uint32_t milliseconds, bool start) {
     if (!isOwnerThread()) {
@@ -259,7 +284,8 @@ LRESULT sendMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam)
     return sendOwnedMessage(handle, message, wParam, lParam, nullptr);
 }
 
-LRESULT sendOwnedMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam, void (*release)(LPARAM)) {
+LRESULT sendOwnedMessage(HWND handle, uint32_t message, WPARAM wParam, LPARAM lParam,
+                         void (*release)(LPARAM)) {
     auto record = std::make_shared<SendRecord>();
     record->window = handle;
     record->message = message;
@@ -325,19 +351,11 @@ bool runOnOwnerThread(HWND handle, std::function<void()> task) {
     if (found == registry().windows.end()) {
         return false;
     }
-    // The call is built and queued under the registry's lock and takes that lock before it reads what it
-    // carries, so the hand-over is ordered by a lock the thread checker sees, not only by Qt's queue.
-    QMetaObject::invokeMethod(
-        found->second->receiver(),
-        [handle, task = std::move(task)] {
-            std::unique_lock<std::mutex> registryGuard(registry().mutex);
-            const bool alive = registry().windows.count(handle) != 0;
-            registryGuard.unlock();
-            if (alive) {
-                task();
-            }
-        },
-        Qt::QueuedConnection);
+    // Queued as our own event, released as it is posted (as a posted message is), so that the thread
+    // checker orders what the task carries before the owner runs it.
+    auto* event = new TaskEvent(std::move(task));
+    handOverRelease(event);
+    QCoreApplication::postEvent(found->second->receiver(), event);
     return true;
 }
 

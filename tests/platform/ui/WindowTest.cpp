@@ -93,6 +93,40 @@ TEST_F(WindowTest, SameThreadSendIsADirectCall) {
     EXPECT_EQ(window.count(), 1u);
 }
 
+// A call from another thread runs on the window's own thread, in order with the messages posted before it;
+// one queued for a window that goes first never runs.
+TEST_F(WindowTest, CallsRunOnTheOwnerThreadInOrderAndNotAfterTheWindowHasGone) {
+    Recorder window;
+    const HWND handle = window.handle();
+    const std::thread::id owner = std::this_thread::get_id();
+    std::vector<std::thread::id> ranOn;
+    size_t postedBefore = 0;
+    std::thread caller([&] {
+        ASSERT_TRUE(postMessage(handle, WM_USER + 1, 0, 0));
+        ASSERT_TRUE(runOnOwnerThread(handle, [&] {
+            postedBefore = window.count();
+            ranOn.push_back(std::this_thread::get_id());
+        }));
+    });
+    caller.join();
+    ASSERT_TRUE(pumpUntil([&] { return !ranOn.empty(); }));
+    EXPECT_EQ(ranOn, std::vector<std::thread::id>{owner});
+    EXPECT_EQ(postedBefore, 1u);
+
+    bool ran = false;
+    {
+        Recorder gone;
+        const HWND goneHandle = gone.handle();
+        std::thread([&] { EXPECT_TRUE(runOnOwnerThread(goneHandle, [&] { ran = true; })); }).join();
+    }
+    // Queued behind the call that went with its window: once this one has run, that one would have.
+    bool after = false;
+    ASSERT_TRUE(runOnOwnerThread(handle, [&] { after = true; }));
+    ASSERT_TRUE(pumpUntil([&] { return after; }));
+    EXPECT_FALSE(ran);
+    EXPECT_FALSE(runOnOwnerThread(0, [] {}));
+}
+
 TEST_F(WindowTest, DeadHandlesRefusePostsAndSends) {
     HWND handle = 0;
     {
