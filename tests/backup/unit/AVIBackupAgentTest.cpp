@@ -66,8 +66,8 @@ protected:
 };
 
 // Frames 100 ms apart: five empty slots before each, so that every picture sits at its own time; a gap
-// over 2 s without sound counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid places with the bytes
-// that were fed.
+// over 2 s without sound counts as none and starts the grid's clock again. ffmpeg's packets sit at those grid
+// places with the bytes that were fed.
 TEST_F(AVIBackup, FramesSitOnTheSixtyFrameGrid) {
     const std::string path = folder.file("grid.avi");
     ASSERT_TRUE(backup.begin(agent, path));
@@ -292,13 +292,14 @@ TEST_F(AVIBackup, TheVideoFormatCarriesTheParameterSetsOfTheStream) {
     }
     writeFileText(raw, std::string(stream.begin(), stream.end()));
     const std::string copied = folder.file("copied.avi");
-    ASSERT_TRUE(teststreams::run({"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "h264", "-i", raw, "-c", "copy",
-                                  copied}));
+    ASSERT_TRUE(teststreams::run(
+        {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "h264", "-i", raw, "-c", "copy", copied}));
 
     // The units of the codec data after the 40-byte header (start codes may be three or four bytes).
     const auto codecUnits = [](const std::string& file, uint32_t& size) {
         const std::vector<uint8_t> bytes = readBytes(file);
-        const RiffChunk* format = readRiff(bytes).at(0).find("hdrl")->all("strl").at(0)->find("strf");
+        const std::vector<RiffChunk> riffs = readRiff(bytes);
+        const RiffChunk* format = riffs.at(0).find("hdrl")->all("strl").at(0)->find("strf");
         const uint64_t at = format->dataOffset();
         size = le32(bytes, at) - 40;
         EXPECT_LE(size + 40, format->size);

@@ -83,10 +83,10 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     ASSERT_EQ(videoFormat->size, 40u + codecBytes + (codecBytes & 1));
     const uint64_t vf = videoFormat->dataOffset();
     EXPECT_EQ(le32(bytes, vf), 40u + codecBytes); // header size with the codec data
-    EXPECT_EQ(le32(bytes, vf + 4), 64u); // width
-    EXPECT_EQ(le32(bytes, vf + 8), 48u); // height
-    EXPECT_EQ(le16(bytes, vf + 12), 1u); // planes
-    EXPECT_EQ(le16(bytes, vf + 14), 24u); // bits a pixel
+    EXPECT_EQ(le32(bytes, vf + 4), 64u);          // width
+    EXPECT_EQ(le32(bytes, vf + 8), 48u);          // height
+    EXPECT_EQ(le16(bytes, vf + 12), 1u);          // planes
+    EXPECT_EQ(le16(bytes, vf + 14), 24u);         // bits a pixel
     EXPECT_EQ(fourCCAt(bytes, vf + 16), "h264");
     EXPECT_EQ(le32(bytes, vf + 20), 64u * 48 * 3);
     for (uint64_t field = 24; field < 40; field += 4) {
@@ -107,13 +107,13 @@ TEST(OpenDmlAviWriter, OneRiffCarriesTheHeadersAndTheLegacyIndex) {
     const RiffChunk* soundFormat = lists[1]->find("strf");
     ASSERT_EQ(soundFormat->size, 18u);
     const uint64_t af = soundFormat->dataOffset();
-    EXPECT_EQ(le16(bytes, af), 7u);         // mu-law
-    EXPECT_EQ(le16(bytes, af + 2), 1u);     // channels
-    EXPECT_EQ(le32(bytes, af + 4), 8000u);  // samples a second
-    EXPECT_EQ(le32(bytes, af + 8), 8000u);  // bytes a second
-    EXPECT_EQ(le16(bytes, af + 12), 1u);    // block align
-    EXPECT_EQ(le16(bytes, af + 14), 8u);    // bits a sample
-    EXPECT_EQ(le16(bytes, af + 16), 0u);    // no extra bytes
+    EXPECT_EQ(le16(bytes, af), 7u);        // mu-law
+    EXPECT_EQ(le16(bytes, af + 2), 1u);    // channels
+    EXPECT_EQ(le32(bytes, af + 4), 8000u); // samples a second
+    EXPECT_EQ(le32(bytes, af + 8), 8000u); // bytes a second
+    EXPECT_EQ(le16(bytes, af + 12), 1u);   // block align
+    EXPECT_EQ(le16(bytes, af + 14), 8u);   // bits a sample
+    EXPECT_EQ(le16(bytes, af + 16), 0u);   // no extra bytes
 
     // A single RIFF keeps its super index and OpenDML placeholders as JUNK.
     for (const RiffChunk* list : lists) {
@@ -289,7 +289,8 @@ TEST(OpenDmlAviWriter, CodecDataFollowsThePictureFormatPaddedToEven) {
     avi->close();
 
     const std::vector<uint8_t> bytes = readBytes(path);
-    const RiffChunk* list = readRiff(bytes).at(0).find("hdrl")->all("strl").at(0);
+    const std::vector<RiffChunk> riffs = readRiff(bytes);
+    const RiffChunk* list = riffs.at(0).find("hdrl")->all("strl").at(0);
     const RiffChunk* format = list->find("strf");
     ASSERT_NE(format, nullptr);
     EXPECT_EQ(format->size, 46u);
