@@ -48,6 +48,7 @@
 #include "zezoz2/panels/backup/ProgressDialog.h"
 #include "zezoz2/Zezoz2App.h"
 #include "zezoz2/Zezoz2Dlg.h"
+#include "platform/ui/ThreadHandOver.h"
 
 namespace fs = std::filesystem;
 using platform::com::Variant;
@@ -134,6 +135,8 @@ public:
     bool claims() const { return _busy; }
 
     bool eventFilter(QObject* object, QEvent* event) override {
+        // Before its receiver: an event posted from another thread is taken over from its poster first.
+        platform::ui::handOverAcquire(event);
         auto* box = qobject_cast<QMessageBox*>(object);
         if (event->type() != QEvent::Show || !box || _steps.empty()) {
             return false;

@@ -15,6 +15,7 @@ extern char** environ;
 
 #include "platform/browser/BrowserEngine.h"
 #include "platform/ui/Styles.h"
+#include "platform/ui/ThreadHandOver.h"
 
 namespace {
 // The engine's environment is set as the program loads, before main makes the application object (offscreen
@@ -121,6 +122,8 @@ WindowAnswerer::WindowAnswerer(std::function<bool(QWidget*)> answer) : _answer(s
 WindowAnswerer::~WindowAnswerer() { qApp->removeEventFilter(this); }
 
 bool WindowAnswerer::eventFilter(QObject* watched, QEvent* event) {
+    // Before its receiver: an event posted from another thread is taken over from its poster first.
+    platform::ui::handOverAcquire(event);
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow()) {

@@ -42,6 +42,7 @@
 #include "zezoz2/dialogs/users/PasswordSetupDialog.h"
 #include "zezoz2/ProgramState.h"
 #include "zezoz2/dialogs/users/UserSetupDialog.h"
+#include "platform/ui/ThreadHandOver.h"
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -159,6 +160,8 @@ protected:
         explicit RefusalWatch(QWidget* editor) : _editor(editor) { qApp->installEventFilter(this); }
         ~RefusalWatch() override { qApp->removeEventFilter(this); }
         bool eventFilter(QObject* object, QEvent* event) override {
+            // Before its receiver: an event posted from another thread is taken over from its poster first.
+            platform::ui::handOverAcquire(event);
             auto* box = qobject_cast<QMessageBox*>(object);
             if (event->type() == QEvent::Show && box && _editor && box->parentWidget() == _editor && !text) {
                 text = box->text().toStdWString();
