@@ -241,6 +241,7 @@ protected:
 
 } // namespace
 
+// A recording cut at a sample of its writes; at every write in the slow run.
 TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
     DebugCapture quiet;
     RecordingRun whole(Seconds);
@@ -254,7 +255,7 @@ TEST_F(WritingCrashTest, DiskCutAtEveryWriteOpensConsistentAndPlays) {
         EXPECT_GT(timeline.front().mediaId(), 1u) << "the run overwrites its oldest recording";
     }
     ASSERT_GT(writes, 20u);
-    cutAtEveryWrite(writes, [&](Fault fault, uint32_t k, const std::string& label) {
+    cutAtWrites(sampledWrites(writes, 12), [&](Fault fault, uint32_t k, const std::string& label) {
         RecordingRun run(Seconds);
         recordOnDisk(run, fault, k);
         checkDisk(run, label);
