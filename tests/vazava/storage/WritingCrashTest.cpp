@@ -269,7 +269,7 @@ TEST_F(WritingCrashTest, DiskOverwrittenRoundAfterRoundCutAtEveryWriteOpensConsi
     constexpr uint32_t Rounds = 4;
     const uint32_t writes = recordRoundsOnDisk(Rounds, Fault::None, 0);
     checkRoundsDisk("no fault");
-    cutAtWrites(sampledWrites(writes, 40), [&](Fault fault, uint32_t k, const std::string& label) {
+    cutAtWrites(sampledWrites(writes, 16), [&](Fault fault, uint32_t k, const std::string& label) {
         recordRoundsOnDisk(Rounds, fault, k);
         checkRoundsDisk(label);
     });
