@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -35,6 +36,18 @@ protected:
 
     static int threadsOfProcess() {
         return int(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
+    }
+    // The decoder joins its threads as it closes; the kernel takes a joined thread out of the process's
+    // list a moment after the join has returned.
+    static bool threadsFallTo(int count) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (threadsOfProcess() != count) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return false;
+            }
+            std::this_thread::yield();
+        }
+        return true;
     }
 
     TempDir dir;
@@ -122,7 +135,7 @@ TEST_F(LoaderTest, SettingsFileSetsTheDecoderThreadCount) {
               0);
     EXPECT_GE(threadsOfProcess(), before + 3);
     four.decoder_close(decoder);
-    EXPECT_EQ(threadsOfProcess(), before);
+    EXPECT_TRUE(threadsFallTo(before)) << threadsOfProcess() << " threads, " << before << " before";
 }
 
 TEST_F(LoaderTest, ThreadCountCallOverridesTheSettingsFile) {
