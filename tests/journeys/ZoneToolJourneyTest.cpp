@@ -105,7 +105,14 @@ protected:
                                      "/user:admin", "/camera:0"},
             options);
         const auto dialog = display->waitForWindow(journey.title);
-        EXPECT_TRUE(dialog) << program->errors();
+        if (!dialog) {
+            std::ostringstream titles;
+            for (const std::string& title : display->windowTitles()) {
+                titles << " [" << title << "]";
+            }
+            ADD_FAILURE() << "no " << journey.title << " window; shown:" << titles.str() << "\n"
+                          << program->errors();
+        }
         if (!dialog) {
             return false;
         }
