@@ -110,7 +110,11 @@ protected:
             for (const std::string& title : display->windowTitles()) {
                 titles << " [" << title << "]";
             }
-            ADD_FAILURE() << "no " << journey.title << " window; shown:" << titles.str() << "\n"
+            ADD_FAILURE() << "no " << journey.title << " window; shown:" << titles.str()
+                          << (manager == XWindowManager::Openbox && !server->managerRunning()
+                                  ? "; openbox has ended"
+                                  : "")
+                          << "\n"
                           << program->errors();
         }
         if (!dialog) {

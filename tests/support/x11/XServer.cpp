@@ -143,6 +143,13 @@ std::unique_ptr<XServer> XServer::start(std::string& reason, XWindowManager mana
     return server;
 }
 
+bool XServer::managerRunning() {
+    if (_managerPid > 0 && ::waitpid(_managerPid, nullptr, WNOHANG) == _managerPid) {
+        _managerPid = -1;
+    }
+    return _managerPid > 0;
+}
+
 bool XServer::startOpenbox(std::string& reason) {
     const char* path = "/usr/bin/openbox";
     if (::access(path, X_OK) != 0) {

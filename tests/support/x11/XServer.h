@@ -24,6 +24,8 @@ public:
 
     // ":N", for DISPLAY.
     const std::string& display() const { return _display; }
+    // Whether the window manager started with the server still runs (false without one).
+    bool managerRunning();
 
 private:
     XServer(pid_t pid, std::string display) : _pid(pid), _display(std::move(display)) {}
