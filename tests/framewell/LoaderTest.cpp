@@ -1,9 +1,9 @@
 #include "FramewellLibrary.h"
 #include "TestMedia.h"
+#include "support/ProcessThreads.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -34,21 +34,6 @@ protected:
         return answer;
     }
 
-    static int threadsOfProcess() {
-        return int(std::distance(fs::directory_iterator("/proc/self/task"), fs::directory_iterator()));
-    }
-    // The decoder joins its threads as it closes; the kernel takes a joined thread out of the process's
-    // list a moment after the join has returned.
-    static bool threadsFallTo(int count) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (threadsOfProcess() != count) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
-        return true;
-    }
 
     TempDir dir;
     TestStream stream;
@@ -116,7 +101,7 @@ TEST_F(LoaderTest, MissingAvcodecAloneIsPrintedOnceAndTheOthersStillLoad) {
 
 TEST_F(LoaderTest, SettingsFileSetsTheDecoderThreadCount) {
     FramewellLibrary single(dir / "single");
-    int before = threadsOfProcess();
+    size_t before = threadsOfProcess();
     CDecoder* decoder = single.decoder_open("", 'Y', 64, 48, 0);
     Bytes picture(64 * 48 * 3 / 2);
     int width = 64, height = 48;
@@ -141,7 +126,7 @@ TEST_F(LoaderTest, SettingsFileSetsTheDecoderThreadCount) {
 TEST_F(LoaderTest, ThreadCountCallOverridesTheSettingsFile) {
     FramewellLibrary lib(dir / "plugin", "[DECODER]\nthread_count=4\n");
     EXPECT_EQ(lib.decoder_thread_count(1), 1);
-    int before = threadsOfProcess();
+    size_t before = threadsOfProcess();
     CDecoder* decoder = lib.decoder_open("", 'Y', 64, 48, 0);
     Bytes picture(64 * 48 * 3 / 2);
     int width = 64, height = 48;

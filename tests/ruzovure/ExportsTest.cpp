@@ -1,10 +1,10 @@
 #include "ImsHost.h"
+#include "support/ProcessThreads.h"
 #include "support/ims/ImsSimulator.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 namespace {
 
@@ -13,10 +13,7 @@ using namespace std::string_literals;
 size_t ThreadCount() {
     // A sanitizer may start a helper thread of its own with the first thread of the process.
     std::thread([] {}).join();
-    size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
-    return count;
+    return threadsOfProcess();
 }
 
 TEST(ExportsTest, CreateThenCloseLeavesNoThread) {
@@ -25,7 +22,7 @@ TEST(ExportsTest, CreateThenCloseLeavesNoThread) {
     ASSERT_NE(nullptr, handle);
     IMSClose(&handle);
     EXPECT_EQ(nullptr, handle);
-    EXPECT_EQ(before, ThreadCount());
+    EXPECT_TRUE(threadsFallTo(before)) << ThreadCount() << " threads, " << before << " before";
     IMSClose(&handle); // no handle: nothing happens
     IMSClose(nullptr);
 }
@@ -45,7 +42,7 @@ TEST(ExportsTest, CloseAfterALossLeavesNoThread) {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         IMSClose(&host.handle);
     }
-    EXPECT_EQ(before, ThreadCount());
+    EXPECT_TRUE(threadsFallTo(before)) << ThreadCount() << " threads, " << before << " before";
 }
 
 TEST(ExportsTest, WithoutAConnection) {

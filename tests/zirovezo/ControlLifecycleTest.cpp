@@ -30,6 +30,7 @@
 #include "tests/zirovezo/HostedControl.h"
 #include "zirovezo/ControlProfile.h"
 #include "zirovezo/ControlResources.h"
+#include "support/ProcessThreads.h"
 
 using namespace platform::com;
 
@@ -44,11 +45,7 @@ constexpr DISPID kCameraClicked = 0x1;
 constexpr DISPID kInit = 0x100;
 constexpr DISPID kCleanup = 0x101;
 
-int32_t threadCount() {
-    int32_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
-    return count;
-}
+int32_t threadCount() { return static_cast<int32_t>(threadsOfProcess()); }
 
 class ControlLifecycle : public testing::Test {
 protected:
@@ -179,9 +176,7 @@ TEST_F(ControlLifecycle, OnlyTheFullBuildRunsTheNetworkClients) {
             EXPECT_EQ(bps.dblVal, 0.0);
         }
         EXPECT_EQ(site.call(kCleanup), S_OK);
-        // A joined thread may stay listed for a moment after its exit.
-        for (int i = 0; i < 100 && threadCount() > before; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_LE(threadCount(), before) << "a client thread outlives Cleanup";
+        EXPECT_TRUE(threadsFallTo(static_cast<size_t>(before))) << "a client thread outlives Cleanup";
     }
     EXPECT_GE(added[L"ZIROVEZO.ZirovezoCtrl.1"] - added[L"ZIROVEZO.ZirovezoCtrl2.1"], 3);
     EXPECT_LT(added[L"ZIROVEZO.ZirovezoCtrl2.1"], 33 + 1 + 5);
