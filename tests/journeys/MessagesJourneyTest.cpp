@@ -142,6 +142,15 @@ std::optional<QRect> openMenu(XDisplay& display, const QRect& window, QPoint but
     }
     return display.waitForWindow("Zezoz2");
 }
+
+// Presses the key once the menu has the keyboard: it takes it from the main window as it shows.
+bool pressOnMenu(XDisplay& display, const QRect& menu, const std::string& key) {
+    if (!display.waitFor([&] { return display.keyboardWindow() == menu; })) {
+        return false;
+    }
+    display.key(key);
+    return true;
+}
 } // namespace
 
 TEST(MessagesJourneyTest, TheSelfPlayingEntrySaysWhatIsMissingAndTheMenusCloseAtEscapeAndTheirOnlyEntry) {
@@ -178,14 +187,14 @@ TEST(MessagesJourneyTest, TheSelfPlayingEntrySaysWhatIsMissingAndTheMenusCloseAt
     // Escape closes it, with the pointer still on the button.
     menu = openMenu(display, *window, kStorageButton);
     ASSERT_TRUE(menu) << program.errors();
-    display.key("Escape");
+    ASSERT_TRUE(pressOnMenu(display, *menu, "Escape")) << "the storage menu has no keyboard";
     EXPECT_TRUE(display.waitForWindowGone("Zezoz2")) << "the storage menu stays at Escape";
 
     // The backup menu: Escape closes it; its last entry, the self-playing file, says what is missing.
     menu = openMenu(display, *window, kBackupButton);
     ASSERT_TRUE(menu) << program.errors();
     display.grab(*menu).save(QString::fromStdString(pngPath("messages-backup-menu")));
-    display.key("Escape");
+    ASSERT_TRUE(pressOnMenu(display, *menu, "Escape")) << "the backup menu has no keyboard";
     EXPECT_TRUE(display.waitForWindowGone("Zezoz2")) << "the backup menu stays at Escape";
     menu = openMenu(display, *window, kBackupButton);
     ASSERT_TRUE(menu) << program.errors();
