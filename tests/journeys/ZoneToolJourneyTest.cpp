@@ -230,6 +230,7 @@ namespace {
 class MotionToolJourneyTest : public ::testing::TestWithParam<XWindowManager>, protected ZoneToolOnScreen {
 protected:
     // The tool bar's buttons of the motion tool.
+    static constexpr int kOnToolX = 3;
     static constexpr int kOffToolX = 30;
     static constexpr int kRectangleToolX = 93;
     // The blocks tile the screen, 22 x 18; the first (size mod count) columns and rows are a pixel larger.
@@ -258,16 +259,19 @@ protected:
     QColor at(const QImage& picture, QPoint point) const {
         return picture.pixelColor(point - screen.topLeft());
     }
-    // Clicks a radio button of the tool bar and waits until it shows checked: the button tells the dialog
-    // after its click, so that a press on the layer before that would still meet the old mode.
+    QRect toolRect(int toolX) const { return QRect(window.topLeft() + QPoint(toolX, 3), QSize(26, 23)); }
+    // Clicks a radio button of the tool bar and waits until it shows checked, as the On button, checked from
+    // the start, shows: the press alone changes a few pixels of it, and the dialog hears of the click only
+    // after the release, so that a press on the layer sent on the press's picture would meet the old mode.
     void clickTool(int toolX) {
-        const QRect button(window.topLeft() + QPoint(toolX, 3), QSize(26, 23));
-        const QImage before = display->grab(button);
+        const QPoint background(2, 2);
+        const QRgb checked = display->grab(toolRect(kOnToolX)).pixel(background);
+        ASSERT_NE(checked, display->grab(toolRect(toolX)).pixel(background)) << "the tool shows checked already";
         display->click(toolCentre(toolX));
-        bool checked = false;
+        bool shown = false;
         display->grabUntil(
-            button, [&](const QImage& picture) { return picture != before; }, checked);
-        ASSERT_TRUE(checked) << "the tool button does not show checked";
+            toolRect(toolX), [&](const QImage& picture) { return picture.pixel(background) == checked; }, shown);
+        ASSERT_TRUE(shown) << "the tool button does not show checked";
     }
 };
 
