@@ -42,12 +42,15 @@ protected:
     bool registered() {
         return platform::com::isControlRegistered(ReelwickApp::kControlProgId, ReelwickApp::controlLibrary(bin()));
     }
-    // A registration tool that leaves a mark and ends with the status.
-    void replaceRegistrationTool(int status) {
+    // A registration tool that runs the command, leaves a mark once it has ended, and ends with its status.
+    void replaceRegistrationTool(const std::string& command) {
         fs::remove(bin() + "/regsvr");
-        std::ofstream(bin() + "/regsvr") << "#!/bin/sh\ntouch '" << _root.file("regsvr-ran") << "'\nexit " << status << "\n";
+        std::ofstream(bin() + "/regsvr") << "#!/bin/sh\n"
+                                         << command << "\nstatus=$?\ntouch '" << _root.file("regsvr-ran")
+                                         << "'\nexit $status\n";
         fs::permissions(bin() + "/regsvr", fs::perms::owner_all);
     }
+    void replaceRegistrationTool(int status) { replaceRegistrationTool("(exit " + std::to_string(status) + ")"); }
     bool registrationToolRan() { return fs::exists(_root.file("regsvr-ran")); }
     int runInProcess(const std::vector<std::string>& arguments) {
         std::vector<std::string> texts = {bin() + "/Reelwick"};
@@ -92,14 +95,18 @@ protected:
 
 TEST_F(PlayerProgram, TheFirstStartRegistersTheControlForTheUser) {
     ASSERT_FALSE(registered());
+    // The real tool, behind one that tells when it has ended: the program's class shows registered before
+    // the tool has written the rest, which it would go on writing into a folder the test has removed.
+    replaceRegistrationTool("'" DVR_BIN_DIR "/regsvr' \"$@\"");
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
     environment.insert("ALSOFT_DRIVERS", "null");
     _process.setProcessEnvironment(environment);
     _process.start(QString::fromStdString(bin() + "/Reelwick"), {});
     ASSERT_TRUE(_process.waitForStarted(10000));
-    ASSERT_TRUE(PlayerFixture::pumpUntil([&] { return registered() || _process.state() != QProcess::Running; },
-                                         std::chrono::seconds(20)));
+    ASSERT_TRUE(PlayerFixture::pumpUntil(
+        [&] { return (registered() && registrationToolRan()) || _process.state() != QProcess::Running; },
+        std::chrono::seconds(20)));
     EXPECT_TRUE(registered());
     const platform::com::ClassRegistry registry;
     const auto clsid = registry.clsidFromProgId(ReelwickApp::kControlProgId);
