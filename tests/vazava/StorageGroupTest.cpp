@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 #include "support/RecordingWriter.h"
@@ -76,11 +77,18 @@ struct GroupWatcher : IStorageListener, IStorageGroupListener {
     void onFormatFinished(Storage&) override { ++formats; }
     void onRecordingSectionChanged(Storage&, uint32_t) override {}
     void recordingStorageChanging(StorageGroup* group) override { changes.push_back(group->current()); }
-    void recordingStorageChanged(StorageGroup* group) override { changes.push_back(group->current()); }
+    void recordingStorageChanged(StorageGroup* group) override {
+        if (!changes.empty() && changes.back()) {
+            handOverBases = {changes.back()->timeStampBasis(), group->current()->timeStampBasis()};
+        }
+        changes.push_back(group->current());
+    }
 
     int spaceChanges = 0;
     int formats = 0;
     std::vector<Storage*> changes;
+    // The old and the new member's time stamp counters as recording moved to the new one.
+    std::pair<uint32_t, uint32_t> handOverBases;
 };
 
 std::vector<uint64_t> timelineIDs(Storage& storage) {
@@ -282,7 +290,8 @@ TEST_F(StorageGroupTest, AFullCurrentMemberHandsRecordingToAnEmptyOneAndLateElem
     const std::vector<uint64_t> moved = timelineIDs(*c.storage);
     ASSERT_FALSE(moved.empty());
     EXPECT_GT(moved.front(), oldLast);
-    EXPECT_EQ(c.storage->timeStampBasis(), small.storage->timeStampBasis());
+    // Its time stamps go on from the old member's counter (each counts on by the tick clock afterwards).
+    EXPECT_EQ(watcher.handOverBases.second, watcher.handOverBases.first);
 
     // An element that refers to media of the old member is indexed there.
     MediaElement late;
