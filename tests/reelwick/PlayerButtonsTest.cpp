@@ -42,6 +42,13 @@ protected:
     bool landsAt(const DateTime& time) {
         return pumpUntil([&] { return panel().currentTime() == time; });
     }
+    // Presses a button that jumps, and waits for the control's end-of-play report: each frame of the jump
+    // reports its time before it, so that no time of the jump comes after the bar is put elsewhere.
+    void pressAndWaitForTheJump(uint32_t id) {
+        const int pauses = fired(0x108);
+        press(id);
+        ASSERT_TRUE(pumpUntil([&] { return fired(0x108) > pauses; }));
+    }
 };
 } // namespace
 
@@ -56,7 +63,7 @@ TEST_F(PlayerButtons, StepsAndPlaysLookAtTheDaysRecordingsFirst) {
     panel().setCurrentTime(at(5, 9, 0));
     press(ReelwickDlg::kPlayBackward);
     EXPECT_EQ(dialog().buttonState().mode(), PlaybackButtonState::kIdle);
-    press(ReelwickDlg::kStepForward);
+    pressAndWaitForTheJump(ReelwickDlg::kStepForward);
     EXPECT_TRUE(landsAt(at(5, 10, 0)));
 
     // After the last recording of the second day: a step forward does nothing, a step backward jumps to
@@ -64,7 +71,7 @@ TEST_F(PlayerButtons, StepsAndPlaysLookAtTheDaysRecordingsFirst) {
     panel().setCurrentTime(at(6, 0, 30));
     press(ReelwickDlg::kStepForward);
     EXPECT_EQ(panel().currentTime(), at(6, 0, 30));
-    press(ReelwickDlg::kStepBackward);
+    pressAndWaitForTheJump(ReelwickDlg::kStepBackward);
     EXPECT_TRUE(pumpUntil([&] { return panel().currentTime() < at(6, 0, 5) && at(6, 0, 4) < panel().currentTime(); }));
 
     // On a day without recordings, play forward does nothing.
