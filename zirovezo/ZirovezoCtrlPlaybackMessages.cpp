@@ -348,6 +348,9 @@ void ZirovezoCtrl::playbackStopped(int32_t handle, uint32_t reason) {
 }
 
 void ZirovezoCtrl::playbackStateChanged(int32_t handle, uint32_t playType) {
+    // A session the tiles have left (a recorder's answer that comes once a backup file plays there) starts
+    // nothing on them: its frames draw nowhere, and the pictures, clocks and play start are another's.
+    if (_playbackSites.slotsOfHandle(handle) == 0) return;
     if (playType == kJumpAnswered && _screen) {
         const uint64_t shown = _shownPictures.exchange(0);
         std::lock_guard<Mutex> guard(_screen->mutex());

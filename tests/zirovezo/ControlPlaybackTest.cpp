@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -1013,6 +1014,38 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     EXPECT_EQ(boxTexts.size(), 3u);
     ASSERT_TRUE(pumpUntil([&] { return counts[evPlaybackConnected] == 3; }));
     EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 2);
+}
+
+// The recorder's jump, answered only once the tiles have gone over to a storage backup, clears nothing of
+// theirs: the backup's picture stays.
+TEST_F(ControlLocalPlayback, AJumpAnsweredAfterTheTilesLeftItsSessionKeepsTheirPictures) {
+    connect();
+    const std::string plain = _folder.path() + "/b1.strg";
+    startBackup(0, plain, 7, 0xF, false);
+    ASSERT_TRUE(pumpUntil([&] { return backupResults.size() == 1; }, 20000));
+    recorder->holdFrames(true);
+    const uint32_t asked = recorder->playRequests();
+    play(2, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 0), 0, 1);
+    ASSERT_TRUE(pumpUntil([&] { return recorder->playRequests() > asked; }));
+
+    assignStorage(plain);
+    openAndJump(0, 2);
+    // The jump shows the first camera's picture.
+    const auto showsTheBackup = [&](const QImage& image) {
+        return shareOf(image, quarters[0], playbackrecording::Recording::kCameraColours[0]) > 0.4;
+    };
+    ASSERT_TRUE(pumpUntil([&] { return showsTheBackup(shown()); }));
+
+    // The recorder's answer: its time reaches the host after its session's start is told.
+    const auto toldDayFive = [&] {
+        return std::any_of(times.begin(), times.end(), [](DATE time) { return time < dateOf(2024, 3, 6, 0, 0, 0); });
+    };
+    ASSERT_FALSE(toldDayFive());
+    recorder->holdFrames(false);
+    ASSERT_TRUE(pumpUntil(toldDayFive));
+    const QImage image = shown();
+    image.save(QString::fromStdString(pngPath("control-late-jump-of-a-left-session")));
+    EXPECT_TRUE(showsTheBackup(image));
 }
 
 } // namespace

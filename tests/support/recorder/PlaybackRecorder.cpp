@@ -99,6 +99,14 @@ PlaybackRecorder::~PlaybackRecorder() {
     sessions.clear();
 }
 
+void PlaybackRecorder::holdFrames(bool held) {
+    std::lock_guard<std::mutex> guard(_mutex);
+    _held = held;
+    for (auto& [connection, session] : _sessions) {
+        session->streamer.hold(held);
+    }
+}
+
 void PlaybackRecorder::setStorages(std::vector<Storage> storages) {
     std::lock_guard<std::mutex> guard(_mutex);
     _storages = std::move(storages);
@@ -143,6 +151,7 @@ PlaybackRecorder::Session& PlaybackRecorder::sessionOf(RecorderConnection& conne
     if (!session) {
         session = std::make_unique<Session>(connection, _recording);
         session->streamer.setInterruption(_interruption, _interruptAfter);
+        session->streamer.hold(_held);
     }
     return *session;
 }

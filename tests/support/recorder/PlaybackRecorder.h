@@ -40,6 +40,8 @@ public:
         _interruption = interruption;
         _interruptAfter = afterFrames;
     }
+    // While held, no session sends a frame: what it is asked to play or jump to is answered once released.
+    void holdFrames(bool held);
     // A storage the recorder offers: its kind (0 record, 1 read-only, 2 archive, 4 read-only SD, ...) and id.
     struct Storage {
         uint32_t type;
@@ -95,6 +97,7 @@ private:
     std::atomic<PlaybackStreamer::Interruption> _interruption{PlaybackStreamer::Interruption::NONE};
     std::atomic<uint32_t> _interruptAfter{0};
     std::atomic<bool> _dataInEveryPlay{false};
+    bool _held = false;
     std::mutex _mutex;
     bool _closing = false;
     std::string _lastStorageChange;

@@ -74,6 +74,14 @@ void PlaybackStreamer::setInterruption(Interruption interruption, uint32_t after
     _interruptAfter = afterFrames;
 }
 
+void PlaybackStreamer::hold(bool held) {
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        _held = held;
+    }
+    _changed.notify_all();
+}
+
 void PlaybackStreamer::run() {
     std::unique_lock<std::mutex> lock(_mutex);
     for (;;) {
@@ -89,6 +97,10 @@ void PlaybackStreamer::run() {
         uint32_t sent = 0;
         size_t next = 0;
         while (!_quit && _job == job && !_paused && next < items.size()) {
+            _changed.wait(lock, [&] { return _quit || _job != job || _paused || !_held; });
+            if (_quit || _job != job || _paused) {
+                break;
+            }
             const Item item = items[next++];
             lock.unlock();
             if (item.frame) {

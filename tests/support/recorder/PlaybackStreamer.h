@@ -45,6 +45,8 @@ public:
     void setLastIndex(uint32_t index) { _lastIndex = index; }
     // For the plays started from now on (not for jumps, which start with no pace).
     void setInterruption(Interruption interruption, uint32_t afterFrames);
+    // While held, no frame goes out: a play or a jump asked meanwhile is answered once released.
+    void hold(bool held);
 
     static void sendFrame(RecorderConnection& connection, const playbackrecording::StoredFrame& frame);
     static void sendTextIn(RecorderConnection& connection, const playbackrecording::TextInLine& line,
@@ -65,6 +67,7 @@ private:
     bool _busy = false;   // a job is under way
     bool _paused = false; // the job under way was paused
     bool _quit = false;
+    bool _held = false;
     std::atomic<uint32_t> _lastIndex{0};
     Interruption _interruption = Interruption::NONE;
     uint32_t _interruptAfter = 0;
