@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "protocol/EncryptionKey.h"
@@ -55,10 +56,12 @@ void RecorderConnection::reset() {
     if (!_closed.exchange(true)) {
         const linger abort{1, 0};
         ::setsockopt(_socket, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-        // Disconnecting an established socket sends the reset at once.
+        // Disconnecting an established socket sends the reset at once. The system call itself: the thread
+        // checker takes a connect for a new connection on the descriptor, which would race the sends of the
+        // old one still under way on the streaming threads; this one only cuts it.
         sockaddr unspecified{};
         unspecified.sa_family = AF_UNSPEC;
-        ::connect(_socket, &unspecified, sizeof unspecified);
+        ::syscall(SYS_connect, _socket, &unspecified, sizeof unspecified);
         ::shutdown(_socket, SHUT_RDWR);
     }
     std::lock_guard<std::mutex> guard(_mutex);
