@@ -34,7 +34,6 @@ protected:
         return answer;
     }
 
-
     TempDir dir;
     TestStream stream;
 };

@@ -116,8 +116,6 @@ protected:
                                   : "")
                           << "\n"
                           << program->errors();
-        }
-        if (!dialog) {
             return false;
         }
         EXPECT_EQ(1u, bodies(journey.zonePacket).size()) << program->errors();

@@ -11,7 +11,6 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <map>
