@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "basekit/Calendar.h"
+#include "basekit/HalfDayNames.h"
 
 namespace {
 constexpr size_t kTextSize = 64;
@@ -22,12 +23,31 @@ std::tm calendarRecord(int32_t year, int32_t month, int32_t day, int32_t hour, i
     return record;
 }
 
+// The format with each "%p" replaced by the program's name of the record's half of the day.
+std::string withHalfDayName(const char* format, const std::tm& record) {
+    std::string result;
+    for (const char* at = format; *at != '\0'; ++at) {
+        if (at[0] == '%' && at[1] == 'p') {
+            for (const char c : halfDayName(record.tm_hour)) {
+                result += c == '%' ? "%%" : std::string(1, c);
+            }
+            ++at;
+        } else {
+            result += at[0];
+            if (at[0] == '%' && at[1] != '\0') {
+                result += *++at;
+            }
+        }
+    }
+    return result;
+}
+
 std::string formatRecord(const char* format, const std::tm& record) {
     if (format == nullptr) {
         return std::string();
     }
     char text[kTextSize];
-    const size_t length = std::strftime(text, sizeof text, format, &record);
+    const size_t length = std::strftime(text, sizeof text, withHalfDayName(format, record).c_str(), &record);
     return std::string(text, length);
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "uikit/StandardTextSource.h"
 
+#include "basekit/HalfDayNames.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/ui/StandardTexts.h"
 
@@ -28,16 +29,20 @@ const char* keyOf(StandardText text) {
     }
     return "";
 }
+
+// The current table's text of the key, or an empty text where the table lacks it (rather than the
+// table's placeholder), so that the toolkit's own text stays.
+std::wstring tableText(const char* key) {
+    const auto& strings = LanguageIdentifier::getInstance()->getTable().strings();
+    const auto found = strings.find(key);
+    return found == strings.end() ? std::wstring() : found->second;
+}
 } // namespace
 
 void useLanguageTablesInStandardControls() {
     platform::ui::ControlLanguage language;
-    language.text = [](StandardText text) {
-        const auto& strings = LanguageIdentifier::getInstance()->getTable().strings();
-        // A key the table lacks keeps the toolkit's own text rather than the table's placeholder.
-        const auto found = strings.find(keyOf(text));
-        return found == strings.end() ? std::wstring() : found->second;
-    };
+    language.text = [](StandardText text) { return tableText(keyOf(text)); };
     language.languageId = [] { return LanguageIdentifier::getInstance()->getCurrentLanguage(); };
     platform::ui::setControlLanguage(std::move(language));
+    setHalfDayNameSource([](bool afternoon) { return tableText(afternoon ? "IDS_PM" : "IDS_AM"); });
 }

@@ -4,6 +4,7 @@
 #include <cwchar>
 
 #include "lnf/Lnf.h"
+#include "lnf/StringTable.h"
 #include "platform/ui/WindowFrame.h"
 
 namespace zezoz2::MainWindowLayout {
@@ -88,7 +89,7 @@ CSize minimumSize(const Lnf& theme, Panels panels) {
     return CSize(design.width + leftWidth(theme, panels) + rightWidth(theme, panels), design.height);
 }
 
-std::wstring bandwidthText(double bitsPerSecond) {
+std::wstring bandwidthText(const StringTable& language, double bitsPerSecond) {
     wchar_t value[64] = L"";
     if (bitsPerSecond < 1000.0) {
         std::swprintf(value, 64, L"%.1fbps", bitsPerSecond);
@@ -97,7 +98,8 @@ std::wstring bandwidthText(double bitsPerSecond) {
     } else if (bitsPerSecond < 1000000000.0) {
         std::swprintf(value, 64, L"%.1fMbps", bitsPerSecond / 1000000.0);
     }
-    return std::wstring(L"BANDWIDTH:") + value;
+    const auto label = language.strings().find("IDS_BANDWIDTH");
+    return (label == language.strings().end() ? std::wstring(L"BANDWIDTH:") : label->second) + value;
 }
 
 int32_t tilesOf(int32_t layout) {

@@ -6,6 +6,7 @@
 #include "platform/gfx/Geometry.h"
 
 class Lnf;
+class StringTable;
 
 // Where the main window's parts go for a client size and the open side panels, all from the theme:
 // layout 1 is the designed size, constants 1 and 2 the widths of the left and right panels.
@@ -32,9 +33,9 @@ CRect bandwidthTextRect(const Lnf& theme, CSize client, Panels panels);
 // The smallest window: layout 1 widened by the open panels.
 CSize minimumSize(const Lnf& theme, Panels panels);
 
-// "BANDWIDTH:" and the value with one decimal in the unit chosen before rounding; nothing appended at
-// 10^9 or more.
-std::wstring bandwidthText(double bitsPerSecond);
+// The language's "BANDWIDTH:" (IDS_BANDWIDTH, else the English text) and the value with one decimal in
+// the unit chosen before rounding; nothing appended at 10^9 or more.
+std::wstring bandwidthText(const StringTable& language, double bitsPerSecond);
 // The tiles of a layout type (0 to 7); 0 for any other type.
 int32_t tilesOf(int32_t layout);
 // The first and the last camera of the page that shows the camera.

@@ -395,7 +395,7 @@ void Zezoz2Dlg::onPaint() {
     text.top -= 1;
     text.bottom -= 1;
     if (const platform::gfx::Font* font = FontFactory::getInstance()->getFont(0)) {
-        memory.drawString(Layout::bandwidthText(_bandwidth), *font, theme().getColor(124), float(text.left),
+        memory.drawString(Layout::bandwidthText(LanguageIdentifier::getInstance()->getTable(), _bandwidth), *font, theme().getColor(124), float(text.left),
                           float(text.top), float(text.width()), float(text.height()),
                           platform::gfx::StringAlignmentNear, platform::gfx::StringAlignmentCenter);
     }

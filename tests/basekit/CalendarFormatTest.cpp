@@ -3,6 +3,7 @@
 #include <string>
 
 #include "basekit/CalendarFormat.h"
+#include "basekit/HalfDayNames.h"
 
 TEST(CalendarFormatTest, FormatsEachValueType) {
     struct Case {
@@ -33,4 +34,14 @@ TEST(CalendarFormatTest, ResultsLongerThan63CharactersAreEmpty) {
     EXPECT_EQ(formatDate((fits + "%Y").c_str(), Date(2024, 1, 1)), fits + "2024");
     EXPECT_EQ(formatDate((tooLong + "%Y").c_str(), Date(2024, 1, 1)), "");
     EXPECT_EQ(formatTime("", Time(1, 2, 3, 0)), "");
+}
+
+TEST(CalendarFormatTest, HalfDayFieldTakesTheProgramsNames) {
+    setHalfDayNameSource([](bool afternoon) { return std::wstring(afternoon ? L"p%m" : L""); });
+    // An empty name keeps "AM"; a "%" in a name is text, and "%%p" stays a literal "%p".
+    EXPECT_EQ(formatTime("%I:%M %p", Time(9, 30, 0, 0)), "09:30 AM");
+    EXPECT_EQ(formatTime("%p %I:%M", Time(12, 0, 0, 0)), "p%m 12:00");
+    EXPECT_EQ(formatDateTime("%%p %p.", DateTime(2024, 1, 7, 23, 9, 10, 0)), "%p p%m.");
+    setHalfDayNameSource({});
+    EXPECT_EQ(formatTime("%p", Time(23, 0, 0, 0)), "PM");
 }

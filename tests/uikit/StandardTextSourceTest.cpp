@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "basekit/CalendarFormat.h"
+#include "basekit/HalfDayNames.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/DateTimeCtrl.h"
@@ -26,6 +28,7 @@
 #include "platform/ui/StandardTexts.h"
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Styles.h"
+#include "uikit/AppConstants.h"
 #include "uikit/StandardTextSource.h"
 
 using namespace platform::ui;
@@ -43,6 +46,7 @@ protected:
     }
     ~StandardTextSourceTest() override {
         setControlLanguage({});
+        setHalfDayNameSource({});
         LanguageIdentifier::getInstance()->clear();
     }
     static void speak(int32_t language) { LanguageIdentifier::getInstance()->setLanguage(language); }
@@ -169,4 +173,27 @@ TEST_F(StandardTextSourceTest, TimePickersShowTheLanguagesAmPm) {
         picker.destroyWindow();
         parent.destroyWindow();
     }
+}
+
+TEST_F(StandardTextSourceTest, FormattedTimesTakeTheLanguagesHalfDayNames) {
+    const struct {
+        int32_t language;
+        int32_t timeFormat;
+        Time time;
+        const char* shown;
+    } cases[] = {
+        {kKorean, 0, Time(12, 58, 45, 0), "12:58:45 오후"}, {kKorean, 0, Time(0, 5, 0, 0), "12:05:00 오전"},
+        {kKorean, 1, Time(12, 58, 45, 0), "12:58:45"},      {kEnglish, 0, Time(12, 58, 45, 0), "12:58:45 PM"},
+        {kEnglish, 0, Time(11, 59, 59, 0), "11:59:59 AM"},  {kEnglish, 1, Time(23, 0, 1, 0), "23:00:01"},
+    };
+    const AppConstants& constants = *AppConstants::getInstance();
+    for (const auto& c : cases) {
+        speak(c.language);
+        EXPECT_EQ(platform::sys::ansiToWide(formatTime(constants.getTimeFormat(c.timeFormat), c.time)),
+                  platform::sys::utf8ToWide(c.shown))
+            << c.language << " " << c.timeFormat;
+    }
+    // A table without the names keeps the C locale's.
+    LanguageIdentifier::getInstance()->clear();
+    EXPECT_EQ(formatTime("%p", Time(13, 0, 0, 0)), "PM");
 }

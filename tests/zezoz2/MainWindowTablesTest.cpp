@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "appdata/RecordText.h"
 #include "appdata/SiteContainer.h"
 #include "lnf/Lnf.h"
+#include "lnf/StringTable.h"
 #include "oem/OemCode.h"
 #include "platform/sys/CodePage.h"
 #include "support/TempDir.h"
@@ -25,6 +27,12 @@ namespace {
 const Lnf& theme() {
     static const Lnf lnf(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lnf/zezoz2"));
     return lnf;
+}
+
+std::unique_ptr<StringTable> language(const char* file) {
+    auto table = std::make_unique<StringTable>();
+    table->load(platform::sys::utf8ToWide(std::string(DVR_BIN_DIR) + "/lang/" + file));
+    return table;
 }
 
 TEST(MainWindowTablesTest, ToolbarControlsFollowTheirAlignmentPairsAndThePanels) {
@@ -85,9 +93,16 @@ TEST(MainWindowTablesTest, BandwidthUnitsAreChosenBeforeRounding) {
         {999999.9, L"BANDWIDTH:1000.0kbps"}, {2.5e6, L"BANDWIDTH:2.5Mbps"},   {1e9, L"BANDWIDTH:"},
         {5e12, L"BANDWIDTH:"},
     };
+    const auto english = language("English.lng");
     for (const auto& [value, text] : cases) {
-        EXPECT_EQ(Layout::bandwidthText(value), text) << value;
+        EXPECT_EQ(Layout::bandwidthText(*english, value), text) << value;
     }
+}
+
+TEST(MainWindowTablesTest, BandwidthLabelComesFromTheLanguageTable) {
+    EXPECT_EQ(Layout::bandwidthText(*language("Korean.lng"), 2.5e6), L"대역폭:2.5Mbps");
+    // A table without the text keeps the English label.
+    EXPECT_EQ(Layout::bandwidthText(StringTable(), 0.0), L"BANDWIDTH:0.0bps");
 }
 
 TEST(MainWindowTablesTest, PagesOfALayout) {
