@@ -241,6 +241,8 @@ void Zezoz2Dlg::startZoneTool(const char* program, const ControlSiteArgs& args) 
         "/user:" + wideToUtf8(argText(args, 3)),
         "/enctype:" + std::to_string(argInt(args, 5)),
         "/camera:" + std::to_string(argInt(args, 6)),
+        // The tools speak the program's language.
+        "/lang:" + std::to_string(LanguageIdentifier::getInstance()->getCurrentLanguage()),
     };
     const std::string& folder = ProgramState::programFolder();
     const std::string path = folder + "/" + platform::sys::linuxFileName(program);

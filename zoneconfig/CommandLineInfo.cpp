@@ -46,9 +46,9 @@ int32_t wideToInt(const std::wstring& text) {
 }
 
 void CommandLineInfo::parseParam(const std::wstring& argument, bool& passwordGiven) {
-    static const wchar_t* const prefixes[] = {L"addr:", L"user:", L"passwd:", L"enctype:",
-                                              L"port:", L"camera:", L"passwdfd:"};
-    for (int index = 0; index < 7; ++index) {
+    static const wchar_t* const prefixes[] = {L"addr:", L"user:",   L"passwd:",   L"enctype:",
+                                              L"port:", L"camera:", L"passwdfd:", L"lang:"};
+    for (int index = 0; index < 8; ++index) {
         const std::wstring prefix = prefixes[index];
         if (!startsWithNoCase(argument, prefix)) {
             continue;
@@ -72,6 +72,9 @@ void CommandLineInfo::parseParam(const std::wstring& argument, bool& passwordGiv
             break;
         case 5:
             camera = wideToInt(value);
+            break;
+        case 7:
+            language = wideToInt(value);
             break;
         default:
             passwordDescriptor = platform::sys::wideToUtf8(value);

@@ -7,8 +7,9 @@
 
 namespace zoneconfig {
 
-// The zone tools' command line: "/addr:", "/user:", "/enctype:", "/port:", "/camera:" and "/passwdfd:N",
-// the descriptor of an inherited pipe that carries the password (UTF-8, up to 256 bytes). Switches start
+// The zone tools' command line: "/addr:", "/user:", "/enctype:", "/port:", "/camera:", "/lang:" (the
+// starter's language id) and "/passwdfd:N", the descriptor of an inherited pipe that carries the
+// password (UTF-8, up to 256 bytes). Switches start
 // with "/" or "-", match in any case and in that order; numbers read as the wide text-to-integer
 // conversion does, so a bad one reads 0, but the descriptor must be a number. Other arguments are ignored.
 class CommandLineInfo {
@@ -29,6 +30,8 @@ public:
     int32_t encryptionType = 0;
     int32_t port = 0;
     int32_t camera = 0;
+    // The starter's Windows language id; 0 when not given.
+    int32_t language = 0;
     // The text after "/passwdfd:", as given.
     std::optional<std::string> passwordDescriptor;
 

@@ -6,6 +6,7 @@
 #include "codec/CodecModule.h"
 #include "platform/gfx/Font.h"
 #include "platform/sys/CodePage.h"
+#include "zoneconfig/ZoneStrings.h"
 
 namespace zoneconfig {
 
@@ -23,6 +24,7 @@ int runZoneTool(int argc, char** argv,
     }
     QApplication application(argc, argv);
     platform::gfx::useDialogFace();
+    useToolLanguageInStandardControls(toolLanguage(info.language));
     codecModuleInit();
     {
         std::unique_ptr<ZoneConfigDlg> dialog = makeDialog(info);

@@ -38,7 +38,7 @@ constexpr int32_t kMinimumPictureHeight = 48;
 } // namespace
 
 ZoneConfigDlg::ZoneConfigDlg(CommandLineInfo& info, Look look)
-    : CDialog(kDialogTemplate), _info(info), _look(std::move(look)), _language(platform::sys::userLanguage()),
+    : CDialog(kDialogTemplate), _info(info), _look(std::move(look)), _language(toolLanguage(info.language)),
       _decodeBuffer(kInitialDecodeBuffer) {
     DialogTemplate dialog;
     dialog.rect = CRect(CPoint(0, 0), _look.clientSize);

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "platform/ui/StandardTexts.h"
+
 namespace zoneconfig {
 namespace {
 struct Texts {
@@ -93,21 +95,56 @@ const Texts* find(uint32_t id) {
     }
     return nullptr;
 }
+
+const wchar_t* inLanguage(const Texts& texts, int32_t language) {
+    switch (language) {
+    case kJapanese:
+        return texts.japanese;
+    case kKorean:
+        return texts.korean;
+    default:
+        return texts.english;
+    }
+}
+
+// The message boxes' buttons.
+const std::map<platform::ui::StandardText, Texts> kStandardTexts = {
+    {platform::ui::StandardText::Ok, {L"OK", L"OK", L"확인"}},
+    {platform::ui::StandardText::Cancel, {L"Cancel", L"キャンセル", L"취소"}},
+    {platform::ui::StandardText::Yes, {L"Yes", L"はい", L"예"}},
+    {platform::ui::StandardText::No, {L"No", L"いいえ", L"아니요"}},
+    {platform::ui::StandardText::Abort, {L"Abort", L"中止", L"중단"}},
+    {platform::ui::StandardText::Retry, {L"Retry", L"再試行", L"다시 시도"}},
+    {platform::ui::StandardText::Ignore, {L"Ignore", L"無視", L"무시"}},
+};
 } // namespace
+
+int32_t toolLanguage(int32_t starterLanguage) {
+    switch (starterLanguage & 0x3FF) {
+    case 0:
+        return platform::sys::userLanguage();
+    case kJapanese & 0x3FF:
+        return kJapanese;
+    case kKorean & 0x3FF:
+        return kKorean;
+    default:
+        return kEnglish;
+    }
+}
+
+void useToolLanguageInStandardControls(int32_t language) {
+    platform::ui::ControlLanguage control;
+    control.text = [language](platform::ui::StandardText role) {
+        const auto found = kStandardTexts.find(role);
+        return found == kStandardTexts.end() ? std::wstring() : std::wstring(inLanguage(found->second, language));
+    };
+    control.languageId = [language] { return language; };
+    platform::ui::setControlLanguage(std::move(control));
+}
 
 std::wstring loadString(uint32_t id, int32_t language) {
     const Texts* texts = find(id);
-    if (!texts) {
-        return std::wstring();
-    }
-    switch (language) {
-    case kJapanese:
-        return texts->japanese;
-    case kKorean:
-        return texts->korean;
-    default:
-        return texts->english;
-    }
+    return texts ? inLanguage(*texts, language) : std::wstring();
 }
 
 uint32_t closeReasonStringId(int32_t reason) {

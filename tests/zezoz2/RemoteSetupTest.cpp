@@ -493,20 +493,27 @@ TEST_F(RemoteSetupTest, ZoneToolsGetEachValueAsOneArgumentAndThePasswordOnAPipe)
     const std::wstring password = L"pa ss;$(id) 비밀";
     std::wstring missingBox;
     run([&] {
-        for (const auto& [event, tool] : {std::pair{kMotionZoneReady, "Zezavovozu"}, std::pair{kPrivacyZoneReady, "Dovazoredo"}}) {
+        const struct {
+            DISPID event;
+            const char* tool;
+            int32_t language;
+        } starts[] = {{kMotionZoneReady, "Zezavovozu", kKorean}, {kPrivacyZoneReady, "Dovazoredo", 1033}};
+        for (const auto& [event, tool, language] : starts) {
             SCOPED_TRACE(tool);
+            // The tool speaks the program's language.
+            LanguageIdentifier::getInstance()->setLanguage(language);
             // Port 40001 arrives as a negative short.
             fire(event, {Variant::i2(1), Variant::text(L"127.0.0.1"), Variant::i2(static_cast<int16_t>(40001)),
                          Variant::text(user), Variant::text(password), Variant::i2(2), Variant::i2(3)});
             const std::string written = bin() + "/" + tool + ".args";
             ASSERT_TRUE(pumpUntil([&] { return fs::exists(written); }, seconds(20)));
             std::vector<std::string> arguments = lines(written);
-            ASSERT_EQ(arguments.size(), 6u);
+            ASSERT_EQ(arguments.size(), 7u);
             EXPECT_EQ(arguments.back().rfind("/passwdfd:", 0), 0u) << arguments.back();
             arguments.pop_back();
             EXPECT_EQ(arguments, (std::vector<std::string>{"/addr:127.0.0.1", "/port:40001",
                                                            "/user:" + platform::sys::wideToUtf8(user), "/enctype:2",
-                                                           "/camera:3"}));
+                                                           "/camera:3", "/lang:" + std::to_string(language)}));
             EXPECT_EQ(lines(bin() + "/" + tool + ".secret"),
                       std::vector<std::string>{platform::sys::wideToUtf8(password)});
         }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -45,6 +46,8 @@ public:
         _png = png;
     }
     std::vector<std::wstring> texts;
+    // The last box's button texts, sorted.
+    std::vector<std::wstring> buttons;
 
 private:
     void poll() {
@@ -53,6 +56,11 @@ private:
             return;
         }
         texts.push_back(box->text().toStdWString());
+        buttons.clear();
+        for (QAbstractButton* shown : box->buttons()) {
+            buttons.push_back(shown->text().toStdWString());
+        }
+        std::sort(buttons.begin(), buttons.end());
         if (!_png.empty()) {
             box->grab().save(QString::fromStdString(pngPath(_png)));
             _png.clear();

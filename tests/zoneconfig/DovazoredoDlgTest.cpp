@@ -4,7 +4,9 @@
 
 #include "DialogFixture.h"
 #include "platform/ui/VirtualKeys.h"
+#include "platform/ui/StandardTexts.h"
 #include "protocol/live/LivePacketType.h"
+#include "zoneconfig/ZoneStrings.h"
 #include "zoneconfig/privacy/DovazoredoDlg.h"
 
 using platform::gfx::CPoint;
@@ -225,4 +227,36 @@ TEST_F(DovazoredoDlgTest, EscapeAndEnterDoNothingAndAnUnchangedLayerClosesAtOnce
     platform::ui::sendMessage(dialog->handle(), platform::ui::WM_CLOSE, 0, 0);
     EXPECT_FALSE(dialog->isWindowVisible());
     EXPECT_TRUE(boxes.texts.empty());
+}
+
+TEST_F(DovazoredoDlgTest, TheStartersLanguageOutranksTheLocaleUpToTheCloseQuestionsButtons) {
+    struct Case {
+        const char* lang;
+        int32_t starter;
+        const wchar_t* title;
+        std::vector<std::wstring> buttons;
+        const char* png;
+    };
+    for (const Case& c : {Case{"en_US.UTF-8", 1042, L"프라이버시 영역 설정 - 127.0.0.1", {L"아니요", L"예", L"취소"},
+                               "dovazoredo-question-ko"},
+                          Case{"ko_KR.UTF-8", 1033, L"Privacy Zone Configurator - 127.0.0.1", {L"Cancel", L"No", L"Yes"},
+                               "dovazoredo-question-en"}}) {
+        LanguageScope scope(c.lang);
+        // As the program's start does with its command line.
+        zoneconfig::useToolLanguageInStandardControls(zoneconfig::toolLanguage(c.starter));
+        info = commandLine(recorder.port(), 2);
+        info.language = c.starter;
+        dialog = std::make_unique<DovazoredoDlg>(info);
+        ASSERT_TRUE(dialog->create(102));
+        dialog->showWindow(platform::ui::SW_SHOW);
+        ASSERT_TRUE(zonesShown());
+        EXPECT_EQ(c.title, dialog->getWindowText());
+        dialog->privacyLayer().modified = true;
+        boxes.answer(QMessageBox::No, c.png);
+        platform::ui::sendMessage(dialog->handle(), platform::ui::WM_CLOSE, 0, 0);
+        EXPECT_FALSE(dialog->isWindowVisible());
+        EXPECT_EQ(c.buttons, boxes.buttons);
+        TearDown();
+    }
+    platform::ui::setControlLanguage({});
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -63,6 +64,26 @@ TEST(CommandLineInfoTest, PasswordComesThroughThePipeAndTheDescriptorIsClosed) {
         }
         EXPECT_EQ(-1, ::fcntl(fds[0], F_GETFD));
     }
+}
+
+TEST(ZoneStringsTest, TheStartersLanguageComesFirstThenTheLocale) {
+    CommandLineInfo info;
+    std::string error;
+    ASSERT_TRUE(info.parse({L"/port:9000", L"/LANG:1042"}, error));
+    EXPECT_EQ(1042, info.language);
+    const char* saved = std::getenv("LANG");
+    const std::string before = saved ? saved : "";
+    setenv("LANG", "ja_JP.UTF-8", 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    const std::pair<int32_t, int32_t> cases[] = {
+        {1042, zoneconfig::kKorean}, {1041, zoneconfig::kJapanese}, {1033, zoneconfig::kEnglish},
+        {1031, zoneconfig::kEnglish}, {0x0812, zoneconfig::kKorean}, {0, zoneconfig::kJapanese},
+    };
+    for (const auto& [starter, language] : cases) {
+        EXPECT_EQ(language, zoneconfig::toolLanguage(starter)) << starter;
+    }
+    before.empty() ? unsetenv("LANG") : setenv("LANG", before.c_str(), 1);
 }
 
 TEST(LoginPasswordTest, TypeTwoDecodesSixtyFourHexCharactersOnly) {
