@@ -227,13 +227,14 @@ bool AVIBackupAgent::writeSilence(IAudioEncoder& encoder, int32_t samples) {
         writeAudioChunk(_encoded.data(), _silenceLength);
     }
     if (samples > 0) {
+        // Not in the audio buffer, which may hold the frame that follows the silence.
         const std::vector<uint8_t> zeros(2 * static_cast<size_t>(samples), 0);
-        _audio.resize(static_cast<size_t>(samples));
-        const int32_t length = encoder.encodeAudio(zeros.data(), 2 * samples, _audio.data(), samples);
+        std::vector<uint8_t> rest(static_cast<size_t>(samples));
+        const int32_t length = encoder.encodeAudio(zeros.data(), 2 * samples, rest.data(), samples);
         if (length <= 0) {
             return false;
         }
-        writeAudioChunk(_audio.data(), length);
+        writeAudioChunk(rest.data(), length);
     }
     return true;
 }
@@ -275,26 +276,31 @@ void AVIBackupAgent::AviBackupMediaWriter(const MediaFrame& frame) {
         return;
     }
     IAudioEncoder* encoder = nullptr;
-    if (_silencePending) {
-        encoder = muLawEncoder(frame);
+    const int32_t length = convertAudio(frame, codes, encoder);
+    if (length <= 0) {
+        return;
+    }
+    // Sound has no time stamps in the file: a frame that starts later than the sound written so far, by
+    // more than its own length, gets the silence due before it, whatever the break; so does the first
+    // frame after a pending silence. None when it is on time.
+    const double gap = stamp - _audioCursor;
+    if (_silencePending || gap > length * scale / 8000) {
+        if (!encoder) {
+            encoder = muLawEncoder(frame);
+        }
         if (!encoder) {
             debugPrintln("[AviBackupMediaWriter] can't find audio encoder");
             return;
         }
-        // All the silence due, so that sound starting late starts in its place; none when it is on time.
-        const double gap = stamp - _audioCursor;
         const auto samples = static_cast<int32_t>(std::lround(millisecondsOf(gap, scale) * kSamplesPerMs));
         if (samples == 0 || writeSilence(*encoder, samples)) {
             _audioCursor += gap;
             _silencePending = false;
         }
     }
-    const int32_t length = convertAudio(frame, codes, encoder);
-    if (length > 0) {
-        writeAudioChunk(_audio.data(), length);
-        _audioCursor += length * scale / 8000;
-        _hasSound = true;
-    }
+    writeAudioChunk(_audio.data(), length);
+    _audioCursor += length * scale / 8000;
+    _hasSound = true;
 }
 
 int32_t AVIBackupAgent::convertAudio(const MediaFrame& frame, const CodecInfo& codes,

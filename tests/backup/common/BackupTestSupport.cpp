@@ -264,6 +264,33 @@ OutsideReading readOutside(const std::string& path) {
     return reading;
 }
 
+std::vector<std::pair<double, uint64_t>> outsideBuffers(const std::string& path, const char* kind) {
+    // Both branches are linked, so that neither stream stops the other; the scheduling log names every
+    // buffer that reaches a sink, as it reaches it.
+    const std::string pipeline =
+        "GST_DEBUG=GST_SCHEDULING:5 GST_DEBUG_NO_COLOR=1 timeout 600 gst-launch-1.0 filesrc location=\"$0\""
+        " ! decodebin name=d d. ! queue ! audio/x-raw ! fakesink name=audio sync=false"
+        " d. ! queue ! video/x-raw ! fakesink name=video sync=false";
+    std::string output;
+    std::vector<std::pair<double, uint64_t>> buffers;
+    if (!teststreams::run({"sh", "-c", pipeline + " 2>&1", path}, output)) {
+        return buffers;
+    }
+    const std::string chain = std::string("<") + kind + ":sink> calling chainfunction";
+    std::istringstream lines(output);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t pts = line.find(", pts ");
+        const size_t size = line.find(", size ");
+        if (line.find(chain) == std::string::npos || pts == std::string::npos || size == std::string::npos) {
+            continue;
+        }
+        buffers.emplace_back(gstSeconds(line.substr(pts + 6, line.find(',', pts + 6) - pts - 6)),
+                             std::strtoull(line.c_str() + size + 7, nullptr, 10));
+    }
+    return buffers;
+}
+
 std::string subRipCues(const std::string& path) {
     static const char kScript[] =
         "import sys, srt\n"

@@ -100,6 +100,9 @@ struct OutsideReading {
     double soundSeconds = 0;
 };
 OutsideReading readOutside(const std::string& path);
+// The buffers GStreamer decodes of a file's "audio" or "video" stream: (presentation time in seconds,
+// decoded bytes) each, in order.
+std::vector<std::pair<double, uint64_t>> outsideBuffers(const std::string& path, const char* kind);
 // The cues python3-srt parses from a SubRip file: "start-ms end-ms text" a line, the text's lines
 // joined by "|".
 std::string subRipCues(const std::string& path);

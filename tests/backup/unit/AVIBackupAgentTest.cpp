@@ -323,3 +323,80 @@ TEST_F(AVIBackup, TheVideoFormatCarriesTheParameterSetsOfTheStream) {
     EXPECT_EQ(outside.pictures, units.size());
 }
 } // namespace
+
+namespace {
+// Sound in 20 ms frames that breaks for a while, the pictures going on every 100 ms: after the break the
+// sound is preceded by the silence due, whatever its length, so that outside readers place every sound
+// frame and every picture at its own time. AVI sound has no time stamps: a break left unfilled would
+// play everything after it early by the break's length.
+TEST_F(AVIBackup, SoundStaysInStepAcrossBreaks) {
+    std::vector<uint8_t> tone(160); // 20 ms, never silence
+    for (size_t n = 0; n < tone.size(); ++n) {
+        tone[n] = static_cast<uint8_t>(0x10 + n % 32);
+    }
+    const std::string toneMd5 = md5Text(tone.data(), tone.size());
+    for (const uint64_t breakMs : {200, 1000, 3000, 5000}) {
+        SCOPED_TRACE(breakMs);
+        DirectBackup run;
+        AVIBackupAgent runAgent;
+        const std::string path = folder.file("break" + std::to_string(breakMs) + ".avi");
+        ASSERT_TRUE(run.begin(runAgent, path));
+        const uint64_t end = 2000 + breakMs;
+        std::vector<uint64_t> sounds;
+        std::vector<uint64_t> pictures;
+        for (uint64_t at = 0; at < end; at += 20) {
+            if (at % 100 == 0) {
+                run.video(videoFrame(units[pictures.size() % units.size()], at));
+                pictures.push_back(at);
+            }
+            if (at < 1000 || at >= 1000 + breakMs) {
+                run.audio(audioFrame(tone, at, 8000, "g711", "pcmu"));
+                sounds.push_back(at);
+            }
+        }
+        EXPECT_EQ(run.end(), 0);
+
+        // ffmpeg's sound packets: each fed frame at its own sample, 8 a millisecond.
+        std::vector<int64_t> soundPlaces;
+        for (const auto& [pts, md5] : packetMd5s(path, "a:0")) {
+            if (md5 == toneMd5) {
+                soundPlaces.push_back(pts);
+            }
+        }
+        std::vector<int64_t> fedPlaces;
+        for (const uint64_t at : sounds) {
+            fedPlaces.push_back(static_cast<int64_t>(at * 8));
+        }
+        EXPECT_EQ(soundPlaces, fedPlaces);
+        std::vector<int64_t> picturePlaces;
+        for (const auto& [pts, md5] : packetMd5s(path, "v:0")) {
+            picturePlaces.push_back(pts);
+        }
+        std::vector<int64_t> pictureSlots;
+        for (const uint64_t at : pictures) {
+            pictureSlots.push_back(static_cast<int64_t>(at * 60 / 1000));
+        }
+        EXPECT_EQ(picturePlaces, pictureSlots);
+
+        // GStreamer's decoded buffers: a fed sound frame is 320 bytes, the silence longer.
+        std::vector<double> soundTimes;
+        for (const auto& [seconds, bytes] : outsideBuffers(path, "audio")) {
+            if (bytes == 320) {
+                soundTimes.push_back(seconds);
+            }
+        }
+        ASSERT_EQ(soundTimes.size(), sounds.size());
+        for (size_t n = 0; n < sounds.size(); ++n) {
+            ASSERT_NEAR(soundTimes[n], sounds[n] / 1000.0, 0.0005) << "sound frame " << n;
+        }
+        const std::vector<std::pair<double, uint64_t>> decoded = outsideBuffers(path, "video");
+        ASSERT_EQ(decoded.size(), pictures.size());
+        for (size_t n = 0; n < pictures.size(); ++n) {
+            ASSERT_NEAR(decoded[n].first, pictures[n] / 1000.0, 0.0005) << "picture " << n;
+        }
+        const OutsideReading outside = readOutside(path);
+        EXPECT_EQ(outside.problems, "");
+        EXPECT_NEAR(outside.soundSeconds, end / 1000.0, 0.01);
+    }
+}
+} // namespace
