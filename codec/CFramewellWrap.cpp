@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <dlfcn.h>
+#include <sched.h>
 #include <unistd.h>
 
 namespace {
@@ -18,6 +19,16 @@ std::string ffmpegFolderFor(const std::string& pluginFolder) {
         return std::string();
     }
     return pluginFolder;
+}
+
+// The processors the process may run on: its CPU mask, not the machine's count.
+int32_t usableProcessors() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return CPU_COUNT(&allowed);
+    }
+    return static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN));
 }
 } // namespace
 
@@ -56,7 +67,7 @@ bool CFramewellWrap::load(const std::string& folder) {
         return false;
     }
     if (_decoderThreadCount != nullptr) {
-        _decoderThreadCount(decoderThreadCount(static_cast<int32_t>(sysconf(_SC_NPROCESSORS_ONLN))));
+        _decoderThreadCount(decoderThreadCount(usableProcessors()));
     }
     return true;
 }

@@ -40,7 +40,7 @@ public:
 
     bool loaded() const { return _module != nullptr; }
     const std::string& pluginFolder() const { return _pluginFolder; }
-    // Half the processors, held between 1 and 16.
+    // Half the processors, held between 1 and 16; load passes those the process may run on.
     static int32_t decoderThreadCount(int32_t processors);
     // Whether each of the eight entries is bound, in the order of the names above.
     bool bound(int32_t entry) const;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include <dlfcn.h>
+#include <sched.h>
 #include <string>
 #include <unistd.h>
 
@@ -12,6 +13,34 @@
 #include "support/TempDir.h"
 
 namespace {
+
+int allowedProcessors() {
+    cpu_set_t allowed;
+    return sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
+}
+
+// Narrows the calling thread's CPU mask to its first processors while it lives.
+class NarrowedMask {
+public:
+    explicit NarrowedMask(int processors) {
+        sched_getaffinity(0, sizeof _before, &_before);
+        cpu_set_t narrow;
+        CPU_ZERO(&narrow);
+        for (int cpu = 0; cpu < CPU_SETSIZE && CPU_COUNT(&narrow) < processors; ++cpu) {
+            if (CPU_ISSET(cpu, &_before)) CPU_SET(cpu, &narrow);
+        }
+        _narrowed = sched_setaffinity(0, sizeof narrow, &narrow) == 0;
+        _count = CPU_COUNT(&narrow);
+    }
+    ~NarrowedMask() { sched_setaffinity(0, sizeof _before, &_before); }
+    bool narrowed() const { return _narrowed; }
+    int count() const { return _count; }
+
+private:
+    cpu_set_t _before;
+    bool _narrowed = false;
+    int _count = 0;
+};
 
 template <class Function> Function fakeFunction(void* library, const char* name) {
     return reinterpret_cast<Function>(dlsym(library, name));
@@ -49,13 +78,27 @@ TEST_F(CFramewellWrapTest, LoadsFromTheX86FolderAndBindsEveryFunction) {
     for (int entry = 0; entry < 8; ++entry) {
         EXPECT_TRUE(plugin->bound(entry)) << entry;
     }
-    EXPECT_EQ(recordedThreadCount(folder),
-              CFramewellWrap::decoderThreadCount(int32_t(sysconf(_SC_NPROCESSORS_ONLN))));
+    EXPECT_EQ(recordedThreadCount(folder), CFramewellWrap::decoderThreadCount(allowedProcessors()));
     // Without FFmpeg of its own in the plug-in folder, the plug-in takes the system's FFmpeg ("").
     CDecoder* decoder = plugin->open('Y', 64, 48, 0);
     ASSERT_NE(decoder, nullptr);
     EXPECT_EQ(recordedFolder(folder), "");
     plugin->close(decoder);
+}
+
+// Under a mask of four processors the plug-in decodes with two threads, whatever the machine has.
+TEST_F(CFramewellWrapTest, TheThreadCountHalvesTheProcessorsTheProcessMayUse) {
+    const std::string folder = makePluginFolder(dir.file("masked"), FAKE_FRAMEWELL_FULL);
+    bool loaded = false;
+    int processors = 0;
+    {
+        const NarrowedMask mask(4);
+        ASSERT_TRUE(mask.narrowed());
+        processors = mask.count();
+        loaded = plugin->load(folder);
+    }
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(recordedThreadCount(folder), CFramewellWrap::decoderThreadCount(processors));
 }
 
 TEST_F(CFramewellWrapTest, APluginFolderWithItsOwnFfmpegIsHandedOn) {
