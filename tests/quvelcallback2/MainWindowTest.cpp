@@ -410,7 +410,8 @@ TEST_F(MainWindowTest, AFailedLogWriteKeepsTheRowAndGoesToTheDebugOutput) {
     EXPECT_TRUE(fixture.window().isWindowVisible());
 }
 
-// A log that another connection holds is written once it lets go: no row is lost.
+// A log that another connection holds is written once it lets go: no row is lost, and the rows held
+// back are written once, not again with the next event.
 TEST_F(MainWindowTest, ALogHeldByAnotherConnectionGetsTheRowsAfterwards) {
     ASSERT_TRUE(fixture.open());
     EventSender sender;
@@ -432,6 +433,11 @@ TEST_F(MainWindowTest, ALogHeldByAnotherConnectionGetsTheRowsAfterwards) {
     ASSERT_TRUE(pumpUntil([] {
         return sqliteShell(CallbackLogger::logPath(), "SELECT count(*) FROM logs;") == "3\n";
     }));
+    sendEvent(sender, 4, 4);
+    ASSERT_TRUE(pumpUntil([] {
+        return sqliteShell(CallbackLogger::logPath(), "SELECT count(*) >= 4 FROM logs;") == "1\n";
+    }));
+    EXPECT_EQ(sqliteShell(CallbackLogger::logPath(), "SELECT eventType FROM logs ORDER BY id;"), "1\n2\n3\n4\n");
 }
 
 TEST_F(MainWindowTest, ClearAsksAndKeepsTheLog) {
