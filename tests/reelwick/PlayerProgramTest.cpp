@@ -15,8 +15,10 @@
 #include "PlayerStorage.h"
 #include "platform/com/ControlRegistration.h"
 #include "platform/com/ClassRegistry.h"
+#include "platform/sys/UserLanguage.h"
 #include "reelwick/ReelwickApp.h"
 #include "reelwick/ReelwickDlg.h"
+#include "reelwick/ReelwickStrings.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +73,20 @@ protected:
             }
             if (shown) *shown = box->text().toStdWString();
             (button ? box->button(*button) : box->buttons().front())->click();
+            return true;
+        });
+    }
+    // Presses the next message box's first button once it shows; the box's text and its buttons' texts
+    // land in shown and buttons.
+    static void pressBox(std::wstring* shown, std::vector<std::wstring>* buttons) {
+        PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [shown, buttons] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                return false;
+            }
+            *shown = box->text().toStdWString();
+            for (QAbstractButton* button : box->buttons()) buttons->push_back(button->text().toStdWString());
+            box->buttons().front()->click();
             return true;
         });
     }
@@ -133,4 +149,25 @@ TEST_F(PlayerProgram, AFailingRegistrationShowsTheFatalBoxAndEndsWithStatusOne) 
     EXPECT_EQ(runInProcess({}), ReelwickApp::kExitStartFailed);
     EXPECT_TRUE(registrationToolRan());
     EXPECT_NE(shown.find(L"Zirovezo2.ocx not registered."), std::wstring::npos);
+}
+
+// The fatal box comes before the player's window, and still speaks the user's language to its button.
+TEST_F(PlayerProgram, TheFatalBoxBeforeTheWindowSpeaksTheUsersLanguage) {
+    const char* before = std::getenv("LC_ALL");
+    const std::optional<std::string> kept = before ? std::optional<std::string>(before) : std::nullopt;
+    setenv("LC_ALL", "ko_KR.UTF-8", 1);
+    reelwick::useStandardTexts(platform::sys::kLanguageEnglish); // as an English run before would leave them
+    replaceRegistrationTool(1);
+    std::wstring shown;
+    std::vector<std::wstring> buttons;
+    pressBox(&shown, &buttons);
+    const int status = runInProcess({});
+    if (kept) {
+        setenv("LC_ALL", kept->c_str(), 1);
+    } else {
+        unsetenv("LC_ALL");
+    }
+    EXPECT_EQ(status, ReelwickApp::kExitStartFailed);
+    EXPECT_NE(shown.find(L"치명적인 오류"), std::wstring::npos);
+    EXPECT_EQ(buttons, std::vector<std::wstring>{L"확인"});
 }
