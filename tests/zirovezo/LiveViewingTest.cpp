@@ -44,6 +44,7 @@ extern "C" {
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/TestStreams.h"
 #include "tests/zirovezo/HostedControl.h"
+#include "tests/zirovezo/TestHostName.h"
 #include "zirovezo/LiveReconnection.h"
 
 using namespace platform::com;
@@ -229,11 +230,11 @@ protected:
         ASSERT_EQ(_site.call(kInitLiveCamera), S_OK);
     }
 
-    // Binds the tile to the camera of site (an index of kSiteNames) at the port.
-    void bind(int16_t tile, int32_t site, uint16_t port, int16_t camera) {
+    // Binds the tile to the camera of site (an index of kSiteNames) at the port of the address.
+    void bind(int16_t tile, int32_t site, uint16_t port, int16_t camera, const wchar_t* address = L"127.0.0.1") {
         ASSERT_EQ(_site.call(kSetLiveCamera,
                              {Variant::i2(tile), Variant::text(kSiteNames[site]),
-                              Variant::text(L"127.0.0.1"), Variant::i2(static_cast<int16_t>(port)),
+                              Variant::text(address), Variant::i2(static_cast<int16_t>(port)),
                               Variant::text(L"admin"), Variant::text(kPassword), Variant::i2(0), Variant::i2(camera),
                               Variant::text(kSiteIds[site]), Variant::ui4(100u + static_cast<uint32_t>(site))}),
                   S_OK);
@@ -686,6 +687,40 @@ TEST_F(LiveViewing, ALostSiteIsAskedAgainAtASteadyPaceUntilItAnswers) {
     EXPECT_FALSE(firedOf(kLiveDisconnected)[2].connecting);
     EXPECT_EQ(recorder.connectionCount(), 1u);
     EXPECT_FALSE(connecting(0));
+}
+
+// A site known by its host name loses its link, and the name stops resolving while the network is away:
+// the attempts go on at the usual pace, each finding no address; once the name resolves again and the
+// recorder answers, the pictures come back.
+TEST_F(LiveViewing, ALostSiteWhoseNameStopsResolvingIsAskedAgainUntilItResolves) {
+    TestHostName name("front.recorder.test");
+    std::optional<RecorderSimulator> recorder(std::in_place, recorderConfig());
+    std::optional<LiveStreamer> stream(std::in_place, *recorder, colours(0));
+    const uint16_t port = recorder->port();
+    start(kLayout16);
+    ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
+    bind(0, 0, port, 3, L"front.recorder.test");
+    ASSERT_EQ(_site.call(kConnectLive), S_OK);
+    ASSERT_TRUE(tilesShow({{0, colourOf(0, 3)}}, "live-by-name"));
+    name.setResolving(false);
+    stream.reset();
+    recorder.reset();
+    ASSERT_TRUE(pumpUntil([&] { return !firedOf(kLiveDisconnected).empty(); }));
+    ASSERT_TRUE(pumpUntil([&] { return name.failedLookups().size() >= 3; }, 20000));
+    const std::vector<uint32_t> failed = name.failedLookups();
+    for (size_t i = 1; i < 3; ++i) {
+        EXPECT_GE(platform::sys::ticksSince(failed[i - 1], failed[i]), 1500u) << i;
+    }
+    EXPECT_TRUE(connecting(0));
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u) << "the failed attempts are not told";
+
+    RecorderSimulator back(recorderConfig(), port, 0x7F000001, RecorderSimulator::Start::Later);
+    LiveStreamer again(back, colours(1));
+    back.listen();
+    name.setResolving(true);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 2; }));
+    EXPECT_TRUE(tilesShow({{0, colourOf(1, 3)}}, "live-by-name-again"));
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u);
 }
 
 // Closing a lost site ends it as a close would: told, not asked again; while its next attempt waits for its
