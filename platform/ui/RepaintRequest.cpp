@@ -1,5 +1,6 @@
 #include "platform/ui/RepaintRequest.h"
 
+#include <QRegion>
 #include <QWidget>
 #include <map>
 #include <mutex>
@@ -11,10 +12,11 @@ namespace platform::ui {
 namespace {
 using gfx::CRect;
 
-// The rects waiting for their window's thread, by window.
+// The parts waiting for their window's thread, by window: the rects themselves, not their union, so that
+// tiles far apart repaint only what changed.
 struct PendingRepaints {
     std::mutex mutex;
-    std::map<HWND, CRect> rects;
+    std::map<HWND, QRegion> regions;
 };
 
 PendingRepaints& pending() {
@@ -22,25 +24,20 @@ PendingRepaints& pending() {
     return instance;
 }
 
-CRect unite(const CRect& a, const CRect& b) {
-    return CRect(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-                 std::max(a.bottom, b.bottom));
-}
-
 void repaintPending(HWND window) {
-    CRect rect;
+    QRegion region;
     {
         std::lock_guard<std::mutex> guard(pending().mutex);
-        const auto found = pending().rects.find(window);
-        if (found == pending().rects.end()) {
+        const auto found = pending().regions.find(window);
+        if (found == pending().regions.end()) {
             return;
         }
-        rect = found->second;
-        pending().rects.erase(found);
+        region = std::move(found->second);
+        pending().regions.erase(found);
     }
     CWnd* wnd = CWnd::fromHandle(window);
     if (wnd && wnd->widget()) {
-        wnd->widget()->update(QRect(rect.left, rect.top, rect.width(), rect.height()));
+        wnd->widget()->update(region);
     }
 }
 } // namespace
@@ -49,20 +46,21 @@ bool requestRepaint(HWND window, const CRect& rect) {
     if (rect.isEmpty()) {
         return isWindow(window);
     }
+    const QRect part(rect.left, rect.top, rect.width(), rect.height());
     {
         std::lock_guard<std::mutex> guard(pending().mutex);
-        const auto found = pending().rects.find(window);
-        if (found != pending().rects.end()) {
-            found->second = unite(found->second, rect);
+        const auto found = pending().regions.find(window);
+        if (found != pending().regions.end()) {
+            found->second += part;
             return true;
         }
-        pending().rects.emplace(window, rect);
+        pending().regions.emplace(window, QRegion(part));
     }
     if (runOnOwnerThread(window, [window] { repaintPending(window); })) {
         return true;
     }
     std::lock_guard<std::mutex> guard(pending().mutex);
-    pending().rects.erase(window);
+    pending().regions.erase(window);
     return false;
 }
 

@@ -56,7 +56,7 @@ public:
         if (event->type() != QEvent::Paint || watched != _owner._widget) {
             return false;
         }
-        _owner.paint(*_owner._widget, static_cast<QPaintEvent*>(event)->rect());
+        _owner.paint(*_owner._widget, static_cast<QPaintEvent*>(event)->region());
         return true;
     }
 
@@ -156,25 +156,22 @@ QImage WindowPicture::snapshot() const {
     return _image.copy();
 }
 
-void WindowPicture::paint(QWidget& widget, const QRect& area) {
+void WindowPicture::paint(QWidget& widget, const QRegion& area) {
     _painting = true;
     if (CWnd* wnd = CWnd::fromHandle(_window.load())) {
         wnd->windowProc(WM_PAINT, 0, 0);
     }
     _painting = false;
     QPainter painter(&widget);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
     std::lock_guard<std::mutex> guard(_mutex);
-    // The picture is copied once; only what lies beyond it is filled.
-    const QRect covered = area.intersected(_image.rect());
-    if (covered != area) {
-        const QRegion uncovered = QRegion(area).subtracted(QRegion(covered));
-        for (const QRect& part : uncovered) {
-            painter.fillRect(part, Qt::black);
-        }
+    // Only the rects asked for are copied, each once; what lies beyond the picture is filled.
+    const QRegion covered = area.intersected(_image.rect());
+    for (const QRect& part : area.subtracted(covered)) {
+        painter.fillRect(part, Qt::black);
     }
-    if (!covered.isEmpty()) {
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(covered.topLeft(), _image, covered);
+    for (const QRect& part : covered) {
+        painter.drawImage(part.topLeft(), _image, part);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Messages.h"
 
+class QRegion;
 class QThread;
 class QWidget;
 
@@ -49,7 +50,7 @@ public:
 private:
     class PaintFilter;
     friend class PaintFilter;
-    void paint(QWidget& widget, const QRect& area);
+    void paint(QWidget& widget, const QRegion& area);
 
     mutable std::mutex _mutex;
     QImage _image;

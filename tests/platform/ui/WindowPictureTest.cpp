@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QWidget>
 #include <atomic>
 #include <chrono>
@@ -89,6 +90,57 @@ TEST(WindowPictureTest, ShowsWhatIsPresentedAndAPresentInsidePaintAsksForNoOther
     EXPECT_EQ(window.paints, settled);
     EXPECT_EQ(window.widget()->grab().toImage().pixel(40, 40), qRgb(0, 0, 255));
     window.onPaint = nullptr;
+}
+
+namespace {
+// The regions of the paints a widget gets, seen before the window picture's own filter.
+class PaintRegions : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+int64_t area(const QRegion& region) {
+    int64_t total = 0;
+    for (const QRect& part : region) {
+        total += int64_t(part.width()) * part.height();
+    }
+    return total;
+}
+} // namespace
+
+TEST(WindowPictureTest, PresentsFarApartRepaintOnlyTheirOwnRectsAndShowTogether) {
+    PaintCounter window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 200, 100), nullptr, 0));
+    WindowPicture picture;
+    picture.attach(window.handle());
+    picture.resize({200, 100});
+    ASSERT_TRUE(pumpUntil([&] { return window.paints > 0; }));
+    pumpMessages();
+    PaintRegions seen;
+    window.widget()->installEventFilter(&seen);
+    const QImage red = solid(200, 100, qRgb(255, 0, 0));
+    // Both presents wait together for the window's thread, which pumps only after them.
+    std::thread worker([&] {
+        picture.present(red, CRect(0, 0, 10, 10));
+        picture.present(red, CRect(190, 90, 200, 100));
+    });
+    worker.join();
+    ASSERT_TRUE(pumpUntil([&] { return !seen.regions.empty(); }));
+    window.widget()->removeEventFilter(&seen);
+    const QRegion painted = seen.regions.front();
+    EXPECT_TRUE(painted.contains(QRect(0, 0, 10, 10)));
+    EXPECT_TRUE(painted.contains(QRect(190, 90, 10, 10)));
+    EXPECT_EQ(area(painted), 200) << "the two rects, not the window between them";
+    const QImage shown = window.widget()->grab().toImage();
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(195, 95), qRgb(255, 0, 0));
+    EXPECT_EQ(shown.pixel(100, 50), qRgb(0, 0, 0));
 }
 
 namespace {
