@@ -37,6 +37,7 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
 }
 
 using platform::com::ControlSite;
@@ -319,13 +320,37 @@ Figures livePath(int argc, char** argv, const Run& run) {
     return result;
 }
 
-// The reference: each stream decoded by libavcodec from memory on a thread of its own, with the road's
-// decoder options, as fast as it goes.
+// A picture scaled once into a 32-bit buffer of a tile's size, with the screen's filter at the even width
+// its fast paths take.
+class TileScale {
+public:
+    TileScale() : _pixels(static_cast<size_t>(kTileWidth) * kTileHeight) {}
+    TileScale(const TileScale&) = delete;
+    TileScale& operator=(const TileScale&) = delete;
+    ~TileScale() { sws_freeContext(_context); }
+    void scale(const AVFrame& frame) {
+        _context = sws_getCachedContext(_context, frame.width, frame.height, AV_PIX_FMT_YUV420P, kTileWidth,
+                                        kTileHeight, AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+        uint8_t* const dest[1] = {reinterpret_cast<uint8_t*>(_pixels.data())};
+        const int destStrides[1] = {kTileWidth * 4};
+        if (_context) sws_scale(_context, frame.data, frame.linesize, 0, frame.height, dest, destStrides);
+    }
+
+private:
+    static constexpr int kTileWidth = kWidth / kTilesPerSide;
+    static constexpr int kTileHeight = kHeight / kTilesPerSide;
+    SwsContext* _context = nullptr;
+    std::vector<uint32_t> _pixels;
+};
+
+// The references: each stream decoded by libavcodec from memory on a thread of its own, with the road's
+// decoder options, as fast as it goes; with scaled, each picture then scaled into a buffer of its tile's size.
 Figures plainDecode(const Run& run) {
     const std::vector<VideoAccessUnit> units = clipUnits();
     pin(run.cores);
     Figures result;
-    result.side = Side::Plain;
+    result.side = run.side;
+    const bool scaled = run.side == Side::PlainScaled;
     const double before = cpuSeconds();
     const double startWall = wallSeconds();
     std::atomic<int> decoded{0};
@@ -341,12 +366,16 @@ Figures plainDecode(const Run& run) {
             avcodec_open2(context, codec, nullptr);
             AVPacket* packet = av_packet_alloc();
             AVFrame* frame = av_frame_alloc();
+            TileScale tile;
             for (int n = 0; n < kPlainPictures; ++n) {
                 const VideoAccessUnit& unit = units[static_cast<size_t>(n) % units.size()];
                 packet->data = const_cast<uint8_t*>(unit.bytes.data());
                 packet->size = static_cast<int>(unit.bytes.size());
                 if (avcodec_send_packet(context, packet) < 0) continue;
-                while (avcodec_receive_frame(context, frame) == 0) ++decoded;
+                while (avcodec_receive_frame(context, frame) == 0) {
+                    if (scaled) tile.scale(*frame);
+                    ++decoded;
+                }
             }
             done.arrive_and_wait();
             if (s == 0) {
@@ -372,7 +401,8 @@ Figures plainDecode(const Run& run) {
 }
 
 std::string childArgument(const Run& run) {
-    return std::string(kChildSwitch) + (run.side == Side::Live ? "live" : "plain") + "," +
+    const char* side = run.side == Side::Live ? "live" : run.side == Side::Plain ? "plain" : "scaled";
+    return std::string(kChildSwitch) + side + "," +
            std::to_string(run.streams) + "," + std::to_string(run.measuredMs) + "," + run.cores + "," +
            run.recorderCores;
 }
@@ -422,7 +452,7 @@ bool runChild(int argc, char** argv) {
     while (std::getline(fields, part, ',')) parts.push_back(part);
     parts.resize(5);
     Run run;
-    run.side = parts[0] == "plain" ? Side::Plain : Side::Live;
+    run.side = parts[0] == "plain" ? Side::Plain : parts[0] == "scaled" ? Side::PlainScaled : Side::Live;
     run.streams = std::stoi(parts[1]);
     run.measuredMs = std::stoi(parts[2]);
     run.cores = parts[3];

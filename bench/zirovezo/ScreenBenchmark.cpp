@@ -4,7 +4,8 @@
 // drawing back-end. Side by side in the same run, a plain
 // libswscale scale of the same pictures into the same tile rects of a 32-bit picture with the same flags
 // (the two-tap fast filter, at the even width its fast paths take), one cached context per size. Each side
-// runs five times, interleaved; the ratios compare the medians, and the median of the rounds' ratios.
+// runs five times, interleaved; the ratios compare the medians, and the median of the rounds' ratios, whose
+// target the program fails when missed.
 //
 //   screen_bench [benchmark flags]
 //
@@ -42,6 +43,8 @@ constexpr int Width = 1920;
 constexpr int Height = 1080;
 constexpr int Pictures = 8;
 constexpr int PicturesPerSecond = 25;
+// The DirectDraw kind's median round ratio to the plain scale.
+constexpr double kTarget = 0.8;
 constexpr size_t PictureBytes = size_t(Width) * Height * 3 / 2;
 
 std::vector<std::shared_ptr<const std::vector<uint8_t>>> pictures;
@@ -207,16 +210,19 @@ int main(int argc, char** argv) {
         return ratios.empty() ? 0.0 : ratios[ratios.size() / 2];
     };
     std::printf("\n");
+    bool met = true;
     for (const char* tiles : {"16", "64"}) {
         const auto& reference = rounds[std::string("Swscale/") + tiles];
         const auto& dd = rounds[std::string("DirectDraw/") + tiles];
         const auto& gdi = rounds[std::string("Gdi/") + tiles];
         const double plain = medianOf(reference);
         std::printf("%s tiles, medians: swscale %.1f pictures/s; DirectDraw kind %.1f, ratio %.3f, median round ratio "
-                    "%.3f (target >= 0.8); GDI kind %.1f, ratio %.3f, median round ratio %.3f\n",
-                    tiles, plain, medianOf(dd), plain > 0 ? medianOf(dd) / plain : 0.0, medianRatio(dd, reference),
+                    "%.3f (target >= %.1f); GDI kind %.1f, ratio %.3f, median round ratio %.3f\n",
+                    tiles, plain, medianOf(dd), plain > 0 ? medianOf(dd) / plain : 0.0, medianRatio(dd, reference), kTarget,
                     medianOf(gdi), plain > 0 ? medianOf(gdi) / plain : 0.0, medianRatio(gdi, reference));
+        met = medianRatio(dd, reference) >= kTarget && met;
     }
-    std::printf("load average before %s, after %s\n", before.c_str(), after.c_str());
-    return 0;
+    std::printf("load average before %s, after %s: %s\n", before.c_str(), after.c_str(),
+                met ? "target met" : "target MISSED");
+    return met ? 0 : 1;
 }

@@ -3,7 +3,8 @@
 // `ffmpeg -threads 1 -skip_loop_filter all ... -f null` processes decoding the same clip that keep real
 // time (each decodes the seconds of pictures as fast as it can and must be done within them, 0.5 % allowed,
 // by its own -benchmark report), both on the same cores; the road leaves the loop filter out for tiles this
-// small, and so does the tool. The recorders stream from cores of their own when given.
+// small, and so does the tool. The recorders stream from cores of their own when given (else from the
+// measured cores, as another load); the report says where they ran. Fails when the ratio misses its target.
 //
 // A count that falls behind once is tried again: it holds when two of three tries keep real time, so that a
 // moment of load elsewhere does not end the search. Each search doubles, then halves the gap; the two sides'
@@ -34,6 +35,7 @@ extern char** environ;
 namespace {
 using liveroad::kLostShare;
 constexpr int kTries = 3;
+constexpr double kTarget = 0.95;
 
 struct Options {
     std::string cores;
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
     options.seconds = std::max(2, std::atoi(option(argc, argv, "--seconds=", "10").c_str()));
     options.max = std::max(1, std::atoi(option(argc, argv, "--max=", "64").c_str()));
     options.searches = std::max(1, std::atoi(option(argc, argv, "--searches=", "3").c_str()));
-    std::printf("load average at start %s\n", load().c_str());
+    std::printf("load average at start %s; recorders on %s\n", load().c_str(),
+                options.recorderCores.empty() ? "the measured cores" : ("cores " + options.recorderCores).c_str());
 
     TempDir folder;
     const std::string clip = liveroad::writeClip(folder.path(), options.seconds);
@@ -198,10 +201,11 @@ int main(int argc, char** argv) {
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     const int cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 0;
-    std::printf("real-time streams on %s, medians of %d searches: live road %d, ffmpeg %d; ratio %.3f (target 0.95); "
-                "load average at end %s\n",
+    const double ratio = plain > 0 ? static_cast<double>(ours) / plain : 0.0;
+    std::printf("real-time streams on %s (recorders on %s), medians of %d searches: live road %d, ffmpeg %d; ratio "
+                "%.3f (target %.2f): %s; load average at end %s\n",
                 options.cores.empty() ? (std::to_string(cores) + " cores").c_str() : options.cores.c_str(),
-                options.searches, ours,
-                plain, plain > 0 ? static_cast<double>(ours) / plain : 0.0, load().c_str());
-    return 0;
+                options.recorderCores.empty() ? "the same cores" : options.recorderCores.c_str(), options.searches,
+                ours, plain, ratio, kTarget, ratio >= kTarget ? "met" : "MISSED", load().c_str());
+    return ratio >= kTarget ? 0 : 1;
 }
