@@ -12,6 +12,7 @@
 #include "platform/ui/Cursors.h"
 #include "platform/ui/DialogTemplate.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Monitors.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WindowPos.h"
@@ -42,7 +43,9 @@ ZoneConfigDlg::ZoneConfigDlg(CommandLineInfo& info, Look look)
       _decodeBuffer(kInitialDecodeBuffer) {
     DialogTemplate dialog;
     dialog.rect = CRect(CPoint(0, 0), _look.clientSize);
-    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | (_look.resizable ? WS_THICKFRAME : 0);
+    // Centred on the screen: at the template's corner a window manager that keeps the client's place (static
+    // gravity) would put the title bar above the screen.
+    dialog.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER | (_look.resizable ? WS_THICKFRAME : 0);
     DialogTemplates::add(kDialogTemplate, dialog);
 }
 
@@ -279,14 +282,24 @@ void ZoneConfigDlg::runOnUi(const std::function<void()>& task) {
 
 void ZoneConfigDlg::resizeClient(int32_t width, int32_t height) {
     const CSize least = minimumClientSize();
+    const bool firstSize = _givenClient.cx == 0;
     _pictureSize = CSize(width, height - kToolBarHeight);
     _givenClient = CSize(std::max(width, least.cx), std::max(height, least.cy));
     const CRect frame = getWindowRect();
     const CRect client = getClientRect();
     const int32_t extraWidth = frame.width() - client.width();
     const int32_t extraHeight = frame.height() - client.height();
-    moveWindow(CRect(frame.left, frame.top, frame.left + _givenClient.cx + extraWidth,
-                     frame.top + _givenClient.cy + extraHeight));
+    const CSize size(_givenClient.cx + extraWidth, _givenClient.cy + extraHeight);
+    CPoint place = frame.topLeft();
+    MonitorInfo monitor;
+    if (firstSize && getMonitorInfo(monitorFromWindow(handle(), MONITOR_DEFAULTTONEAREST), monitor)) {
+        // The picture's size comes once the window shows, often before the window manager has framed it:
+        // centred at that size, the frame is on the screen whatever its margins.
+        const CPoint centre = monitor.work.centerPoint();
+        place = CPoint(centre.x - size.cx / 2, centre.y - size.cy / 2);
+    }
+    // Later sizes keep the place, unless the window would leave the screen there.
+    moveWindow(fitFrameToWorkArea(*this, CRect(place, size)));
     // A client that already had the size places nothing anew by itself.
     placeChildren();
 }

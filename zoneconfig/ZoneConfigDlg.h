@@ -108,7 +108,8 @@ protected:
     // Runs the task on the dialog's thread; from the worker it waits for it (the dialog serves it).
     void runOnUi(const std::function<void()>& task);
     // Resizes the dialog's client area (the tool bar included) for a picture of the size below the tool
-    // bar, keeping its place. The window keeps its minimum size; the picture, centred in a larger area,
+    // bar: centred on the screen the first time, later keeping its place where its frame stays on the
+    // screen. The window keeps its minimum size; the picture, centred in a larger area,
     // keeps its size while the window keeps the size given here.
     void resizeClient(int32_t width, int32_t height);
     // The smallest client size: every tool button and the whole title, and a strip of picture.

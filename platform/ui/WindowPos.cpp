@@ -1,10 +1,14 @@
 #include "platform/ui/WindowPos.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPixmap>
 #include <QWidget>
+
+#include "platform/ui/Monitors.h"
 
 namespace platform::ui {
 
@@ -20,6 +24,26 @@ int32_t titleBarWidth(const std::wstring& caption) {
     QFont font = QApplication::font();
     font.setBold(true);
     return QFontMetrics(font).horizontalAdvance(QString::fromStdWString(caption)) + kTitleBarExtra;
+}
+
+gfx::CRect fitFrameToWorkArea(const CWnd& window, const gfx::CRect& rect) {
+    const QWidget* widget = window.widget();
+    MonitorInfo monitor;
+    if (!widget || !getMonitorInfo(monitorFromPoint(rect.centerPoint(), MONITOR_DEFAULTTONEAREST), monitor)) {
+        return rect;
+    }
+    // The frame's margins, known once the window manager has framed the window.
+    const QRect client = widget->geometry();
+    const QRect frame = widget->frameGeometry();
+    const int32_t left = client.left() - frame.left();
+    const int32_t top = client.top() - frame.top();
+    const int32_t right = frame.right() - client.right();
+    const int32_t bottom = frame.bottom() - client.bottom();
+    const gfx::CRect& work = monitor.work;
+    gfx::CPoint place = rect.topLeft();
+    place.x = std::max(std::min(place.x, work.right - right - rect.width()), work.left + left);
+    place.y = std::max(std::min(place.y, work.bottom - bottom - rect.height()), work.top + top);
+    return gfx::CRect(place, rect.size());
 }
 
 void setWindowIcon(CWnd& window, const gfx::Bitmap& icon) {

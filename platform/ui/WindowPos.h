@@ -32,6 +32,11 @@ bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, 
 // The smallest client size to which the user can drag the window's edges (the system's minimum tracking
 // size); an empty size lifts the limit.
 void setMinimumTrackSize(CWnd& window, CSize size);
+// Where a top-level window of the rectangle's size goes so that its whole frame (the window manager's title
+// bar and borders included) lies in the work area of the monitor nearest the rectangle's centre: the
+// rectangle itself when it fits there, else moved in by the least; a frame larger than the work area keeps
+// its top-left corner in it. Screen coordinates of the window, without the frame.
+gfx::CRect fitFrameToWorkArea(const CWnd& window, const gfx::CRect& rect);
 // The width a title bar needs to show the caption whole: the caption in a bold face of the program's font,
 // and room for the window manager's icon, buttons and margins.
 int32_t titleBarWidth(const std::wstring& caption);

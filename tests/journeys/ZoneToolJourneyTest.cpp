@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "protocol/live/LivePacketType.h"
@@ -89,11 +90,11 @@ protected:
         }
         {
             std::lock_guard<std::mutex> guard(answers->mutex);
-            answers->width = kPictureSize.width();
-            answers->height = kPictureSize.height();
+            answers->width = picture.width();
+            answers->height = picture.height();
             answers->frames = frames;
-            answers->privacy.width = kPictureSize.width();
-            answers->privacy.height = kPictureSize.height();
+            answers->privacy.width = static_cast<int16_t>(picture.width());
+            answers->privacy.height = static_cast<int16_t>(picture.height());
         }
         XProgram::Options options;
         options.display = server->display();
@@ -133,8 +134,8 @@ protected:
                               QSize(window.width(), window.height() - kToolBarHeight));
             for (const QRect& shown : display->windowRects()) {
                 if (frames == 0 ? shown == below
-                                : below.contains(shown) && shown.height() == kPictureSize.height() &&
-                                      shown.width() == std::min(kPictureSize.width(), below.width())) {
+                                : below.contains(shown) && shown.height() == shownPicture.height() &&
+                                      shown.width() == std::min(shownPicture.width(), below.width())) {
                     screen = shown;
                     return true;
                 }
@@ -160,6 +161,9 @@ protected:
     std::unique_ptr<XDisplay> display;
     std::unique_ptr<XProgram> program;
     const std::string password = "1234";
+    // The recorder's picture, and the size the tool shows it at.
+    QSize picture = kPictureSize;
+    QSize shownPicture = kPictureSize;
     QRect window;
     QRect screen;
 };
@@ -218,6 +222,61 @@ TEST_P(ZoneToolJourneyTest, DrawsAZoneWithARealPointerAndSendsIt) {
 TEST_P(ZoneToolJourneyTest, DrawsAZoneUnderAWindowManagerWithoutACompositor) {
     drawsAZoneAndSendsIt(XWindowManager::Openbox, "-openbox");
 }
+
+namespace {
+struct Placement {
+    const Journey* tool;
+    QSize picture;
+    // What the tool shows of it: halved until at most 1000 wide (the motion tool halves the tool bar too).
+    QSize shown;
+};
+
+void PrintTo(const Placement& placement, std::ostream* out) {
+    *out << placement.tool->program << " " << placement.picture.width() << "x" << placement.picture.height();
+}
+
+class ZoneToolPlacementTest : public ::testing::TestWithParam<Placement>, protected ZoneToolOnScreen {};
+} // namespace
+
+// Under a window manager the tool's whole frame, its title bar included, lies on the screen once the
+// window has taken the picture's size, also for a picture that makes it wider than half the screen.
+TEST_P(ZoneToolPlacementTest, TheWholeFrameIsOnTheScreen) {
+    picture = GetParam().picture;
+    shownPicture = GetParam().shown;
+    if (!start(*GetParam().tool, XWindowManager::Openbox, 3)) {
+        if (!server) {
+            GTEST_SKIP() << "No X server for this journey (" << serverReason << ")";
+        }
+        return;
+    }
+    const QRect screenArea(0, 0, 1280, 1024);
+    std::optional<QRect> frame;
+    // The manager's frame follows the window's last size.
+    const bool placed = display->waitFor([&] {
+        if (const auto now = display->findWindow(GetParam().tool->title)) {
+            window = *now;
+        }
+        frame = display->findFrame(GetParam().tool->title);
+        return frame && frame->contains(window) && frame->top() < window.top() && screenArea.contains(*frame);
+    });
+    display->grab(screenArea).save(QString::fromStdString(
+        pngPath(std::string(GetParam().tool->program) + "-placed-" + std::to_string(picture.width()))));
+    ASSERT_TRUE(frame) << program->errors();
+    EXPECT_TRUE(placed) << "frame at " << frame->x() << "," << frame->y() << " " << frame->width() << "x"
+                        << frame->height() << " around the window at " << window.x() << "," << window.y() << " "
+                        << window.width() << "x" << window.height() << "\n"
+                        << program->errors();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tools, ZoneToolPlacementTest,
+    ::testing::Values(Placement{&kPrivacyTool, kPictureSize, kPictureSize},
+                      Placement{&kMotionTool, kPictureSize, kPictureSize},
+                      Placement{&kPrivacyTool, QSize(1920, 1080), QSize(960, 540)},
+                      Placement{&kMotionTool, QSize(1920, 1080), QSize(960, 526)}),
+    [](const auto& info) {
+        return std::string(info.param.tool->program) + "_" + std::to_string(info.param.picture.width());
+    });
 
 INSTANTIATE_TEST_SUITE_P(Tools, ZoneToolJourneyTest, ::testing::Values(kPrivacyTool, kMotionTool),
                          [](const auto& info) { return std::string(info.param.program); });

@@ -175,6 +175,31 @@ std::optional<QRect> XDisplay::findWindow(const std::string& title, const std::f
     return std::nullopt;
 }
 
+std::optional<QRect> XDisplay::findFrame(const std::string& title) {
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(_display, DefaultRootWindow(_display), &root, &parent, &children, &count)) {
+        return std::nullopt;
+    }
+    std::optional<QRect> found;
+    for (unsigned int i = count; i > 0 && !found; --i) {
+        const Window frame = children[i - 1];
+        const Window client = hasState(_display, frame) ? frame : clientIn(_display, frame);
+        XWindowAttributes attributes;
+        if (client && viewable(_display, client) && titleOf(_display, client).find(title) != std::string::npos &&
+            XGetWindowAttributes(_display, frame, &attributes)) {
+            const int border = attributes.border_width;
+            found = QRect(attributes.x, attributes.y, attributes.width + 2 * border, attributes.height + 2 * border);
+        }
+    }
+    if (children) {
+        XFree(children);
+    }
+    return found;
+}
+
 std::optional<QRect> XDisplay::keyboardWindow() {
     Window focus = None;
     int revert = 0;

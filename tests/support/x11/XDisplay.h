@@ -35,6 +35,9 @@ public:
     // check (any when none is given), now; its client area on the screen.
     std::optional<QRect> findWindow(const std::string& title,
                                     const std::function<bool(const QRect&)>& fits = nullptr);
+    // The frame around the same window on the screen: the window manager's, title bar and borders
+    // included, where one manages the window; the client area itself where none does.
+    std::optional<QRect> findFrame(const std::string& title);
     // The titles and the client areas on the screen of the shown top-level windows.
     std::vector<std::string> windowTitles();
     std::vector<QRect> windowRects();
