@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <cstring>
+#include <new>
 
 extern "C" {
 #include <libswscale/swscale.h>
@@ -67,7 +68,15 @@ Surface::Surface(Format format, int32_t width, int32_t height)
         _image = QImage(_width, _height, QImage::Format_RGB32);
         _image.fill(0xFF000000u);
     } else {
-        _planes.assign(static_cast<size_t>(_width) * _height * 3 / 2, 0);
+        _planesSize = static_cast<size_t>(_width) * _height * 3 / 2;
+        allocatePlanes();
+    }
+}
+
+void Surface::allocatePlanes() {
+    _planes.reset(static_cast<uint8_t*>(std::calloc(_planesSize, 1)));
+    if (!_planes) {
+        throw std::bad_alloc();
     }
 }
 
@@ -94,7 +103,7 @@ int32_t Surface::restore() {
     if (_format == Format::Rgb32) {
         _image.fill(0xFF000000u);
     } else {
-        std::fill(_planes.begin(), _planes.end(), 0);
+        allocatePlanes();
     }
     _lost = false;
     return DD_OK;
@@ -121,7 +130,7 @@ int32_t Surface::lock(Locked& locked) {
         locked.data = _image.bits();
         locked.pitch = static_cast<int32_t>(_image.bytesPerLine());
     } else {
-        locked.data = _planes.data();
+        locked.data = _planes.get();
         locked.pitch = _width;
     }
     return DD_OK;
@@ -174,8 +183,8 @@ int32_t Surface::blt(const CRect& dest, Surface& source, const CRect& sourceRect
     if (source._format == Format::Yv12) {
         const int32_t pitch = source._width;
         const size_t lumaSize = static_cast<size_t>(pitch) * source._height;
-        const uint8_t* vPlane = source._planes.data() + lumaSize;
-        const uint8_t* const planes[3] = {source._planes.data(), vPlane + lumaSize / 4, vPlane};
+        const uint8_t* vPlane = source._planes.get() + lumaSize;
+        const uint8_t* const planes[3] = {source._planes.get(), vPlane + lumaSize / 4, vPlane};
         const int32_t strides[3] = {pitch, pitch / 2, pitch / 2};
         return scalePlanes(dest, planes, strides, source.bounds().size(), sourceRect);
     }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <atomic>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -94,7 +95,13 @@ private:
     int32_t _width;
     int32_t _height;
     QImage _image;                // Rgb32
-    std::vector<uint8_t> _planes; // Yv12
+    // Yv12: zeroed pages from the system, so that memory is taken only where pictures are written.
+    struct FreePlanes {
+        void operator()(uint8_t* planes) const { std::free(planes); }
+    };
+    std::unique_ptr<uint8_t, FreePlanes> _planes;
+    size_t _planesSize = 0;
+    void allocatePlanes();
     std::atomic<bool> _lost{false};
     std::atomic<bool> _modeChanged{false};
     bool _locked = false;

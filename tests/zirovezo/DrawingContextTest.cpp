@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "ScreenFixture.h"
 #include "support/DebugCapture.h"
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
@@ -200,6 +202,39 @@ QImage drawThrough(const Picture& p, int32_t format, int32_t width = 128, int32_
                           p.width / 2, format);
     context.update();
     return context.windowPicture().snapshot();
+}
+
+namespace {
+size_t residentBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
+    }
+    return 0;
+}
+} // namespace
+
+TEST(DirectDrawContextTest, TheImageSurfaceTakesMemoryOnlyForThePicturesKeptInIt) {
+    platform::ui::CWnd window;
+    window.create(L"", L"", platform::ui::WS_POPUP, platform::gfx::CRect(0, 0, 64, 48), nullptr, 0);
+    const size_t before = residentBytes();
+    std::vector<std::unique_ptr<DirectDrawDrawingContext>> contexts;
+    for (int i = 0; i < 3; ++i) {
+        contexts.push_back(std::make_unique<DirectDrawDrawingContext>(window.handle(), platform::gfx::CSize(64, 48)));
+        contexts.back()->initialize();
+    }
+    // Each holds an image surface of 2592 x 2048 YV12, 8 MB, which pictures with an owner never touch.
+    const size_t imageSurface = size_t(DrawingContext::kMaxImageWidth) * DrawingContext::kMaxImageHeight * 3 / 2;
+    EXPECT_LT(residentBytes() - before, imageSurface / 2);
+    // A kept picture without an owner is still copied in and drawn again from there.
+    DirectDrawDrawingContext& context = *contexts.front();
+    context.drawImageData(Rect(0, 0, 64, 48), kGrey.y.data(), kGrey.u.data(), kGrey.v.data(), 64, 48, 64, 32,
+                          DrawingContext::ImagePixelFormatYV12);
+    context.clear();
+    context.redrawImage();
+    context.update();
+    EXPECT_TRUE(near(context.windowPicture().snapshot().pixel(32, 24), rgbOf(126, 128, 128)));
 }
 
 TEST(DirectDrawContextTest, YV16DropsTheOddChromaRows) {
