@@ -43,6 +43,7 @@ extern "C" {
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/TestStreams.h"
+#include "tests/zirovezo/DecodeWatch.h"
 #include "tests/zirovezo/HostedControl.h"
 #include "tests/zirovezo/TestHostName.h"
 #include "zirovezo/LiveReconnection.h"
@@ -986,7 +987,9 @@ private:
 // Two cameras whose frames come as fast as the link takes them keep the queues of both tiles full. After
 // each exchange of the tiles, frames of each camera still come on the thread of its former tile while the
 // new ones come on the other: each tile's decoder still gets its own camera's frames one at a time and in
-// order, so no stream breaks and each tile ends on its camera.
+// order, so no stream breaks and each tile ends on its camera. After the first exchanges the first decode
+// is held until another delivery reaches the same decoder: the other thread, done with its queue, comes
+// to that tile, and must wait for the held one instead of decoding beside it.
 TEST_F(LiveViewing, ExchangesWhileFramesQueueKeepEveryDecoderOnOneStream) {
     RecorderSimulator front(recorderConfig());
     LiveStreamer::Options options = colours(0);
@@ -1003,6 +1006,7 @@ TEST_F(LiveViewing, ExchangesWhileFramesQueueKeepEveryDecoderOnOneStream) {
     ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveConnected).size() == 1; }));
     ASSERT_TRUE(tilesShow(expected, "live-exchanges-before"));
     const DecoderComplaints complaints;
+    DecodeWatch decodes;
     QWidget* control = platform::ui::CWnd::fromHandle(_site.window())->widget();
     const QPoint first(40, 30), second(120, 30);
     for (int exchange = 0; exchange < 12; ++exchange) {
@@ -1011,9 +1015,14 @@ TEST_F(LiveViewing, ExchangesWhileFramesQueueKeepEveryDecoderOnOneStream) {
         QTest::mouseMove(control, (first + second) / 2);
         QTest::mouseMove(control, second);
         QTest::mouseRelease(control, Qt::LeftButton, {}, second);
+        if (exchange < 3) {
+            decodes.holdNext(std::chrono::milliseconds(3000));
+            ASSERT_TRUE(pumpUntil([&] { return decodes.released(); }));
+        }
         std::swap(expected[0], expected[1]);
         ASSERT_TRUE(tilesShow(expected, "live-exchanges"));
     }
+    EXPECT_EQ(decodes.overlaps(), 0) << "two deliveries decoded on one tile's decoder at once";
     EXPECT_EQ(complaints.count(), 0) << "a decoder met frames of another stream";
     EXPECT_EQ(front.connectionCount(), 1u);
 }
