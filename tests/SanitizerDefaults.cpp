@@ -14,8 +14,14 @@ struct NoGl {
 
 // A test may ask for more memory than there is, to see the failure handled. (The browser engine's own sized
 // deletes are left out of their check in SanitizerEngineAllocations.cpp.)
+// The thread-local blocks of a library loaded after start are not followed through __tls_get_addr: this
+// runtime takes a block 16 bytes past a page boundary for one with the header an old C library put before
+// it, reads a size from the bytes before it, and the leak check's tracer crashes on that range at exit
+// (regsvr loading the control, whose TLS libraries land where they land by the count of earlier
+// allocations). The C library here allocates those blocks with malloc, so the leak check still finds them,
+// and what they point to, from each thread's block table.
 extern "C" const char* __asan_default_options() {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:intercept_tls_get_addr=0";
 }
 
 // A report makes the program end with a failure.

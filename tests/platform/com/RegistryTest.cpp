@@ -113,6 +113,8 @@ TEST_F(RegistryTest, RegsvrExitCodes) {
         {"/s /u " DVR_TEST_LIB_NO_ENTRY, 4},
         {"/s " DVR_TEST_LIB_FAILING_ENTRY, 5},
         {"/u /s " DVR_TEST_LIB_FAILING_ENTRY, 5},
+        // Its exit passes the sanitizers' leak check, whatever the library keeps in thread-local storage.
+        {"/s " DVR_TEST_LIB_THREAD_LOCAL_ENTRY, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments);
