@@ -1,6 +1,6 @@
 // Opening the favorite editor on 3000 sites x 16 cameras (the site tree and the 64-slot list filled)
 // beside a batch-filled QStandardItemModel of the same 51,000 items shown in a QTreeView, interleaved.
-// Prints both sides' times, their ratio and the machine's load.
+// Prints both sides' times, their ratio and the machine's load; fails below a ratio of 0.7.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -104,14 +104,15 @@ int main(int argc, char** argv) {
     benchsupport::MedianRateReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["editor"], plain = reporter.rates["plain"];
+    const double ratio = plain > 0 ? ours / plain : 0.0;
     std::printf("editor %.1f ms (%.0f items/s), batch model in a QTreeView %.1f ms (%.0f items/s): ratio %.3f "
-                "(target >= 0.2); load %s\n",
+                "(target >= 0.7); load %s\n",
                 ours > 0 ? 1000.0 * kItems / ours : 0.0, ours, plain > 0 ? 1000.0 * kItems / plain : 0.0, plain,
-                plain > 0 ? ours / plain : 0.0, benchsupport::loadAverage().c_str());
+                ratio, benchsupport::loadAverage().c_str());
     SiteContainer::getInstance()->close();
     FavoriteContainer::getInstance()->close();
     GroupContainer::getInstance(1)->close();
     LanguageIdentifier::getInstance()->clear();
     OemIdentifier::getInstance()->release();
-    return 0;
+    return ratio >= 0.7 ? 0 : 1;
 }

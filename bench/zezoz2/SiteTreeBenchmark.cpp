@@ -1,6 +1,7 @@
 // SiteTreeBox::reload of 3000 sites x 16 cameras (51,000 items) beside a batch-filled QStandardItemModel of
 // the same texts and images in the same shape shown in a QTreeView, interleaved; then the search filter over
-// the full table. Prints both sides' times, their ratio and the machine's load.
+// the full table. Prints both sides' times, their ratio and the machine's load; fails when our time is more
+// than 1.3 times theirs or a filter takes more than 30 ms.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -138,13 +139,14 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["reload"], plain = reporter.rates["plain"];
     const double filter = reporter.rates["filter"];
+    const double ratio = ours > 0 ? plain / ours : 0.0;
+    const double filterMs = filter > 0 ? 1000.0 * kSites / filter : 0.0;
     std::printf("reload %.1f ms (%.0f items/s), batch model in a QTreeView %.1f ms (%.0f items/s): time ratio %.3f "
-                "(target <= 4.0); filter %.1f ms over %d sites; load %s\n",
+                "(target <= 1.3); filter %.1f ms over %d sites (target <= 30); load %s\n",
                 ours > 0 ? 1000.0 * kItems / ours : 0.0, ours, plain > 0 ? 1000.0 * kItems / plain : 0.0, plain,
-                ours > 0 ? plain / ours : 0.0, filter > 0 ? 1000.0 * kSites / filter : 0.0, kSites,
-                benchsupport::loadAverage().c_str());
+                ratio, filterMs, kSites, benchsupport::loadAverage().c_str());
     SiteContainer::getInstance()->close();
     GroupContainer::getInstance(0)->close();
     OemIdentifier::getInstance()->release();
-    return 0;
+    return ours > 0 && ratio <= 1.3 && filter > 0 && filterMs <= 30.0 ? 0 : 1;
 }

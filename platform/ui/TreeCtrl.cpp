@@ -7,15 +7,13 @@
 #include <QPixmap>
 #include <QStandardItemModel>
 #include <QTreeView>
+#include <algorithm>
 
 #include "platform/ui/ItemViewWidget.h"
 #include "platform/ui/NotifyParent.h"
 
 namespace platform::ui {
 namespace {
-constexpr int kDataRole = Qt::UserRole + 1;
-constexpr int kImageRole = Qt::UserRole + 2;
-constexpr int kSelectedImageRole = Qt::UserRole + 3;
 // Parts of an item that notifications fill in.
 constexpr uint32_t kItemMask = 0x0004 | 0x0008 | 0x0010; // TVIF_PARAM | TVIF_STATE | TVIF_HANDLE
 
@@ -23,9 +21,34 @@ HTREEITEM handleOf(QStandardItem* item) {
     return reinterpret_cast<HTREEITEM>(item);
 }
 
+// A tree item: its text and shown image in the model's item, its data and images beside them.
+class TreeItem : public QStandardItem {
+public:
+    TreeItem(const QIcon& icon, const QString& text, uintptr_t data, int image, int selectedImage)
+        : QStandardItem(icon, text), data(data), image(image), selectedImage(selectedImage) {}
+
+    uintptr_t data;
+    int image;
+    int selectedImage;
+};
+
+// Every item of a tree's model is a TreeItem (the invisible root aside, which has no handle).
+TreeItem* treeItem(QStandardItem* item) {
+    return static_cast<TreeItem*>(item);
+}
+
+// Items are never edited in place.
+class TreeModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
+    }
+};
+
 class TreeView : public ItemViewWidget<QTreeView> {
 public:
-    explicit TreeView(CWnd& owner) : ItemViewWidget<QTreeView>(owner), model(new QStandardItemModel(this)) {
+    explicit TreeView(CWnd& owner) : ItemViewWidget<QTreeView>(owner), model(new TreeModel(this)) {
         setModel(model);
         setHeaderHidden(true);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -60,15 +83,54 @@ public:
     }
 
     void showImage(QStandardItem* item, bool selected) {
-        if (!item) {
-            return;
+        if (item) {
+            item->setIcon(iconOf(selected ? treeItem(item)->selectedImage : treeItem(item)->image));
         }
-        const int index = item->data(selected ? kSelectedImageRole : kImageRole).toInt();
-        if (images && index >= 0 && index < images->getImageCount()) {
-            item->setIcon(QIcon(QPixmap::fromImage(images->getImage(index))));
-        } else {
-            item->setIcon(QIcon());
+    }
+
+    // The image list's image as an icon, made once per image (the list only grows).
+    QIcon iconOf(int index) {
+        if (!images || index < 0 || index >= images->getImageCount()) {
+            return QIcon();
         }
+        if (icons.size() < static_cast<size_t>(images->getImageCount())) {
+            icons.resize(static_cast<size_t>(images->getImageCount()));
+        }
+        QIcon& icon = icons[static_cast<size_t>(index)];
+        if (icon.isNull()) {
+            icon = QIcon(QPixmap::fromImage(images->getImage(index)));
+        }
+        return icon;
+    }
+
+    QStandardItem* makeItem(const std::wstring& text, int image, int selectedImage, uintptr_t data, bool checkable) {
+        auto* item = new TreeItem(iconOf(image), QString::fromStdWString(text), data, image, selectedImage);
+        if (checkable) {
+            item->setCheckable(true);
+            item->setCheckState(Qt::Unchecked);
+        }
+        return item;
+    }
+
+    // The row a new item takes under `above` when placed `after` (see CTreeCtrl::insertItem).
+    int rowFor(QStandardItem* above, const QString& text, HTREEITEM after) const {
+        if (after == TVI_FIRST) {
+            return 0;
+        }
+        if (after == TVI_SORT) {
+            int row = 0;
+            while (row < above->rowCount() && QString::compare(above->child(row)->text(), text, Qt::CaseInsensitive) <= 0) {
+                ++row;
+            }
+            return row;
+        }
+        if (after != TVI_LAST && after != 0) {
+            QStandardItem* sibling = itemOf(after);
+            if (sibling->parent() == (above == model->invisibleRootItem() ? nullptr : above)) {
+                return sibling->row() + 1;
+            }
+        }
+        return above->rowCount();
     }
 
     bool isSelected(QStandardItem* item) const {
@@ -85,10 +147,10 @@ public:
         described.hItem = handleOf(item);
         described.state = (isSelected(item) ? TVIS_SELECTED : 0) | (isExpanded(index) ? TVIS_EXPANDED : 0);
         described.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
-        described.iImage = item->data(kImageRole).toInt();
-        described.iSelectedImage = item->data(kSelectedImageRole).toInt();
+        described.iImage = treeItem(item)->image;
+        described.iSelectedImage = treeItem(item)->selectedImage;
         described.cChildren = item->hasChildren() ? 1 : 0;
-        described.lParam = static_cast<LPARAM>(item->data(kDataRole).toULongLong());
+        described.lParam = static_cast<LPARAM>(treeItem(item)->data);
         return described;
     }
 
@@ -106,6 +168,7 @@ public:
 
     QStandardItemModel* model;
     const gfx::ImageList* images = nullptr;
+    std::vector<QIcon> icons;
     QPersistentModelIndex dropTarget;
     // Programmatic expansion is not told, as the system does not tell it.
     bool silent = false;
@@ -165,9 +228,12 @@ TreeView* treeOf(QWidget* widget) {
 }
 
 int countBelow(const QStandardItem* item) {
-    int count = item->rowCount();
-    for (int row = 0; row < item->rowCount(); ++row) {
-        count += countBelow(item->child(row));
+    const int rows = item->rowCount();
+    int count = rows;
+    for (int row = 0; row < rows; ++row) {
+        if (const QStandardItem* child = item->child(row); child->hasChildren()) {
+            count += countBelow(child);
+        }
     }
     return count;
 }
@@ -200,33 +266,90 @@ HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selecte
     if (!above) {
         return 0;
     }
-    int row = above->rowCount();
-    if (after == TVI_FIRST) {
-        row = 0;
-    } else if (after == TVI_SORT) {
-        const QString key = QString::fromStdWString(text);
-        row = 0;
-        while (row < above->rowCount() && QString::compare(above->child(row)->text(), key, Qt::CaseInsensitive) <= 0) {
-            ++row;
-        }
-    } else if (after != TVI_LAST && after != 0) {
-        QStandardItem* sibling = tree->itemOf(after);
-        if (sibling->parent() == (above == tree->model->invisibleRootItem() ? nullptr : above)) {
-            row = sibling->row() + 1;
-        }
-    }
-    auto* item = new QStandardItem(QString::fromStdWString(text));
-    item->setEditable(false);
-    item->setData(QVariant::fromValue<qulonglong>(data), kDataRole);
-    item->setData(image, kImageRole);
-    item->setData(selectedImage, kSelectedImageRole);
-    if (getStyle() & TVS_CHECKBOXES) {
-        item->setCheckable(true);
-        item->setCheckState(Qt::Unchecked);
-    }
-    tree->showImage(item, false);
-    above->insertRow(row, item);
+    QStandardItem* item = tree->makeItem(text, image, selectedImage, data, (getStyle() & TVS_CHECKBOXES) != 0);
+    above->insertRow(tree->rowFor(above, item->text(), after), item);
     return handleOf(item);
+}
+
+HTREEITEM CTreeCtrl::ItemBatch::insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
+                                           HTREEITEM parent, HTREEITEM after) {
+    TreeView* tree = treeOf(_tree.widget());
+    QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
+    if (!above) {
+        return 0;
+    }
+    QStandardItem* item =
+        tree->makeItem(text, image, selectedImage, data, (_tree.getStyle() & TVS_CHECKBOXES) != 0);
+    const bool sorted = after == TVI_SORT;
+    const HTREEITEM key = handleOf(above);
+    std::unordered_map<HTREEITEM, size_t>& pendingOf = _pendingOf[sorted ? 1 : 0];
+    size_t slot = _pending.size();
+    if (!_pending.empty() && _pending.back().parent == key && _pending.back().sorted == sorted) {
+        slot = _pending.size() - 1;
+    } else if (const auto found = pendingOf.find(key); found != pendingOf.end()) {
+        slot = found->second;
+    } else {
+        pendingOf.emplace(key, slot);
+        _pending.push_back(Pending{key, sorted, {}});
+    }
+    _pending[slot].items.push_back(handleOf(item));
+    return handleOf(item);
+}
+
+void CTreeCtrl::ItemBatch::commit() {
+    TreeView* tree = treeOf(_tree.widget());
+    // The deepest lists first: an item the batch made has all its children when it goes in.
+    for (auto pending = _pending.rbegin(); pending != _pending.rend(); ++pending) {
+        QList<QStandardItem*> items;
+        items.reserve(static_cast<qsizetype>(pending->items.size()));
+        for (HTREEITEM handle : pending->items) {
+            items.append(reinterpret_cast<QStandardItem*>(handle));
+        }
+        if (!tree) {
+            qDeleteAll(items);
+            continue;
+        }
+        QStandardItem* above = tree->itemOf(pending->parent);
+        if (!pending->sorted) {
+            above->appendRows(items);
+            continue;
+        }
+        // Each item before the first sibling that sorts after it, as one-by-one sorted inserts place them:
+        // the new items in their order, each run that lands between the same two siblings in one call.
+        std::stable_sort(items.begin(), items.end(), [](const QStandardItem* a, const QStandardItem* b) {
+            return QString::compare(a->text(), b->text(), Qt::CaseInsensitive) < 0;
+        });
+        std::vector<QString> siblings;
+        siblings.reserve(static_cast<size_t>(above->rowCount()));
+        for (int row = 0; row < above->rowCount(); ++row) {
+            siblings.push_back(above->child(row)->text());
+        }
+        size_t place = 0;
+        int inserted = 0;
+        QList<QStandardItem*> run;
+        size_t runPlace = 0;
+        const auto flush = [&] {
+            if (!run.isEmpty()) {
+                above->insertRows(static_cast<int>(runPlace) + inserted, run);
+                inserted += static_cast<int>(run.size());
+                run.clear();
+            }
+        };
+        for (QStandardItem* item : items) {
+            while (place < siblings.size() && QString::compare(siblings[place], item->text(), Qt::CaseInsensitive) <= 0) {
+                ++place;
+            }
+            if (place != runPlace) {
+                flush();
+                runPlace = place;
+            }
+            run.append(item);
+        }
+        flush();
+    }
+    _pending.clear();
+    _pendingOf[0].clear();
+    _pendingOf[1].clear();
 }
 
 HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, HTREEITEM parent, HTREEITEM after) {
@@ -382,9 +505,7 @@ bool CTreeCtrl::setItemText(HTREEITEM item, const std::wstring& text) {
 
 uintptr_t CTreeCtrl::getItemData(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && item != TVI_ROOT
-               ? static_cast<uintptr_t>(tree->itemOf(item)->data(kDataRole).toULongLong())
-               : 0;
+    return tree && item && item != TVI_ROOT ? treeItem(tree->itemOf(item))->data : 0;
 }
 
 bool CTreeCtrl::setItemData(HTREEITEM item, uintptr_t data) {
@@ -392,7 +513,7 @@ bool CTreeCtrl::setItemData(HTREEITEM item, uintptr_t data) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    tree->itemOf(item)->setData(QVariant::fromValue<qulonglong>(data), kDataRole);
+    treeItem(tree->itemOf(item))->data = data;
     return true;
 }
 
@@ -401,8 +522,8 @@ bool CTreeCtrl::getItemImage(HTREEITEM item, int& image, int& selectedImage) con
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    image = tree->itemOf(item)->data(kImageRole).toInt();
-    selectedImage = tree->itemOf(item)->data(kSelectedImageRole).toInt();
+    image = treeItem(tree->itemOf(item))->image;
+    selectedImage = treeItem(tree->itemOf(item))->selectedImage;
     return true;
 }
 
@@ -411,9 +532,9 @@ bool CTreeCtrl::setItemImage(HTREEITEM item, int image, int selectedImage) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    QStandardItem* target = tree->itemOf(item);
-    target->setData(image, kImageRole);
-    target->setData(selectedImage, kSelectedImageRole);
+    TreeItem* target = treeItem(tree->itemOf(item));
+    target->image = image;
+    target->selectedImage = selectedImage;
     tree->showImage(target, tree->isSelected(target));
     return true;
 }
@@ -441,6 +562,7 @@ const gfx::ImageList* CTreeCtrl::setImageList(const gfx::ImageList* images, int 
     }
     const gfx::ImageList* previous = tree->images;
     tree->images = images;
+    tree->icons.clear();
     if (images) {
         tree->setIconSize(QSize(images->getImageSize().cx, images->getImageSize().cy));
     }

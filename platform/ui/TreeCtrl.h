@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/gfx/ImageList.h"
 #include "platform/ui/ControlNotify.h"
@@ -41,6 +43,36 @@ public:
     // With the item's data given at once.
     HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data, HTREEITEM parent,
                          HTREEITEM after);
+    // Items put in the tree together: the view hears of the new items under one parent once, when the batch
+    // ends, instead of once an item. Each item goes last under its parent (TVI_LAST) or at its sorted place
+    // among the parent's children (TVI_SORT), as insertItem places it; the parent is an item of the tree
+    // or one the batch made. Until the batch ends its items are not in the tree: they have no parent and
+    // no children, and the tree's walks do not meet them.
+    class ItemBatch {
+    public:
+        explicit ItemBatch(CTreeCtrl& tree) : _tree(tree) {}
+        ItemBatch(const ItemBatch&) = delete;
+        ItemBatch& operator=(const ItemBatch&) = delete;
+        ~ItemBatch() { commit(); }
+
+        // Answers the new item, or 0.
+        HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
+                             HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+        // Puts the items made so far in the tree.
+        void commit();
+
+    private:
+        struct Pending {
+            HTREEITEM parent;
+            bool sorted;
+            std::vector<HTREEITEM> items;
+        };
+        CTreeCtrl& _tree;
+        // In the order their parents came: a parent the batch made comes after the list that holds it.
+        std::vector<Pending> _pending;
+        std::unordered_map<HTREEITEM, size_t> _pendingOf[2];
+    };
+
     // The item and everything below it; TVI_ROOT deletes all.
     bool deleteItem(HTREEITEM item);
     bool deleteAllItems();

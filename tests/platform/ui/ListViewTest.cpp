@@ -330,6 +330,48 @@ TEST_F(ListViewTest, TreeItemsSelectionAndExpansion) {
     EXPECT_EQ(tree->getRootItem(), 0u);
 }
 
+// A batch places its items as one-by-one inserts do, and the view hears of each parent's new items once.
+TEST_F(ListViewTest, TreeBatchPlacesItemsAsSingleInsertsAndTellsTheViewOncePerParent) {
+    const HTREEITEM bravo = tree->insertItem(L"bravo", TVI_ROOT, TVI_LAST);
+    const HTREEITEM delta = tree->insertItem(L"Delta", TVI_ROOT, TVI_LAST);
+    auto* model = static_cast<QAbstractItemView*>(tree->widget())->model();
+    int notices = 0;
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++notices; });
+    HTREEITEM charlie = 0;
+    {
+        CTreeCtrl::ItemBatch batch(*tree);
+        for (const wchar_t* text : {L"echo", L"Alpha", L"charlie", L"alpha", L"Bravo"}) {
+            const HTREEITEM item = batch.insertItem(text, 0, 0, 7, TVI_ROOT, TVI_SORT);
+            if (std::wstring(text) == L"charlie") {
+                charlie = item;
+            }
+        }
+        batch.insertItem(L"camera 2", 0, 0, 2, charlie, TVI_LAST);
+        batch.insertItem(L"camera 1", 0, 0, 1, charlie, TVI_LAST);
+        batch.insertItem(L"last", 0, 0, 0, delta, TVI_LAST);
+        // Not in the tree before the batch ends.
+        EXPECT_EQ(tree->getCount(), 2);
+        EXPECT_EQ(tree->getParentItem(charlie), 0u);
+    }
+    std::vector<std::wstring> top;
+    for (HTREEITEM item = tree->getRootItem(); item; item = tree->getNextSiblingItem(item)) {
+        top.push_back(tree->getItemText(item));
+    }
+    // Each new one after the siblings that sort with it or before it: "Bravo" after "bravo", the alphas in
+    // the order given.
+    EXPECT_EQ(top, (std::vector<std::wstring>{L"Alpha", L"alpha", L"bravo", L"Bravo", L"charlie", L"Delta", L"echo"}));
+    EXPECT_EQ(tree->getParentItem(charlie), 0u);
+    const HTREEITEM first = tree->getChildItem(charlie);
+    EXPECT_EQ(tree->getItemText(first), L"camera 2");
+    EXPECT_EQ(tree->getItemText(tree->getNextSiblingItem(first)), L"camera 1");
+    EXPECT_EQ(tree->getItemData(first), 2u);
+    EXPECT_EQ(tree->getItemText(tree->getChildItem(delta)), L"last");
+    EXPECT_EQ(tree->getCount(), 10);
+    // "Alpha alpha" before bravo, "Bravo charlie" between bravo and Delta, "echo" after it; and "last".
+    EXPECT_EQ(notices, 4);
+    EXPECT_EQ(tree->getNextSiblingItem(bravo), tree->getPrevSiblingItem(charlie));
+}
+
 TEST_F(ListViewTest, IconItemsKeepThePlacesGivenThemAndHitTestFindsThemThere) {
     auto* icons = dynamic_cast<CListCtrl*>(dialog.getDlgItem(kIcons));
     ASSERT_NE(icons, nullptr);

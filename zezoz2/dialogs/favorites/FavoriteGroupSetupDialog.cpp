@@ -115,12 +115,13 @@ void FavoriteGroupSetupDialog::fillSiteTree() {
     std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
         return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
     });
+    CTreeCtrl::ItemBatch batch(_tree);
     for (const auto& [name, site] : ordered) {
-        const HTREEITEM item = _tree.insertItem(name.toStdWString(), -1, -1,
+        const HTREEITEM item = batch.insertItem(name.toStdWString(), -1, -1,
                                                 record(Slot{Slot::kSite, site->getId(), -1}), TVI_ROOT, TVI_LAST);
         const int32_t count = std::clamp(site->getCameraCount(), 0, Site::kCameras);
-        for (int32_t channel = 0; channel < count; ++channel) {
-            _tree.insertItem(wide(site->getCameraTitle(channel)), -1, -1,
+        for (int32_t channel = 0; item && channel < count; ++channel) {
+            batch.insertItem(wide(site->getCameraTitle(channel)), -1, -1,
                              record(Slot{Slot::kCamera, site->getId(), channel}), item, TVI_LAST);
         }
     }

@@ -51,10 +51,11 @@ void FavoriteTreeBox::reload() {
     MutexLock lock(_lock);
     clearItems();
     const auto groups = insertGroupItems(Group::kFavoriteGroup);
+    ItemBatch batch(*this);
     for (const auto& [id, favorite] : favorites.records()) {
         const auto found = groups.find(idText(favorite->getGroupId()));
         insertNode(wide(favorite->getName()), kFavoriteImage, found != groups.end() ? found->second : TVI_ROOT,
-                   TVI_SORT, favoriteNode(id));
+                   TVI_SORT, favoriteNode(id), &batch);
     }
 }
 

@@ -68,9 +68,10 @@ ZeroconfService* AutoSiteTreeBox::serviceOf(HTREEITEM item) const {
 }
 
 void AutoSiteTreeBox::servicesAdded(const std::vector<ZeroconfService*>& services) {
+    ItemBatch batch(*this);
     for (ZeroconfService* service : services) {
-        insertItem(platform::sys::ansiToWide(service->name()), kRecorderImage, kRecorderImage,
-                   reinterpret_cast<uintptr_t>(service), TVI_ROOT, TVI_SORT);
+        batch.insertItem(platform::sys::ansiToWide(service->name()), kRecorderImage, kRecorderImage,
+                         reinterpret_cast<uintptr_t>(service), TVI_ROOT, TVI_SORT);
     }
 }
 
@@ -105,10 +106,11 @@ void AutoSiteTreeBox::rebuildCameras(HTREEITEM item, ZeroconfService& service) {
     }
     const int32_t cameras = ZeroconfService::countValue(service.txtValue("v"), 0);
     const Site& site = service.site();
+    ItemBatch batch(*this);
     for (int32_t camera = 0; camera < cameras; ++camera) {
         const int image = cameraConnected(site, camera) ? kCameraImage + 1 : kCameraImage;
-        insertItem(platform::sys::ansiToWide(site.getCameraTitle(camera)), image, image,
-                   static_cast<uintptr_t>(camera), item, TVI_LAST);
+        batch.insertItem(platform::sys::ansiToWide(site.getCameraTitle(camera)), image, image,
+                         static_cast<uintptr_t>(camera), item, TVI_LAST);
     }
 }
 

@@ -28,10 +28,12 @@ GroupedTreeBox::MenuState GroupedTreeBox::menuState(bool connected, uint32_t rig
 }
 
 HTREEITEM GroupedTreeBox::insertNode(const std::wstring& text, int32_t image, HTREEITEM parent, HTREEITEM after,
-                                     const SiteTreeNode& node) {
+                                     const SiteTreeNode& node, ItemBatch* batch) {
     auto owned = std::make_unique<SiteTreeNode>(node);
     owned->slot = _nodes.size();
-    const HTREEITEM item = insertItem(text, image, image, reinterpret_cast<uintptr_t>(owned.get()), parent, after);
+    const auto data = reinterpret_cast<uintptr_t>(owned.get());
+    const HTREEITEM item = batch ? batch->insertItem(text, image, image, data, parent, after)
+                                 : insertItem(text, image, image, data, parent, after);
     if (item) {
         _nodes.push_back(std::move(owned));
     }

@@ -113,8 +113,10 @@ protected:
     // Removes the member's item and its children; its group's image follows. False when there is none.
     bool removeMemberItem(int32_t kind, const UniqueID& id);
 
+    // Through the batch when one is given.
     platform::ui::HTREEITEM insertNode(const std::wstring& text, int32_t image, platform::ui::HTREEITEM parent,
-                                       platform::ui::HTREEITEM after, const SiteTreeNode& node);
+                                       platform::ui::HTREEITEM after, const SiteTreeNode& node,
+                                       ItemBatch* batch = nullptr);
     void freeNode(platform::ui::HTREEITEM item);
     void clearItems();
     void deleteChildren(platform::ui::HTREEITEM item);

@@ -1,5 +1,6 @@
 #include "zezoz2/dialogs/sites/SiteTreeBox.h"
 
+#include <QString>
 #include <algorithm>
 #include <cstdio>
 #include <strings.h>
@@ -64,12 +65,32 @@ std::wstring SiteTreeBox::displayText(const Site& site) const {
     return text;
 }
 
-void SiteTreeBox::insertCameras(HTREEITEM siteItem, const Site& site, bool fromMask) {
+void SiteTreeBox::insertCameras(HTREEITEM siteItem, const Site& site, bool fromMask, ItemBatch& batch) {
     const int32_t count = cameraCountOf(site);
     for (int32_t camera = 0; camera < count; ++camera) {
         const int32_t image = fromMask && site.getConnectedCameras().test(camera) ? kCameraImage + 1 : kCameraImage;
         insertNode(wide(site.getCameraTitle(camera)), image, siteItem, TVI_LAST,
-                   SiteTreeNode{SiteTreeNode::kCamera, site.getId(), static_cast<int16_t>(camera)});
+                   SiteTreeNode{SiteTreeNode::kCamera, site.getId(), static_cast<int16_t>(camera)}, &batch);
+    }
+}
+
+HTREEITEM SiteTreeBox::insertSite(const Site& site, const std::wstring& text, HTREEITEM parent, ItemBatch& batch,
+                                  std::vector<std::pair<HTREEITEM, BitMask32>>& connected) {
+    const HTREEITEM item =
+        insertNode(text, kSiteImage, parent, TVI_LAST, SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1}, &batch);
+    if (item) {
+        insertCameras(item, site, false, batch);
+        // New items are collapsed and idle: only a connected site changes its images.
+        if (!site.getConnectedCameras().isEmpty()) {
+            connected.emplace_back(item, site.getConnectedCameras());
+        }
+    }
+    return item;
+}
+
+void SiteTreeBox::applyConnectedImages(const std::vector<std::pair<HTREEITEM, BitMask32>>& items) {
+    for (const auto& [item, mask] : items) {
+        applySiteImages(item, mask);
     }
 }
 
@@ -103,21 +124,20 @@ void SiteTreeBox::reloadAll() {
     }
     std::stable_sort(ordered.begin(), ordered.end(),
                      [](const Site* a, const Site* b) { return strcasecmp(a->getName(), b->getName()) < 0; });
-    for (const Site* site : ordered) {
-        HTREEITEM parent = TVI_ROOT;
-        if (!groups.empty()) {
-            if (const auto found = groups.find(idText(site->getGroupId())); found != groups.end()) {
-                parent = found->second;
+    std::vector<std::pair<HTREEITEM, BitMask32>> connected;
+    {
+        ItemBatch batch(*this);
+        for (const Site* site : ordered) {
+            HTREEITEM parent = TVI_ROOT;
+            if (!groups.empty()) {
+                if (const auto found = groups.find(idText(site->getGroupId())); found != groups.end()) {
+                    parent = found->second;
+                }
             }
-        }
-        const HTREEITEM item = insertNode(displayText(*site), kSiteImage, parent, TVI_LAST,
-                                          SiteTreeNode{SiteTreeNode::kSite, site->getId(), -1});
-        insertCameras(item, *site, false);
-        // New items are collapsed and idle: only a connected site changes its images.
-        if (!site->getConnectedCameras().isEmpty()) {
-            applySiteImages(item, site->getConnectedCameras());
+            insertSite(*site, displayText(*site), parent, batch, connected);
         }
     }
+    applyConnectedImages(connected);
 }
 
 HTREEITEM SiteTreeBox::updateSiteState(const Site& site, HTREEITEM item) {
@@ -163,20 +183,26 @@ void SiteTreeBox::filterSites(const std::wstring& text) {
         reloadAll();
         return;
     }
+    // In the order sorted inserts into the empty tree give them, numbered in that order.
+    std::vector<std::pair<QString, const Site*>> found;
     for (const auto& [id, site] : SiteContainer::getInstance()->records()) {
         const std::wstring shown = displayText(*site);
-        if (shown.find(text) == std::wstring::npos) {
-            continue;
+        if (shown.find(text) != std::wstring::npos) {
+            found.emplace_back(QString::fromStdWString(shown), site.get());
         }
-        const HTREEITEM item =
-            insertNode(shown, kSiteImage, TVI_ROOT, TVI_SORT, SiteTreeNode{SiteTreeNode::kSite, id, -1});
-        insertCameras(item, *site, false);
-        applySiteImages(item, site->getConnectedCameras());
     }
-    int32_t number = 0;
-    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
-        setItemText(item, numbered(++number, getItemText(item)));
+    std::stable_sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return QString::compare(a.first, b.first, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<std::pair<HTREEITEM, BitMask32>> connected;
+    {
+        ItemBatch batch(*this);
+        int32_t number = 0;
+        for (const auto& [shown, site] : found) {
+            insertSite(*site, numbered(++number, shown.toStdWString()), TVI_ROOT, batch, connected);
+        }
     }
+    applyConnectedImages(connected);
 }
 
 void SiteTreeBox::renumber() {
@@ -217,12 +243,14 @@ void SiteTreeBox::onSiteAdded(const Site& site) {
         }
         text = numbered(count + 1, text);
     }
+    ItemBatch batch(*this);
     const HTREEITEM item = insertNode(text, kSiteImage, parent ? parent : TVI_ROOT, TVI_SORT,
-                                      SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+                                      SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1}, &batch);
     if (!item) {
         return;
     }
-    insertCameras(item, site, true);
+    insertCameras(item, site, true, batch);
+    batch.commit();
     change.select(item);
 }
 
@@ -246,18 +274,20 @@ void SiteTreeBox::onSiteUpdated(const Site& site) {
                 text = old.substr(0, std::min(colon + 2, old.size())) + text;
             }
         }
+        ItemBatch batch(*this);
         if (move) {
             freeNode(item);
             deleteItem(item);
             target = insertNode(text, kSiteImage, group ? group : TVI_ROOT, TVI_SORT,
-                                SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1});
+                                SiteTreeNode{SiteTreeNode::kSite, site.getId(), -1}, &batch);
         } else {
             setItemText(item, text);
         }
         if (!target) {
             return;
         }
-        insertCameras(target, site, true);
+        insertCameras(target, site, true, batch);
+        batch.commit();
         change.select(target);
     }
     // After the selection, which expands the new group: its image shows it open.

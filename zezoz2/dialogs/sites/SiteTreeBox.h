@@ -59,7 +59,12 @@ public:
     // A site or site-camera item in the suite's drag format.
     std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const override;
 private:
-    void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask);
+    void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask, ItemBatch& batch);
+    // The site's item with its cameras, last under the parent; a connected site's item is noted, for its
+    // images follow once the batch is in the tree.
+    platform::ui::HTREEITEM insertSite(const Site& site, const std::wstring& text, platform::ui::HTREEITEM parent,
+                                       ItemBatch& batch, std::vector<std::pair<platform::ui::HTREEITEM, BitMask32>>& connected);
+    void applyConnectedImages(const std::vector<std::pair<platform::ui::HTREEITEM, BitMask32>>& items);
     void applySiteImages(platform::ui::HTREEITEM item, const BitMask32& mask);
     // The whole tree anew; called holding the site-group table's, the sites table's and the tree's locks.
     void reloadAll();
