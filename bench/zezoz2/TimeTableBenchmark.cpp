@@ -1,7 +1,8 @@
 // The time table fed a day of 16 cameras with a slice per camera per minute from two overlapping sections
-// (46,080 slices), then painted once at zoom 4 scrolled to noon. The reference scans each camera's spans
-// once, keeps the visible ones and fills them into an image of the table's size with a QPainter. Prints
-// both median rates, their ratio (ours over the reference) and the machine's load.
+// (46,080 slices), then painted once at zoom 4 scrolled to noon; and painted again without new data. The
+// reference scans each camera's spans once, keeps the visible ones and fills them into an image of the
+// table's size with a QPainter. Prints the median rates, the ratios (ours over the reference) and the
+// machine's load; fails below 0.1 for a paint after new data or 0.5 for a repaint.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -78,6 +79,20 @@ void Ours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 
+void Repaint(benchmark::State& state) {
+    Bench& b = bench();
+    b.table.setZoom(4);
+    platform::ui::sendMessage(b.table.handle(), platform::ui::WM_HSCROLL,
+                              platform::ui::makeWParam(platform::ui::SB_THUMBTRACK, 12 * 720), 0);
+    b.table.setTimeSlices(b.slices);
+    for (auto _ : state) {
+        platform::gfx::MemoryDC dc(kWidth, kHeight);
+        b.table.paint(&dc);
+        benchmark::DoNotOptimize(dc.image().constBits());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
 // The plain painter: each row's spans scanned once, the columns of the visible ones marked, and each run of
 // marked columns filled.
 void Reference(benchmark::State& state) {
@@ -111,6 +126,7 @@ void Reference(benchmark::State& state) {
 }
 
 BENCHMARK(Ours)->Repetitions(9);
+BENCHMARK(Repaint)->Repetitions(9);
 BENCHMARK(Reference)->Repetitions(9);
 } // namespace
 
@@ -122,10 +138,14 @@ int main(int argc, char** argv) {
     bench();
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double ours = reporter.rates["Ours"];
+    const double repaint = reporter.rates["Repaint"];
     const double reference = reporter.rates["Reference"];
-    std::printf("time table: ours %.1f days/s (%.2f ms), plain painter %.1f days/s (%.3f ms), ratio %.3f (target "
-                ">= 0.025); load %s\n",
-                ours, ours > 0 ? 1000.0 / ours : 0.0, reference, reference > 0 ? 1000.0 / reference : 0.0,
-                reference > 0 ? ours / reference : 0.0, benchsupport::loadAverage().c_str());
-    return 0;
+    const double newData = reference > 0 ? ours / reference : 0.0;
+    const double again = reference > 0 ? repaint / reference : 0.0;
+    std::printf("time table: after new data %.1f days/s (%.3f ms), repaint %.1f days/s (%.3f ms), plain painter "
+                "%.1f days/s (%.3f ms); ratios %.3f after new data (target >= 0.1), %.3f repaint (target >= 0.5); "
+                "load %s\n",
+                ours, ours > 0 ? 1000.0 / ours : 0.0, repaint, repaint > 0 ? 1000.0 / repaint : 0.0, reference,
+                reference > 0 ? 1000.0 / reference : 0.0, newData, again, benchsupport::loadAverage().c_str());
+    return newData >= 0.1 && again >= 0.5 ? 0 : 1;
 }

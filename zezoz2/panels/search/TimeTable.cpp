@@ -120,20 +120,36 @@ void joinOrAppend(std::vector<Span>& list, const Span& slice) {
     list.push_back(slice);
 }
 
-// The union of spans that meet or touch, in order of start: per day, the latest end of the spans that
-// begin at each second, swept once (no sort of the slices).
-std::vector<Span> unionOf(const std::vector<Span>& spans) {
-    std::map<int64_t, std::vector<int32_t>> days;
-    for (const Span& span : spans) {
-        std::vector<int32_t>& latestEnd = days[span.begin >> 17];
-        if (latestEnd.empty()) {
-            latestEnd.assign(kSecondsPerDay, -1);
+// The union of spans that meet, in order of start: per day, the latest end of the spans that begin at
+// each second, swept once (no sort of the slices).
+class SpanUnion {
+public:
+    void add(const Span& span) {
+        const int64_t day = span.begin >> 17;
+        if (!_latestEnd || day != _day) {
+            std::vector<int32_t>& latestEnd = _days[day];
+            if (latestEnd.empty()) {
+                latestEnd.assign(kSecondsPerDay, -1);
+            }
+            _day = day;
+            _latestEnd = latestEnd.data();
         }
-        int32_t& end = latestEnd[static_cast<size_t>(span.begin & 0x1FFFF)];
+        int32_t& end = _latestEnd[span.begin & 0x1FFFF];
         end = std::max(end, static_cast<int32_t>(span.end & 0x1FFFF));
     }
+    bool empty() const { return _days.empty(); }
+    std::vector<Span> spans() const;
+
+private:
+    std::map<int64_t, std::vector<int32_t>> _days;
+    // The day of the last span added, and its latest ends.
+    int64_t _day = 0;
+    int32_t* _latestEnd = nullptr;
+};
+
+std::vector<Span> SpanUnion::spans() const {
     std::vector<Span> merged;
-    for (const auto& [day, latestEnd] : days) {
+    for (const auto& [day, latestEnd] : _days) {
         const int64_t base = day << 17;
         int32_t from = -1;
         int32_t to = -1;
@@ -282,8 +298,7 @@ int32_t TimeTable::scrollBarWidth() const {
 void TimeTable::setTimeSlices(const std::vector<TimeSlice>& slices) {
     std::map<uint32_t, std::vector<Span>> sections;
     std::array<std::vector<Span>, kCameras> rows;
-    std::vector<Span> all;
-    all.reserve(slices.size());
+    SpanUnion all;
     uint32_t validDate = Date::kInvalidWord;
     // Slices come section by section: the list of the last one is kept at hand.
     std::vector<Span>* sectionList = nullptr;
@@ -302,7 +317,7 @@ void TimeTable::setTimeSlices(const std::vector<TimeSlice>& slices) {
              cameras &= cameras - 1) {
             joinOrAppend(rows[static_cast<size_t>(std::countr_zero(cameras))], *span);
         }
-        all.push_back(*span);
+        all.add(*span);
     }
     _sections.clear();
     _rows.clear();
@@ -326,12 +341,13 @@ void TimeTable::setTimeSlices(const std::vector<TimeSlice>& slices) {
         }
     }
     if (!all.empty()) {
-        _rows[kBand] = intervalsOf(unionOf(all));
+        _rows[kBand] = intervalsOf(all.spans());
     }
     if (!bandOverlaps.empty()) {
         std::sort(bandOverlaps.begin(), bandOverlaps.end());
         _overlaps[kBand] = intervalsOf(bandOverlaps);
     }
+    _barsKey.reset();
     invalidate(true);
 }
 
@@ -339,6 +355,7 @@ void TimeTable::clear() {
     _sections.clear();
     _rows.clear();
     _overlaps.clear();
+    _barsKey.reset();
     cursor = Time();
     invalidate(true);
 }
@@ -589,7 +606,7 @@ void TimeTable::onSize(int32_t width) {
 
 void TimeTable::paint(CDC* dc) {
     const int32_t height = getClientRect().height();
-    paintBackground(*dc, height);
+    dc->painter().drawImage(QPoint(0, 0), header());
     paintGrid(*dc, height);
     paintRecordings(*dc);
     paintCursor(*dc, height);
@@ -614,6 +631,18 @@ void TimeTable::paintBackground(CDC& dc, int32_t) {
         drawControlText(dc, label.text, CRect(CPoint(label.x, 0), CSize(width, kLabelHeight)), themeColor(216), font,
                         0, 1);
     }
+}
+
+const QImage& TimeTable::header() {
+    const ViewKey key{_originSeconds, pixelsPerHour(), _width};
+    if (_headerKey != key) {
+        _header = QImage(std::max(_width, 1), std::max(headerHeight(), 1), QImage::Format_ARGB32_Premultiplied);
+        _header.fill(Qt::transparent);
+        CDC dc(&_header);
+        paintBackground(dc, headerHeight());
+        _headerKey = key;
+    }
+    return _header;
 }
 
 std::vector<TimeTable::HeaderLabel> TimeTable::headerLabels() const {
@@ -651,28 +680,22 @@ void TimeTable::paintGrid(CDC& dc, int32_t height) {
                     themeColor(block % 2 == 0 ? 212 : 213));
     }
     const int32_t bottom = height - (_scrollBar ? _scrollBar->getClientRect().height() : 0);
+    // One-pixel lines, both ends drawn, as filled rectangles.
+    const QColor line = platform::gfx::argbToQColor(themeColor(214));
     QPainter& painter = dc.painter();
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(platform::gfx::argbToQColor(themeColor(214)), 1));
     for (int32_t y = h + kBandHeight; y <= bottom; y += kRowHeight) {
-        painter.drawLine(0, y, _width, y);
+        painter.fillRect(QRect(0, y, _width + 1, 1), line);
     }
     for (int32_t hour = (_originSeconds + 3599) / 3600; hour <= 24; ++hour) {
         const int32_t x = columnsOf(hour * 3600 - _originSeconds);
         if (x > _width) {
             break;
         }
-        painter.drawLine(x, h, x, bottom);
+        painter.fillRect(QRect(x, h, 1, bottom - h + 1), line);
     }
-    painter.restore();
 }
 
-void TimeTable::paintBars(CDC& dc, const std::vector<Interval>& intervals, const Bitmap* image, int32_t y,
-                          int32_t barHeight) {
-    if (!image) {
-        return;
-    }
+void TimeTable::addBars(const std::vector<Interval>& intervals, int32_t image, int32_t y) {
     // Sorted by start: nothing after the first interval that begins right of the table is visible.
     const DateTime rightEdge(intervals.empty() ? Date() : intervals.front().getBegin().getDate(),
                              timeAtX(_width));
@@ -680,25 +703,34 @@ void TimeTable::paintBars(CDC& dc, const std::vector<Interval>& intervals, const
                                       [](const DateTime& edge, const Interval& interval) {
                                           return edge < interval.getBegin();
                                       });
-    // A bar's picture that is one column repeated is copied only as far as the table shows it; any
-    // other is stretched over the whole bar.
-    const QImage& repeated = barPicture(*image, barHeight);
     for (auto it = intervals.begin(); it != end; ++it) {
         if (it->getEnd().getTime().secondsOfDay() < _originSeconds) {
             continue;
         }
-        const int32_t x0 = std::max(0, xOfTime(it->getBegin().getTime()));
-        const int32_t x1 = xOfTime(it->getEnd().getTime());
-        if (repeated.isNull()) {
-            dc.drawImage(*image, CRect(CPoint(x0, y), CSize(x1 - x0 + 1, barHeight)));
-        } else if (x0 <= _width) {
-            const int32_t width = std::min(x1, _width) - x0 + 1;
-            for (int32_t x = x0; x < x0 + width; x += repeated.width()) {
-                dc.painter().drawImage(QPoint(x, y), repeated,
-                                       QRect(0, 0, std::min(repeated.width(), x0 + width - x), barHeight));
-            }
-        }
+        _bars.push_back(
+            Bar{image, y, std::max(0, xOfTime(it->getBegin().getTime())), xOfTime(it->getEnd().getTime())});
     }
+}
+
+const std::vector<TimeTable::Bar>& TimeTable::bars() {
+    const ViewKey key{_originSeconds, pixelsPerHour(), _width};
+    if (_barsKey == key) {
+        return _bars;
+    }
+    _bars.clear();
+    const int32_t h = headerHeight();
+    const int32_t b = imageHeight(2131);
+    auto rowY = [h, b](int32_t row) {
+        return row == kBand ? h + (kBandHeight - b) / 2 : h + kBandHeight + kRowHeight * row + (kRowHeight - b) / 2 + 1;
+    };
+    for (const auto& [row, intervals] : _rows) {
+        addBars(intervals, row == kBand ? 2134 : 2131, rowY(row));
+    }
+    for (const auto& [row, common] : _overlaps) {
+        addBars(common, 2133, rowY(row));
+    }
+    _barsKey = key;
+    return _bars;
 }
 
 const QImage& TimeTable::barPicture(const Bitmap& image, int32_t barHeight) {
@@ -713,16 +745,24 @@ const QImage& TimeTable::barPicture(const Bitmap& image, int32_t barHeight) {
 }
 
 void TimeTable::paintRecordings(CDC& dc) {
-    const int32_t h = headerHeight();
-    const int32_t b = imageHeight(2131);
-    auto rowY = [h, b](int32_t row) {
-        return row == kBand ? h + (kBandHeight - b) / 2 : h + kBandHeight + kRowHeight * row + (kRowHeight - b) / 2 + 1;
-    };
-    for (const auto& [row, intervals] : _rows) {
-        paintBars(dc, intervals, themeImage(row == kBand ? 2134 : 2131), rowY(row), b);
-    }
-    for (const auto& [row, common] : _overlaps) {
-        paintBars(dc, common, themeImage(2133), rowY(row), b);
+    const int32_t barHeight = imageHeight(2131);
+    for (const Bar& bar : bars()) {
+        const Bitmap* image = themeImage(bar.image);
+        if (!image) {
+            continue;
+        }
+        // A bar's picture that is one column repeated is copied only as far as the table shows it; any
+        // other is stretched over the whole bar.
+        const QImage& repeated = barPicture(*image, barHeight);
+        if (repeated.isNull()) {
+            dc.drawImage(*image, CRect(CPoint(bar.x0, bar.y), CSize(bar.x1 - bar.x0 + 1, barHeight)));
+        } else if (bar.x0 <= _width) {
+            const int32_t width = std::min(bar.x1, _width) - bar.x0 + 1;
+            for (int32_t x = bar.x0; x < bar.x0 + width; x += repeated.width()) {
+                dc.painter().drawImage(QPoint(x, bar.y), repeated,
+                                       QRect(0, 0, std::min(repeated.width(), bar.x0 + width - x), barHeight));
+            }
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -124,9 +125,21 @@ private:
     int32_t columnStart(int32_t column) const;
     void setOriginSeconds(int32_t seconds);
     void paintBackground(CDC& dc, int32_t height);
+    // The header with its labels, drawn once per change of the columns shown.
+    const QImage& header();
     void paintGrid(CDC& dc, int32_t height);
     void paintRecordings(CDC& dc);
-    void paintBars(CDC& dc, const std::vector<Interval>& intervals, const Bitmap* image, int32_t y, int32_t barHeight);
+    // A bar as the table draws it: its theme picture from column x0 to column x1 at the row's y.
+    struct Bar {
+        int32_t image;
+        int32_t y;
+        int32_t x0;
+        int32_t x1;
+    };
+    // The bars of the rows and then of their overlaps, worked out once per change of the data, the zoom,
+    // the origin or the width.
+    const std::vector<Bar>& bars();
+    void addBars(const std::vector<Interval>& intervals, int32_t image, int32_t y);
     // The bar's picture as one column repeated across the table, kept by picture; null when the picture
     // is not one column repeated or not as high as the bar.
     const QImage& barPicture(const Bitmap& image, int32_t barHeight);
@@ -141,6 +154,18 @@ private:
     std::map<int32_t, std::vector<Interval>> _rows;
     std::map<uint32_t, std::vector<Interval>> _sections;
     std::map<int32_t, std::vector<Interval>> _overlaps;
+    // What the columns shown depend on besides the data.
+    struct ViewKey {
+        int32_t originSeconds;
+        int32_t pixelsPerHour;
+        int32_t width;
+        bool operator==(const ViewKey&) const = default;
+    };
+    std::vector<Bar> _bars;
+    // What _bars were worked out for; none once the data change.
+    std::optional<ViewKey> _barsKey;
+    QImage _header;
+    std::optional<ViewKey> _headerKey;
     std::vector<PaintableWnd*> _children;
     struct BarPicture {
         int32_t width = -1;
