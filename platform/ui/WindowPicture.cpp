@@ -101,8 +101,8 @@ gfx::CSize WindowPicture::size() const {
     return {_image.width(), _image.height()};
 }
 
-void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay,
-                            uint32_t overlayKey) {
+void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay, uint32_t overlayKey,
+                            const QRegion* overlayParts) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
         const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
@@ -115,24 +115,34 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
         const uint32_t key = overlayKey & 0x00FFFFFFu;
         uint8_t* bits = _image.bits();
         const size_t stride = static_cast<size_t>(_image.bytesPerLine());
-        for (int32_t y = r.top; y < r.bottom; ++y) {
-            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + r.left;
-            if (overlaid) {
-                const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + r.left;
-                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left;
-                compose(to, base, over, r.width(), key);
-            } else if (rgb32) {
-                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + r.left,
-                            static_cast<size_t>(r.width()) * 4);
-            } else if (source.format() == QImage::Format_BGR888) {
-                const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(r.left) * 3;
-                for (int32_t x = 0; x < r.width(); ++x, from += 3) {
-                    to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+        const QRect area(r.left, r.top, r.width(), r.height());
+        // Where the overlay holds nothing but its key, the source is copied as it is.
+        const QRegion composed = overlaid ? (overlayParts ? overlayParts->intersected(area) : QRegion(area)) : QRegion();
+        const QRegion copied = QRegion(area).subtracted(composed);
+        for (const QRect& part : copied) {
+            for (int32_t y = part.top(); y <= part.bottom(); ++y) {
+                auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
+                if (rgb32) {
+                    std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left(),
+                                static_cast<size_t>(part.width()) * 4);
+                } else if (source.format() == QImage::Format_BGR888) {
+                    const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(part.left()) * 3;
+                    for (int32_t x = 0; x < part.width(); ++x, from += 3) {
+                        to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+                    }
+                } else {
+                    for (int32_t x = 0; x < part.width(); ++x) {
+                        to[x] = source.pixel(part.left() + x, y) | 0xFF000000u;
+                    }
                 }
-            } else {
-                for (int32_t x = 0; x < r.width(); ++x) {
-                    to[x] = source.pixel(r.left + x, y) | 0xFF000000u;
-                }
+            }
+        }
+        for (const QRect& part : composed) {
+            for (int32_t y = part.top(); y <= part.bottom(); ++y) {
+                auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
+                const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + part.left();
+                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left();
+                compose(to, base, over, part.width(), key);
             }
         }
         finishComposing();

@@ -36,9 +36,10 @@ public:
     gfx::CSize size() const;
     // Copies a rect of a 32-bit or 24-bit picture into the same rect of this one and asks the window to
     // repaint it. With an overlay (32-bit, as large as the source), the overlay's pixels that are not of
-    // the key colour (0x00RRGGBB) cover the source's. Any thread.
+    // the key colour (0x00RRGGBB) cover the source's: inside overlayParts only when given (the overlay
+    // holds the key everywhere else), else anywhere. Any thread.
     void present(const QImage& source, const gfx::CRect& rect, const QImage* overlay = nullptr,
-                 uint32_t overlayKey = 0);
+                 uint32_t overlayKey = 0, const QRegion* overlayParts = nullptr);
     // A copy of the picture.
     QImage snapshot() const;
 

@@ -51,7 +51,7 @@ void AnimatedIconOSD::setVisible(bool visible) {
 void AnimatedIconOSD::draw(DrawingContext& context) {
     MutexLock guard(_mutex);
     if (isVisible() && _images && _imageCount > 0) {
-        if (platform::gfx::CDC* dc = context.getDC()) {
+        if (platform::gfx::CDC* dc = context.getDCFor(QRegion(_rect.x, _rect.y, _rect.width, _rect.height))) {
             _images->draw(*dc, _frameIndex, platform::gfx::CPoint(_rect.x, _rect.y));
             context.releaseDC(dc);
         }

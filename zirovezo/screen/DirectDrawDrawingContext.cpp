@@ -1,5 +1,6 @@
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
 
+#include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
 
@@ -14,6 +15,8 @@ namespace {
 constexpr int32_t kRestoreAttempts = 100;
 constexpr int32_t kRestoreCallbackCode = 3;
 constexpr uint32_t kBlack = 0xFF000000u;
+// Pixels around a line of text counted as drawn on: its outline, and glyphs a pixel beyond their line.
+constexpr int32_t kInkMargin = 3;
 
 CRect clipped(const DrawingContext::Rect& rect, CSize size) {
     return rect.toCRect().intersect(CRect(0, 0, size.cx, size.cy));
@@ -166,6 +169,8 @@ void DirectDrawDrawingContext::withRestore(Surface* dest, Surface* source, Blit 
         if (source && (result = source->restore()) != DD_OK) {
             THROW_DIRECTDRAW(result);
         }
+        // A restored surface is black, not keyed: the display may show anywhere.
+        inkEverywhere();
         result = blit();
         if (result == DDERR_SURFACELOST) {
             restoreDirectDraw(true);
@@ -194,6 +199,7 @@ std::unique_ptr<CDC> DirectDrawDrawingContext::surfaceDC(int32_t key) {
         }
         int32_t result = surface->getDC(dc);
         if (result == DDERR_SURFACELOST) {
+            inkEverywhere();
             result = surface->restore();
             if (result == DDERR_WRONGMODE) {
                 restoreDirectDraw(true);
@@ -223,13 +229,16 @@ std::unique_ptr<CDC> DirectDrawDrawingContext::surfaceDC(int32_t key) {
     return dc;
 }
 
-CDC* DirectDrawDrawingContext::getDC() {
+CDC* DirectDrawDrawingContext::getDC() { return getDCFor(QRegion(0, 0, _size.cx, _size.cy)); }
+
+CDC* DirectDrawDrawingContext::getDCFor(const QRegion& extent) {
     _surfaceMutex.lock();
     _osdDC = surfaceDC(OSDSurface);
     if (!_osdDC) {
         _surfaceMutex.unlock();
         return nullptr;
     }
+    _osdInk += extent;
     return _osdDC.get();
 }
 
@@ -249,6 +258,7 @@ void DirectDrawDrawingContext::clear(const Rect& rect) {
     }
     colorFill(getSurface(BackSurface), r, kBlack);
     colorFill(getSurface(OSDSurface), r, kTransparentKey);
+    _osdInk -= QRegion(r.left, r.top, r.width(), r.height());
 }
 
 void DirectDrawDrawingContext::update(const Rect& rect) {
@@ -266,7 +276,8 @@ void DirectDrawDrawingContext::update(const Rect& rect) {
         if (back->isLost() || !osd || osd->isLost()) {
             return DDERR_SURFACELOST;
         }
-        _picture.present(back->image(), r, &osd->image(), _colorKeyBlt ? osd->colorKey() : kTransparentKey);
+        _picture.present(back->image(), r, &osd->image(), _colorKeyBlt ? osd->colorKey() : kTransparentKey,
+                         &_osdInk);
         return DD_OK;
     });
 }
@@ -474,7 +485,7 @@ void DirectDrawDrawingContext::fillBackGroundImage(const Rect& rect, const Bitma
 
 void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wstring& text, ARGB textColor,
                                                 ARGB outlineColor, const Font* font, const StringFormat& format) {
-    CDC* dc = getDC();
+    CDC* dc = getDCFor(QRegion());
     if (!dc) {
         return;
     }
@@ -482,13 +493,21 @@ void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wst
     const Font& base = font ? *font : _font;
     Font aliased(L"MS Shell Dlg", base.size(), base.style(), base.unit());
     aliased.setAntialiased(false);
+    // The rect holds the key but for the one line of text: at the top, middle or bottom, with its outline.
+    const QRect area(rect.x, rect.y, rect.width, rect.height);
+    const int32_t line = QFontMetrics(aliased.qfont(), dc->painter().device()).height() + 2 * kInkMargin;
+    const int32_t top = format.lineAlignment == platform::gfx::StringAlignmentCenter ? area.top() + (area.height() - line) / 2
+                        : format.lineAlignment == platform::gfx::StringAlignmentFar  ? area.bottom() + 1 - line
+                                                                                     : area.top();
+    _osdInk -= QRegion(area);
+    _osdInk += QRegion(area.intersected(QRect(area.left(), top, area.width(), line)));
     drawOutlined(*dc, rect, text, textColor, outlineColor, aliased, format);
     releaseDC(dc);
 }
 
 void DirectDrawDrawingContext::drawImage(const Rect& rect, const Bitmap* image, const Rect& source, ARGB colorKey,
                                          uint8_t alpha) {
-    CDC* dc = getDC();
+    CDC* dc = getDCFor(QRegion(rect.x, rect.y, rect.width, rect.height));
     if (!dc) {
         return;
     }
@@ -501,7 +520,7 @@ void DirectDrawDrawingContext::drawImage(const Rect& rect, const Bitmap* image, 
 }
 
 void DirectDrawDrawingContext::drawBitmap(const Rect& rect, const Bitmap* bitmap, const Rect& source, uint8_t alpha) {
-    CDC* dc = getDC();
+    CDC* dc = getDCFor(QRegion(rect.x, rect.y, rect.width, rect.height));
     if (!dc) {
         return;
     }

@@ -22,6 +22,7 @@ public:
     void initialize() override;
     void cleanup() override;
     platform::gfx::CDC* getDC() override;
+    platform::gfx::CDC* getDCFor(const QRegion& extent) override;
     void releaseDC(platform::gfx::CDC* dc) override;
     void resize(CSize size, HWND window) override;
     using DrawingContext::clear;
@@ -90,6 +91,10 @@ private:
     std::map<int32_t, std::unique_ptr<Surface>> _surfaces;
     bool _colorKeyBlt = false;
     std::unique_ptr<platform::gfx::CDC> _osdDC;
+    // Where the on-screen display may hold more than its key: what was drawn on it since it was last
+    // cleared there. The present copies the pictures elsewhere without reading the display.
+    QRegion _osdInk;
+    void inkEverywhere() { _osdInk = QRegion(0, 0, _size.cx, _size.cy); }
     // The kept picture's size and where it was drawn; its planes while its owner holds them.
     CSize _keptSize;
     CRect _keptDestRect;

@@ -111,15 +111,25 @@ void DrawingContext::drawOpaque(CDC& dc, const Rect& rect, const Bitmap& bitmap,
     painter.restore();
 }
 
+CDC* DrawingContext::getDCFor(const QRegion&) { return getDC(); }
+
+namespace {
+// The pixels of a rect's border, as wide as given.
+QRegion border(const QRect& outer, int32_t width) {
+    return QRegion(outer).subtracted(QRegion(outer.adjusted(width, width, -width, -width)));
+}
+} // namespace
+
 void DrawingContext::drawFrame(const Rect& rect, ARGB color) {
-    if (CDC* dc = getDC()) {
+    if (CDC* dc = getDCFor(border(QRect(rect.x, rect.y, rect.width, rect.height), 1))) {
         dc->frameRect(rect.toCRect(), colorRefFromArgb(color));
         releaseDC(dc);
     }
 }
 
 void DrawingContext::drawDashedRect(const Rect& rect, ARGB color) {
-    CDC* dc = getDC();
+    // The pen's line runs along the rect's right and bottom edges, outside it.
+    CDC* dc = getDCFor(border(QRect(rect.x - 1, rect.y - 1, rect.width + 3, rect.height + 3), 3));
     if (!dc) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QRegion>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -51,6 +52,8 @@ public:
     // A drawing context over the on-screen display; nothing (null) when none can be had. Release it with
     // releaseDC.
     virtual platform::gfx::CDC* getDC() = 0;
+    // The same for drawing inside the extent only, which a back-end may note (see getDC).
+    virtual platform::gfx::CDC* getDCFor(const QRegion& extent);
     virtual void releaseDC(platform::gfx::CDC* dc) = 0;
     virtual void resize(CSize size, HWND window) = 0;
     virtual void clear(const Rect& rect) = 0;
