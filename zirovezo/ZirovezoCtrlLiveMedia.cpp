@@ -103,7 +103,8 @@ void ZirovezoCtrl::drawLiveFrame(int32_t handle, const MediaFrame& frame, int32_
         if (hold > 0) pace(hold);
     }
     if ((_liveSites.slotsOfCamera(handle, camera) & (uint64_t{1} << tile)) == 0) return;
-    // Scaled before the screen's lock is taken, so that tiles scale at once and the lock only sees copies.
+    // Scaled into its tile before the screen's lock is taken, so that tiles scale at once and no pixels are
+    // scaled under the lock.
     scalePicture(tile, frame, picture, false);
     {
         std::lock_guard<Mutex> guard(_screen->mutex());

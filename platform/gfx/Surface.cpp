@@ -4,15 +4,9 @@
 #include <cstring>
 #include <new>
 
-extern "C" {
-#include <libswscale/swscale.h>
-}
-
 namespace platform::gfx {
 namespace {
 std::atomic<bool> colorKeysRefused{false};
-
-constexpr size_t kMaxScalers = 8;
 
 struct ErrorName {
     int32_t result;
@@ -80,11 +74,7 @@ void Surface::allocatePlanes() {
     }
 }
 
-Surface::~Surface() {
-    for (const Scaler& entry : _scalers) {
-        sws_freeContext(entry.context);
-    }
-}
+Surface::~Surface() = default;
 
 void Surface::setColorKeysRefused(bool refused) { colorKeysRefused = refused; }
 
@@ -231,6 +221,11 @@ void Surface::copyFrom(const CRect& dest, const Surface& source, const CRect& so
 
 int32_t Surface::scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
                              const CRect& sourceRect) {
+    return scalePlanes(dest, planes, strides, size, sourceRect, _scaler);
+}
+
+int32_t Surface::scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
+                             const CRect& sourceRect, PictureScaler& scaler) {
     if (_lost) {
         return DDERR_SURFACELOST;
     }
@@ -242,62 +237,10 @@ int32_t Surface::scalePlanes(const CRect& dest, const uint8_t* const planes[3], 
     if (!clipScaled(d, s, bounds())) {
         return DD_OK;
     }
-    // The scaler's fast paths take even widths only.
-    const int32_t scaledWidth = evenWidth(d.width());
-    SwsContext* context = scaler(s.width(), s.height(), scaledWidth, d.height());
-    if (!context) {
-        return DDERR_GENERIC;
-    }
-    const size_t lumaOffset = static_cast<size_t>(s.top) * strides[0] + s.left;
-    const size_t chromaRow = static_cast<size_t>(s.top / 2);
-    const uint8_t* const sourcePlanes[3] = {planes[0] + lumaOffset, planes[1] + chromaRow * strides[1] + s.left / 2,
-                                            planes[2] + chromaRow * strides[2] + s.left / 2};
-    const int sourceStrides[3] = {strides[0], strides[1], strides[2]};
-    if (d.width() == scaledWidth) {
-        uint8_t* const destPlanes[1] = {_image.scanLine(d.top) + static_cast<size_t>(d.left) * 4};
-        const int destStrides[1] = {static_cast<int>(_image.bytesPerLine())};
-        sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), destPlanes, destStrides);
-        return DD_OK;
-    }
-    // One column wider into the scratch picture, then copied without that column.
-    if (_scratch.width() != scaledWidth || _scratch.height() < d.height()) {
-        _scratch = QImage(scaledWidth, d.height(), QImage::Format_RGB32);
-    }
-    uint8_t* const scratchPlanes[1] = {_scratch.bits()};
-    const int scratchStrides[1] = {static_cast<int>(_scratch.bytesPerLine())};
-    sws_scale(context, sourcePlanes, sourceStrides, 0, s.height(), scratchPlanes, scratchStrides);
-    for (int32_t row = 0; row < d.height(); ++row) {
-        std::memcpy(_image.scanLine(d.top + row) + static_cast<size_t>(d.left) * 4, _scratch.constScanLine(row),
-                    static_cast<size_t>(d.width()) * 4);
-    }
-    return DD_OK;
-}
-
-int32_t Surface::evenWidth(int32_t width) {
-    return width + (width & 1);
-}
-
-SwsContext* Surface::scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight) {
-    for (size_t i = 0; i < _scalers.size(); ++i) {
-        const Scaler entry = _scalers[i];
-        if (entry.sourceWidth == sourceWidth && entry.sourceHeight == sourceHeight && entry.destWidth == destWidth &&
-            entry.destHeight == destHeight) {
-            _scalers.erase(_scalers.begin() + static_cast<std::ptrdiff_t>(i));
-            _scalers.insert(_scalers.begin(), entry);
-            return entry.context;
-        }
-    }
-    SwsContext* context = sws_getContext(sourceWidth, sourceHeight, AV_PIX_FMT_YUV420P, destWidth, destHeight,
-                                         AV_PIX_FMT_BGRA, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
-    if (!context) {
-        return nullptr;
-    }
-    if (_scalers.size() == kMaxScalers) {
-        sws_freeContext(_scalers.back().context);
-        _scalers.pop_back();
-    }
-    _scalers.insert(_scalers.begin(), Scaler{sourceWidth, sourceHeight, destWidth, destHeight, context});
-    return context;
+    // Not bits(): it would note a detach in the picture, which other threads scaling at once read.
+    uint8_t* bits = const_cast<uint8_t*>(_image.constBits());
+    return scaler.scale(bits, static_cast<size_t>(_image.bytesPerLine()), d, planes, strides, s) ? DD_OK
+                                                                                                 : DDERR_GENERIC;
 }
 
 } // namespace platform::gfx

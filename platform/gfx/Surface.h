@@ -5,12 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Geometry.h"
-
-struct SwsContext;
+#include "platform/gfx/PictureScaler.h"
 
 namespace platform::gfx {
 
@@ -84,12 +82,13 @@ public:
     // An odd width is scaled one column wider and shown without that column.
     int32_t scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
                         const CRect& sourceRect);
-    // The width a picture of the given width is scaled to: the next even one.
-    static int32_t evenWidth(int32_t width);
+    // The same with the caller's scaler, which lets threads scale into rects of their own at once: this
+    // surface's memory is written only there (not its scaler, nor whether it is shared).
+    int32_t scalePlanes(const CRect& dest, const uint8_t* const planes[3], const int32_t strides[3], CSize size,
+                        const CRect& sourceRect, PictureScaler& scaler);
 
 private:
     void copyFrom(const CRect& dest, const Surface& source, const CRect& sourceRect, bool keyed, uint32_t key);
-    SwsContext* scaler(int32_t sourceWidth, int32_t sourceHeight, int32_t destWidth, int32_t destHeight);
 
     Format _format;
     int32_t _width;
@@ -107,14 +106,7 @@ private:
     bool _locked = false;
     bool _hasColorKey = false;
     uint32_t _colorKey = 0;
-
-    // Scaling contexts by sizes, most recent first: tiles of one layout share a few sizes.
-    struct Scaler {
-        int32_t sourceWidth, sourceHeight, destWidth, destHeight;
-        SwsContext* context;
-    };
-    std::vector<Scaler> _scalers;
-    QImage _scratch; // an odd-width picture, scaled one column wider
+    PictureScaler _scaler;
 };
 
 } // namespace platform::gfx

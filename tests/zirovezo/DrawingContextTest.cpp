@@ -191,6 +191,30 @@ TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnOnlyForItsOwnPlanesAndTile
     EXPECT_TRUE(near(shown.pixel(whole.right() - 8, whole.bottom() - 8), rgbOf(82, 90, 240)));
 }
 
+// A picture is scaled ahead straight into its tile: what clears the tile or loses the back surface before
+// the picture is drawn makes the draw scale it again.
+TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnAfterItsTileIsClearedOrItsSurfaceLost) {
+    const Picture red(64, 48, 82, 90, 240);
+    const std::pair<const char*, void (*)(ScreenFixture&)> betweens[] = {
+        {"the tile cleared", [](ScreenFixture& f) { f.screen->getLayer(0)->clear(); }},
+        {"the back surface lost", [](ScreenFixture& f) {
+             auto& context = dynamic_cast<DirectDrawDrawingContext&>(*f.screen->getDrawingContext());
+             context.getSurface(DirectDrawDrawingContext::BackSurface)->markLost(false);
+         }},
+    };
+    for (const auto& [name, between] : betweens) {
+        ScreenFixture f(400, 300, 4, 1, kDirectDraw);
+        f.activate(0);
+        f.draw(0, kGrey);
+        f.screen->scalePicture(0, red.y.data(), red.u.data(), red.v.data(), red.width, red.height, 0, 0,
+                               DrawingContext::ImagePixelFormatYV12);
+        between(f);
+        f.draw(0, red);
+        const Rect r = f.screen->getLayer(0)->getPictureRect();
+        EXPECT_TRUE(near(f.shown().pixel(r.x + r.width / 2, r.y + r.height / 2), rgbOf(82, 90, 240))) << name;
+    }
+}
+
 // Draws a picture straight through a context into the whole client area and answers the shown pixels.
 template <class Context>
 QImage drawThrough(const Picture& p, int32_t format, int32_t width = 128, int32_t height = 96) {

@@ -378,6 +378,8 @@ void CameraLayer::draw() {
 
 void CameraLayer::drawLocked(DrawingContext& ctx) {
     if (_pictureDrawn == 0) {
+        // Drawn over the picture scaled ahead, if any.
+        _ahead.ready = false;
         switch (_videoStatus) {
         case VideoSpare:
             ctx.clear(_rect);
@@ -450,16 +452,13 @@ bool CameraLayer::beginPicture(int32_t aspectWidth, int32_t aspectHeight) {
 void CameraLayer::scalePicture(const uint8_t* y, const uint8_t* u, const uint8_t* v, int32_t width, int32_t height,
                                int32_t aspectWidth, int32_t aspectHeight, int32_t format,
                                const DrawingContext::PlaneRows& rows) {
-    Rect rect;
-    {
-        MutexLock guard(_mutex);
-        if (!showsPictures()) {
-            return;
-        }
-        rect = fitted(_rect, aspectWidth, aspectHeight);
+    // Under this layer's lock, which everything that draws on its rect holds, but not the frame lock.
+    MutexLock guard(_mutex);
+    if (!showsPictures()) {
+        return;
     }
-    MutexLock ahead(_aheadMutex);
-    context().scaleImageData(_ahead, rect, y, u, v, width, height, rows.yStride ? rows.yStride : width,
+    context().scaleImageData(_ahead, fitted(_rect, aspectWidth, aspectHeight), y, u, v, width, height,
+                             rows.yStride ? rows.yStride : width,
                              rows.chromaStride ? rows.chromaStride : width / 2, format);
 }
 
@@ -484,13 +483,10 @@ void CameraLayer::drawPicture(const uint8_t* y, const uint8_t* u, const uint8_t*
             ctx.fillRect(band, kBlack);
         }
     }
-    {
-        // Only the marked tile's picture is kept for drawing again: the zoom works on it.
-        MutexLock ahead(_aheadMutex);
-        ctx.drawImageData(p, y, u, v, width, height, rows.yStride ? rows.yStride : width,
-                          rows.chromaStride ? rows.chromaStride : width / 2, format, _marked, &_ahead, rows.owner);
-        _ahead.ready = false;
-    }
+    // Only the marked tile's picture is kept for drawing again: the zoom works on it.
+    ctx.drawImageData(p, y, u, v, width, height, rows.yStride ? rows.yStride : width,
+                      rows.chromaStride ? rows.chromaStride : width / 2, format, _marked, &_ahead, rows.owner);
+    _ahead.ready = false;
     if (ctx.getImageSize() != platform::gfx::CSize(width, height) || ctx.getImageDestRect() != p.toCRect()) {
         ctx.fillRect(p, kBlack);
     }

@@ -139,7 +139,6 @@ private:
     platform::gfx::Rect _pictureRect;
     uint16_t _pictureWidth = 0;
     uint16_t _pictureHeight = 0;
-    // The picture scaled ahead, under a lock of its own.
-    Mutex _aheadMutex;
+    // The picture scaled ahead into the rect.
     DrawingContext::ScaledPicture _ahead;
 };

@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/thread/Thread.h"
@@ -60,6 +61,8 @@ void DirectDrawDrawingContext::createSurfaces(CSize size) {
     if (!_directDraw) {
         THROW_DIRECTDRAW(DDERR_GENERIC);
     }
+    std::unique_lock<std::shared_mutex> pixels(_pixelsMutex);
+    picturesLost();
     createPrimarySurface();
     createBackSurface();
     createOSDSurface(size);
@@ -103,6 +106,7 @@ bool DirectDrawDrawingContext::testColorKey() {
 
 void DirectDrawDrawingContext::releaseSurfaces() {
     MutexLock guard(_surfaceMutex);
+    std::unique_lock<std::shared_mutex> pixels(_pixelsMutex);
     _osdDC.reset();
     while (!_surfaces.empty()) {
         _surfaces.erase(std::prev(_surfaces.end()));
@@ -169,8 +173,9 @@ void DirectDrawDrawingContext::withRestore(Surface* dest, Surface* source, Blit 
         if (source && (result = source->restore()) != DD_OK) {
             THROW_DIRECTDRAW(result);
         }
-        // A restored surface is black, not keyed: the display may show anywhere.
+        // A restored surface is black, not keyed: the display may show anywhere, pictures nowhere.
         inkEverywhere();
+        picturesLost();
         result = blit();
         if (result == DDERR_SURFACELOST) {
             restoreDirectDraw(true);
@@ -201,6 +206,7 @@ std::unique_ptr<CDC> DirectDrawDrawingContext::surfaceDC(int32_t key) {
         if (result == DDERR_SURFACELOST) {
             inkEverywhere();
             result = surface->restore();
+            picturesLost();
             if (result == DDERR_WRONGMODE) {
                 restoreDirectDraw(true);
                 surface = getSurface(key);
@@ -306,13 +312,19 @@ void DirectDrawDrawingContext::scaleImageData(ScaledPicture& ahead, const Rect& 
     if (source.isEmpty()) {
         return;
     }
-    // Scaled at an even width, of which the tile shows its own.
-    const int32_t scaledWidth = Surface::evenWidth(dest.width());
-    if (!ahead.pixels || ahead.pixels->width() != scaledWidth || ahead.pixels->height() != dest.height()) {
-        ahead.pixels = std::make_unique<Surface>(Surface::Format::Rgb32, scaledWidth, dest.height());
+    if (!ahead.scaler) {
+        ahead.scaler = std::make_unique<platform::gfx::PictureScaler>();
+    }
+    // Straight onto the back surface, where only this caller draws in the rect: the surfaces stay while
+    // their memory lock is shared; a loss after this count was read makes the draw scale again.
+    std::shared_lock<std::shared_mutex> pixels(_pixelsMutex);
+    const uint64_t generation = _picturesGeneration.load();
+    Surface* back = getSurface(BackSurface);
+    if (!back || dest.intersect(back->bounds()) != dest) {
+        return;
     }
     const Planes planes(y, u, v, yStride, chromaStride, format);
-    if (ahead.pixels->scalePlanes(ahead.pixels->bounds(), planes.planes, planes.strides, size, source) != DD_OK) {
+    if (back->scalePlanes(dest, planes.planes, planes.strides, size, source, *ahead.scaler) != DD_OK) {
         return;
     }
     ahead.planes[0] = y;
@@ -321,6 +333,7 @@ void DirectDrawDrawingContext::scaleImageData(ScaledPicture& ahead, const Rect& 
     ahead.size = size;
     ahead.source = source;
     ahead.dest = dest;
+    ahead.generation = generation;
     ahead.ready = true;
 }
 
@@ -370,17 +383,14 @@ void DirectDrawDrawingContext::drawImageData(const Rect& rect, const uint8_t* y,
         _imageDestRect = rect.toCRect();
         const CRect source = imageSourceRect(size);
         if (!source.isEmpty()) {
-            // Scaled ahead from these planes for this rect and part, inside the back surface, the picture is
-            // only copied; else it goes from its own planes to the tile in one scaling step.
+            // Scaled ahead from these planes for this rect and part, and not lost since, the picture is in
+            // place already; else it goes from its own planes to the tile in one scaling step.
             Surface* back = getSurface(BackSurface);
-            const bool scaled = back && ahead && ahead->ready && ahead->planes[0] == y && ahead->planes[1] == u &&
+            const bool scaled = back && !back->isLost() && ahead && ahead->ready && ahead->planes[0] == y &&
+                                ahead->planes[1] == u &&
                                 ahead->planes[2] == v && ahead->size == size && ahead->source == source &&
-                                ahead->dest == _imageDestRect &&
-                                _imageDestRect.intersect(back->bounds()) == _imageDestRect;
-            if (scaled) {
-                blt(back, _imageDestRect, ahead->pixels.get(),
-                    CRect(0, 0, _imageDestRect.width(), _imageDestRect.height()));
-            } else {
+                                ahead->dest == _imageDestRect && ahead->generation == _picturesGeneration.load();
+            if (!scaled) {
                 withRestore(back, nullptr, [&] {
                     return back->scalePlanes(_imageDestRect, planes.planes, planes.strides, size, source);
                 });

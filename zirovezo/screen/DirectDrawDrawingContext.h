@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <map>
 #include <memory>
+#include <shared_mutex>
 
 #include "platform/gfx/Surface.h"
 #include "zirovezo/screen/DrawingContext.h"
@@ -87,6 +89,12 @@ private:
     bool keepImage(const uint8_t* const planes[3], const int32_t strides[3], CSize size, int32_t chromaRows);
 
     Mutex _surfaceMutex;
+    // Held shared while pictures are scaled onto the back surface outside the surface lock, exclusive
+    // while the surfaces are made or let go.
+    std::shared_mutex _pixelsMutex;
+    // Counts the times the back surface's pictures were lost (made anew, restored).
+    std::atomic<uint64_t> _picturesGeneration{0};
+    void picturesLost() { ++_picturesGeneration; }
     bool _directDraw = false;
     std::map<int32_t, std::unique_ptr<Surface>> _surfaces;
     bool _colorKeyBlt = false;

@@ -13,6 +13,7 @@
 #include "platform/gfx/DC.h"
 #include "platform/gfx/Font.h"
 #include "platform/gfx/Geometry.h"
+#include "platform/gfx/PictureScaler.h"
 #include "platform/gfx/Surface.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/WindowPicture.h"
@@ -90,18 +91,21 @@ public:
         int32_t chromaStride = 0;
         std::shared_ptr<const void> owner;
     };
-    // A picture scaled ahead of drawImageData, outside the frame lock: its pixels at the size of the rect it
-    // was scaled for, and the planes, size and part it was scaled from.
+    // A picture scaled ahead of drawImageData, outside the frame lock, straight into its place: the planes,
+    // size and part it was scaled from, the rect it was scaled into and the back-end's count of its
+    // pictures' losses then; and the caller's own scaler.
     struct ScaledPicture {
         const uint8_t* planes[3] = {nullptr, nullptr, nullptr};
         CSize size;
         CRect source;
         CRect dest;
+        uint64_t generation = 0;
         bool ready = false;
-        std::unique_ptr<platform::gfx::Surface> pixels;
+        std::unique_ptr<platform::gfx::PictureScaler> scaler;
     };
-    // Scales a picture for a drawImageData of the same planes into the rect; a back-end that scales as it
-    // draws leaves it not ready.
+    // Scales a picture for a drawImageData of the same planes into the rect, which no one else draws on
+    // until then (a caller that draws on it first makes the picture not ready); a back-end that scales as
+    // it draws leaves it not ready. Any thread, without the frame lock.
     virtual void scaleImageData(ScaledPicture& ahead, const Rect& rect, const uint8_t* y, const uint8_t* u,
                                 const uint8_t* v, int32_t width, int32_t height, int32_t yStride,
                                 int32_t chromaStride, int32_t format);
