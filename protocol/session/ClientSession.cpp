@@ -44,6 +44,7 @@ PacketAnalyzer& ClientSession::packetAnalyzer() {
 
 void ClientSession::connectCompleted() {
     debugPrint("ClientSession::connectCompleted...\n");
+    beginLogin();
     _facade->sessionConnected(*this);
     _packetAnalyzer = _facade->createPacketAnalyzer();
     _loginResult = LoginResult();

@@ -11,7 +11,8 @@ class SocketAddress;
 
 // The session a client opens to a recorder: it exchanges hellos, logs in with the salted digest the
 // recorder asks for, and from then on hands every packet to its facade. Every failure closes the
-// connection with its close code, which the facade learns from sessionClosed.
+// connection with its close code, which the facade learns from sessionClosed; a login that the recorder
+// leaves unanswered ends by the alive checker's bound with CLOSE_NO_RESPONSE.
 class ClientSession : public CommonSession {
 public:
     static constexpr int32_t kMaxBodyLength = 1048576;

@@ -76,6 +76,11 @@ void CommonSession::setState(ConnectionState state) {
     }
 }
 
+void CommonSession::beginLogin() {
+    _loginStartTick = platform::sys::getTickCount();
+    SessionAliveChecker::instance().add(*this);
+}
+
 void CommonSession::close(int32_t reason) {
     ConnectionState state = _state.load();
     do {

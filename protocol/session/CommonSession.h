@@ -57,6 +57,8 @@ public:
 
     uint32_t getLastReceiveTick() const { return _lastReceiveTick.load(std::memory_order_relaxed); }
     uint32_t getLastSendTick() const { return _lastSendTick.load(std::memory_order_relaxed); }
+    // When the connection was made and the login began; the alive checker bounds the login from it.
+    uint32_t getLoginStartTick() const { return _loginStartTick.load(std::memory_order_relaxed); }
     void touchReceive();
     void touchSend();
 
@@ -78,6 +80,8 @@ protected:
     virtual void onDetached() = 0;
     virtual PacketAnalyzer& packetAnalyzer() = 0;
 
+    // The connection is made: the login begins, and the alive checker watches it.
+    void beginLogin();
     // A connection begins: its end may be reported again.
     void beginConnection() { _endReported = false; }
     // True for the first report of a connection's end only.
@@ -104,6 +108,7 @@ private:
     Packet _receivePacket{Packet::Wrapping{}};
     std::atomic<uint32_t> _lastReceiveTick{0};
     std::atomic<uint32_t> _lastSendTick{0};
+    std::atomic<uint32_t> _loginStartTick{0};
     std::mutex _sendProfilerMutex;
     Profiler _sendProfiler;
     Profiler _receiveProfiler;

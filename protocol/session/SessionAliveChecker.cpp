@@ -106,6 +106,13 @@ void SessionAliveChecker::checkSessions() {
 
 void SessionAliveChecker::checkSession(CommonSession& session) {
     const uint32_t now = platform::sys::getTickCount();
+    if (session.getState() == ConnectionState::CONNECTING) {
+        if (platform::sys::ticksSince(session.getLoginStartTick(), now) > kLoginBoundMs) {
+            session.close(kCloseReason);
+            debugPrint("REMOTE : LOGIN NO RESPONSE, DISCONNECT BY FORCE");
+        }
+        return;
+    }
     const uint32_t silence = platform::sys::ticksSince(session.getLastReceiveTick(), now);
     if (silence > kRequestAfterMs) {
         if (silence <= kCloseAfterMs) {

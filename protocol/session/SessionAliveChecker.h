@@ -10,19 +10,21 @@
 class CommonSession;
 
 // The process-wide thread that, once a second, asks silent recorders whether they are alive and closes a
-// session whose recorder has sent nothing for four minutes. It runs while session objects exist and is
-// paused while none is logged in. Lock order: its mutex before any context mutex.
+// session whose recorder has sent nothing for four minutes, or whose login has no answer within
+// kLoginBoundMs of the connection. It runs while session objects exist and is paused while none is logging
+// in or logged in. Lock order: its mutex before any context mutex.
 class SessionAliveChecker : public LoopingThread {
 public:
     static constexpr uint32_t kPassIntervalMs = 1000;
     static constexpr uint32_t kRequestAfterMs = 120000;
     static constexpr uint32_t kCloseAfterMs = 240000;
     static constexpr uint32_t kOldStyleRequestMs = 20000;
+    static constexpr uint32_t kLoginBoundMs = 10000;
     static constexpr int32_t kCloseReason = 312;
 
     static SessionAliveChecker& instance();
 
-    // A session joins at its successful login and leaves when it is disconnected.
+    // A session joins once its connection is made and leaves when it is disconnected.
     void add(CommonSession& session);
     void remove(CommonSession& session);
     bool contains(CommonSession& session);

@@ -38,6 +38,9 @@
 #include "TestMicrophone.h"
 #include "support/audio/LoopbackAudio.h"
 #include "support/media/AvAudioCodec.h"
+#include "protocol/PacketType.h"
+#include "protocol/session/SessionAliveChecker.h"
+#include "support/TestTickClocks.h"
 #include "support/recorder/PlaybackRecorder.h"
 #include "support/recorder/TestStreams.h"
 #include "support/SharedFolderFiles.h"
@@ -679,6 +682,32 @@ TEST_F(ControlPlayback, AnIdenticalStepWithinHalfASecondIsSentOnce) {
     play(1, dateOf(2024, 3, 5, 10, 0, 0), dateOf(2024, 3, 5, 10, 0, 5), 1, 2);
     ASSERT_TRUE(pumpUntil([&] { return reasons.size() == 2; }));
     EXPECT_EQ(playTypes.back(), 1);
+}
+
+// A recorder that takes the playback connection and never answers the login: once the login's bound has
+// passed on the tick clock the session ends, told as a recorder that does not respond.
+TEST_F(ControlPlayback, ALoginNeverAnsweredEndsAsARecorderThatDoesNotRespond) {
+    RecorderConfig unanswering;
+    unanswering.answerLogin = false;
+    recorder = std::make_unique<PlaybackRecorder>(unanswering);
+    std::vector<int32_t> reasons;
+    site.onEvent(evPlaybackDisconnected, [&](const ControlSite::EventArgs& args) { reasons.push_back(args[4]->lVal); });
+    ASSERT_EQ(site.call(kSetPlaybackCamera, {Variant::i2(0), Variant::text(L"SIM"), Variant::text(L"127.0.0.1"),
+                                             Variant::i2(static_cast<int16_t>(recorder->port())), Variant::text(L"admin"),
+                                             Variant::text(L"1234"), Variant::i2(0), Variant::text(L"site-1"),
+                                             Variant::ui4(7)}),
+              S_OK);
+    ASSERT_EQ(site.call(kConnectPlayback), S_OK);
+    RecorderSimulator& simulator = recorder->simulator();
+    ASSERT_TRUE(pumpUntil([&] {
+        return simulator.connectionCount() == 1 && simulator.connection(0)->receivedCount(COMMON_MESSAGE_REQUEST_LOGIN) == 1;
+    }));
+    OffsetTickClock clock;
+    clock.advance(SessionAliveChecker::kLoginBoundMs + 1000);
+    ASSERT_TRUE(pumpUntil([&] { return !reasons.empty(); }));
+    EXPECT_EQ(reasons, std::vector<int32_t>{13});
+    EXPECT_EQ(counts[evPlaybackConnected], 0);
+    EXPECT_TRUE(simulator.connection(0)->waitForPeerClose());
 }
 
 TEST_F(ControlPlayback, BackwardPlayTellsFallingTimes) {

@@ -19,6 +19,9 @@
 #include "platform/com/SafeArray.h"
 #include "platform/sys/TickClock.h"
 #include "support/media/ProgramRun.h"
+#include "protocol/PacketType.h"
+#include "protocol/session/SessionAliveChecker.h"
+#include "support/TestTickClocks.h"
 #include "support/recorder/LoginVerifier.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/recorder/SendBody.h"
@@ -500,6 +503,28 @@ TEST_F(ControlSetup, ARecorderThatNeverSendsItsScreenIsLeftAfterTheWait) {
     ASSERT_TRUE(ended);
     EXPECT_EQ(_control.last(kSetupDisconnected)[3].number, 13);
     EXPECT_TRUE(_connection->waitForPeerClose());
+}
+
+// A recorder that takes the setup connection and never answers the login: once the login's bound (well
+// short of the setup screen's wait) has passed on the tick clock the session ends, told as a recorder
+// that does not respond.
+TEST(ControlSetupLogin, ALoginNeverAnsweredEndsAsARecorderThatDoesNotRespond) {
+    RecorderConfig unanswering;
+    unanswering.answerLogin = false;
+    RecorderSimulator recorder(unanswering);
+    HostedControl control{{kSetupConnected, kSetupDisconnected}};
+    control.call(kConnectSetup, {Variant::text(L"Setup Site"), Variant::text(L"127.0.0.1"),
+                                 Variant::i2(static_cast<int16_t>(recorder.port())), Variant::text(L"admin"),
+                                 Variant::text(L"1234"), Variant::i2(0), Variant::text(L"")});
+    ASSERT_TRUE(HostedControl::pumpUntil([&] {
+        return recorder.connectionCount() == 1 && recorder.connection(0)->receivedCount(COMMON_MESSAGE_REQUEST_LOGIN) == 1;
+    }));
+    OffsetTickClock clock;
+    clock.advance(SessionAliveChecker::kLoginBoundMs + 1000);
+    ASSERT_TRUE(control.waitFor(kSetupDisconnected));
+    EXPECT_EQ(control.last(kSetupDisconnected)[3].number, 13);
+    EXPECT_TRUE(control.fired(kSetupConnected).empty());
+    EXPECT_TRUE(recorder.connection(0)->waitForPeerClose());
 }
 
 // The setup screen is a framed window titled with the site, whose Escape and close end the session as the

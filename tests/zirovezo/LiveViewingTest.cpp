@@ -35,9 +35,12 @@ extern "C" {
 #include "platform/sys/TickClock.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
+#include "protocol/PacketType.h"
 #include "protocol/live/LivePacketType.h"
+#include "protocol/session/SessionAliveChecker.h"
 #include "support/DebugCapture.h"
 #include "support/TempDir.h"
+#include "support/TestTickClocks.h"
 #include "support/net/ClosedPort.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/LiveStreamer.h"
@@ -612,18 +615,29 @@ TEST_F(LiveViewing, ALostLinkIsReportedWhenNotReconnectable) {
     EXPECT_FALSE(firedOf(kLiveDisconnected)[0].connecting);
 }
 
-// First connections that never log in, with reconnection on: a port where nothing listens and a peer that
-// closes at once are each told with their reason, the tiles leave their connecting state, and neither is
-// asked again.
+// First connections that never log in, with reconnection on: a port where nothing listens, a peer that
+// closes at once and a recorder that never answers the login (once its bound has passed on the tick clock)
+// are each told with their reason, the tiles leave their connecting state, and none is asked again.
 TEST_F(LiveViewing, AFirstConnectionThatNeverLogsInIsToldAndNotAskedAgain) {
     DebugCapture capture;
+    OffsetTickClock clock;
     RawPeer closing(true);
+    RecorderConfig unanswering = recorderConfig();
+    unanswering.answerLogin = false;
+    RecorderSimulator silent(unanswering);
     start(kLayout16);
     ASSERT_EQ(_site.put(kReconnectable, Variant::boolean(true)), S_OK);
     bind(0, 0, closedPort(), 0);
     bind(1, 1, closing.port(), 0);
+    bind(2, 2, silent.port(), 0);
     ASSERT_EQ(_site.call(kConnectLive), S_OK);
     ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 2; }));
+    ASSERT_TRUE(pumpUntil([&] {
+        return silent.connectionCount() == 1 && silent.connection(0)->receivedCount(COMMON_MESSAGE_REQUEST_LOGIN) == 1;
+    }));
+    EXPECT_TRUE(connecting(2));
+    clock.advance(SessionAliveChecker::kLoginBoundMs + 1000);
+    ASSERT_TRUE(pumpUntil([&] { return firedOf(kLiveDisconnected).size() == 3; }));
     std::map<std::wstring, std::vector<int64_t>> told;
     for (const Fired& each : firedOf(kLiveDisconnected)) told[each.texts[0]] = each.numbers;
     EXPECT_EQ(told[L"Front"], (std::vector<int64_t>{100, 8, 0}));
@@ -631,14 +645,40 @@ TEST_F(LiveViewing, AFirstConnectionThatNeverLogsInIsToldAndNotAskedAgain) {
     ASSERT_EQ(told[L"Back"].size(), 3u);
     EXPECT_TRUE(told[L"Back"][1] == 2 || told[L"Back"][1] == 9) << told[L"Back"][1];
     EXPECT_EQ(told[L"Back"][0], 101);
+    EXPECT_EQ(told[L"Mute"], (std::vector<int64_t>{102, 13, 0}));
     EXPECT_FALSE(connecting(0));
     EXPECT_FALSE(connecting(1));
+    EXPECT_FALSE(connecting(2));
     shown("live-first-connection-failed");
     // Longer than the pause between the attempts for a lost site: none comes.
     pumpFor(LiveReconnection::kPause + 1000);
     EXPECT_EQ(closing.accepts().size(), 1u);
-    EXPECT_EQ(attemptsIn(capture.writes()), 2u);
-    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 2u);
+    EXPECT_EQ(silent.connectionCount(), 1u);
+    EXPECT_EQ(attemptsIn(capture.writes()), 3u);
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 3u);
+}
+
+// A lost site whose recorder comes back taking the connection and never answering the login: each attempt
+// ends once the login's bound has passed, untold, and the next follows while the tile shows it connecting.
+TEST_F(LiveViewing, ALostSiteWhoseLoginIsNeverAnsweredIsAskedAgain) {
+    OffsetTickClock clock;
+    const uint16_t port = loseSite();
+    RecorderConfig unanswering = recorderConfig();
+    unanswering.answerLogin = false;
+    RecorderSimulator silent(unanswering, port);
+    for (size_t attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(pumpUntil([&] {
+            return silent.connectionCount() > attempt &&
+                   silent.connection(attempt)->receivedCount(COMMON_MESSAGE_REQUEST_LOGIN) == 1;
+        }));
+        EXPECT_TRUE(connecting(0));
+        clock.advance(SessionAliveChecker::kLoginBoundMs + 1000);
+        ASSERT_TRUE(pumpUntil([&] { return silent.connection(attempt)->peerClosed(); }));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return silent.connectionCount() == 3; }));
+    EXPECT_TRUE(connecting(0));
+    EXPECT_EQ(firedOf(kLiveDisconnected).size(), 1u) << "the failed attempts are not told";
 }
 
 // The recorder goes away: its tile shows the site connecting while the attempts, refused, come at a steady

@@ -118,3 +118,27 @@ TEST_F(KeepAliveTest, SilenceIsMeasuredAcrossTheTickWrap) {
     EXPECT_EQ(std::vector<int32_t>{CLOSE_NO_RESPONSE}, client->facade.reasonsOf(client->session(0)));
     EXPECT_EQ(1u, requests());
 }
+
+// The recorder takes the connection and answers the hello, never the login: the login ends once its bound
+// has passed, as a recorder that does not respond, and the recorder sees the connection closed.
+TEST_F(KeepAliveTest, UnansweredLoginEndsAfterItsBound) {
+    RecorderConfig config;
+    config.answerLogin = false;
+    recorder = std::make_unique<RecorderSimulator>(config);
+    client = std::make_unique<ClientHarness>();
+    ASSERT_TRUE(client->connect(0, recorder->port()));
+    connection = recorder->connection(0);
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(connection->waitForPackets(COMMON_MESSAGE_REQUEST_LOGIN, 1));
+    EXPECT_TRUE(SessionAliveChecker::instance().contains(client->session(0)));
+    pass(SessionAliveChecker::kLoginBoundMs - 1000);
+    EXPECT_FALSE(client->facade.waitUntil([&] { return !client->facade.closed.empty(); }, milliseconds(150)));
+    DebugCapture capture;
+    pass(2000);
+    ASSERT_TRUE(client->facade.waitForClose());
+    EXPECT_EQ(std::vector<int32_t>{CLOSE_NO_RESPONSE}, client->facade.reasonsOf(client->session(0)));
+    EXPECT_TRUE(capture.contains("REMOTE : LOGIN NO RESPONSE, DISCONNECT BY FORCE"));
+    EXPECT_EQ(ClientSession::LOGIN_SENT, client->session(0).getLoginState());
+    EXPECT_FALSE(SessionAliveChecker::instance().contains(client->session(0)));
+    EXPECT_TRUE(connection->waitForPeerClose());
+}
