@@ -10,7 +10,7 @@
 
 // The live sequence of the process: whether one runs, which entry comes next and which named sequence was
 // chosen. A step hands the next entry to the main window (0x511 a site, 0x512 a favorite, the target's id
-// lent for the call); the main window connects it and re-arms timer 256 with the dwell time.
+// lent for the call); the main window arms timer 256 with the dwell time and connects it.
 class LiveSequencer : public ISingleton {
 public:
     static constexpr uint32_t kTimerId = 256;

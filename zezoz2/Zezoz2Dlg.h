@@ -469,7 +469,8 @@ private:
     void onSequenceCommand();
     void onSequenceTimer();
     void onSequenceNext();
-    void onSequenceLiveConnected();
+    // The shown entry's dwell begins: when it ends the sequence moves on, whether the entry connected or not.
+    void startSequenceDwell();
     // After the last live connection of a running sequence has gone.
     void onSequenceLiveDisconnected(int32_t reason);
     // A sequence entry that is gone: the next one follows shortly.

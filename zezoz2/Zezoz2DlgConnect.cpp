@@ -243,6 +243,8 @@ void Zezoz2Dlg::onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lPar
     if (lParam != 0 || _mode != kLiveMode) {
         return;
     }
+    // Armed first: an entry that fails at once steps on, and its successor arms its own dwell.
+    startSequenceDwell();
     if (favorite) {
         connectFavoriteLive(entry);
     } else {

@@ -168,7 +168,6 @@ void Zezoz2Dlg::onLiveConnected(const ControlSiteArgs& args) {
             return true;
         });
     }
-    onSequenceLiveConnected();
     if (_textInPanel) {
         _textInPanel->setHold(false);
     }

@@ -1,5 +1,5 @@
 // The main window's live sequence: the sequence button and its menu of named sequences, start and stop, the
-// tick of timer 256, and the steps after a connection or a disconnection of a sequence entry.
+// dwell of each entry on timer 256, and the steps after the dwell or a disconnection of a sequence entry.
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -167,7 +167,7 @@ void Zezoz2Dlg::onSequenceNext() {
     }
 }
 
-void Zezoz2Dlg::onSequenceLiveConnected() {
+void Zezoz2Dlg::startSequenceDwell() {
     Timer* timer = sequencer().timer();
     if (isSequenceRunning() && timer) {
         timer->start(this, static_cast<uint32_t>(std::max(_sequenceSeconds, 1)) * 1000u);
@@ -193,6 +193,10 @@ bool Zezoz2Dlg::waitWhileSequenceRuns(uint32_t milliseconds) {
 void Zezoz2Dlg::onSequenceLiveDisconnected(int32_t reason) {
     if (!isSequenceRunning()) {
         return;
+    }
+    // The entry is over: its dwell must not step again while its message stays.
+    if (Timer* timer = sequencer().timer()) {
+        timer->stop();
     }
     if (keepsMessage(reason) && !waitWhileSequenceRuns(kReasonWait)) {
         _control.HideMessage();

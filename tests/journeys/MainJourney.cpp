@@ -53,7 +53,14 @@ bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const s
     if (!painted) {
         return ::testing::AssertionFailure() << "the login window is not painted";
     }
-    display.click(login->topLeft() + QPoint(200, 23));
+    // Read again once painted: a window manager may have placed it meanwhile.
+    const auto placed = display.waitForWindow("Login");
+    if (!placed) {
+        return ::testing::AssertionFailure() << "the login window went: " << program.errors();
+    }
+    display.click(placed->topLeft() + QPoint(200, 23));
+    // Typed once key presses reach it (a window manager gives it the focus in its own time).
+    display.waitFor([&] { return display.keyboardWindow() == placed; }, std::chrono::seconds(5));
     display.key("a", "Control_L");
     display.type("Administrator");
     display.key("Tab");

@@ -1,10 +1,11 @@
 // Recorders that cannot be reached or go away, met as a user meets them: a stored site connected from the
 // site tree's menu on a port where nothing listens, a recorder stopped and started again under live view,
-// and a recorder that takes the connection and never answers the login.
+// and a recorder that takes the connection and never answers the login, alone and inside a live sequence.
 #include <gtest/gtest.h>
 
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -17,14 +18,19 @@
 #include "appdata/Setup.h"
 #include "appdata/SetupDatabase.h"
 #include "appdata/SetupKeys.h"
+#include "appdata/Sequence.h"
+#include "appdata/SequenceGroup.h"
+#include "appdata/SequencesContainer.h"
 #include "appdata/SiteContainer.h"
 #include "protocol/PacketType.h"
+#include "protocol/session/SessionAliveChecker.h"
 #include "support/net/ClosedPort.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
 #include "support/x11/XDisplay.h"
 #include "support/x11/XProgram.h"
 #include "support/x11/XServer.h"
+#include "zirovezo/LiveReconnection.h"
 
 namespace {
 namespace fs = std::filesystem;
@@ -32,8 +38,20 @@ namespace fs = std::filesystem;
 // The toolbar's connect and disconnect button, at the window's top left with or without the left panel.
 const QPoint kConnectButton(112, 4);
 
-// The program folder with the stored site "Front" at the port, logging in by itself, and the reconnection
-// setting as given.
+// Stores the site of 16 cameras at the port of 127.0.0.1, logging in by itself; its id.
+UniqueID storeSite(SiteContainer& sites, const std::string& name, uint16_t port) {
+    auto site = std::make_unique<Site>();
+    site->setName(name);
+    site->setAddress("127.0.0.1");
+    site->setLivePort(port);
+    site->setCameraCount(16);
+    site->setCredentials("admin", true, "1234");
+    const UniqueID id = site->getId();
+    sites.add(site);
+    return id;
+}
+
+// The program folder with the stored site "Front" at the port and the reconnection setting as given.
 class SiteFolder : public MainFolder {
 public:
     SiteFolder(uint16_t port, bool reconnectable) {
@@ -41,13 +59,7 @@ public:
         fs::create_directories(data);
         SiteContainer& sites = *SiteContainer::getInstance();
         sites.open(data + "/app.db", false);
-        auto site = std::make_unique<Site>();
-        site->setName("Front");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(port);
-        site->setCameraCount(16);
-        site->setCredentials("admin", true, "1234");
-        sites.add(site);
+        storeSite(sites, "Front", port);
         sites.close();
         Setup& setup = *Setup::getInstance();
         setup.open(data + "/setup.db");
@@ -57,6 +69,28 @@ public:
             batch.commit(0);
         }
         setup.close();
+    }
+};
+
+// The program folder with the stored sites "Front" and "Back" at their ports and the named sequence "Tour"
+// of both, Front first, with its dwell in seconds.
+class SequenceFolder : public MainFolder {
+public:
+    SequenceFolder(uint16_t front, uint16_t back, int32_t dwell) {
+        const std::string data = root.file("data") + "/bin";
+        fs::create_directories(data);
+        auto tour = std::make_unique<SequenceGroup>();
+        tour->setName("Tour");
+        tour->setTime(dwell);
+        SiteContainer& sites = *SiteContainer::getInstance();
+        sites.open(data + "/app.db", false);
+        tour->addEntry({kSequenceSite, storeSite(sites, "Front", front)});
+        tour->addEntry({kSequenceSite, storeSite(sites, "Back", back)});
+        sites.close();
+        SequencesContainer& sequences = *SequencesContainer::getInstance();
+        sequences.open(data + "/app.db");
+        sequences.add(tour);
+        sequences.close();
     }
 };
 
@@ -96,14 +130,21 @@ public:
     MainProgram(XDisplay& display, const std::string& x, const MainFolder& folder)
         : _display(display), _program(folder.bin() + "/Zezoz2", {}, options(x, folder)) {}
 
-    ::testing::AssertionResult opensTheSiteTree() {
+    // Logged in, the main window as it opens.
+    ::testing::AssertionResult opensTheMainWindow() {
         if (::testing::AssertionResult in = logsIn(_display, _program); !in) {
             return in;
         }
-        const auto closed = _display.waitForWindow("QUVEL");
-        if (!closed) {
-            return ::testing::AssertionFailure() << "no main window: " << _program.errors();
+        _window = _display.waitForWindow("QUVEL");
+        return _window ? ::testing::AssertionSuccess()
+                       : ::testing::AssertionFailure() << "no main window: " << _program.errors();
+    }
+
+    ::testing::AssertionResult opensTheSiteTree() {
+        if (::testing::AssertionResult open = opensTheMainWindow(); !open) {
+            return open;
         }
+        const auto closed = _window;
         // The tab on the window's edge opens the panel, which widens the window to its left.
         _display.click(closed->topLeft() + QPoint(3, 310));
         const bool listed = shows("reconnect-site-tree", [&](const QImage& p) {
@@ -122,6 +163,34 @@ public:
         _display.waitFor([&] { return _display.windowTitles().size() > windows; }, std::chrono::seconds(5));
         _display.key("Down");
         _display.key("Return");
+    }
+
+    // The sequence button, at the toolbar's bottom centre, and a click on the first of the named sequences in
+    // its menu, the window that it opens.
+    void startTheFirstSequence() {
+        const std::vector<QRect> before = _display.windowRects();
+        const QPoint button(716 + (_window->width() - 1024) / 2 + 12, _window->height() - 36 + 12);
+        _display.click(_window->topLeft() + button);
+        std::optional<QRect> menu;
+        _display.waitFor(
+            [&] {
+                for (const QRect& rect : _display.windowRects()) {
+                    if (rect.width() > 1 && std::find(before.begin(), before.end(), rect) == before.end()) {
+                        menu = rect;
+                    }
+                }
+                return menu.has_value();
+            },
+            std::chrono::seconds(5));
+        if (!menu) {
+            return;
+        }
+        // Once the menu shows its entry's light text.
+        bool drawn = false;
+        _display.grabUntil(
+            *menu, [](const QImage& p) { return count(p, p.rect(), [](QRgb c) { return qGray(c) > 180; }) > 3; },
+            drawn);
+        _display.click(menu->topLeft() + QPoint(menu->width() / 2, menu->height() / 2));
     }
 
     // The toolbar's connection button settles on its connect face (else its disconnect face).
@@ -273,10 +342,11 @@ TEST(ReconnectJourneyTest, ARecorderStoppedAndStartedAgainUnderLiveViewComesBack
     EXPECT_TRUE(program.treeShowsConnected(true, "reconnect-back-tree"));
 }
 
-// The recorder takes the connection and never answers the login: the tiles show it connecting until the
-// operator disconnects from the toolbar; then the toolbar turns back to connect and nothing is tried again.
-TEST(ReconnectJourneyTest, ARecorderThatNeverAnswersTheLoginConnectsUntilTheOperatorStops) {
-    X11_JOURNEY_SERVER(server);
+// The recorder takes the connection and never answers the login: the tiles show it connecting and the
+// toolbar offers disconnect until the login's bound has passed; then the wall tells that the recorder does
+// not respond, the toolbar turns back to connect and, a first connection, it is not tried again.
+TEST(ReconnectJourneyTest, ARecorderThatNeverAnswersTheLoginIsToldWithinTheBound) {
+    X11_JOURNEY_SERVER_MANAGED(server, XWindowManager::Openbox);
     XDisplay display(server->display());
     ASSERT_TRUE(display.connected());
     RecorderConfig silent = sixteenCameras();
@@ -288,13 +358,45 @@ TEST(ReconnectJourneyTest, ARecorderThatNeverAnswersTheLoginConnectsUntilTheOper
     program.connectFromTheTree();
     RecorderConnection* connection = recorder.connection(0, std::chrono::seconds(20));
     ASSERT_NE(connection, nullptr) << program.errors();
-    EXPECT_TRUE(connection->waitForPackets(COMMON_MESSAGE_REQUEST_LOGIN, 1, std::chrono::seconds(20)));
+    ASSERT_TRUE(connection->waitForPackets(COMMON_MESSAGE_REQUEST_LOGIN, 1, std::chrono::seconds(20)));
     EXPECT_TRUE(program.tileShowsConnecting(true, "reconnect-silent-login")) << program.errors();
     EXPECT_TRUE(program.showsConnect(false, "reconnect-silent-login-toolbar"));
 
-    program.disconnectFromTheToolbar();
-    EXPECT_TRUE(program.showsConnect(true, "reconnect-silent-login-stopped")) << program.errors();
+    const auto bound = std::chrono::milliseconds(SessionAliveChecker::kLoginBoundMs);
+    EXPECT_TRUE(display.waitForWindow("Front: The recorder does not respond.", bound + std::chrono::seconds(10)))
+        << program.errors();
+    EXPECT_TRUE(program.showsConnect(true, "reconnect-silent-login-told")) << program.errors();
     EXPECT_TRUE(connection->waitForPeerClose(std::chrono::seconds(20)));
-    EXPECT_TRUE(program.tileShowsConnecting(false, "reconnect-silent-login-stopped-wall"));
-    EXPECT_EQ(recorder.connectionCount(), 1u);
+    EXPECT_TRUE(program.tileShowsConnecting(false, "reconnect-silent-login-told-wall"));
+    EXPECT_TRUE(program.treeShowsConnected(false, "reconnect-silent-login-told-tree"));
+    // Longer than the pause between the attempts for a lost site: none comes.
+    EXPECT_EQ(recorder.connection(1, std::chrono::milliseconds(LiveReconnection::kPause + 1000)), nullptr);
+}
+
+// A live sequence of a recorder that never answers the login and one that streams, 3 s each: the first
+// entry is left when its dwell ends, well before the login's bound, and the second shows its pictures.
+TEST(ReconnectJourneyTest, ASequenceMovesOnFromARecorderThatNeverAnswersTheLoginOnTime) {
+    X11_JOURNEY_SERVER_MANAGED(server, XWindowManager::Openbox);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    RecorderConfig silent = sixteenCameras();
+    silent.answerLogin = false;
+    RecorderSimulator front(silent);
+    RecorderSimulator back(sixteenCameras());
+    LiveStreamer stream(back, coloured());
+    constexpr int32_t kDwell = 3;
+    SequenceFolder folder(front.port(), back.port(), kDwell);
+    MainProgram program(display, server->display(), folder);
+    ASSERT_TRUE(program.opensTheMainWindow());
+    program.startTheFirstSequence();
+    RecorderConnection* asked = front.connection(0, std::chrono::seconds(20));
+    ASSERT_NE(asked, nullptr) << program.errors();
+    const auto shown = std::chrono::steady_clock::now();
+    ASSERT_NE(back.connection(0, std::chrono::seconds(20)), nullptr) << program.errors();
+    const auto next = std::chrono::steady_clock::now() - shown;
+    EXPECT_GE(next, std::chrono::seconds(kDwell) - std::chrono::milliseconds(500));
+    EXPECT_LT(next, std::chrono::milliseconds(SessionAliveChecker::kLoginBoundMs) - std::chrono::seconds(1))
+        << "the dwell waited for the login";
+    EXPECT_TRUE(asked->waitForPeerClose(std::chrono::seconds(5)));
+    EXPECT_TRUE(program.wallShows("sequence-after-silent-entry")) << program.errors();
 }
