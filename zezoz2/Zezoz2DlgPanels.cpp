@@ -85,9 +85,10 @@ void Zezoz2Dlg::showRightPages() {
             page->showWindow(_rightPanel && number == _rightPage ? SW_SHOW : SW_HIDE);
         }
     }
-    // The map's browser starts with the first showing of its page.
-    if (_gpsPanel && _rightPanel && _rightPage == 3) {
-        _gpsPanel->openMap();
+    // The map's browser starts with the first showing of its page, and the map service is asked only
+    // while the page is shown.
+    if (_gpsPanel) {
+        _gpsPanel->setShown(_rightPanel && _rightPage == 3);
     }
 }
 

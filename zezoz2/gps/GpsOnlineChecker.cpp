@@ -29,9 +29,15 @@ bool GpsOnlineChecker::answersInARow() {
 }
 
 void GpsOnlineChecker::runLoop() {
-    while (!_stop.waitFor(_intervals.wait)) {
+    uint32_t wait = _intervals.wait;
+    while (!_stop.waitFor(wait)) {
         if (!answersInARow()) {
+            // A service that stays away is asked less and less often.
+            wait = _intervals.after(wait);
             continue;
+        }
+        if (_stop.waitFor(0)) {
+            return;
         }
         _loadMap();
         // The stop leaves the settling wait at once.

@@ -46,22 +46,8 @@ CRect GpsPanel::mapRect() const {
 void GpsPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent) {
     CWnd::create(L"STATIC", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN,
                  CRect(x, y, x + width, y + height), parent, kControlId);
-    _online = serviceAnswers();
-    _page = _online ? kMapPage : kNotFoundPage;
     _created = true;
     const HWND window = getSafeHwnd();
-    if (!_online) {
-        _checker = std::make_unique<GpsOnlineChecker>(
-            [this] { return serviceAnswers(); },
-            [this, window] { runOnOwnerThread(window, [this] { loadPage(kMapPage); }); },
-            [this, window] {
-                runOnOwnerThread(window, [this] {
-                    _online = true;
-                    _firstFixPending = true;
-                });
-            },
-            _options.online);
-    }
     _scripts = std::make_unique<GpsScriptRunner>(
         [this, window](const std::wstring& text) {
             runOnOwnerThread(window, [this, text] {
@@ -73,12 +59,50 @@ void GpsPanel::create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd*
         _options.scriptInterval);
 }
 
-void GpsPanel::openMap() {
-    if (!_created || _map || !_makeMap) {
+void GpsPanel::setShown(bool shown) {
+    if (!_created) {
         return;
     }
+    if (!shown) {
+        if (_checker) {
+            _checker->requestStop();
+        }
+        return;
+    }
+    if (!_map) {
+        openMap();
+    } else if (!_online) {
+        startChecker();
+    }
+}
+
+void GpsPanel::openMap() {
+    if (!_makeMap) {
+        return;
+    }
+    _online = _options.settings.checkHost.empty() || serviceAnswers();
+    _page = _online ? kMapPage : kNotFoundPage;
     _map = _makeMap(*this, mapRect());
     loadPage(_page);
+    if (!_online) {
+        startChecker();
+    }
+}
+
+void GpsPanel::startChecker() {
+    // The checker of an earlier showing was asked to end when the page was hidden.
+    _checker.reset();
+    const HWND window = getSafeHwnd();
+    _checker = std::make_unique<GpsOnlineChecker>(
+        [this] { return serviceAnswers(); },
+        [this, window] { runOnOwnerThread(window, [this] { loadPage(kMapPage); }); },
+        [this, window] {
+            runOnOwnerThread(window, [this] {
+                _online = true;
+                _firstFixPending = true;
+            });
+        },
+        _options.online);
 }
 
 void GpsPanel::loadPage(const char* page) {

@@ -14,10 +14,11 @@
 
 // The right panel's GPS page: a read-out of the recorder's last position (latitude, longitude, speed,
 // bearing) above a map page that the panel steers by queued scripts. The first fix after creation, after
-// the map came online and after each new playback selection centres the map. While the map service does
-// not answer, the page "NotFound.html" shows and the online checker waits for the service to load the map.
-// The browser of the map page is made when the page is first shown (openMap), so a program that never
-// shows it starts no browser engine.
+// the map came online and after each new playback selection centres the map. Nothing reaches the map
+// service before the page is shown: its first showing makes the map page's browser and asks the service;
+// while the service does not answer, the page "NotFound.html" shows and, only while the page is shown, the
+// online checker waits for the service to load the map. An empty check host turns the check off: the map
+// loads as if the service answered.
 class GpsPanel : public PaintableWnd {
 public:
     static constexpr uint32_t kControlId = 2313;
@@ -42,8 +43,9 @@ public:
 
     void create(int32_t x, int32_t y, int32_t width, int32_t height, CWnd* parent);
     bool isCreated() const { return _created; }
-    // Makes the map page and loads the page of the service's state, once.
-    void openMap();
+    // The page is shown or hidden: the first showing makes the map page and loads the page of the
+    // service's state; the online checker runs only while the page is shown.
+    void setShown(bool shown);
     GpsMapPage* map() const { return _map.get(); }
     // From any thread: the sentence, when its UTF-8 form fits the panel, goes to the panel's window.
     void onSentence(const std::wstring& sentence);
@@ -62,6 +64,8 @@ public:
     LRESULT windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void openMap();
+    void startChecker();
     void onFields(const std::vector<std::string>& fields);
     void loadPage(const char* page);
     void stopWorkers();

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -22,4 +23,17 @@ LoopbackPort::~LoopbackPort() {
 
 void LoopbackPort::open() {
     EXPECT_EQ(listen(_fd, 64), 0);
+}
+
+size_t LoopbackPort::connections() {
+    pollfd waiting{_fd, POLLIN, 0};
+    while (poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0) {
+        const int taken = accept4(_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (taken < 0) {
+            break;
+        }
+        close(taken);
+        ++_connections;
+    }
+    return _connections;
 }

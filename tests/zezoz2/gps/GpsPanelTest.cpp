@@ -1,6 +1,6 @@
 // The GPS page with a map page of the test's: the page it opens by the service's answer, the centring of
 // the first fix, the read-out, the sentences that change nothing, the checker that brings the map online
-// and the panel's end with scripts waiting.
+// while the page is shown and only then, and the panel's end with scripts waiting.
 #include <chrono>
 #include <functional>
 #include <thread>
@@ -38,7 +38,8 @@ struct RecordedMap : GpsMapPage {
 
 class GpsPanelTest : public PanelTest {
 protected:
-    GpsPanel& make(bool online, int32_t language = kEnglish) {
+    GpsPanel& make(bool online, int32_t language = kEnglish, bool shown = true,
+                   const std::string& checkHost = "127.0.0.1") {
         useEdition("DIVEZ11", language);
         if (online) {
             _port.open();
@@ -46,7 +47,7 @@ protected:
         GpsPanel::Options options;
         options.folder = "/opt/zezoz2";
         options.settings.tileAddress = "http://127.0.0.1:1/{z}/{x}/{y}.png";
-        options.settings.checkHost = "127.0.0.1";
+        options.settings.checkHost = checkHost;
         options.settings.checkPort = _port.port();
         options.online = {5, 5, 3, 5};
         _panel = std::make_unique<GpsPanel>(
@@ -58,7 +59,7 @@ protected:
             },
             options);
         _panel->create(0, 0, 308, 534, _parent);
-        _panel->openMap();
+        _panel->setShown(shown);
         return *_panel;
     }
     void send(const std::wstring& sentence) {
@@ -87,7 +88,8 @@ TEST_F(GpsPanelTest, TheFirstFixCentresTheMapOnceAndTheReadOutFollowsEverySenten
     ASSERT_TRUE(_map);
     EXPECT_EQ(_map->loads, (std::vector<std::string>{"/opt/zezoz2/mapV3.html"}));
     EXPECT_EQ(_map->loadedScripts, (std::vector<std::wstring>{kTilesScript}));
-    panel.openMap();
+    panel.setShown(false);
+    panel.setShown(true);
     EXPECT_EQ(_map->loads.size(), 1u);
     EXPECT_EQ(_map->rect, CRect(CPoint(1, 116), CSize(306, 417)));
     send(kMunich);
@@ -149,6 +151,41 @@ TEST_F(GpsPanelTest, OfflineTheNotFoundPageShowsUntilTheCheckerBringsTheMap) {
     send(kMunich);
     ASSERT_TRUE(pumpUntil([&] { return !_map->scripts.empty(); }));
     EXPECT_EQ(_map->scripts, (std::vector<std::wstring>{L"setCenter(48.117300, -11.516667)"}));
+}
+
+// Nothing asks the map service before the page is first shown, nor while it is hidden.
+TEST_F(GpsPanelTest, TheServiceIsAskedOnlyWhileThePageIsShown) {
+    GpsPanel& panel = make(false, kEnglish, false);
+    _port.open();
+    EXPECT_FALSE(pumpUntil([&] { return _port.connections() > 0; }, 300)) << "asked before the page was shown";
+    EXPECT_EQ(_map, nullptr);
+    panel.setShown(true);
+    EXPECT_TRUE(panel.isOnline());
+    EXPECT_EQ(_port.connections(), 1u);
+    EXPECT_EQ(_map->loads, (std::vector<std::string>{"/opt/zezoz2/mapV3.html"}));
+}
+
+TEST_F(GpsPanelTest, HidingThePageStopsTheCheckAndShowingItStartsItAgain) {
+    GpsPanel& panel = make(false);
+    ASSERT_FALSE(panel.isOnline());
+    panel.setShown(false);
+    _port.open();
+    // A check under way when the page was hidden may still end; no round follows it.
+    EXPECT_FALSE(pumpUntil([&] { return _port.connections() > 1 || panel.isOnline(); }, 300))
+        << "asked while hidden";
+    const size_t hidden = _port.connections();
+    panel.setShown(true);
+    ASSERT_TRUE(pumpUntil([&] { return panel.isOnline(); }));
+    EXPECT_EQ(_port.connections(), hidden + 3);
+    EXPECT_EQ(_map->loads.back(), "/opt/zezoz2/mapV3.html");
+}
+
+// An empty check host turns the check off: the map loads as if the service answered.
+TEST_F(GpsPanelTest, AnEmptyCheckHostAsksNothingAndLoadsTheMap) {
+    GpsPanel& panel = make(false, kEnglish, true, "");
+    EXPECT_TRUE(panel.isOnline());
+    EXPECT_EQ(_map->loads, (std::vector<std::string>{"/opt/zezoz2/mapV3.html"}));
+    EXPECT_EQ(_map->loadedScripts, (std::vector<std::wstring>{kTilesScript}));
 }
 
 TEST_F(GpsPanelTest, TheReadOutInKoreanAndTheEndWithScriptsWaiting) {

@@ -1,5 +1,6 @@
 // The GPS panel's two workers: the script runner's order and pace, and the online checker's rule of
-// successes in a row, the map loaded before the settling wait, and its stops.
+// successes in a row, its waits growing while the service stays away, the map loaded before the settling
+// wait, and its stops.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -128,6 +129,35 @@ TEST(GpsWorkersTest, AStopEndsTheWaitsAtOnce) {
         EXPECT_LT(Clock::now() - start, std::chrono::seconds(1));
         EXPECT_EQ(journal.texts().size(), intervals.settle == 60000 ? 1u : 0u);
     }
+}
+
+TEST(GpsWorkersTest, TheWaitBeforeARoundDoublesAfterEachFailedOneToOverAMinute) {
+    const GpsOnlineChecker::Intervals defaults;
+    std::vector<uint32_t> waits{defaults.wait};
+    while (waits.size() < 8) {
+        waits.push_back(defaults.after(waits.back()));
+    }
+    EXPECT_EQ(waits, (std::vector<uint32_t>{2000, 4000, 8000, 16000, 32000, 64000, 64000, 64000}));
+}
+
+TEST(GpsWorkersTest, AServiceThatStaysAwayIsAskedLessAndLessOften) {
+    Journal journal;
+    GpsOnlineChecker checker(
+        [&] {
+            journal.add(L"check");
+            return false;
+        },
+        [&] { journal.add(L"load"); }, [&] { journal.add(L"online"); }, {8, 1, 1, 1, 32});
+    ASSERT_TRUE(journal.waitFor(5));
+    checker.stop();
+    const std::vector<Clock::time_point> times = journal.times();
+    // The waits after the failed rounds: 16, 32, then 32 ms at least; a loaded machine only lengthens them.
+    const std::chrono::milliseconds least[] = {std::chrono::milliseconds(16), std::chrono::milliseconds(32),
+                                               std::chrono::milliseconds(32), std::chrono::milliseconds(32)};
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_GE(times[i + 1] - times[i], least[i]) << i;
+    }
+    EXPECT_EQ(journal.texts(), std::vector<std::wstring>(journal.texts().size(), L"check"));
 }
 
 } // namespace
