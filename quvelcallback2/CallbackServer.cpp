@@ -153,22 +153,31 @@ void CallbackServer::deliverLoop() {
 void CallbackServer::deliver(const std::deque<Arrival>& arrivals) {
     std::vector<CallbackLog> records;
     records.reserve(arrivals.size());
-    // The debug lines of the batch go out in one write.
+    // The debug lines of the batch go out in one write, made only when the output reaches anything.
+    const bool debugging = platform::sys::debugOutputOn();
     std::string lines;
     for (const Arrival& arrival : arrivals) {
         const char* text = arrival.bytes.data();
         const int32_t received = static_cast<int32_t>(arrival.bytes.size());
-        // Each line cut to the debug output's line with its line end kept.
-        const int32_t length = static_cast<int32_t>(std::find(text, text + received, '\0') - text);
-        lines.append("CALLBACK: ").append(text, static_cast<size_t>(std::min(length, kLoggedTextLength))).append("\n");
+        if (debugging) {
+            // Each line cut to the debug output's line with its line end kept.
+            const int32_t length = static_cast<int32_t>(std::find(text, text + received, '\0') - text);
+            lines.append("CALLBACK: ")
+                .append(text, static_cast<size_t>(std::min(length, kLoggedTextLength)))
+                .append("\n");
+        }
         std::optional<CallbackLog> record = parseCallbackDatagram(text, received, arrival.fromIP);
         if (!record) {
-            lines.append("CALLBACK: not an event datagram, dropped\n");
+            if (debugging) {
+                lines.append("CALLBACK: not an event datagram, dropped\n");
+            }
             continue;
         }
         records.push_back(std::move(*record));
     }
-    platform::sys::debugOutput(lines.c_str());
+    if (!lines.empty()) {
+        platform::sys::debugOutput(lines.c_str());
+    }
     if (_listener && !records.empty()) {
         _listener->callbacksReceived(records);
     }

@@ -1,7 +1,7 @@
 // H.264 1080p decode throughput of the plug-in's exported `decode` (planar 4:2:0 and BGR24), side
 // by side with libavcodec decoding the same packets from memory with the same thread count and the
-// plug-in's decoder settings (no demuxing on either side): its pictures as they come out for planar 4:2:0, and converted by
-// libswscale into one BGR24 buffer for BGR24.
+// plug-in's decoder settings (no demuxing on either side): each picture's planes copied into one tightly
+// packed buffer for planar 4:2:0, and converted by libswscale into one BGR24 buffer for BGR24.
 //
 //   framewell_bench [--clip=<file.h264>] [--threads=<n>] [benchmark flags]
 //
@@ -9,13 +9,16 @@
 // threads have work. The thread counts are 1 and --threads
 // (default: half the processors, 1 to 16, as the plug-in's callers set it). With more than one
 // thread the plug-in decodes with slice threads, so the reference does too.
-// Each side runs five times, interleaved; the ratios compare the medians.
+// Each side runs five times, interleaved; the ratios compare the medians, and the program fails when one
+// misses its goal (0.97 for planar 4:2:0, 0.9 for BGR24).
 #include "BenchSupport.h"
+#include "bench/support/LoadAverage.h"
 
 #include <benchmark/benchmark.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
 
@@ -103,8 +106,8 @@ void BM_FramewellBgr24(benchmark::State& state) {
     pluginDecode(state, 12, std::size_t(kWidth) * kHeight * 3, "bgr24");
 }
 
-// The reference: libavcodec on the same packets in memory; with bgr24, each picture converted into one
-// BGR24 buffer by libswscale.
+// The reference: libavcodec on the same packets in memory, each picture copied into one tightly packed
+// planar buffer, or with bgr24 converted into one BGR24 buffer by libswscale.
 void libavcodecDecode(benchmark::State& state, bool bgr24, const char* name) {
     const int threads = int(state.range(0));
     const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
@@ -122,7 +125,8 @@ void libavcodecDecode(benchmark::State& state, bool bgr24, const char* name) {
     }
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
-    std::vector<uint8_t> picture(bgr24 ? std::size_t(kWidth) * kHeight * 3 : 0);
+    const std::size_t pixels = std::size_t(kWidth) * kHeight;
+    std::vector<uint8_t> picture(bgr24 ? pixels * 3 : pixels * 3 / 2);
     SwsContext* converter = bgr24 ? sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
                                                    AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr)
                                   : nullptr;
@@ -140,8 +144,11 @@ void libavcodecDecode(benchmark::State& state, bool bgr24, const char* name) {
                     uint8_t* const out[1] = {picture.data()};
                     const int outStrides[1] = {kWidth * 3};
                     sws_scale(converter, frame->data, frame->linesize, 0, kHeight, out, outStrides);
+                } else {
+                    av_image_copy_to_buffer(picture.data(), int(picture.size()), frame->data, frame->linesize,
+                                            AV_PIX_FMT_YUV420P, kWidth, kHeight, 1);
                 }
-                benchmark::DoNotOptimize(frame->data[0]);
+                benchmark::DoNotOptimize(picture.data());
                 ++frames;
             }
         }
@@ -224,17 +231,24 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    std::printf("\nMedian throughput against libavcodec decoding the same packets from memory (same thread count):\n");
+    std::printf(
+        "\nMedian throughput against libavcodec decoding the same packets from memory (same thread count), "
+        "load %s:\n",
+        benchsupport::loadAverage().c_str());
+    bool held = true;
     for (int count : threadCounts) {
-        for (const char* layout : {"yuv420p", "bgr24"}) {
+        for (const auto& [layout, goal] : {std::pair{"yuv420p", 0.97}, std::pair{"bgr24", 0.9}}) {
             const double fps = median(framesPerSecond[key(layout, count)]);
             const double reference = median(framesPerSecond[key((std::string("libavcodec/") + layout).c_str(), count)]);
-            std::printf("  threads %2d  %-8s %7.1f fps  libavcodec %7.1f fps  ratio %.3f  (target >= %s)\n", count,
-                        layout, fps, reference, reference > 0 ? fps / reference : 0.0,
-                        std::strcmp(layout, "yuv420p") == 0 ? "0.95" : "0.9");
+            if (fps == 0 && reference == 0)
+                continue; // left out by a filter
+            const double ratio = reference > 0 ? fps / reference : 0.0;
+            held = held && ratio >= goal;
+            std::printf("  threads %2d  %-8s %7.1f fps  libavcodec %7.1f fps  ratio %.3f  (goal >= %.2f%s)\n",
+                        count, layout, fps, reference, ratio, goal, ratio >= goal ? "" : ", MISSED");
         }
     }
     std::error_code ignored;
     fs::remove_all(folder, ignored);
-    return 0;
+    return held ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform::sys {
@@ -29,6 +30,11 @@ void appendToFile(const char* path, const char* text) {
     ::close(fd);
 }
 
+bool isNullDevice(const struct stat& file) {
+    struct stat null {};
+    return S_ISCHR(file.st_mode) && ::stat("/dev/null", &null) == 0 && file.st_rdev == null.st_rdev;
+}
+
 // Notepad handles are indexes into the table of files found so far.
 std::mutex notepadMutex;
 std::map<uintptr_t, std::string> notepads;
@@ -48,6 +54,21 @@ void debugOutput(const char* text) {
     }
     const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
     (void)ignored;
+}
+
+bool debugOutputOn() {
+    {
+        std::lock_guard<std::mutex> guard(captureMutex());
+        if (capture()) {
+            return true;
+        }
+    }
+    struct stat target {};
+    if (const char* path = std::getenv("DVR_DEBUG_FILE"); path && *path) {
+        // A file not made yet is made by the first write.
+        return ::stat(path, &target) != 0 || !isNullDevice(target);
+    }
+    return ::fstat(STDERR_FILENO, &target) == 0 && !isNullDevice(target);
 }
 
 DebugCapture setDebugCapture(DebugCapture next) {

@@ -9,6 +9,9 @@ namespace platform::sys {
 // The debugger output. Each call is one atomic write: to the file named by DVR_DEBUG_FILE when set,
 // else to stderr. A capture installed by tests receives every call instead.
 void debugOutput(const char* text);
+// Whether the debug output reaches anything: a capture, or a debug file or stderr that is not the null
+// device (nothing listening, as a debugger that is not attached). Text made only for it can be skipped.
+bool debugOutputOn();
 
 using DebugCapture = std::function<void(const char* text)>;
 // Installs (or with an empty function removes) a capture of the debug output; answers the previous one.

@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "basekit/DebugOutput.h"
 #include "basekit/Exception.h"
+#include "platform/sys/DebugSink.h"
 #include "support/DebugCapture.h"
+#include "support/StderrTo.h"
 #include "support/TempDir.h"
 
 TEST(DebugOutputTest, LongTextIsCutTo255Characters) {
@@ -80,4 +83,41 @@ TEST(DebugOutputTest, NotepadAppendsToOpenNotepadOnly) {
     untitled << std::ifstream(dir.file("Untitled.txt")).rdbuf();
     EXPECT_EQ(log.str(), "a=1;b=2");
     EXPECT_EQ(untitled.str(), "plain");
+}
+
+TEST(DebugOutputTest, IsOnWhereItReachesSomething) {
+    TempDir dir;
+    const std::string file = dir.file("debug.txt");
+    struct Case {
+        const char* name;
+        std::string stderrPath;
+        const char* debugFile;
+        bool captured;
+        bool on;
+    };
+    const Case cases[] = {
+        {"stderr to the null device", "/dev/null", nullptr, false, false},
+        {"stderr closed", "", nullptr, false, false},
+        {"stderr to a file", file, nullptr, false, true},
+        {"a capture", "/dev/null", nullptr, true, true},
+        {"a debug file", "/dev/null", file.c_str(), false, true},
+        {"a debug file not made yet", "/dev/null", "/nonexistent-folder-of-no-one/debug.txt", false, true},
+        {"the null device as the debug file", file, "/dev/null", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StderrTo redirected(c.stderrPath);
+        if (c.debugFile) {
+            setenv("DVR_DEBUG_FILE", c.debugFile, 1);
+        } else {
+            unsetenv("DVR_DEBUG_FILE");
+        }
+        std::optional<DebugCapture> capture;
+        if (c.captured) {
+            capture.emplace();
+        }
+        const bool on = platform::sys::debugOutputOn();
+        unsetenv("DVR_DEBUG_FILE");
+        EXPECT_EQ(on, c.on);
+    }
 }

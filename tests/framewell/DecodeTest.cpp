@@ -237,6 +237,33 @@ TEST_F(DecodeTest, CodecsWithoutADecoderAnswerNine) {
     }
 }
 
+// A picture this large is copied out in bands of rows on the codec's threads: 712 rows in three bands
+// split the luma and chroma rows unevenly, and the buffer ends at a page that cannot be touched.
+TEST_F(DecodeTest, PlanarPicturesCopiedInBandsMatchOneThread) {
+    const int w = 1280, h = 712;
+    TestStream stream = makeStream(dir, Codec::H264, w, h, 3);
+    const auto decodeWith = [&](int threads) {
+        lib.decoder_thread_count(threads);
+        CDecoder* decoder = lib.decoder_open("", 'Y', w, h, 0);
+        GuardedBuffer picture(layoutBytes(kYuv420, w, h));
+        Bytes pictures;
+        for (const Bytes& packet : stream.packets) {
+            int width = w, height = h;
+            EXPECT_EQ(lib.decode(decoder, picture.data(), int(picture.size()), packet.data(),
+                                 int(packet.size()), &width, &height, kYuv420, 0, nullptr, nullptr),
+                      0);
+            pictures.insert(pictures.end(), picture.data(), picture.data() + picture.size());
+        }
+        lib.decoder_close(decoder);
+        return pictures;
+    };
+    const Bytes alone = decodeWith(1);
+    const Bytes banded = decodeWith(3);
+    lib.decoder_thread_count(1);
+    ASSERT_EQ(banded.size(), alone.size());
+    EXPECT_TRUE(banded == alone);
+}
+
 TEST_F(DecodeTest, HandlesDecodeOnDifferentThreadsAtOnce) {
     TestStream stream = makeStream(dir, Codec::H264, 64, 48, 4);
     std::vector<Bytes> alone = decodeAll('Y', stream, kYuv420);
