@@ -95,20 +95,24 @@ void CommonFacade::sessionClosed(CommonSession& session, int32_t reason) {
         MutexLock guard(_tableMutex);
         handle = handleOfSlot(slot);
     }
-    if (slot != -1) {
-        if (!_destroying) {
-            closed(handle, reason, clientDataOf(session));
-        }
-        int32_t mapped = -1;
-        {
-            MutexLock guard(_tableMutex);
+    if (slot != -1 && !_destroying) {
+        closed(handle, reason, clientDataOf(session));
+    }
+    int32_t mapped = -1;
+    {
+        // The slot and its session are freed together: a connect that finds the slot free finds its
+        // session detached.
+        MutexLock guard(_tableMutex);
+        if (slot != -1) {
             releaseSlotLocked(slot);
             mapped = slotOfHandleLocked(handle);
         }
+        session.detach();
+    }
+    if (slot != -1) {
         debugPrint("CommonFacade::session Disconnected... handle %d -> channel %d   channel %d -> handle %d",
                    handle, mapped, slot, handleOfSlot(slot));
     }
-    session.detach();
 }
 
 void CommonFacade::dispatchPacket(ClientSession& session, Packet& packet) {

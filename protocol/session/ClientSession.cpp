@@ -79,7 +79,6 @@ void ClientSession::connectionClosed(int32_t reason) {
     setState(ConnectionState::DISCONNECTED);
     debugPrint("[ClientSession] connectionClosed()\n");
     _facade->sessionClosed(*this, reason);
-    _syncOptions.clear();
 }
 
 void ClientSession::sendCompleted() {

@@ -46,7 +46,8 @@ public:
 protected:
     void packetReceived(Packet& packet) override;
     void onAttached() override {}
-    void onDetached() override {}
+    // The facade detaches a session under its table lock, so a new connection never meets the old options.
+    void onDetached() override { _syncOptions.clear(); }
     // Throws Exception "Null packet analyzer." before the connection is made.
     PacketAnalyzer& packetAnalyzer() override;
 

@@ -17,6 +17,7 @@
 #include "protocol/facade/ConnectionInfo.h"
 #include "protocol/session/CloseReason.h"
 #include "protocol/session/SelectDispatcher.h"
+#include "platform/sys/DebugSink.h"
 #include "support/DebugCapture.h"
 #include "support/recorder/LiveRecorder.h"
 #include "support/recorder/RecorderSimulator.h"
@@ -101,6 +102,42 @@ bool eventually(const std::function<bool()>& condition) {
     return true;
 }
 
+// Holds the dispatcher at the last report of a session's close until released, so that the test connects
+// again as soon as the handle is gone, while the closing session is still being put away.
+class CloseReportHold {
+public:
+    CloseReportHold() {
+        platform::sys::setDebugCapture([this](const char* text) {
+            if (std::string(text).rfind("CommonFacade::session Disconnected", 0) != 0) {
+                return;
+            }
+            std::unique_lock<std::mutex> guard(_mutex);
+            _held = true;
+            _changed.notify_all();
+            _changed.wait_for(guard, std::chrono::seconds(5), [this] { return _released; });
+        });
+    }
+    ~CloseReportHold() {
+        release();
+        platform::sys::setDebugCapture({});
+    }
+    bool waitHeld() {
+        std::unique_lock<std::mutex> guard(_mutex);
+        return _changed.wait_for(guard, std::chrono::seconds(5), [this] { return _held; });
+    }
+    void release() {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _released = true;
+        _changed.notify_all();
+    }
+
+private:
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    bool _held = false;
+    bool _released = false;
+};
+
 ConnectionInfo account(uint16_t port) {
     return ConnectionInfo("127.0.0.1", port, "admin", "1234", 0, 0);
 }
@@ -182,8 +219,25 @@ TEST_F(ClientFacadeTest, EndedConnectionFreesItsHandle) {
     EXPECT_EQ(ConnectionState::DISCONNECTED, facade.connectionState(handle));
     EXPECT_EQ(nullptr, facade.loginInfo(handle));
     facade.disconnect(handle); // ignored
-    // The slot is free again once its session is detached.
-    EXPECT_TRUE(eventually([&] { return facade.connect(account(recorder.port()), nullptr) != -1; }));
+    // The slot is free again with its handle.
+    EXPECT_NE(-1, facade.connect(account(recorder.port()), nullptr));
+}
+
+TEST_F(ClientFacadeTest, SlotTakesANewConnectionOnceItsHandleIsGone) {
+    RecordingFacade facade(1, dispatcher);
+    facade.open();
+    const int32_t handle = facade.connect(account(recorder.port()), nullptr);
+    ASSERT_TRUE(facade.waitFor("loggedIn"));
+    CloseReportHold hold;
+    facade.disconnect(handle);
+    ASSERT_TRUE(hold.waitHeld());
+    EXPECT_EQ(-1, facade.indexOfHandle(handle));
+    const int32_t next = facade.connect(account(recorder.port()), nullptr);
+    hold.release();
+    ASSERT_NE(-1, next);
+    ASSERT_TRUE(facade.waitFor("loggedIn", 2));
+    EXPECT_EQ(next, facade.events().back().handle);
+    EXPECT_NE(nullptr, facade.syncOption(next, SYNC_OPTION_PRODUCT_INFO));
 }
 
 TEST_F(ClientFacadeTest, UnknownPacketTypeIsAnswered) {
