@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/ui/ItemViewWidget.h"
 #include "platform/ui/NotifyParent.h"
@@ -48,6 +49,8 @@ public:
 
 class TreeView : public ItemViewWidget<QTreeView> {
 public:
+    ~TreeView() override { qDeleteAll(taken); }
+
     explicit TreeView(CWnd& owner) : ItemViewWidget<QTreeView>(owner), model(new TreeModel(this)) {
         setModel(model);
         setHeaderHidden(true);
@@ -170,6 +173,8 @@ public:
     const gfx::ImageList* images = nullptr;
     std::vector<QIcon> icons;
     QPersistentModelIndex dropTarget;
+    // Items taken out of the model, owned here until they go back or are deleted.
+    std::unordered_set<QStandardItem*> taken;
     // Programmatic expansion is not told, as the system does not tell it.
     bool silent = false;
 
@@ -280,20 +285,30 @@ HTREEITEM CTreeCtrl::ItemBatch::insertItem(const std::wstring& text, int image, 
     }
     QStandardItem* item =
         tree->makeItem(text, image, selectedImage, data, (_tree.getStyle() & TVS_CHECKBOXES) != 0);
-    const bool sorted = after == TVI_SORT;
-    const HTREEITEM key = handleOf(above);
+    add(handleOf(item), handleOf(above), after == TVI_SORT);
+    return handleOf(item);
+}
+
+void CTreeCtrl::ItemBatch::putItem(HTREEITEM item, HTREEITEM parent) {
+    TreeView* tree = treeOf(_tree.widget());
+    QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
+    if (above && tree->taken.erase(tree->itemOf(item)) != 0) {
+        add(item, handleOf(above), false);
+    }
+}
+
+void CTreeCtrl::ItemBatch::add(HTREEITEM item, HTREEITEM parent, bool sorted) {
     std::unordered_map<HTREEITEM, size_t>& pendingOf = _pendingOf[sorted ? 1 : 0];
     size_t slot = _pending.size();
-    if (!_pending.empty() && _pending.back().parent == key && _pending.back().sorted == sorted) {
+    if (!_pending.empty() && _pending.back().parent == parent && _pending.back().sorted == sorted) {
         slot = _pending.size() - 1;
-    } else if (const auto found = pendingOf.find(key); found != pendingOf.end()) {
+    } else if (const auto found = pendingOf.find(parent); found != pendingOf.end()) {
         slot = found->second;
     } else {
-        pendingOf.emplace(key, slot);
-        _pending.push_back(Pending{key, sorted, {}});
+        pendingOf.emplace(parent, slot);
+        _pending.push_back(Pending{parent, sorted, {}});
     }
-    _pending[slot].items.push_back(handleOf(item));
-    return handleOf(item);
+    _pending[slot].items.push_back(item);
 }
 
 void CTreeCtrl::ItemBatch::commit() {
@@ -368,6 +383,25 @@ bool CTreeCtrl::deleteItem(HTREEITEM item) {
     QStandardItem* above = target->parent() ? target->parent() : tree->model->invisibleRootItem();
     above->removeRow(target->row());
     return true;
+}
+
+bool CTreeCtrl::takeItem(HTREEITEM item) {
+    TreeView* tree = treeOf(widget());
+    if (!tree || !item || item == TVI_ROOT || tree->taken.count(tree->itemOf(item)) != 0) {
+        return false;
+    }
+    QStandardItem* target = tree->itemOf(item);
+    QStandardItem* above = target->parent() ? target->parent() : tree->model->invisibleRootItem();
+    above->takeRow(target->row());
+    tree->taken.insert(target);
+    return true;
+}
+
+void CTreeCtrl::destroyTakenItem(HTREEITEM item) {
+    TreeView* tree = treeOf(widget());
+    if (tree && tree->taken.erase(tree->itemOf(item)) != 0) {
+        delete tree->itemOf(item);
+    }
 }
 
 bool CTreeCtrl::deleteAllItems() {

@@ -58,10 +58,14 @@ public:
         // Answers the new item, or 0.
         HTREEITEM insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
                              HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST);
+        // Puts back, last under the parent, an item taken out of the tree (takeItem).
+        void putItem(HTREEITEM item, HTREEITEM parent = TVI_ROOT);
         // Puts the items made so far in the tree.
         void commit();
 
     private:
+        void add(HTREEITEM item, HTREEITEM parent, bool sorted);
+
         struct Pending {
             HTREEITEM parent;
             bool sorted;
@@ -75,6 +79,12 @@ public:
 
     // The item and everything below it; TVI_ROOT deletes all.
     bool deleteItem(HTREEITEM item);
+    // Takes the item, with everything below it, out of the tree and keeps it: the tree's walks no longer
+    // meet it until a batch puts it back; it keeps its text, images and data, and its children. Items
+    // still taken go with the tree.
+    bool takeItem(HTREEITEM item);
+    // Deletes an item taken out of the tree, with everything below it.
+    void destroyTakenItem(HTREEITEM item);
     bool deleteAllItems();
     int getCount() const;
 

@@ -372,6 +372,39 @@ TEST_F(ListViewTest, TreeBatchPlacesItemsAsSingleInsertsAndTellsTheViewOncePerPa
     EXPECT_EQ(tree->getNextSiblingItem(bravo), tree->getPrevSiblingItem(charlie));
 }
 
+// A taken item leaves the tree's walks with its children and comes back through a batch as it was.
+TEST_F(ListViewTest, ATakenItemKeepsItsChildrenAndDataUntilABatchPutsItBack) {
+    const HTREEITEM alpha = tree->insertItem(L"alpha", 0, 0, 11, TVI_ROOT, TVI_LAST);
+    const HTREEITEM camera = tree->insertItem(L"camera", 3, 3, 12, alpha, TVI_LAST);
+    const HTREEITEM bravo = tree->insertItem(L"bravo", 0, 0, 13, TVI_ROOT, TVI_LAST);
+    const HTREEITEM gone = tree->insertItem(L"gone", 0, 0, 14, TVI_ROOT, TVI_LAST);
+    tree->insertItem(L"gone's camera", 0, 0, 15, gone, TVI_LAST);
+    ASSERT_TRUE(tree->takeItem(alpha));
+    ASSERT_TRUE(tree->takeItem(gone));
+    EXPECT_FALSE(tree->takeItem(alpha));
+    EXPECT_EQ(tree->getRootItem(), bravo);
+    EXPECT_EQ(tree->getNextSiblingItem(bravo), 0u);
+    EXPECT_EQ(tree->getCount(), 1);
+    tree->setItemText(alpha, L"alpha again");
+    tree->destroyTakenItem(gone);
+    {
+        CTreeCtrl::ItemBatch batch(*tree);
+        batch.insertItem(L"new", 0, 0, 16, TVI_ROOT, TVI_LAST);
+        batch.putItem(alpha);
+        EXPECT_EQ(tree->getCount(), 1);
+    }
+    EXPECT_EQ(tree->getNextSiblingItem(tree->getNextSiblingItem(bravo)), alpha);
+    EXPECT_EQ(tree->getItemText(alpha), L"alpha again");
+    EXPECT_EQ(tree->getItemData(alpha), 11u);
+    EXPECT_EQ(tree->getChildItem(alpha), camera);
+    int image = 0, selected = 0;
+    ASSERT_TRUE(tree->getItemImage(camera, image, selected));
+    EXPECT_EQ(image, 3);
+    EXPECT_EQ(tree->getCount(), 4);
+    // Taken and never put back: it goes with the tree.
+    EXPECT_TRUE(tree->takeItem(bravo));
+}
+
 TEST_F(ListViewTest, IconItemsKeepThePlacesGivenThemAndHitTestFindsThemThere) {
     auto* icons = dynamic_cast<CListCtrl*>(dialog.getDlgItem(kIcons));
     ASSERT_NE(icons, nullptr);

@@ -113,7 +113,7 @@ void SiteTreeBox::reload() {
 }
 
 void SiteTreeBox::reloadAll() {
-    clearItems();
+    clearAll();
     const auto groups = insertGroupItems(Group::kSiteGroup);
     SiteContainer& sites = *SiteContainer::getInstance();
     std::vector<const Site*> ordered;
@@ -178,11 +178,12 @@ void SiteTreeBox::filterSites(const std::wstring& text) {
         return;
     }
     _filter = text;
-    clearItems();
     if (text.empty()) {
         reloadAll();
         return;
     }
+    // From one filter to the next the sites' items go out of the tree and back, not made again.
+    keepShownSites();
     // In the order sorted inserts into the empty tree give them, numbered in that order.
     std::vector<std::pair<QString, const Site*>> found;
     for (const auto& [id, site] : SiteContainer::getInstance()->records()) {
@@ -199,10 +200,65 @@ void SiteTreeBox::filterSites(const std::wstring& text) {
         ItemBatch batch(*this);
         int32_t number = 0;
         for (const auto& [shown, site] : found) {
-            insertSite(*site, numbered(++number, shown.toStdWString()), TVI_ROOT, batch, connected);
+            const std::wstring text = numbered(++number, shown.toStdWString());
+            const auto kept = _kept.find(site->getId());
+            if (kept == _kept.end()) {
+                insertSite(*site, text, TVI_ROOT, batch, connected);
+                continue;
+            }
+            // Out of the tree it shows collapsed, and its images follow the table as a new item's do.
+            setItemText(kept->second, text);
+            applySiteImages(kept->second, site->getConnectedCameras());
+            batch.putItem(kept->second);
+            _kept.erase(kept);
         }
     }
     applyConnectedImages(connected);
+}
+
+void SiteTreeBox::clearAll() {
+    dropAllKept();
+    clearItems();
+}
+
+void SiteTreeBox::keepShownSites() {
+    std::vector<HTREEITEM> shown;
+    for (HTREEITEM item = getRootItem(); item; item = getNextSiblingItem(item)) {
+        if (!isSiteItem(item)) {
+            // The full view, reloaded under a filter: nothing to keep.
+            clearAll();
+            return;
+        }
+        shown.push_back(item);
+    }
+    if (getSelectedItem()) {
+        selectItem(0);
+    }
+    // The last first: the rows before do not move.
+    for (auto item = shown.rbegin(); item != shown.rend(); ++item) {
+        if (takeItem(*item)) {
+            _kept.emplace(nodeOf(*item)->id, *item);
+        }
+    }
+}
+
+void SiteTreeBox::dropKept(const UniqueID& id) {
+    const auto kept = _kept.find(id);
+    if (kept == _kept.end()) {
+        return;
+    }
+    for (HTREEITEM child = getChildItem(kept->second); child; child = getNextSiblingItem(child)) {
+        freeNode(child);
+    }
+    freeNode(kept->second);
+    destroyTakenItem(kept->second);
+    _kept.erase(kept);
+}
+
+void SiteTreeBox::dropAllKept() {
+    while (!_kept.empty()) {
+        dropKept(_kept.begin()->first);
+    }
 }
 
 void SiteTreeBox::renumber() {
@@ -219,6 +275,11 @@ void SiteTreeBox::onTableChanged(int32_t change, const AbstractDatabaseRecord& r
     const auto* site = dynamic_cast<const Site*>(&record);
     if (!site) {
         return;
+    }
+    if (change != kInserted) {
+        // A kept item would show the site as it was.
+        MutexLock lock(_lock);
+        dropKept(site->getId());
     }
     switch (change) {
     case kInserted: onSiteAdded(*site); break;
@@ -373,6 +434,14 @@ std::vector<uint8_t> SiteTreeBox::dragBlock(HTREEITEM item) const {
     }
     const ConnectionItem& dragged = whole ? static_cast<const ConnectionItem&>(*whole) : *camera;
     return dragBytes(dragged);
+}
+
+LRESULT SiteTreeBox::windowProc(uint32_t message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_DESTROY) {
+        MutexLock lock(_lock);
+        dropAllKept();
+    }
+    return GroupedTreeBox::windowProc(message, wParam, lParam);
 }
 
 bool SiteTreeBox::showsConnected(int32_t image) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     void runMenuCommand(platform::ui::HTREEITEM item, uint32_t command) override;
     // A site or site-camera item in the suite's drag format.
     std::vector<uint8_t> dragBlock(platform::ui::HTREEITEM item) const override;
+    platform::ui::LRESULT windowProc(uint32_t message, platform::ui::WPARAM wParam,
+                                     platform::ui::LPARAM lParam) override;
+
 private:
     void insertCameras(platform::ui::HTREEITEM siteItem, const Site& site, bool fromMask, ItemBatch& batch);
     // The site's item with its cameras, last under the parent; a connected site's item is noted, for its
@@ -70,6 +74,14 @@ private:
     void reloadAll();
     void renumber();
     bool isFiltered() const { return !_filter.empty(); }
+    // Every item deleted, the kept ones too.
+    void clearAll();
+    // The filtered view's site items, taken out of the tree and kept by site; the next filter puts back the
+    // ones it matches.
+    void keepShownSites();
+    // A kept site's item and its cameras deleted, as when the table changes the site.
+    void dropKept(const UniqueID& id);
+    void dropAllKept();
 
     void onSiteAdded(const Site& site);
     void onSiteUpdated(const Site& site);
@@ -83,5 +95,7 @@ private:
 
     Host& _host;
     std::wstring _filter;
+    // Items of the filtered view out of the tree, by site, with their cameras.
+    std::map<UniqueID, platform::ui::HTREEITEM> _kept;
     bool _showAddress = true;
 };

@@ -192,6 +192,49 @@ TEST_F(SiteTreeFixture, TheFilterNumbersMatchesKeepsNumbersOnUpdateAndRenumbersO
     EXPECT_EQ(outline(), (Lines{L"Floor", L"AB [16]", L"abc [16]", L"xaby [16]", L"zzz [16]"}));
 }
 
+// From one filter to the next a site's item leaves the tree and comes back, not made again; when it comes
+// back it shows the site as the table has it then, collapsed, with the images of the table's camera mask.
+TEST_F(SiteTreeFixture, AFilterShowsAgainTheItemsItHidAsTheTableHasThemNow) {
+    const UniqueID abc = addSite("abc");
+    const UniqueID cab = addSite("cab");
+    const UniqueID dab = addSite("dab");
+    addSite("zzz");
+    tree().setShowAddress(false, true);
+    tree().filterSites(L"ab");
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : cab [16]", L"003 : dab [16]"}));
+    const HTREEITEM abcItem = tree().findSiteItem(abc);
+    Site connected = stored(abc);
+    connected.setConnectedCameras(BitMask32(0x1));
+    tree().updateSiteState(connected, abcItem);
+    tree().expand(abcItem, TVE_EXPAND);
+    tree().selectItem(tree().getChildItem(abcItem));
+
+    tree().filterSites(L"z");
+    EXPECT_EQ(outline(), (Lines{L"001 : zzz [16]"}));
+    EXPECT_EQ(tree().getSelectedItem(), 0u);
+    EXPECT_EQ(tree().findSiteItem(abc), 0u);
+    Site renamed = stored(cab);
+    renamed.setName("cabin");
+    renamed.setCameraCount(2);
+    ASSERT_TRUE(SiteContainer::getInstance()->update(renamed));
+    ASSERT_TRUE(SiteContainer::getInstance()->remove(stored(dab)));
+
+    tree().filterSites(L"ab");
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : cabin [2]"}));
+    EXPECT_EQ(tree().findSiteItem(abc), abcItem);
+    EXPECT_EQ(tree().getItemState(abcItem, TVIS_EXPANDED), 0u);
+    EXPECT_EQ(imageOf(abcItem), 4);
+    EXPECT_EQ(imageOf(tree().getChildItem(abcItem)), 8);
+
+    // A reload under the filter shows the full view; the next filter starts from it.
+    addGroup("Floor");
+    tree().reload();
+    tree().filterSites(L"b");
+    EXPECT_EQ(outline(), (Lines{L"001 : abc [16]", L"002 : cabin [2]"}));
+    tree().filterSites(L"");
+    EXPECT_EQ(outline(), (Lines{L"Floor", L"abc [16]", L"cabin [2]", L"zzz [16]"}));
+}
+
 TEST_F(SiteTreeFixture, CraftedRowsShowAtMostSixteenCamerasAndLeaveTheFileAsItWas) {
     addSite("Plain");
     closeTables();
