@@ -14,8 +14,8 @@ public:
     // The record lives for the call only; a listener that keeps it copies it.
     virtual void callbackReceived(const CallbackLog& record) = 0;
     // The records of the datagrams taken off the receive queue together, in their order; by default each
-    // in turn to callbackReceived. They live for the call only.
-    virtual void callbacksReceived(std::span<const CallbackLog> records) {
+    // in turn to callbackReceived. They live for the call only, and the listener may move from them.
+    virtual void callbacksReceived(std::span<CallbackLog> records) {
         for (const CallbackLog& record : records) {
             callbackReceived(record);
         }

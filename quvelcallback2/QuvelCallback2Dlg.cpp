@@ -397,14 +397,16 @@ const CallbackLog* QuvelCallback2Dlg::recordAt(int32_t row) const {
 }
 
 void QuvelCallback2Dlg::callbackReceived(const CallbackLog& record) {
-    callbacksReceived(std::span<const CallbackLog>(&record, 1));
+    CallbackLog copy = record;
+    callbacksReceived(std::span<CallbackLog>(&copy, 1));
 }
 
-void QuvelCallback2Dlg::callbacksReceived(std::span<const CallbackLog> records) {
+void QuvelCallback2Dlg::callbacksReceived(std::span<CallbackLog> records) {
     // Types from 100 on are neither shown nor logged.
     auto shown = std::make_unique<std::vector<CallbackLog>>();
     shown->reserve(records.size());
-    std::copy_if(records.begin(), records.end(), std::back_inserter(*shown),
+    std::copy_if(std::make_move_iterator(records.begin()), std::make_move_iterator(records.end()),
+                 std::back_inserter(*shown),
                  [](const CallbackLog& record) { return record.eventType < 100; });
     if (shown->empty()) {
         return;

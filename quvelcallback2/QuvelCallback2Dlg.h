@@ -67,7 +67,7 @@ public:
     void callbackReceived(const CallbackLog& record) override;
     // On the receiver's thread: the records shown go to the event log in one transaction, then to the list
     // in one message.
-    void callbacksReceived(std::span<const CallbackLog> records) override;
+    void callbacksReceived(std::span<CallbackLog> records) override;
     void socketExceptionOccurred(const SocketException&) override {}
     void datagramsDropped(uint64_t total) override;
 

@@ -26,6 +26,7 @@
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -59,9 +60,11 @@ struct Tally {
     // Seconds of each burst the sender took, and from its last send to the side's end.
     std::vector<double> sending;
     std::vector<double> tails;
-    // Ours only: the log's transactions of each burst and the seconds spent in them.
+    // The log's transactions of each burst and the seconds spent in them.
     std::vector<double> batches;
     std::vector<double> writing;
+    // Processor seconds of the whole process (the sender's thread too) over each burst.
+    std::vector<double> processor;
     static double medianOf(std::vector<double> sorted) {
         std::sort(sorted.begin(), sorted.end());
         if (sorted.empty()) return 0;
@@ -106,14 +109,16 @@ struct Burst {
     std::thread sender;
 };
 
-// Stands for the main window on the receiver's side: each batch the receiver delivers is copied as the
-// window copies the rows it shows, and written by the window's event log writer in one transaction. The
+// Stands for the main window on the receiver's side: each batch the receiver delivers is moved as the
+// window moves the rows it shows, and written by the window's event log writer in one transaction. The
 // list's update runs on the window's thread, off this path, and is not measured.
 class WindowListener : public CallbackListener {
 public:
-    void callbackReceived(const CallbackLog& record) override { callbacksReceived({&record, 1}); }
-    void callbacksReceived(std::span<const CallbackLog> records) override {
-        std::vector<CallbackLog> shown(records.begin(), records.end());
+    // The receiver hands over batches only.
+    void callbackReceived(const CallbackLog&) override {}
+    void callbacksReceived(std::span<CallbackLog> records) override {
+        std::vector<CallbackLog> shown(std::make_move_iterator(records.begin()),
+                                       std::make_move_iterator(records.end()));
         received += static_cast<int64_t>(records.size());
         const Clock::time_point writing = Clock::now();
         if (_log.write(shown)) {
@@ -150,7 +155,14 @@ double secondsSince(Clock::time_point start, Clock::rep end) {
 }
 
 // One burst through CallbackServer into the logger; the seconds from the first send to the last commit.
+double processorSeconds() {
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 double ourBurst() {
+    const double processorAtStart = processorSeconds();
     WindowListener listener;
     CallbackServer server;
     server.setListener(&listener);
@@ -179,6 +191,7 @@ double ourBurst() {
     ours.received += listener.received;
     ours.stored += listener.stored;
     ours.rates.push_back(seconds > 0 ? static_cast<double>(listener.stored) / seconds : 0);
+    ours.processor.push_back(processorSeconds() - processorAtStart);
     return seconds;
 }
 
@@ -260,6 +273,8 @@ public:
     // Read once the writer has finished.
     int64_t stored = 0;
     Clock::time_point lastCommit;
+    int64_t batches = 0;
+    double writeSeconds = 0;
 
 private:
     void drain() {
@@ -276,6 +291,7 @@ private:
         }
     }
     void write(const std::vector<Row>& batch) {
+        const Clock::time_point writing = Clock::now();
         sqlite3_exec(_database, "BEGIN;", nullptr, nullptr, nullptr);
         for (const Row& row : batch) {
             sqlite3_reset(_insert);
@@ -296,6 +312,8 @@ private:
         }
         sqlite3_exec(_database, "COMMIT;", nullptr, nullptr, nullptr);
         lastCommit = Clock::now();
+        ++batches;
+        writeSeconds += std::chrono::duration<double>(lastCommit - writing).count();
     }
 
     static constexpr const char* kCreateLogs =
@@ -318,6 +336,7 @@ private:
 };
 
 double referenceBurst(const std::string& path) {
+    const double processorAtStart = processorSeconds();
     const int socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     // The receive buffer ours asks for.
     constexpr int kReceiveBufferBytes = 4 * 1024 * 1024;
@@ -363,7 +382,10 @@ double referenceBurst(const std::string& path) {
     reference.tails.push_back(seconds - reference.sending.back());
     reference.received += received;
     reference.stored += stored;
+    reference.batches.push_back(static_cast<double>(writer.batches));
+    reference.writing.push_back(writer.writeSeconds);
     reference.rates.push_back(seconds > 0 ? static_cast<double>(stored) / seconds : 0);
+    reference.processor.push_back(processorSeconds() - processorAtStart);
     return seconds;
 }
 
@@ -455,10 +477,13 @@ int main(int argc, char** argv) {
     };
     line("CallbackServer into CallbackLogger", ours);
     line("reference recvfrom, split, insert", reference);
-    std::printf("ours per burst: %.0f transactions, %.0f ms in them (medians); rows differing from the "
-                "reference's: %lld\n",
-                Tally::medianOf(ours.batches), 1000 * Tally::medianOf(ours.writing),
-                static_cast<long long>(differingTotal));
+    std::printf(
+        "per burst (medians): ours %.0f transactions, %.0f ms in them, %.0f processor ms; the reference "
+        "%.0f, %.0f ms, %.0f processor ms; rows differing: %lld\n",
+        Tally::medianOf(ours.batches), 1000 * Tally::medianOf(ours.writing),
+        1000 * Tally::medianOf(ours.processor), Tally::medianOf(reference.batches),
+        1000 * Tally::medianOf(reference.writing), 1000 * Tally::medianOf(reference.processor),
+        static_cast<long long>(differingTotal));
     const double ratio = reference.median() > 0 ? ours.median() / reference.median() : 0;
     const bool held = ratio >= kGoal && ours.sent == ours.stored && differingTotal == 0;
     std::printf("ratio %.3f (goal %.2f, none lost): %s; load %s\n", ratio, kGoal, held ? "met" : "MISSED",

@@ -19,8 +19,10 @@ public:
     // A failed read throws SocketException.
     bool readFrom(SocketHandle socket);
 
-    // The datagrams of the last read.
+    // The datagrams of the last read, and whether they filled the batch.
     int32_t count() const { return _count; }
+    bool full() const { return _count == static_cast<int32_t>(_headers.size()); }
+    void clear() { _count = 0; }
     // Its bytes; a datagram larger than the size was cut to it.
     const char* data(int32_t index) const;
     int32_t length(int32_t index) const;

@@ -44,12 +44,19 @@ bool DatagramSocket::receiveFrom(void* buffer, int32_t size, SocketAddress& from
 }
 
 bool DatagramSocket::receiveMany(DatagramBatch& batch) {
+    const bool readAtOnce = batch.full();
+    batch.clear();
     if (!isOpen()) {
         waitReadable();
         return false;
     }
-    // The batch reads without waiting, whichever mode the socket is in.
-    return batch.readFrom(_socket) || (waitReadable() && batch.readFrom(_socket));
+    // The batch reads without waiting, whichever mode the socket is in. Only after a full batch may more
+    // wait already; after one that emptied the socket a read would find nothing and cost a call for each
+    // datagram of a burst the receiver keeps up with.
+    if (readAtOnce && batch.readFrom(_socket)) {
+        return true;
+    }
+    return waitReadable() && batch.readFrom(_socket);
 }
 
 bool DatagramSocket::receiveWaiting(void* buffer, int32_t size, SocketAddress& from, int32_t& received) {
