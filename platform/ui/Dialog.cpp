@@ -45,7 +45,8 @@ bool CDialog::createFromTemplate(CWnd* parent) {
         return false;
     }
     if (!child && (dialog->style & WS_CAPTION)) {
-        Qt::WindowFlags flags = Qt::Dialog | Qt::WindowTitleHint;
+        // Only the buttons the style asks for: a dialog has no minimise or maximise button.
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
         if (dialog->style & WS_SYSMENU) {
             flags |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
         }

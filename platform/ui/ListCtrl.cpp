@@ -108,6 +108,8 @@ public:
         prepareView(*this, style);
         setShowGrid(false);
         setWordWrap(false);
+        // Sideways by pixels, as a report list scrolls: a column wider than the list scrolls too.
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         verticalHeader()->hide();
         verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QIcon>
 #include <QPixmap>
@@ -21,9 +22,14 @@ void setMinimumTrackSize(CWnd& window, CSize size) {
 int32_t titleBarWidth(const std::wstring& caption) {
     // An icon and three buttons with their gaps, as the window managers draw them.
     constexpr int32_t kTitleBarExtra = 140;
-    QFont font = QApplication::font();
-    font.setBold(true);
-    return QFontMetrics(font).horizontalAdvance(QString::fromStdWString(caption)) + kTitleBarExtra;
+    const QString text = QString::fromStdWString(caption);
+    // The manager draws the title in the desktop's face, which may be wider than the program's own.
+    int32_t widest = 0;
+    for (QFont font : {QApplication::font(), QFontDatabase::systemFont(QFontDatabase::TitleFont)}) {
+        font.setBold(true);
+        widest = std::max(widest, static_cast<int32_t>(QFontMetrics(font).horizontalAdvance(text)));
+    }
+    return widest + kTitleBarExtra;
 }
 
 gfx::CRect fitFrameToWorkArea(const CWnd& window, const gfx::CRect& rect) {

@@ -436,8 +436,11 @@ void CWnd::centerWindow(const CWnd* alternateOwner) {
     }
     const CWnd* owner = alternateOwner ? alternateOwner : _parent;
     QRect area;
-    if (owner && owner->_widget) {
-        area = QRect(owner->_widget->mapToGlobal(QPoint(0, 0)), owner->_widget->size());
+    // An owner not yet shown has no place of its own: the dialog goes to the middle of the screen.
+    if (owner && owner->_widget && owner->_widget->isVisible()) {
+        // A top-level owner's own place, not the server's, which lags while a window manager frames it.
+        const QWidget* widget = owner->_widget;
+        area = widget->isWindow() ? widget->geometry() : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }

@@ -93,6 +93,38 @@ TEST(Zezoz2JourneyTest, LogsInWatchesTheNamedRecorderChangesLayoutsReadsTheSetup
     EXPECT_EQ(0, program.wait()) << program.errors();
 }
 
+// The operator's login under a window manager: a dialog in the middle of the screen, with a close button.
+TEST(Zezoz2JourneyTest, TheLoginOpensCentredWithACloseButton) {
+    X11_JOURNEY_SERVER_MANAGED(server, XWindowManager::Openbox);
+    XDisplay display(server->display());
+    ASSERT_TRUE(display.connected());
+    MainFolder folder;
+    XProgram::Options options;
+    options.display = server->display();
+    options.environment = folder.environment();
+    XProgram program(folder.bin() + "/Zezoz2", {}, options);
+    const auto login = display.waitForWindow("Login");
+    ASSERT_TRUE(login) << program.errors();
+    std::vector<std::string> actions;
+    ASSERT_TRUE(display.waitFor([&] {
+        actions = display.allowedActions("Login");
+        return !actions.empty();
+    })) << "openbox names no actions";
+    const auto allows = [&](const char* action) {
+        return std::find(actions.begin(), actions.end(), action) != actions.end();
+    };
+    // The window asks for a close button only; openbox keeps its own minimise and maximise on a dialog
+    // whatever the window asks.
+    EXPECT_TRUE(allows("_NET_WM_ACTION_CLOSE"));
+    display.grab(QRect(0, 0, 1280, 1024)).save(QString::fromStdString(pngPath("zezoz2-login-openbox")));
+    // Centred on the screen, or on the main window behind it.
+    const QRect shown = display.findWindow("Login").value_or(*login);
+    const auto main = display.findWindow("QUVEL", [&](const QRect& r) { return r != shown; });
+    const auto closeTo = [&](QPoint point) { return (shown.center() - point).manhattanLength() <= 40; };
+    EXPECT_TRUE(closeTo(QPoint(640, 512)) || (main && closeTo(main->center())))
+        << "the login's centre is at " << shown.center().x() << "," << shown.center().y();
+}
+
 // The favorite's road under real input: "Lobby", composed of eight cameras of one recorder and one of another,
 // is connected from the favorite tab's menu and fills nine tiles of the wall.
 TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) {

@@ -9,6 +9,10 @@
 #include <optional>
 #include <sstream>
 
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+
 #include "protocol/live/LivePacketType.h"
 #include "support/x11/XDisplay.h"
 #include "support/x11/XProgram.h"
@@ -236,6 +240,22 @@ void PrintTo(const Placement& placement, std::ostream* out) {
 }
 
 class ZoneToolPlacementTest : public ::testing::TestWithParam<Placement>, protected ZoneToolOnScreen {};
+
+// The width openbox needs to draw the title whole: the text in the face of the fixture's rc.xml (sans,
+// 8 points, bold, at the server's 96 dots per inch) beside the icon and the three buttons, each as wide as
+// the title bar is high, with the theme's padding of 3 around each.
+int openboxTitleWidth(const std::string& title, int titleBarHeight) {
+    static int argc = 3;
+    static char name[] = "journey";
+    static char option[] = "-platform";
+    static char platform[] = "offscreen";
+    static char* argv[] = {name, option, platform, nullptr};
+    static QGuiApplication application(argc, argv);
+    QFont font(QStringLiteral("sans"));
+    font.setPixelSize(8 * 96 / 72);
+    font.setBold(true);
+    return QFontMetrics(font).horizontalAdvance(QString::fromStdString(title)) + 4 * titleBarHeight + 6 * 3;
+}
 } // namespace
 
 // Under a window manager the tool's whole frame, its title bar included, lies on the screen once the
@@ -266,6 +286,15 @@ TEST_P(ZoneToolPlacementTest, TheWholeFrameIsOnTheScreen) {
                         << frame->height() << " around the window at " << window.x() << "," << window.y() << " "
                         << window.width() << "x" << window.height() << "\n"
                         << program->errors();
+    // The title shows whole, not cut in its middle.
+    std::string title;
+    for (const std::string& shown : display->windowTitles()) {
+        if (shown.find(GetParam().tool->title) != std::string::npos) {
+            title = shown;
+        }
+    }
+    ASSERT_FALSE(title.empty());
+    EXPECT_GE(frame->width(), openboxTitleWidth(title, window.top() - frame->top())) << title;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -61,6 +61,12 @@ TEST_F(ListBoxTest, WithoutHeaderAttributesThereIsNoHeader) {
     list.create(10, 10, 220, 150, &parent, 800, false, attributes, nullptr, &bar, nullptr);
     EXPECT_FALSE(hasHeader(list));
     EXPECT_EQ(list.getHeader(), nullptr);
+    // Rows beyond its height: the bar shows beside it.
+    list.insertColumn(0, L"", LVCFMT_LEFT, 100);
+    for (int row = 0; row < 40; ++row) {
+        list.insertItem(row, L"row");
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.getVerticalBar()->isWindowVisible(); }));
     EXPECT_EQ(parent.childRect(list), CRect(10, 10, 215, 160));
     EXPECT_EQ(parent.childRect(*list.getVerticalBar()), CRect(215, 10, 230, 160));
 

@@ -79,16 +79,26 @@ TEST_F(TreeBoxTest, BarsSitBesideTheTreeAndMeetTheCorner) {
         CRect horizontalBar;
         bool corner;
     };
+    // The tree's column is as wide as the tree: its content never overflows sideways, so its horizontal
+    // bar stays hidden and the tree keeps the bar's room.
     const Case cases[] = {
         {false, false, CRect(10, 20, 210, 170), CRect(), CRect(), false},
         {true, false, CRect(10, 20, 195, 170), CRect(195, 20, 210, 170), CRect(), false},
-        {false, true, CRect(10, 20, 210, 155), CRect(), CRect(10, 155, 210, 170), false},
-        {true, true, CRect(10, 20, 195, 155), CRect(195, 20, 210, 156), CRect(10, 155, 196, 170), true},
+        {false, true, CRect(10, 20, 210, 170), CRect(), CRect(10, 170, 210, 185), false},
+        {true, true, CRect(10, 20, 195, 170), CRect(195, 20, 210, 170), CRect(10, 170, 195, 185), true},
     };
     for (const Case& c : cases) {
         TreeBox tree;
         tree.create(10, 20, 200, 150, &parent, 700, attributes, c.vertical ? &bar : nullptr,
                     c.horizontal ? &horizontal : nullptr);
+        // Content beyond the tree both ways: each bar it has shows.
+        for (int row = 0; row < 40; ++row) {
+            tree.insertItem(std::wstring(60, L'W'));
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !c.vertical || tree.getVerticalBar()->isWindowVisible(); }));
+        if (c.horizontal) {
+            EXPECT_FALSE(tree.getHorizontalBar()->isWindowVisible());
+        }
         EXPECT_EQ(parent.childRect(tree), c.tree);
         EXPECT_EQ(tree.getVerticalBar() != nullptr, c.vertical);
         EXPECT_EQ(tree.getHorizontalBar() != nullptr, c.horizontal);
@@ -101,7 +111,7 @@ TEST_F(TreeBoxTest, BarsSitBesideTheTreeAndMeetTheCorner) {
         }
         ASSERT_EQ(tree.getCorner() != nullptr, c.corner);
         if (c.corner) {
-            EXPECT_EQ(parent.childRect(*tree.getCorner()), CRect(195, 155, 210, 170));
+            EXPECT_EQ(parent.childRect(*tree.getCorner()), CRect(195, 170, 210, 185));
         }
         tree.showWindow(SW_HIDE);
         if (c.vertical) {

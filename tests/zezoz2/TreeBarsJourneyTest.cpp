@@ -39,20 +39,12 @@ void command(uint32_t id) {
     pumpMessages();
 }
 
-// Whether the tree's bars and their corner are on screen.
+// Whether the tree's vertical bar is on screen. The tree's one column is as wide as the tree, so its
+// content never overflows sideways: the horizontal bar and the corner stay hidden.
 bool barsShown(const TreeBox& tree) {
-    bool shown = true;
-    bool hidden = true;
-    for (const CWnd* companion : std::initializer_list<const CWnd*>{tree.getVerticalBar(), tree.getHorizontalBar(),
-                                                                    tree.getCorner()}) {
-        EXPECT_NE(companion, nullptr);
-        if (companion) {
-            shown = shown && companion->isWindowVisible();
-            hidden = hidden && !companion->isWindowVisible();
-        }
-    }
-    EXPECT_TRUE(shown || hidden) << "the bars show and hide together";
-    return shown;
+    EXPECT_FALSE(tree.getHorizontalBar()->isWindowVisible());
+    EXPECT_FALSE(tree.getCorner()->isWindowVisible());
+    return tree.getVerticalBar()->isWindowVisible();
 }
 
 class TreeBarsJourneyTest : public ProgramFixture {
@@ -152,14 +144,16 @@ TEST_F(TreeBarsJourneyTest, TheBarsFollowThePanelAndTheTabAndScrollTheTree) {
         command(4158);
         EXPECT_EQ(sites.getItemText(sites.getRootItem()), L"001 : Warehouse 01 (10.0.0.1)");
         EXPECT_FALSE(bar.isScrollable()) << "nine sites fit";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.isWindowVisible(); })) << "no bar while the rows fit";
         mainWindow().siteSearchBox()->setWindowText(L"");
         command(4158);
         EXPECT_TRUE(bar.isScrollable());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isWindowVisible(); }));
 
         // Only the tree of the tab on show has its bars.
         command(4138);
         EXPECT_FALSE(barsShown(sites));
-        EXPECT_TRUE(barsShown(found));
+        EXPECT_FALSE(barsShown(found)) << "the empty tree of found recorders has no bar";
         command(4137);
         EXPECT_FALSE(barsShown(sites));
         EXPECT_FALSE(barsShown(found));

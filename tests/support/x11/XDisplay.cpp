@@ -200,6 +200,38 @@ std::optional<QRect> XDisplay::findFrame(const std::string& title) {
     return found;
 }
 
+std::vector<std::string> XDisplay::allowedActions(const std::string& title) {
+    std::vector<std::string> actions;
+    const std::vector<Window> windows = topLevelWindows(_display);
+    for (auto window = windows.rbegin(); window != windows.rend(); ++window) {
+        if (titleOf(_display, *window).find(title) == std::string::npos || !viewable(_display, *window)) {
+            continue;
+        }
+        const Atom allowed = XInternAtom(_display, "_NET_WM_ALLOWED_ACTIONS", False);
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0;
+        unsigned long after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(_display, *window, allowed, 0, 64, False, XA_ATOM, &type, &format, &count, &after,
+                               &data) == Success &&
+            data) {
+            const auto* atoms = reinterpret_cast<const Atom*>(data);
+            for (unsigned long i = 0; i < count; ++i) {
+                if (char* name = XGetAtomName(_display, atoms[i])) {
+                    actions.emplace_back(name);
+                    XFree(name);
+                }
+            }
+        }
+        if (data) {
+            XFree(data);
+        }
+        break;
+    }
+    return actions;
+}
+
 std::optional<QRect> XDisplay::keyboardWindow() {
     Window focus = None;
     int revert = 0;

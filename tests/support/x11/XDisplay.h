@@ -38,6 +38,9 @@ public:
     // The frame around the same window on the screen: the window manager's, title bar and borders
     // included, where one manages the window; the client area itself where none does.
     std::optional<QRect> findFrame(const std::string& title);
+    // What the window manager lets the user do with the topmost shown window of the title
+    // (_NET_WM_ALLOWED_ACTIONS: "_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", ...).
+    std::vector<std::string> allowedActions(const std::string& title);
     // The titles and the client areas on the screen of the shown top-level windows.
     std::vector<std::string> windowTitles();
     std::vector<QRect> windowRects();

@@ -30,19 +30,20 @@ DialogTemplate systemTemplate() {
     page.style = WS_CHILD;
     const uint32_t label = SS_RIGHT;
     const uint32_t readOnly = ES_READONLY | ES_CENTER | WS_BORDER;
+    // The rows start at the top of the page, in their designed order and spacing.
     page.items = {
-        {L"STATIC", L"Product", P::kProductLabel, dialogUnits(0, 63, 100, 12), label},
-        {L"EDIT", L"", P::kProductEdit, dialogUnits(106, 63, 180, 12), readOnly},
-        {L"STATIC", L"Software Version", P::kVersionLabel, dialogUnits(0, 78, 100, 12), label},
-        {L"EDIT", L"", P::kVersionEdit, dialogUnits(106, 78, 180, 12), readOnly},
-        {L"STATIC", L"Secondary Monitor", P::kMonitorLabel, dialogUnits(0, 110, 100, 12), label},
-        {L"COMBOBOX", L"", P::kMonitorList, dialogUnits(106, 110, 127, 106), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
-        {L"STATIC", L"Event Pop-up Duration", P::kDurationLabel, dialogUnits(12, 127, 90, 12), label},
-        {L"EDIT", L"", P::kDurationEdit, dialogUnits(106, 127, 50, 12),
+        {L"STATIC", L"Product", P::kProductLabel, dialogUnits(0, 7, 100, 12), label},
+        {L"EDIT", L"", P::kProductEdit, dialogUnits(106, 7, 180, 12), readOnly},
+        {L"STATIC", L"Software Version", P::kVersionLabel, dialogUnits(0, 22, 100, 12), label},
+        {L"EDIT", L"", P::kVersionEdit, dialogUnits(106, 22, 180, 12), readOnly},
+        {L"STATIC", L"Secondary Monitor", P::kMonitorLabel, dialogUnits(0, 54, 100, 12), label},
+        {L"COMBOBOX", L"", P::kMonitorList, dialogUnits(106, 54, 127, 106), CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP},
+        {L"STATIC", L"Event Pop-up Duration", P::kDurationLabel, dialogUnits(12, 71, 90, 12), label},
+        {L"EDIT", L"", P::kDurationEdit, dialogUnits(106, 71, 50, 12),
          ES_NUMBER | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP},
-        {L"STATIC", L"sec", P::kSecondsLabel, dialogUnits(159, 127, 20, 12), SS_LEFT},
-        {L"STATIC", L"(5 ~ 3600)", P::kRangeLabel, dialogUnits(175, 127, 94, 12), SS_LEFT},
-        {L"BUTTON", L"Reconnect Automatically (Remote Live)", P::kReconnectCheck, dialogUnits(106, 143, 250, 10),
+        {L"STATIC", L"sec", P::kSecondsLabel, dialogUnits(159, 71, 20, 12), SS_LEFT},
+        {L"STATIC", L"(5 ~ 3600)", P::kRangeLabel, dialogUnits(175, 71, 94, 12), SS_LEFT},
+        {L"BUTTON", L"Reconnect Automatically (Remote Live)", P::kReconnectCheck, dialogUnits(106, 87, 250, 10),
          BS_AUTOCHECKBOX | WS_TABSTOP},
     };
     return page;

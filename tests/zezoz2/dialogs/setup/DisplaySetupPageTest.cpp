@@ -201,6 +201,8 @@ TEST_F(DisplaySetupPageTest, EveryKeyIsSavedTheRestartNoticeComesFirstAndKoreanR
     runWith(host, [&] {
         DisplaySetupPage& page = host.page;
         EXPECT_TRUE(renderToPng(host, png("DisplaySetupPage-en")));
+        // The rows start at the top of the page.
+        EXPECT_LT(page.childRect(*page.getDlgItem(DisplaySetupPage::kAspectRatioCheck)).top, 20);
         overlayEnabled = page.getDlgItem(DisplaySetupPage::kOverlayCheck)->isWindowEnabled();
         toggle(page, DisplaySetupPage::kAspectRatioCheck);
         toggle(page, DisplaySetupPage::kAlphaBlendingCheck);

@@ -355,6 +355,9 @@ TEST_F(SetupDialogTest, PicturesOfTheSystemAndUsersTabs) {
         runWith(dialog, [&] {
             title = dialog.getWindowText();
             EXPECT_TRUE(renderToPng(dialog, png(std::string("SetupDialog-system-") + name)));
+            // The rows start at the top of the page.
+            SystemSetupPage& system = systemPage(dialog);
+            EXPECT_LT(system.childRect(*system.getDlgItem(SystemSetupPage::kProductLabel)).top, 20);
             dialog.tab().setCurSel(3);
             NMHDR header{dialog.tab().handle(), SetupDialog::kTab, TCN_SELCHANGE};
             dialog.windowProc(WM_NOTIFY, SetupDialog::kTab, reinterpret_cast<LPARAM>(&header));
