@@ -62,10 +62,16 @@ Time timeOfSeconds(int32_t seconds) {
     return Time(seconds / 3600, seconds / 60 % 60, seconds % 60, 0);
 }
 
+// A moment's date as its word, read without a copy of the date.
+uint32_t dateWordOf(const DateTime& moment) {
+    return static_cast<uint32_t>(moment.getYear()) << 16 | static_cast<uint32_t>(moment.getMonth()) << 8 |
+           static_cast<uint32_t>(moment.getDay());
+}
+
 // A moment as one ordered number: the date's word above the second of the day, so that within a day one
 // second is one step.
-int64_t keyOf(const DateTime& moment) {
-    return static_cast<int64_t>(moment.getDate().getWord()) << 17 | moment.getTime().secondsOfDay();
+int64_t keyOf(uint32_t dateWord, const Time& time) {
+    return static_cast<int64_t>(dateWord) << 17 | time.secondsOfDay();
 }
 
 DateTime momentOf(int64_t key) {
@@ -86,30 +92,40 @@ struct Span {
 std::optional<Span> daySpan(const Interval& interval, uint32_t& validDate) {
     const DateTime& begin = interval.getBegin();
     const DateTime& end = interval.getEnd();
-    for (const Date& date : {begin.getDate(), end.getDate()}) {
-        if (date.getWord() != validDate) {
-            if (!isValidDate(date)) {
-                return std::nullopt;
+    const uint32_t beginDate = dateWordOf(begin);
+    const uint32_t endDate = dateWordOf(end);
+    // The invalid word is never taken for the kept date.
+    const auto isValid = [&validDate](uint32_t word, const DateTime& moment) {
+        if (word != validDate || word == Date::kInvalidWord) {
+            if (!isValidDate(moment.getDate())) {
+                return false;
             }
-            validDate = date.getWord();
+            validDate = word;
         }
-    }
-    if (!isValidTime(begin.getTime()) || !isValidTime(end.getTime())) {
+        return true;
+    };
+    if (!isValid(beginDate, begin) || !isValid(endDate, end)) {
         return std::nullopt;
     }
-    const int64_t from = keyOf(begin);
-    const int64_t to = keyOf(end);
+    const Time beginTime = begin.getTime();
+    const Time endTime = end.getTime();
+    if (!isValidTime(beginTime) || !isValidTime(endTime)) {
+        return std::nullopt;
+    }
+    const int64_t from = keyOf(beginDate, beginTime);
+    const int64_t to = keyOf(endDate, endTime);
     if (to < from) {
         return std::nullopt;
     }
-    if (begin.getDate().getWord() != end.getDate().getWord()) {
-        return Span{from, from - begin.getTime().secondsOfDay() + kLastSecond};
+    if (beginDate != endDate) {
+        return Span{from, from - beginTime.secondsOfDay() + kLastSecond};
     }
     return Span{from, to};
 }
 
-// A slice that begins 0 or 1 second after the list's last span extends it; any other is appended.
-void joinOrAppend(std::vector<Span>& list, const Span& slice) {
+// A slice that begins 0 or 1 second after the list's last span extends it; any other is appended. Inlined:
+// a call for each slice and row cost more than the join.
+[[gnu::always_inline]] inline void joinOrAppend(std::vector<Span>& list, const Span& slice) {
     if (!list.empty()) {
         const int64_t gap = slice.begin - list.back().end;
         if (gap == 0 || gap == 1) {

@@ -78,6 +78,7 @@ TEST_F(TimeTableTest, SlicesJoinAcrossGapsOfUpToOneSecondAndTheBandIsTheirUnion)
 TEST_F(TimeTableTest, CraftedSlicesAreDroppedOrHeldToTheDay) {
     TimeTable& table = make();
     table.setTimeSlices({
+        slice(1, DateTime(Date(), Time(2, 0, 0, 0)), DateTime(Date(), Time(3, 0, 0, 0)), 0x1), // no date
         slice(1, at(5, 0, 0), at(4, 0, 0), 0x1),                          // inverted
         slice(1, DateTime(kDay, Time()), at(4, 0, 0), 0x1),               // invalid time
         slice(1, DateTime(Date(2024, 2, 30), Time(1, 0, 0, 0)), at(2, 0, 0), 0x1), // no such day
