@@ -9,6 +9,8 @@ extern "C" {
 namespace platform::gfx {
 namespace {
 constexpr size_t kMaxContexts = 8;
+// The scaler writes its 32-bit rows in groups of this many pixels: past the end of a row of another width.
+constexpr int32_t kWrittenPixels = 8;
 } // namespace
 
 PictureScaler::~PictureScaler() {
@@ -32,15 +34,17 @@ bool PictureScaler::scale(uint8_t* bits, size_t stride, const CRect& dest, const
                                             planes[2] + chromaRow * strides[2] + source.left / 2};
     const int sourceStrides[3] = {strides[0], strides[1], strides[2]};
     uint8_t* const first = bits + static_cast<size_t>(dest.top) * stride + static_cast<size_t>(dest.left) * 4;
-    if (dest.width() == scaledWidth) {
+    if (dest.width() % kWrittenPixels == 0) {
         uint8_t* const destPlanes[1] = {first};
         const int destStrides[1] = {static_cast<int>(stride)};
         sws_scale(scaler, sourcePlanes, sourceStrides, 0, source.height(), destPlanes, destStrides);
         return true;
     }
-    // One column wider into the scratch picture, then copied without that column.
-    if (_scratch.width() != scaledWidth || _scratch.height() < dest.height()) {
-        _scratch = QImage(scaledWidth, dest.height(), QImage::Format_RGB32);
+    // Into the scratch picture, with room for the whole groups, then copied at the rect's width: straight
+    // into place, the pixels past it would land on the neighbour's.
+    const int32_t scratchWidth = (scaledWidth + kWrittenPixels - 1) / kWrittenPixels * kWrittenPixels;
+    if (_scratch.width() != scratchWidth || _scratch.height() < dest.height()) {
+        _scratch = QImage(scratchWidth, dest.height(), QImage::Format_RGB32);
     }
     uint8_t* const scratchPlanes[1] = {_scratch.bits()};
     const int scratchStrides[1] = {static_cast<int>(_scratch.bytesPerLine())};

@@ -21,8 +21,8 @@ public:
     ~PictureScaler();
 
     // Scales the source rect of the planes (Y, U, V with their strides) onto the dest rect of the pixels at
-    // bits, rows stride bytes apart. The rects are clipped already. An odd width is scaled one column wider
-    // and shown without that column. False when no context can be had.
+    // bits, rows stride bytes apart, and nowhere else. The rects are clipped already. An odd width is
+    // scaled one column wider and shown without that column. False when no context can be had.
     bool scale(uint8_t* bits, size_t stride, const CRect& dest, const uint8_t* const planes[3],
                const int32_t strides[3], const CRect& source);
     // The width a picture of the given width is scaled to: the next even one.

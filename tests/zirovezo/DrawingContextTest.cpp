@@ -191,6 +191,26 @@ TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnOnlyForItsOwnPlanesAndTile
     EXPECT_TRUE(near(shown.pixel(whole.right() - 8, whole.bottom() - 8), rgbOf(82, 90, 240)));
 }
 
+// A picture scaled onto a rect of the back surface writes that rect only, whatever its width: the pixels
+// just past it are its neighbour's.
+TEST(SurfaceTest, APictureScaledOntoARectLeavesThePixelsPastItsRightEdge) {
+    const Picture red(64, 48, 82, 90, 240);
+    const uint8_t* const planes[3] = {red.y.data(), red.u.data(), red.v.data()};
+    const int32_t strides[3] = {red.width, red.width / 2, red.width / 2};
+    for (const int32_t width : {240, 214, 213, 98}) {
+        Surface surface(Surface::Format::Rgb32, 270, 20);
+        surface.colorFill(surface.bounds(), 0x00FF00);
+        ASSERT_EQ(surface.scalePlanes(platform::gfx::CRect(10, 5, 10 + width, 15), planes, strides, {64, 48},
+                                      platform::gfx::CRect(0, 0, 64, 48)),
+                  platform::gfx::DD_OK);
+        const QImage& image = surface.image();
+        EXPECT_TRUE(near(image.pixel(9 + width, 10), rgbOf(82, 90, 240))) << width;
+        for (int32_t x = 10 + width; x < std::min(18 + width, 270); ++x) {
+            EXPECT_EQ(image.pixel(x, 10), qRgb(0, 255, 0)) << width << " at " << x;
+        }
+    }
+}
+
 // A picture is scaled ahead straight into its tile: what clears the tile or loses the back surface before
 // the picture is drawn makes the draw scale it again.
 TEST(DirectDrawContextTest, APictureScaledAheadIsDrawnAfterItsTileIsClearedOrItsSurfaceLost) {
