@@ -101,6 +101,51 @@ gfx::CSize WindowPicture::size() const {
     return {_image.width(), _image.height()};
 }
 
+void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx::CRect& rect, const QImage* overlay,
+                                uint32_t overlayKey, const QRegion* overlayParts) {
+    const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(picture.width(), source.width()),
+                                                    std::min(picture.height(), source.height())));
+    if (r.isEmpty()) {
+        return;
+    }
+    const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
+    const bool overlaid = overlay && rgb32 && overlay->width() >= r.right && overlay->height() >= r.bottom;
+    const uint32_t key = overlayKey & 0x00FFFFFFu;
+    uint8_t* bits = picture.bits();
+    const size_t stride = static_cast<size_t>(picture.bytesPerLine());
+    const QRect area(r.left, r.top, r.width(), r.height());
+    // Where the overlay holds nothing but its key, the source is copied as it is.
+    const QRegion composed = overlaid ? (overlayParts ? overlayParts->intersected(area) : QRegion(area)) : QRegion();
+    const QRegion copied = QRegion(area).subtracted(composed);
+    for (const QRect& part : copied) {
+        for (int32_t y = part.top(); y <= part.bottom(); ++y) {
+            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
+            if (rgb32) {
+                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left(),
+                            static_cast<size_t>(part.width()) * 4);
+            } else if (source.format() == QImage::Format_BGR888) {
+                const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(part.left()) * 3;
+                for (int32_t x = 0; x < part.width(); ++x, from += 3) {
+                    to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+                }
+            } else {
+                for (int32_t x = 0; x < part.width(); ++x) {
+                    to[x] = source.pixel(part.left() + x, y) | 0xFF000000u;
+                }
+            }
+        }
+    }
+    for (const QRect& part : composed) {
+        for (int32_t y = part.top(); y <= part.bottom(); ++y) {
+            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
+            const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + part.left();
+            const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left();
+            compose(to, base, over, part.width(), key);
+        }
+    }
+    finishComposing();
+}
+
 void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay, uint32_t overlayKey,
                             const QRegion* overlayParts) {
     {
@@ -110,43 +155,44 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
         if (r.isEmpty()) {
             return;
         }
-        const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
-        const bool overlaid = overlay && rgb32 && overlay->width() >= r.right && overlay->height() >= r.bottom;
-        const uint32_t key = overlayKey & 0x00FFFFFFu;
-        uint8_t* bits = _image.bits();
-        const size_t stride = static_cast<size_t>(_image.bytesPerLine());
-        const QRect area(r.left, r.top, r.width(), r.height());
-        // Where the overlay holds nothing but its key, the source is copied as it is.
-        const QRegion composed = overlaid ? (overlayParts ? overlayParts->intersected(area) : QRegion(area)) : QRegion();
-        const QRegion copied = QRegion(area).subtracted(composed);
-        for (const QRect& part : copied) {
-            for (int32_t y = part.top(); y <= part.bottom(); ++y) {
-                auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
-                if (rgb32) {
-                    std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left(),
-                                static_cast<size_t>(part.width()) * 4);
-                } else if (source.format() == QImage::Format_BGR888) {
-                    const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(part.left()) * 3;
-                    for (int32_t x = 0; x < part.width(); ++x, from += 3) {
-                        to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
-                    }
-                } else {
-                    for (int32_t x = 0; x < part.width(); ++x) {
-                        to[x] = source.pixel(part.left() + x, y) | 0xFF000000u;
-                    }
-                }
-            }
-        }
-        for (const QRect& part : composed) {
-            for (int32_t y = part.top(); y <= part.bottom(); ++y) {
-                auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
-                const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + part.left();
-                const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left();
-                compose(to, base, over, part.width(), key);
-            }
-        }
-        finishComposing();
+        composeInto(_image, source, r, overlay, overlayKey, overlayParts);
     }
+    shown(rect);
+}
+
+void WindowPicture::setComposer(Composer composer) {
+    std::lock_guard<std::mutex> composing(_composeMutex);
+    std::lock_guard<std::mutex> guard(_mutex);
+    _composer = std::move(composer);
+    _pending = QRegion();
+}
+
+void WindowPicture::invalidate(const gfx::CRect& rect) {
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, _image.width(), _image.height()));
+        if (r.isEmpty() || !_composer) {
+            return;
+        }
+        _pending += QRect(r.left, r.top, r.width(), r.height());
+    }
+    shown(rect);
+}
+
+void WindowPicture::composePending() {
+    std::lock_guard<std::mutex> composing(_composeMutex);
+    QRegion pending;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        pending.swap(_pending);
+    }
+    // Without the picture's lock: the composer takes its owner's locks, under which others invalidate.
+    if (_composer && !pending.isEmpty()) {
+        _composer(_image, pending);
+    }
+}
+
+void WindowPicture::shown(const gfx::CRect& rect) {
     if (const PresentObserver observer = presentObserver.load(std::memory_order_relaxed)) {
         observer(_window.load(), rect);
     }
@@ -162,8 +208,18 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
 void WindowPicture::setPresentObserver(PresentObserver observer) { presentObserver = observer; }
 
 QImage WindowPicture::snapshot() const {
-    std::lock_guard<std::mutex> guard(_mutex);
-    return _image.copy();
+    std::lock_guard<std::mutex> composing(_composeMutex);
+    QImage copy;
+    QRegion pending;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        copy = _image.copy();
+        pending = _pending;
+    }
+    if (_composer && !pending.isEmpty()) {
+        _composer(copy, pending);
+    }
+    return copy;
 }
 
 void WindowPicture::paint(QWidget& widget, const QRegion& area) {
@@ -172,6 +228,7 @@ void WindowPicture::paint(QWidget& widget, const QRegion& area) {
         wnd->windowProc(WM_PAINT, 0, 0);
     }
     _painting = false;
+    composePending();
     QPainter painter(&widget);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     std::lock_guard<std::mutex> guard(_mutex);

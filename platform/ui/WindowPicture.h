@@ -2,14 +2,15 @@
 
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Messages.h"
 
-class QRegion;
 class QThread;
 class QWidget;
 
@@ -40,7 +41,21 @@ public:
     // holds the key everywhere else), else anywhere. Any thread.
     void present(const QImage& source, const gfx::CRect& rect, const QImage* overlay = nullptr,
                  uint32_t overlayKey = 0, const QRegion* overlayParts = nullptr);
-    // A copy of the picture.
+    // What present writes, into a picture of the caller's.
+    static void composeInto(QImage& picture, const QImage& source, const gfx::CRect& rect, const QImage* overlay,
+                            uint32_t overlayKey, const QRegion* overlayParts);
+
+    // Writes the parts of a picture: with composeInto, from its owner's pictures as they are then.
+    using Composer = std::function<void(QImage& picture, const QRegion& parts)>;
+    // From now on (null: no longer) the rects invalidated are written by the composer as the window paints
+    // them (or a snapshot is taken), on that thread, not when they change: what changes many times between
+    // two paints is written once. The composer's owner keeps resize from running while it composes. Waits
+    // for a compose under way. Any thread.
+    void setComposer(Composer composer);
+    // Marks a rect to be composed, tells the present observer and asks the window to repaint it. Any thread.
+    void invalidate(const gfx::CRect& rect);
+
+    // A copy of the picture, with what is to be composed.
     QImage snapshot() const;
 
     // Told of every present of every picture after its pixels are in (the window and the rect), on the
@@ -52,9 +67,17 @@ private:
     class PaintFilter;
     friend class PaintFilter;
     void paint(QWidget& widget, const QRegion& area);
+    // Composes the rects invalidated since the last time.
+    void composePending();
+    // Tells the observer of a rect shown and asks the window to repaint it.
+    void shown(const gfx::CRect& rect);
 
     mutable std::mutex _mutex;
     QImage _image;
+    // One compose at a time; taken before the picture's lock.
+    mutable std::mutex _composeMutex;
+    Composer _composer;
+    QRegion _pending;
     std::atomic<HWND> _window{0};
     QPointer<QWidget> _widget;
     bool _widgetWasOpaque = false;

@@ -25,9 +25,12 @@ CRect clipped(const DrawingContext::Rect& rect, CSize size) {
 } // namespace
 
 DirectDrawDrawingContext::DirectDrawDrawingContext(HWND window, CSize size)
-    : DrawingContext(window, size, ImagePixelFormatYV12, 1) {}
+    : DrawingContext(window, size, ImagePixelFormatYV12, 1) {
+    _picture.setComposer([this](QImage& picture, const QRegion& parts) { compose(picture, parts); });
+}
 
 DirectDrawDrawingContext::~DirectDrawDrawingContext() {
+    _picture.setComposer(nullptr);
     releaseSurfaces();
     try {
         cleanupDirectDraw();
@@ -273,19 +276,44 @@ void DirectDrawDrawingContext::update(const Rect& rect) {
     if (r.isEmpty()) {
         return;
     }
-    // The on-screen display is composed over the pictures on their way to the window, so that the back
-    // surface keeps pictures and backgrounds only (a screenshot shows no on-screen display). The
-    // display's own colour key serves when it honours one; else the key is given with the compose.
     Surface* back = getSurface(BackSurface);
     Surface* osd = getSurface(OSDSurface);
     withRestore(back, osd, [&] {
         if (back->isLost() || !osd || osd->isLost()) {
             return DDERR_SURFACELOST;
         }
-        _picture.present(back->image(), r, &osd->image(), _colorKeyBlt ? osd->colorKey() : kTransparentKey,
-                         &_osdInk);
+        _picture.invalidate(r);
         return DD_OK;
     });
+}
+
+void DirectDrawDrawingContext::compose(QImage& picture, const QRegion& parts) {
+    // The on-screen display is composed over the pictures on their way to the window, so that the back
+    // surface keeps pictures and backgrounds only (a screenshot shows no on-screen display). The
+    // display's own colour key serves when it honours one; else the key is given with the compose. The
+    // pixels are read under the shared lock of the surfaces' memory only: what is drawn meanwhile asks
+    // for its own compose.
+    std::shared_lock<std::shared_mutex> pixels(_pixelsMutex, std::defer_lock);
+    Surface* back = nullptr;
+    Surface* osd = nullptr;
+    QRegion ink;
+    uint32_t key = kTransparentKey;
+    {
+        MutexLock guard(_surfaceMutex);
+        back = getSurface(BackSurface);
+        osd = getSurface(OSDSurface);
+        // A lost surface is restored by the update that finds it, which asks again.
+        if (!back || back->isLost() || !osd || osd->isLost()) {
+            return;
+        }
+        ink = _osdInk.intersected(parts);
+        key = _colorKeyBlt ? osd->colorKey() : kTransparentKey;
+        pixels.lock();
+    }
+    for (const QRect& part : parts) {
+        platform::ui::WindowPicture::composeInto(picture, back->image(), CRect(part.left(), part.top(),
+                                                 part.right() + 1, part.bottom() + 1), &osd->image(), key, &ink);
+    }
 }
 
 CRect DirectDrawDrawingContext::imageSourceRect(CSize size) const {

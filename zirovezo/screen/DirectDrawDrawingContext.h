@@ -9,10 +9,10 @@
 #include "zirovezo/screen/DrawingContext.h"
 
 // The back-end of separate surfaces: pictures on the back surface, the on-screen display on a surface of
-// its own keyed by magenta, composed over the pictures at each present. Decoded pictures are scaled and
-// converted straight from their planes onto the back surface in one step. The kept one is held by its owner
-// where it has one, else copied into a YV12 image surface of the largest picture size; redrawImage draws
-// it again from there.
+// its own keyed by magenta, composed over the pictures as the window paints what was updated. Decoded
+// pictures are scaled and converted straight from their planes onto the back surface in one step. The kept
+// one is held by its owner where it has one, else copied into a YV12 image surface of the largest picture
+// size; redrawImage draws it again from there.
 class DirectDrawDrawingContext : public DrawingContext {
 public:
     using Surface = platform::gfx::Surface;
@@ -68,6 +68,8 @@ protected:
     virtual void createImageSurface(CSize size);
 
 private:
+    // Writes the parts of the window's picture from the back surface and the on-screen display.
+    void compose(QImage& picture, const QRegion& parts);
     void blt(Surface* dest, const CRect& destRect, Surface* source, const CRect& sourceRect);
     void colorFill(Surface* dest, const CRect& rect, uint32_t pixel);
     // Runs a blit; on a lost surface restores and retries once, and restores DirectDraw when that fails.

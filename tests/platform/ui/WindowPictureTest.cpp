@@ -168,3 +168,50 @@ TEST(WindowPictureTest, ThePresentObserverIsToldOfEveryPresentThatLandsAndOfNoOt
     EXPECT_EQ(observed[0].second, CRect(0, 0, 10, 10));
     EXPECT_EQ(observed[1].second, CRect(20, 10, 40, 30));
 }
+
+TEST(WindowPictureTest, RectsInvalidatedBetweenPaintsAreComposedOnceAtThePaintAndInASnapshot) {
+    PaintCounter window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr, 0));
+    WindowPicture picture;
+    picture.attach(window.handle());
+    picture.resize({80, 60});
+    ASSERT_TRUE(pumpUntil([&] { return window.paints > 0; }));
+    pumpMessages();
+    std::atomic<int> composes{0};
+    std::atomic<QRgb> colour{qRgb(0, 0, 255)};
+    QRegion composed;
+    picture.setComposer([&](QImage& target, const QRegion& parts) {
+        ++composes;
+        composed += parts;
+        for (const QRect& part : parts) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                for (int x = part.left(); x <= part.right(); ++x) target.setPixel(x, y, colour);
+            }
+        }
+    });
+    // Many changes of two tiles from another thread before the window's thread paints.
+    std::thread worker([&] {
+        for (int i = 0; i < 10; ++i) {
+            picture.invalidate(CRect(0, 0, 10, 10));
+            picture.invalidate(CRect(20, 20, 30, 30));
+        }
+    });
+    worker.join();
+    QImage shown;
+    ASSERT_TRUE(pumpUntil([&] {
+        shown = window.widget()->grab().toImage();
+        return shown.pixel(25, 25) == qRgb(0, 0, 255);
+    }));
+    EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(shown.pixel(15, 15), qRgb(0, 0, 0)) << "between the rects";
+    EXPECT_EQ(composes, 1);
+    EXPECT_EQ(composed, QRegion(0, 0, 10, 10) + QRegion(20, 20, 10, 10));
+
+    // A snapshot holds what is still to be composed; nothing is composed without a composer.
+    colour = qRgb(255, 0, 0);
+    picture.invalidate(CRect(50, 50, 60, 60));
+    EXPECT_EQ(picture.snapshot().pixel(55, 55), qRgb(255, 0, 0));
+    picture.setComposer(nullptr);
+    picture.invalidate(CRect(0, 0, 80, 60));
+    EXPECT_EQ(picture.snapshot().pixel(40, 40), qRgb(0, 0, 0));
+}
