@@ -72,15 +72,16 @@ void ViewScrollBars::placeView(CWnd& view, const CRect& rect, bool repaint) {
     _horizontalNeeded = overflows(view, SB_HORZ);
     applyVisibility();
     const CRect own = viewRect(rect);
-    _placing = true;
+    _placed = own;
     view.CWnd::moveWindow(own, repaint);
-    _placing = false;
     placeBeside(view, own.width(), own.height());
 }
 
 bool ViewScrollBars::follow(CWnd& view, uint32_t message, WPARAM wParam, LPARAM lParam) {
     // A view moved or sized by another road keeps that place: its bars go beside it from then on.
-    if ((message == WM_SIZE || message == WM_MOVE) && !_placing) {
+    // (The toolkit's late notices of the place given here, as when the view is first shown, change nothing.)
+    const CWnd* parent = view.getParent();
+    if ((message == WM_SIZE || message == WM_MOVE) && _area && parent && parent->childRect(view) != _placed) {
         _area.reset();
     }
     switch (message) {

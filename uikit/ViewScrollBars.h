@@ -61,9 +61,10 @@ private:
     std::unique_ptr<ImageBox> _corner;
     CSize _total;
     CWnd* _view = nullptr;
+    // The rectangle given to placeView, and the view's own part of it.
     std::optional<CRect> _area;
+    CRect _placed;
     bool _viewShown = false;
-    bool _placing = false;
     bool _verticalNeeded = false;
     bool _horizontalNeeded = false;
 };

@@ -173,6 +173,10 @@ TEST_F(MainWindowSearchResultsTest, EventsAndTextInAreSearchedPagedAndPlayedOnTh
         ASSERT_TRUE(enabled(events, EventSearchPanel::kSearchButton));
         click(events.button(EventSearchPanel::kSearchButton));
         ASSERT_TRUE(pumpUntil([&] { return events.results().getItemCount() == 100; }));
+        // More rows than the list holds: its bar shows, inside the panel.
+        const CWnd& bar = *events.results().getVerticalBar();
+        EXPECT_TRUE(pumpUntil([&] { return bar.isWindowVisible(); }));
+        EXPECT_LE(events.childRect(bar).right, events.getClientRect().right);
         EXPECT_EQ(events.results().getItemImage(0), 2);
         EXPECT_EQ(events.results().getItemText(0, 0).rfind(L"  ", 0), 0u);
         EXPECT_NE(events.results().getItemText(0, 0).find(L"2024-03-05"), std::wstring::npos);

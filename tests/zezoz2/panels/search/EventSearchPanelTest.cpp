@@ -212,6 +212,22 @@ TEST_F(EventSearchPanelTest, RowTextsFollowTheDisplayFormats) {
     EventSearchPanel::rowText(5, DateTime());
 }
 
+// The result list's bar shows only while its rows overflow it.
+TEST_F(EventSearchPanelTest, TheResultsBarShowsOnlyForMoreRowsThanTheListHolds) {
+    EventSearchPanel& panel = make();
+    panel.cameraCount = 8;
+    panel.setDates({kDay});
+    const CWnd& bar = *panel.results().getVerticalBar();
+    EXPECT_FALSE(bar.isWindowVisible()) << "empty";
+    panel.showResults(items(30), false, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isWindowVisible(); })) << "30 rows";
+    // The list gives the bar its room inside the panel.
+    EXPECT_EQ(panel.childRect(bar).right, panel.getClientRect().right);
+    png(panel, "event_search_overflow");
+    panel.showResults(items(2), false, false);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !bar.isWindowVisible(); })) << "2 rows";
+}
+
 TEST_F(EventSearchPanelTest, IconsByEventType) {
     const std::vector<std::pair<int32_t, uint8_t>> icons = {{0x02, 1}, {0x01, 2}, {0x04, 3}, {0x08, 4}, {0x20, 5},
                                                             {0x10, 6}, {0x40, 7}, {32, 5},   {99, 0},   {0, 0},
