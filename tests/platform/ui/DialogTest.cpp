@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <thread>
@@ -189,4 +191,25 @@ TEST_F(DialogTest, ModelessDialogsHideOnEndAndBindTheirControls) {
     child.endDialog(IDOK);
     EXPECT_FALSE(child.isWindowVisible());
     EXPECT_NE(child.getSafeHwnd(), 0u);
+}
+
+// A centred pop-up goes to the middle of its owner once the owner is shown, else to the middle of the screen:
+// an owner not yet shown has no place the user sees.
+TEST_F(DialogTest, ACentredDialogGoesToItsShownOwnerElseToTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    for (const bool ownerShown : {false, true}) {
+        CWnd owner;
+        ASSERT_TRUE(owner.create(L"", L"", WS_POPUP, CRect(CPoint(20, 30), CSize(400, 300)), nullptr, 0));
+        if (ownerShown) {
+            owner.showWindow(SW_SHOW);
+        }
+        RecordingDialog dialog(kLoginDialog);
+        ASSERT_TRUE(dialog.create(kLoginDialog, &owner));
+        const QPoint expected = ownerShown ? owner.widget()->geometry().center() : screen.center();
+        EXPECT_LE((dialog.widget()->geometry().center() - expected).manhattanLength(), 2)
+            << "owner shown: " << ownerShown << "; the dialog's centre is at " << dialog.widget()->geometry().center().x()
+            << "," << dialog.widget()->geometry().center().y();
+        dialog.destroyWindow();
+        owner.destroyWindow();
+    }
 }
