@@ -25,38 +25,6 @@ constexpr int kMaxShift = 30;
 // Serialises every codec open and close (and the hardware set-up inside them) in the process.
 CMonitor decoderLock;
 
-// Luma pixels a band of the plane copy takes at least: a smaller band costs more to hand out than to copy.
-constexpr int kBandPixels = 256 * 1024;
-
-// A planar 4:2:0 picture copied into tightly packed planes, one band of rows of each plane a job.
-struct PlaneCopy {
-    const AVFrame* source;
-    uint8_t* output;
-    int width, height, bands;
-};
-
-int copyBand(AVCodecContext*, void* argument, int band, int) {
-    const PlaneCopy& copy = *static_cast<const PlaneCopy*>(argument);
-    uint8_t* output = copy.output;
-    for (int plane = 0; plane < 3; ++plane) {
-        const int w = plane == 0 ? copy.width : (copy.width + 1) / 2;
-        const int h = plane == 0 ? copy.height : (copy.height + 1) / 2;
-        const int first = int(int64_t(h) * band / copy.bands),
-                  last = int(int64_t(h) * (band + 1) / copy.bands);
-        const int stride = copy.source->linesize[plane];
-        const uint8_t* from = copy.source->data[plane] + std::ptrdiff_t(first) * stride;
-        uint8_t* to = output + std::ptrdiff_t(first) * w;
-        if (stride == w) {
-            std::memcpy(to, from, std::size_t(last - first) * std::size_t(w));
-        } else {
-            for (int row = first; row < last; ++row, from += stride, to += w)
-                std::memcpy(to, from, std::size_t(w));
-        }
-        output += std::ptrdiff_t(w) * h;
-    }
-    return 0;
-}
-
 } // namespace
 
 CDecoder::CDecoder(const FfmpegApi& api, const PlugSettings& settings, int codecType)
@@ -323,14 +291,12 @@ void CDecoder::releaseScaler() {
 }
 
 void CDecoder::copyPlanes(const AVFrame* source, uint8_t* output, int width, int height) {
-    // The bands go to the codec's slice threads, idle between two decodes; without them they run here.
-    const int threads = (_context->active_thread_type & FF_THREAD_SLICE) ? _context->thread_count : 1;
-    PlaneCopy copy{source, output, width, height,
-                   std::clamp(int(int64_t(width) * height / kBandPixels), 1, std::max(1, threads))};
-    if (copy.bands == 1)
-        copyBand(_context, &copy, 0, 0);
-    else
-        _context->execute2(_context, copyBand, &copy, nullptr, copy.bands);
+    for (int plane = 0; plane < 3; ++plane) {
+        int w = plane == 0 ? width : (width + 1) / 2, h = plane == 0 ? height : (height + 1) / 2;
+        for (int row = 0; row < h; ++row, output += w)
+            std::memcpy(output, source->data[plane] + std::ptrdiff_t(row) * source->linesize[plane],
+                        std::size_t(w));
+    }
 }
 
 int CDecoder::decodeHw(void** surface, const uint8_t* input, int inputSize, int* width, int* height) {

@@ -59,9 +59,8 @@ private:
     SwsContext* scalerFor(int sourceWidth, int sourceHeight, AVPixelFormat sourceFormat, int width, int height,
                           AVPixelFormat format, int flags);
     void releaseScaler();
-    // Copies a planar 4:2:0 picture of the output size into tightly packed planes, in bands of rows on
-    // the codec's slice threads when the picture is large enough.
-    void copyPlanes(const AVFrame* source, uint8_t* output, int width, int height);
+    // Copies a planar 4:2:0 picture of the output size into tightly packed planes.
+    static void copyPlanes(const AVFrame* source, uint8_t* output, int width, int height);
 
     const FfmpegApi& _api;
     const PlugSettings& _settings;

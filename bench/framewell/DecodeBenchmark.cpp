@@ -9,8 +9,10 @@
 // threads have work. The thread counts are 1 and --threads
 // (default: half the processors, 1 to 16, as the plug-in's callers set it). With more than one
 // thread the plug-in decodes with slice threads, so the reference does too.
-// Each side runs five times, interleaved; the ratios compare the medians, and the program fails when one
-// misses its goal (0.97 for planar 4:2:0, 0.9 for BGR24).
+// The two sides decode in lockstep, a picture each in turn (the one going first changing every picture),
+// so that a change of the machine's load meets both alike. Each pass over the clip is repeated five times;
+// the ratios compare the medians, and the program fails when one misses its goal (0.97 for planar 4:2:0,
+// 0.9 for BGR24).
 #include "BenchSupport.h"
 #include "bench/support/LoadAverage.h"
 
@@ -27,6 +29,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <thread>
@@ -69,108 +72,157 @@ std::string key(const char* what, int threads) {
     return std::string(what) + "/" + std::to_string(threads);
 }
 
-void pluginDecode(benchmark::State& state, int layout, std::size_t bytesPerFrame, const char* name) {
-    int threads = int(state.range(0));
-    plugin.threadCount(threads);
-    CDecoder* decoder = plugin.open("", 'Y', kWidth, kHeight, 0);
-    std::vector<uint8_t> picture(bytesPerFrame);
-    double seconds = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (const auto& packet : packets) {
-            int width = kWidth, height = kHeight;
-            int answer = plugin.decode(decoder, picture.data(), int(picture.size()), packet.data(),
-                                       int(packet.size()), &width, &height, layout, 0, nullptr, nullptr);
-            if (answer != 0) {
-                state.SkipWithError(("decode answered " + std::to_string(answer)).c_str());
-                break;
-            }
-            benchmark::DoNotOptimize(picture.data());
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        frames += int64_t(packets.size());
+// The plug-in's side: one decoder handle, each picture into the caller's buffer.
+class PluginSide {
+public:
+    PluginSide(int threads, int layout, std::size_t bytesPerPicture)
+        : _layout(layout), _picture(bytesPerPicture) {
+        plugin.threadCount(threads);
+        _decoder = plugin.open("", 'Y', kWidth, kHeight, 0);
     }
-    plugin.close(decoder);
-    state.SetItemsProcessed(frames);
-    double fps = seconds > 0 ? double(frames) / seconds : 0;
-    state.counters["fps"] = fps;
-    framesPerSecond[key(name, threads)].push_back(fps);
-}
+    ~PluginSide() { plugin.close(_decoder); }
+    // The decode's answer.
+    int decode(const std::vector<uint8_t>& packet) {
+        int width = kWidth, height = kHeight;
+        const int answer = plugin.decode(_decoder, _picture.data(), int(_picture.size()), packet.data(),
+                                         int(packet.size()), &width, &height, _layout, 0, nullptr, nullptr);
+        benchmark::DoNotOptimize(_picture.data());
+        return answer;
+    }
 
-void BM_FramewellYuv420(benchmark::State& state) {
-    pluginDecode(state, 5, std::size_t(kWidth) * kHeight * 3 / 2, "yuv420p");
-}
-
-void BM_FramewellBgr24(benchmark::State& state) {
-    pluginDecode(state, 12, std::size_t(kWidth) * kHeight * 3, "bgr24");
-}
+private:
+    CDecoder* _decoder = nullptr;
+    const int _layout;
+    std::vector<uint8_t> _picture;
+};
 
 // The reference: libavcodec on the same packets in memory, each picture copied into one tightly packed
-// planar buffer, or with bgr24 converted into one BGR24 buffer by libswscale.
-void libavcodecDecode(benchmark::State& state, bool bgr24, const char* name) {
+// planar buffer, or with bgr24 converted into one BGR24 buffer by libswscale. It opens after the plug-in
+// has decoded, whose codec forced the CPU flags for the whole process: both sides take the same SIMD paths.
+class ReferenceSide {
+public:
+    ReferenceSide(int threads, bool bgr24) {
+        const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+        _context = avcodec_alloc_context3(codec);
+        _context->thread_count = threads;
+        if (threads > 1)
+            _context->thread_type = FF_THREAD_SLICE;
+        // The decoder's work as the plug-in sets it: the fast flag, no loop filter on pictures never referred
+        // to.
+        _context->flags2 |= AV_CODEC_FLAG2_FAST;
+        _context->skip_loop_filter = AVDISCARD_NONREF;
+        _opened = avcodec_open2(_context, codec, nullptr) >= 0;
+        _packet = av_packet_alloc();
+        _frame = av_frame_alloc();
+        const std::size_t pixels = std::size_t(kWidth) * kHeight;
+        _picture.resize(bgr24 ? pixels * 3 : pixels * 3 / 2);
+        if (bgr24)
+            _converter = sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
+                                        AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr);
+    }
+    ~ReferenceSide() {
+        sws_freeContext(_converter);
+        av_frame_free(&_frame);
+        av_packet_free(&_packet);
+        avcodec_free_context(&_context);
+    }
+    bool opened() const { return _opened; }
+    // The pictures it gave.
+    int decode(const std::vector<uint8_t>& unit) {
+        _packet->data = const_cast<uint8_t*>(unit.data());
+        _packet->size = int(unit.size());
+        if (avcodec_send_packet(_context, _packet) < 0)
+            return 0;
+        int pictures = 0;
+        while (avcodec_receive_frame(_context, _frame) == 0) {
+            if (_converter) {
+                uint8_t* const out[1] = {_picture.data()};
+                const int outStrides[1] = {kWidth * 3};
+                sws_scale(_converter, _frame->data, _frame->linesize, 0, kHeight, out, outStrides);
+            } else {
+                av_image_copy_to_buffer(_picture.data(), int(_picture.size()), _frame->data, _frame->linesize,
+                                        AV_PIX_FMT_YUV420P, kWidth, kHeight, 1);
+            }
+            benchmark::DoNotOptimize(_picture.data());
+            ++pictures;
+        }
+        return pictures;
+    }
+    void restart() { avcodec_flush_buffers(_context); }
+
+private:
+    AVCodecContext* _context = nullptr;
+    AVPacket* _packet = nullptr;
+    AVFrame* _frame = nullptr;
+    SwsContext* _converter = nullptr;
+    std::vector<uint8_t> _picture;
+    bool _opened = false;
+};
+
+double secondsOf(const std::function<void()>& work) {
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// Both sides over the clip in lockstep; the iteration's time is the plug-in's.
+void lockstep(benchmark::State& state, int layout, std::size_t bytesPerPicture, bool bgr24,
+              const char* name) {
     const int threads = int(state.range(0));
-    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-    AVCodecContext* context = avcodec_alloc_context3(codec);
-    context->thread_count = threads;
-    if (threads > 1)
-        context->thread_type = FF_THREAD_SLICE;
-    // The decoder's work as the plug-in sets it: the fast flag, no loop filter on pictures never referred to.
-    context->flags2 |= AV_CODEC_FLAG2_FAST;
-    context->skip_loop_filter = AVDISCARD_NONREF;
-    if (avcodec_open2(context, codec, nullptr) < 0) {
-        state.SkipWithError("no H.264 decoder");
-        avcodec_free_context(&context);
+    PluginSide ours(threads, layout, bytesPerPicture);
+    if (ours.decode(packets.front()) != 0) {
+        state.SkipWithError("the plug-in gave no first picture");
         return;
     }
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    const std::size_t pixels = std::size_t(kWidth) * kHeight;
-    std::vector<uint8_t> picture(bgr24 ? pixels * 3 : pixels * 3 / 2);
-    SwsContext* converter = bgr24 ? sws_getContext(kWidth, kHeight, AV_PIX_FMT_YUV420P, kWidth, kHeight,
-                                                   AV_PIX_FMT_BGR24, SWS_FAST_BILINEAR, nullptr, nullptr, nullptr)
-                                  : nullptr;
-    double seconds = 0;
-    int64_t frames = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        for (const auto& unit : packets) {
-            packet->data = const_cast<uint8_t*>(unit.data());
-            packet->size = int(unit.size());
-            if (avcodec_send_packet(context, packet) < 0)
-                continue;
-            while (avcodec_receive_frame(context, frame) == 0) {
-                if (converter) {
-                    uint8_t* const out[1] = {picture.data()};
-                    const int outStrides[1] = {kWidth * 3};
-                    sws_scale(converter, frame->data, frame->linesize, 0, kHeight, out, outStrides);
-                } else {
-                    av_image_copy_to_buffer(picture.data(), int(picture.size()), frame->data, frame->linesize,
-                                            AV_PIX_FMT_YUV420P, kWidth, kHeight, 1);
-                }
-                benchmark::DoNotOptimize(picture.data());
-                ++frames;
-            }
-        }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        avcodec_flush_buffers(context);
+    ReferenceSide reference(threads, bgr24);
+    if (!reference.opened()) {
+        state.SkipWithError("no H.264 decoder");
+        return;
     }
-    sws_freeContext(converter);
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&context);
-    state.SetItemsProcessed(frames);
-    const double fps = seconds > 0 ? double(frames) / seconds : 0;
+    double ourSeconds = 0, referenceSeconds = 0;
+    int64_t ourPictures = 0, referencePictures = 0;
+    bool oursFirst = true;
+    for (auto _ : state) {
+        double seconds = 0;
+        for (const auto& packet : packets) {
+            int answer = 0;
+            const auto ourTurn = [&] { seconds += secondsOf([&] { answer = ours.decode(packet); }); };
+            const auto referenceTurn = [&] {
+                referenceSeconds += secondsOf([&] { referencePictures += reference.decode(packet); });
+            };
+            if (oursFirst) {
+                ourTurn();
+                referenceTurn();
+            } else {
+                referenceTurn();
+                ourTurn();
+            }
+            oursFirst = !oursFirst;
+            if (answer != 0) {
+                state.SkipWithError(("decode answered " + std::to_string(answer)).c_str());
+                return;
+            }
+            ++ourPictures;
+        }
+        reference.restart();
+        ourSeconds += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(ourPictures);
+    const double fps = ourSeconds > 0 ? double(ourPictures) / ourSeconds : 0;
+    const double referenceFps = referenceSeconds > 0 ? double(referencePictures) / referenceSeconds : 0;
     state.counters["fps"] = fps;
+    state.counters["libavcodec_fps"] = referenceFps;
     framesPerSecond[key(name, threads)].push_back(fps);
+    framesPerSecond[key((std::string("libavcodec/") + name).c_str(), threads)].push_back(referenceFps);
 }
 
-void BM_LibavcodecYuv420(benchmark::State& state) {
-    libavcodecDecode(state, false, "libavcodec/yuv420p");
+void BM_Yuv420(benchmark::State& state) {
+    lockstep(state, 5, std::size_t(kWidth) * kHeight * 3 / 2, false, "yuv420p");
 }
 
-void BM_LibavcodecBgr24(benchmark::State& state) {
-    libavcodecDecode(state, true, "libavcodec/bgr24");
+void BM_Bgr24(benchmark::State& state) {
+    lockstep(state, 12, std::size_t(kWidth) * kHeight * 3, true, "bgr24");
 }
 
 } // namespace
@@ -207,26 +259,16 @@ int main(int argc, char** argv) {
     if (threads != 1)
         threadCounts.push_back(threads);
     for (int count : threadCounts) {
-        benchmark::RegisterBenchmark("Framewell/decode/yuv420p", BM_FramewellYuv420)
+        benchmark::RegisterBenchmark("Framewell_beside_libavcodec/decode/yuv420p", BM_Yuv420)
             ->Arg(count)
             ->ArgName("threads")
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("Framewell/decode/bgr24", BM_FramewellBgr24)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("Framewell_beside_libavcodec/decode/bgr24", BM_Bgr24)
             ->Arg(count)
             ->ArgName("threads")
             ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("libavcodec/decode/yuv420p", BM_LibavcodecYuv420)
-            ->Arg(count)
-            ->ArgName("threads")
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
-        benchmark::RegisterBenchmark("libavcodec/decode/bgr24", BM_LibavcodecBgr24)
-            ->Arg(count)
-            ->ArgName("threads")
-            ->Unit(benchmark::kMillisecond)
-            ->UseRealTime();
+            ->UseManualTime();
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -237,9 +237,9 @@ TEST_F(DecodeTest, CodecsWithoutADecoderAnswerNine) {
     }
 }
 
-// A picture this large is copied out in bands of rows on the codec's threads: 712 rows in three bands
-// split the luma and chroma rows unevenly, and the buffer ends at a page that cannot be touched.
-TEST_F(DecodeTest, PlanarPicturesCopiedInBandsMatchOneThread) {
+// Slice threads give the pictures of one thread, and a large picture fills the caller's buffer exactly:
+// it ends at a page that cannot be touched.
+TEST_F(DecodeTest, PlanarPicturesOfSliceThreadsMatchOneThread) {
     const int w = 1280, h = 712;
     TestStream stream = makeStream(dir, Codec::H264, w, h, 3);
     const auto decodeWith = [&](int threads) {
@@ -258,10 +258,10 @@ TEST_F(DecodeTest, PlanarPicturesCopiedInBandsMatchOneThread) {
         return pictures;
     };
     const Bytes alone = decodeWith(1);
-    const Bytes banded = decodeWith(3);
+    const Bytes threaded = decodeWith(3);
     lib.decoder_thread_count(1);
-    ASSERT_EQ(banded.size(), alone.size());
-    EXPECT_TRUE(banded == alone);
+    ASSERT_EQ(threaded.size(), alone.size());
+    EXPECT_TRUE(threaded == alone);
 }
 
 TEST_F(DecodeTest, HandlesDecodeOnDifferentThreadsAtOnce) {
