@@ -126,8 +126,9 @@ protected:
         EXPECT_EQ(1u, bodies(journey.zonePacket).size()) << program->errors();
         // The layer shows over the screen once the zone information has come. The screen fills the window
         // below the tool bar until the first picture comes, and then takes the picture's size, centred in a
-        // window as wide as its tools at least (under a window manager, once the manager has resized the
-        // frame): a zone is drawn over the picture at that size.
+        // window as wide as its tools at least and as high as the picture: a zone is drawn over the picture
+        // at that size. The tool places its layer for the window's new size and place as it asks for them;
+        // a window manager resizes and moves the window itself later, so the window must show them too.
         const bool layered = display->waitFor([&] {
             const auto now = display->findWindow(journey.title);
             if (!now) {
@@ -136,10 +137,12 @@ protected:
             window = *now;
             const QRect below(window.topLeft() + QPoint(0, kToolBarHeight),
                               QSize(window.width(), window.height() - kToolBarHeight));
+            const int pictureWidth = std::min(shownPicture.width(), below.width());
+            const QRect overPicture(below.topLeft() + QPoint((below.width() - pictureWidth) / 2, 0),
+                                    QSize(pictureWidth, shownPicture.height()));
             for (const QRect& shown : display->windowRects()) {
                 if (frames == 0 ? shown == below
-                                : below.contains(shown) && shown.height() == shownPicture.height() &&
-                                      shown.width() == std::min(shownPicture.width(), below.width())) {
+                                : below.height() == shownPicture.height() && shown == overPicture) {
                     screen = shown;
                     return true;
                 }
