@@ -3,7 +3,7 @@
 #include <ctime>
 
 #include "basekit/Calendar.h"
-#include "basekit/HalfDayNames.h"
+#include "platform/sys/HalfDayNames.h"
 
 namespace {
 constexpr size_t kTextSize = 64;
@@ -28,7 +28,7 @@ std::string withHalfDayName(const char* format, const std::tm& record) {
     std::string result;
     for (const char* at = format; *at != '\0'; ++at) {
         if (at[0] == '%' && at[1] == 'p') {
-            for (const char c : halfDayName(record.tm_hour)) {
+            for (const char c : platform::sys::halfDayName(record.tm_hour)) {
                 result += c == '%' ? "%%" : std::string(1, c);
             }
             ++at;

@@ -8,7 +8,7 @@
 
 // strftime-style formatting of the value types. Each result holds at most 63 characters; a result that
 // does not fit is empty. Zone fields (%z, %Z) are not supported; "%p" takes the program's half-day names
-// (basekit/HalfDayNames.h).
+// (platform/sys/HalfDayNames.h).
 
 // The date at 00:00:00, with its weekday and day of the year.
 std::string formatDate(const char* format, const Date& date);

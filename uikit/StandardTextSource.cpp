@@ -1,6 +1,6 @@
 #include "uikit/StandardTextSource.h"
 
-#include "basekit/HalfDayNames.h"
+#include "platform/sys/HalfDayNames.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/ui/StandardTexts.h"
 
@@ -44,5 +44,5 @@ void useLanguageTablesInStandardControls() {
     language.text = [](StandardText text) { return tableText(keyOf(text)); };
     language.languageId = [] { return LanguageIdentifier::getInstance()->getCurrentLanguage(); };
     platform::ui::setControlLanguage(std::move(language));
-    setHalfDayNameSource([](bool afternoon) { return tableText(afternoon ? "IDS_PM" : "IDS_AM"); });
+    platform::sys::setHalfDayNameSource([](bool afternoon) { return tableText(afternoon ? "IDS_PM" : "IDS_AM"); });
 }

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+
+#include <memory>
 #include <string>
 
 #include "basekit/CalendarFormat.h"
-#include "basekit/HalfDayNames.h"
+#include "platform/sys/HalfDayNames.h"
 
 TEST(CalendarFormatTest, FormatsEachValueType) {
     struct Case {
@@ -37,11 +40,27 @@ TEST(CalendarFormatTest, ResultsLongerThan63CharactersAreEmpty) {
 }
 
 TEST(CalendarFormatTest, HalfDayFieldTakesTheProgramsNames) {
-    setHalfDayNameSource([](bool afternoon) { return std::wstring(afternoon ? L"p%m" : L""); });
+    platform::sys::setHalfDayNameSource([](bool afternoon) { return std::wstring(afternoon ? L"p%m" : L""); });
     // An empty name keeps "AM"; a "%" in a name is text, and "%%p" stays a literal "%p".
     EXPECT_EQ(formatTime("%I:%M %p", Time(9, 30, 0, 0)), "09:30 AM");
     EXPECT_EQ(formatTime("%p %I:%M", Time(12, 0, 0, 0)), "p%m 12:00");
     EXPECT_EQ(formatDateTime("%%p %p.", DateTime(2024, 1, 7, 23, 9, 10, 0)), "%p p%m.");
-    setHalfDayNameSource({});
+    platform::sys::setHalfDayNameSource({});
     EXPECT_EQ(formatTime("%p", Time(23, 0, 0, 0)), "PM");
+}
+
+// A control is a library with its own copy of the formatting: it takes the names the program set.
+TEST(CalendarFormatTest, ALoadedLibraryFormatsWithTheProgramsHalfDayNames) {
+    const std::unique_ptr<void, int (*)(void*)> library(dlopen(DVR_TEST_TIME_FORMAT_LIBRARY, RTLD_NOW | RTLD_LOCAL),
+                                                       dlclose);
+    ASSERT_NE(library, nullptr) << dlerror();
+    const auto format = reinterpret_cast<void (*)(char*, size_t)>(dlsym(library.get(), "formatOneInTheAfternoon"));
+    ASSERT_NE(format, nullptr);
+    char text[16];
+    platform::sys::setHalfDayNameSource([](bool afternoon) { return std::wstring(afternoon ? L"pm!" : L"am!"); });
+    format(text, sizeof text);
+    EXPECT_STREQ(text, "01 pm!");
+    platform::sys::setHalfDayNameSource({});
+    format(text, sizeof text);
+    EXPECT_STREQ(text, "01 PM");
 }

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "basekit/CalendarFormat.h"
-#include "basekit/HalfDayNames.h"
+#include "platform/sys/HalfDayNames.h"
 #include "lnf/LanguageIdentifier.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/DateTimeCtrl.h"
@@ -46,7 +46,7 @@ protected:
     }
     ~StandardTextSourceTest() override {
         setControlLanguage({});
-        setHalfDayNameSource({});
+        platform::sys::setHalfDayNameSource({});
         LanguageIdentifier::getInstance()->clear();
     }
     static void speak(int32_t language) { LanguageIdentifier::getInstance()->setLanguage(language); }

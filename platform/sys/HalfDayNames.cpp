@@ -1,8 +1,10 @@
-#include "basekit/HalfDayNames.h"
+#include "platform/sys/HalfDayNames.h"
 
 #include <mutex>
 
 #include "platform/sys/CodePage.h"
+
+namespace platform::sys {
 
 namespace {
 std::mutex lock;
@@ -23,5 +25,7 @@ std::string halfDayName(int hour) {
     const bool afternoon = hour >= 12;
     const HalfDayNameSource names = source();
     const std::wstring name = names ? names(afternoon) : std::wstring();
-    return name.empty() ? std::string(afternoon ? "PM" : "AM") : platform::sys::wideToAnsi(name);
+    return name.empty() ? std::string(afternoon ? "PM" : "AM") : wideToAnsi(name);
 }
+
+} // namespace platform::sys
