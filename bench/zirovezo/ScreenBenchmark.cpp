@@ -1,7 +1,8 @@
 // Pictures drawn per second into a 1920 x 1080 screen in the 16- and 64-tile layouts, on one thread:
 // decoded 1080p YV12 pictures held by an owner as the live road's decoder hands them out, every tile with a
 // title and a time that changes each second (25 pictures a second per camera), through the screen and each
-// drawing back-end. Side by side in the same run, a plain
+// drawing back-end into a shown window, which paints once per round of the tiles (25 times a second of
+// the cameras' time). Side by side in the same run, a plain
 // libswscale scale of the same pictures into the same tile rects of a 32-bit picture with the same flags
 // (the two-tap fast filter, at the even width its fast paths take), one cached context per size. Each side
 // runs five times, interleaved; the ratios compare the medians, and the median of the rounds' ratios, whose
@@ -27,6 +28,7 @@
 #include <vector>
 
 #include "bench/support/LoadAverage.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Wnd.h"
 #include "zirovezo/screen/Screen.h"
 
@@ -94,7 +96,8 @@ void throughScreen(benchmark::State& state, int32_t kind, int32_t layout) {
     const int32_t n = Screen::tilesPerSide(layout);
     const int32_t tiles = n * n;
     platform::ui::CWnd window;
-    window.create(L"", L"", platform::ui::WS_POPUP, platform::gfx::CRect(0, 0, Width, Height), nullptr, 0);
+    window.create(L"", L"", platform::ui::WS_POPUP | platform::ui::WS_VISIBLE, platform::gfx::CRect(0, 0, Width, Height),
+                  nullptr, 0);
     platform::gfx::Font font(L"Segoe UI", 12.0f, platform::gfx::FontStyleRegular, platform::gfx::FontUnit::Pixel);
     ThemeMaps maps;
     const uint32_t colours[] = {0xFF202020, 0xFF400040, 0xFF000060, 0xFFFFFFFF, 0xFF00FF00, 0xFFFFFF00, 0xFF00FFFF};
@@ -117,6 +120,9 @@ void throughScreen(benchmark::State& state, int32_t kind, int32_t layout) {
         screen.drawYV12(tile, plane(*picture, 0), plane(*picture, 1), plane(*picture, 2), Width, Height, 16, 9,
                         DrawingContext::PlaneRows{Width, Width / 2, picture});
         ++drawn;
+        if (drawn % tiles == 0) {
+            platform::ui::pumpMessages();
+        }
     }
     state.SetItemsProcessed(drawn);
 }
