@@ -231,6 +231,9 @@ void Zezoz2Dlg::followUserRights() {
     }
     enableMenuItem(_setupMenu.get(), 0, user.hasRight(kSetupRight));
     enableMenuItem(_setupMenu.get(), 1, user.hasRight(kRemoteSetupRight));
+    // The setup button opens its menu only where an entry is left to choose: the log-out entry needs no right.
+    const bool logout = _setupMenu && _setupMenu->findItem(2, false);
+    enableButton(4103, user.hasRight(kSetupRight) || user.hasRight(kRemoteSetupRight) || logout);
 }
 
 void Zezoz2Dlg::applyLanguage() {

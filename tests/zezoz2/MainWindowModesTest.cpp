@@ -19,6 +19,8 @@ namespace {
 
 constexpr uint32_t kLive = 0x100;
 constexpr uint32_t kPlayback = 0x10000;
+constexpr uint32_t kSetup = 0x1;
+constexpr uint32_t kRemoteSetup = 0x1000000;
 
 Zezoz2Dlg& mainWindow() {
     return *ProgramState::mainWindow();
@@ -57,12 +59,14 @@ TEST_F(MainWindowModesTest, RightsAndTheServiceChooseTheStartingMode) {
         {kLive | kPlayback, "/service:playback", Zezoz2Dlg::kPlaybackMode, false},
         {kPlayback, "/service:playback", Zezoz2Dlg::kPlaybackMode, false},
         {kLive, "/service:playback", Zezoz2Dlg::kLiveMode, true},
+        {kLive | kSetup, "", Zezoz2Dlg::kLiveMode, false},
+        {kPlayback | kRemoteSetup, "", Zezoz2Dlg::kPlaybackMode, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.service) + " rights " + std::to_string(c.rights));
         sqliteShell(dataFile("app.db"), "UPDATE users SET authority=" + std::to_string(c.rights) + ";");
         int32_t mode = -1;
-        bool liveEnabled = false, playbackEnabled = false, connectEnabled = false;
+        bool liveEnabled = false, playbackEnabled = false, connectEnabled = false, setupEnabled = false;
         std::wstring warning;
         std::vector<std::string> arguments;
         if (*c.service) {
@@ -73,6 +77,7 @@ TEST_F(MainWindowModesTest, RightsAndTheServiceChooseTheStartingMode) {
             liveEnabled = mainWindow().button(4104)->isWindowEnabled();
             playbackEnabled = mainWindow().button(4105)->isWindowEnabled();
             connectEnabled = mainWindow().button(4106)->isWindowEnabled();
+            setupEnabled = mainWindow().button(4103)->isWindowEnabled();
             warning = languageText(c.mode == Zezoz2Dlg::kPlaybackMode ? "IDS_NO_LIVE_PERMISSION"
                                                                       : "IDS_NO_PLAYBACK_PERMISSION");
         });
@@ -80,6 +85,8 @@ TEST_F(MainWindowModesTest, RightsAndTheServiceChooseTheStartingMode) {
         EXPECT_EQ(liveEnabled, (c.rights & kLive) != 0);
         EXPECT_EQ(playbackEnabled, (c.rights & kPlayback) != 0);
         EXPECT_TRUE(connectEnabled);
+        // The setup menu has nothing to offer without either setup right (this edition has no log-out).
+        EXPECT_EQ(setupEnabled, (c.rights & (kSetup | kRemoteSetup)) != 0);
         EXPECT_EQ(_driver.texts(), c.warned ? std::vector<std::wstring>{warning} : std::vector<std::wstring>{});
         for (const ModalDriver::Box& box : _driver.boxes()) {
             EXPECT_EQ(box.icon, QMessageBox::Warning);
