@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWindow>
 #include <QWidget>
 
 #include <cstdio>
@@ -148,11 +149,9 @@ public:
         if (CSplashWindow::current() && CSplashWindow::preTranslate(*event)) {
             return true;
         }
-        if (event->type() != QEvent::KeyPress || !watched->isWidgetType() || !_window.widget()) {
-            return false;
-        }
-        auto* target = static_cast<QWidget*>(watched);
-        if (target != _window.widget() && !_window.widget()->isAncestorOf(target)) {
+        // A key press reaches the main window's native window first, then the focus widget and each parent
+        // that the widget below ignored it for: it is taken once, at the native window, wherever the focus is.
+        if (event->type() != QEvent::KeyPress || !_window.widget() || watched != _window.widget()->windowHandle()) {
             return false;
         }
         _window.preTranslateKey(virtualKeyFromQt(static_cast<QKeyEvent*>(event)->key()));

@@ -375,7 +375,9 @@ private:
     void onPaint();
     void onMouseDown(platform::gfx::CPoint point, bool doubleClick);
     void updateMinimumSize();
-    void resizeBy(int32_t leftDelta, int32_t rightDelta);
+    // A side panel's width added to or taken from the right edge of a window that is not maximised.
+    void resizeBy(int32_t rightDelta);
+    void keepOnWorkArea();
 
     bool onCommand(uint32_t command);
     void onTimer(uint32_t id);

@@ -1,6 +1,7 @@
 // The main window's toolbar, its layout for the window's size and open panels, its show states, screen
 // layouts and pages, and the painting of its frame and bandwidth read-out.
 #include <QWidget>
+#include <algorithm>
 
 #include "lnf/FontFactory.h"
 #include "lnf/LanguageIdentifier.h"
@@ -206,15 +207,34 @@ void Zezoz2Dlg::updateMinimumSize() {
     setMinimumTrackSize(*this, Layout::minimumSize(theme(), {_leftPanel, _rightPanel}));
 }
 
-void Zezoz2Dlg::resizeBy(int32_t leftDelta, int32_t rightDelta) {
-    // The place is taken before the new minimum size can grow the window by itself.
-    const CRect now = getWindowRect();
-    updateMinimumSize();
+void Zezoz2Dlg::resizeBy(int32_t rightDelta) {
+    // A larger minimum size comes after the new size, a smaller one before it: the toolkit never sizes the
+    // window by itself.
+    if (rightDelta < 0) {
+        updateMinimumSize();
+    }
     if (!widget()->isMaximized()) {
-        moveWindow(CRect(now.left - leftDelta, now.top, now.right + rightDelta, now.bottom), false);
+        const CRect now = getWindowRect();
+        moveWindow(CRect(now.left, now.top, now.right + rightDelta, now.bottom), false);
+    }
+    if (rightDelta >= 0) {
+        updateMinimumSize();
     }
     relayout();
     redrawWindow();
+}
+
+void Zezoz2Dlg::keepOnWorkArea() {
+    if (widget()->isMaximized()) {
+        return;
+    }
+    // A window past its monitor's work area moves left by the overflow, up to the area's left edge.
+    const CRect now = getWindowRect();
+    const CRect work = monitorOf(getSafeHwnd()).work;
+    const int32_t shift = std::min(now.right - work.right, now.left - work.left);
+    if (shift > 0) {
+        moveWindow(CRect(now.left - shift, now.top, now.right - shift, now.bottom), false);
+    }
 }
 
 void Zezoz2Dlg::showLeftPanel(bool show) {
@@ -229,21 +249,9 @@ void Zezoz2Dlg::showLeftPanel(bool show) {
         }
     }
     _leftPanel = show;
-    int32_t delta = show ? width : -width;
-    if (show && !widget()->isMaximized()) {
-        // The left edge stops at the monitor's edge when it would pass it by no more than the panel.
-        const CRect now = getWindowRect();
-        const int32_t monitorLeft = monitorOf(getSafeHwnd()).monitor.left;
-        if (now.left - width < monitorLeft && now.left - width >= monitorLeft - width) {
-            delta = now.left - monitorLeft;
-            updateMinimumSize();
-            moveWindow(CRect(now.left - delta, now.top, now.right - delta + width, now.bottom), false);
-            delta = 0;
-            relayout();
-        }
-    }
-    if (delta != 0) {
-        resizeBy(delta, 0);
+    resizeBy(show ? width : -width);
+    if (show) {
+        keepOnWorkArea();
     }
     showButton(4118, !show);
     showButton(4119, show);
@@ -279,14 +287,9 @@ void Zezoz2Dlg::showRightPanel(bool show) {
     showButton(4149, show);
     showButton(4150, show && edition().hasTextInPanel());
     showButton(4151, show && edition().hasGpsPanel());
-    resizeBy(0, show ? width : -width);
-    if (show && !widget()->isMaximized()) {
-        // A window past its monitor's work area moves left by the overflow.
-        const CRect now = getWindowRect();
-        const int32_t overflow = now.right - monitorOf(getSafeHwnd()).work.right;
-        if (overflow > 0) {
-            moveWindow(CRect(now.left - overflow, now.top, now.right - overflow, now.bottom), false);
-        }
+    resizeBy(show ? width : -width);
+    if (show) {
+        keepOnWorkArea();
     }
     showRightPage(_rightPage);
 }

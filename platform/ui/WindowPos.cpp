@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "platform/ui/Monitors.h"
+#include "platform/ui/ScreenPlace.h"
 
 namespace platform::ui {
 
@@ -68,6 +69,9 @@ bool setWindowPos(CWnd& window, HWND insertAfter, int x, int y, int cx, int cy, 
     }
     if (!(flags & SWP_NOSIZE)) {
         widget->resize(std::max(cx, 0), std::max(cy, 0));
+    }
+    if ((flags & (SWP_NOMOVE | SWP_NOSIZE)) != (SWP_NOMOVE | SWP_NOSIZE)) {
+        syncNativeGeometry(*widget);
     }
     if (!(flags & SWP_NOZORDER)) {
         if (insertAfter == HWND_TOP) {

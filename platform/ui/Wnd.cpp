@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StandardClasses.h"
 #include "platform/ui/VirtualKeys.h"
 #include "platform/ui/WndWidget.h"
@@ -395,6 +396,7 @@ void CWnd::moveWindow(const CRect& rect, bool repaint) {
         return;
     }
     _widget->setGeometry(rect.left, rect.top, rect.width(), rect.height());
+    syncNativeGeometry(*_widget);
     if (repaint) {
         _widget->update();
     }
@@ -408,17 +410,17 @@ CRect CWnd::getWindowRect() const {
     if (!_widget) {
         return CRect();
     }
-    const QPoint origin = _widget->mapToGlobal(QPoint(0, 0));
+    const QPoint origin = screenOrigin(*_widget);
     return CRect(CPoint(origin.x(), origin.y()), CSize(_widget->width(), _widget->height()));
 }
 
 CPoint CWnd::clientToScreen(CPoint point) const {
-    const QPoint p = _widget ? _widget->mapToGlobal(QPoint(point.x, point.y)) : QPoint(point.x, point.y);
+    const QPoint p = _widget ? screenOrigin(*_widget) + QPoint(point.x, point.y) : QPoint(point.x, point.y);
     return {p.x(), p.y()};
 }
 
 CPoint CWnd::screenToClient(CPoint point) const {
-    const QPoint p = _widget ? _widget->mapFromGlobal(QPoint(point.x, point.y)) : QPoint(point.x, point.y);
+    const QPoint p = _widget ? QPoint(point.x, point.y) - screenOrigin(*_widget) : QPoint(point.x, point.y);
     return {p.x(), p.y()};
 }
 
@@ -438,15 +440,13 @@ void CWnd::centerWindow(const CWnd* alternateOwner) {
     QRect area;
     // An owner not yet shown has no place of its own: the dialog goes to the middle of the screen.
     if (owner && owner->_widget && owner->_widget->isVisible()) {
-        // A top-level owner's own place, not the server's, which lags while a window manager frames it.
-        const QWidget* widget = owner->_widget;
-        area = widget->isWindow() ? widget->geometry() : QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+        area = QRect(screenOrigin(*owner->_widget), owner->_widget->size());
     } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
         area = screen->availableGeometry();
     }
     QPoint topLeft(area.center().x() - _widget->width() / 2, area.center().y() - _widget->height() / 2);
     if (_widget->parentWidget() && !_widget->isWindow()) {
-        topLeft = _widget->parentWidget()->mapFromGlobal(topLeft);
+        topLeft -= screenOrigin(*_widget->parentWidget());
     }
     _widget->move(topLeft);
 }

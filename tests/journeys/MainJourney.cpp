@@ -1,6 +1,7 @@
 #include "MainJourney.h"
 
 #include <cstdlib>
+#include <optional>
 
 #include "support/x11/XDisplay.h"
 #include "support/x11/XProgram.h"
@@ -43,7 +44,13 @@ bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const s
 }
 
 ::testing::AssertionResult logsIn(XDisplay& display, XProgram& program) {
-    const auto login = display.waitForWindow("Login");
+    // A window manager may map the box before it has its laid-out size: the size that holds the name field.
+    const QPoint nameField(200, 23);
+    std::optional<QRect> login;
+    display.waitFor([&] {
+        login = display.findWindow("Login");
+        return login && login->width() > nameField.x() + 20 && login->height() > 2 * nameField.y() + 40;
+    });
     if (!login) {
         return ::testing::AssertionFailure() << "no login window: " << program.errors();
     }
@@ -54,13 +61,15 @@ bool tilesShow(XDisplay& display, const QRect& window, int n, int count, const s
         return ::testing::AssertionFailure() << "the login window is not painted";
     }
     // Read again once painted: a window manager may have placed it meanwhile.
-    const auto placed = display.waitForWindow("Login");
-    if (!placed) {
+    login = display.waitForWindow("Login");
+    if (!login) {
         return ::testing::AssertionFailure() << "the login window went: " << program.errors();
     }
-    display.click(placed->topLeft() + QPoint(200, 23));
+    display.click(login->topLeft() + nameField);
     // Typed once key presses reach it (a window manager gives it the focus in its own time).
-    display.waitFor([&] { return display.keyboardWindow() == placed; }, std::chrono::seconds(5));
+    if (!display.waitFor([&] { return display.keyboardWindow() == login; })) {
+        return ::testing::AssertionFailure() << "the login window never took the keyboard: " << program.errors();
+    }
     display.key("a", "Control_L");
     display.type("Administrator");
     display.key("Tab");

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 
@@ -183,7 +184,7 @@ TEST_F(MainWindowScreenshotTest, TheEditionsSplashClosesOnAKeyThatDoesNotReachTh
     int debugDialogsAfterThreeKeys = -1;
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     _driver.finally(loggedIn, [&] {
-        QWidget* window = mainWindow().widget();
+        QWindow* window = mainWindow().widget()->windowHandle();
         // Had the splash's Backspace counted, these three would open the debug dialog.
         for (Qt::Key key : {Qt::Key_Home, Qt::Key_End, Qt::Key_Delete}) {
             QTest::keyClick(window, key);

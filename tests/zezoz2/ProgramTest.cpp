@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <clocale>
@@ -309,7 +310,7 @@ TEST_F(ProgramTest, NumbersKeepThePointWhileTimesFollowTheEnvironment) {
     closeWhenLoggedIn([&] {
         numeric = std::setlocale(LC_NUMERIC, nullptr);
         time = std::setlocale(LC_TIME, nullptr);
-        QTest::keyClick(mainWindow().widget(), Qt::Key_Escape);
+        QTest::keyClick(mainWindow().widget()->windowHandle(), Qt::Key_Escape);
         QTest::keyClick(platform::ui::CWnd::fromHandle(mainWindow().control().window())->widget(), Qt::Key_Return);
         platform::ui::pumpMessages();
         escapeKept = mainWindow().widget()->isVisible();

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <array>
 #include <filesystem>
@@ -850,7 +851,7 @@ TEST_F(RemoteSetupTest, EscapeEndsARemoteSetupThatIsStillLoading) {
         PopupMenuItem* item = mainWindow().setupPopupMenu().findItem(1, false);
         ASSERT_NE(item, nullptr);
         EXPECT_NE(item->flags & PopupMenuItem::kDisabled, 0u);
-        QTest::keyClick(mainWindow().widget(), Qt::Key_Escape);
+        QTest::keyClick(mainWindow().widget()->windowHandle(), Qt::Key_Escape);
         EXPECT_TRUE(connection->waitForPeerClose());
         EXPECT_TRUE(pumpUntil([&] { return (item->flags & PopupMenuItem::kDisabled) == 0; }));
         // The session's end is told over the viewer, with the site's name.

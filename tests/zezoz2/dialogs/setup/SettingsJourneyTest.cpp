@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <QtTest/QTest>
 
 #include <regex>
@@ -43,10 +44,10 @@ protected:
         LanguageIdentifier::getInstance()->setLanguage(languageId);
         FontFactory::getInstance()->setLanguage(languageId);
     }
-    // Backspace, Home, End and Delete pressed on the main window.
+    // Backspace, Home, End and Delete pressed on the main window, as the window system delivers them.
     static void pressDebugRow() {
         for (const Qt::Key key : {Qt::Key_Backspace, Qt::Key_Home, Qt::Key_End, Qt::Key_Delete}) {
-            QTest::keyClick(ProgramState::mainWindow()->widget(), key);
+            QTest::keyClick(ProgramState::mainWindow()->widget()->windowHandle(), key);
         }
     }
     static void showTab(DebugDialog& dialog, int index) {
