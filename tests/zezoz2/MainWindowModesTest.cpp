@@ -78,6 +78,9 @@ TEST_F(MainWindowModesTest, RightsAndTheServiceChooseTheStartingMode) {
             playbackEnabled = mainWindow().button(4105)->isWindowEnabled();
             connectEnabled = mainWindow().button(4106)->isWindowEnabled();
             setupEnabled = mainWindow().button(4103)->isWindowEnabled();
+            if (c.rights == kLive) {
+                platform::ui::renderToPng(mainWindow(), pngPath("MainWindowWithoutSetupRight"));
+            }
             warning = languageText(c.mode == Zezoz2Dlg::kPlaybackMode ? "IDS_NO_LIVE_PERMISSION"
                                                                       : "IDS_NO_PLAYBACK_PERMISSION");
         });
