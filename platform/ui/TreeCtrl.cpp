@@ -25,8 +25,13 @@ HTREEITEM handleOf(QStandardItem* item) {
 // A tree item: its text and shown image in the model's item, its data and images beside them.
 class TreeItem : public QStandardItem {
 public:
+    // An item without an image keeps no icon.
     TreeItem(const QIcon& icon, const QString& text, uintptr_t data, int image, int selectedImage)
-        : QStandardItem(icon, text), data(data), image(image), selectedImage(selectedImage) {}
+        : QStandardItem(text), data(data), image(image), selectedImage(selectedImage) {
+        if (!icon.isNull()) {
+            setIcon(icon);
+        }
+    }
 
     uintptr_t data;
     int image;

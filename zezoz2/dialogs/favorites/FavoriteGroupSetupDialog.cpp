@@ -101,10 +101,9 @@ void FavoriteGroupSetupDialog::fillGroups() {
 void FavoriteGroupSetupDialog::fillSiteTree() {
     SiteContainer& sites = *SiteContainer::getInstance();
     MutexLock lock(sites.mutex());
-    _treeItems.reserve(sites.records().size() * (1 + Site::kCameras));
     const auto record = [this](const Slot& item) {
-        _treeItems.push_back(std::make_unique<Slot>(item));
-        return reinterpret_cast<uintptr_t>(_treeItems.back().get());
+        _treeItems.push_back(item);
+        return reinterpret_cast<uintptr_t>(&_treeItems.back());
     };
     // Sorted once by name, as the tree's own sorted insert would place them.
     std::vector<std::pair<QString, const Site*>> ordered;

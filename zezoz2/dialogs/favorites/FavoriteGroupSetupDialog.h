@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -74,8 +75,8 @@ private:
     platform::ui::CListCtrl _list;
     // The group of each entry of the group box; entry 0 names none.
     std::vector<UniqueID> _groupIds;
-    // The records of the tree's items, each item's data pointing at its own.
-    std::vector<std::unique_ptr<SlotItem>> _treeItems;
+    // The records of the tree's items, each item's data pointing at its own (they stay where they are).
+    std::deque<SlotItem> _treeItems;
     // The records of the 64 rows.
     std::vector<SlotItem> _slots;
 };

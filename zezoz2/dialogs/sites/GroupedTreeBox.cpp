@@ -29,32 +29,34 @@ GroupedTreeBox::MenuState GroupedTreeBox::menuState(bool connected, uint32_t rig
 
 HTREEITEM GroupedTreeBox::insertNode(const std::wstring& text, int32_t image, HTREEITEM parent, HTREEITEM after,
                                      const SiteTreeNode& node, ItemBatch* batch) {
-    auto owned = std::make_unique<SiteTreeNode>(node);
-    owned->slot = _nodes.size();
-    const auto data = reinterpret_cast<uintptr_t>(owned.get());
+    SiteTreeNode* kept = nullptr;
+    if (_freeNodes.empty()) {
+        kept = &_nodes.emplace_back(node);
+    } else {
+        kept = _freeNodes.back();
+        _freeNodes.pop_back();
+        *kept = node;
+    }
+    const auto data = reinterpret_cast<uintptr_t>(kept);
     const HTREEITEM item = batch ? batch->insertItem(text, image, image, data, parent, after)
                                  : insertItem(text, image, image, data, parent, after);
-    if (item) {
-        _nodes.push_back(std::move(owned));
+    if (!item) {
+        _freeNodes.push_back(kept);
     }
     return item;
 }
 
 void GroupedTreeBox::freeNode(HTREEITEM item) {
-    const SiteTreeNode* node = nodeOf(item);
-    if (!node) {
-        return;
+    if (auto* node = reinterpret_cast<SiteTreeNode*>(item ? getItemData(item) : 0)) {
+        _freeNodes.push_back(node);
+        setItemData(item, 0);
     }
-    const size_t slot = node->slot;
-    std::swap(_nodes[slot], _nodes.back());
-    _nodes[slot]->slot = slot;
-    _nodes.pop_back();
-    setItemData(item, 0);
 }
 
 void GroupedTreeBox::clearItems() {
     deleteAllItems();
     _nodes.clear();
+    _freeNodes.clear();
 }
 
 void GroupedTreeBox::deleteChildren(HTREEITEM item) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -26,8 +27,6 @@ struct SiteTreeNode {
     UniqueID id = UniqueID::valueOf("");
     // 0 to 15 for a camera item, -1 otherwise.
     int16_t camera = -1;
-    // The node's place in its tree's store.
-    size_t slot = 0;
 };
 
 // What the site and favorite trees share: groups at the top holding their members, nodes owned by the
@@ -122,7 +121,6 @@ protected:
     void deleteChildren(platform::ui::HTREEITEM item);
     // The item in the suite's drag format; empty when it does not fit.
     static std::vector<uint8_t> dragBytes(const ConnectionItem& item);
-    void reserveNodes(size_t more) { _nodes.reserve(_nodes.size() + more); }
     // Group image base (0), plus the connected step when a member shows connected, plus one when expanded.
     void applyGroupImage(platform::ui::HTREEITEM group);
     int32_t imageOf(platform::ui::HTREEITEM item) const;
@@ -204,6 +202,7 @@ private:
     platform::ui::HTREEITEM _dragged = 0;
     // The screen place of the last mouse message.
     platform::ui::CPoint _lastMouse{-1, -1};
-    // Every item's node, each knowing its place here.
-    std::vector<std::unique_ptr<SiteTreeNode>> _nodes;
+    // Every item's node; they stay where they are, and a freed one is used again.
+    std::deque<SiteTreeNode> _nodes;
+    std::vector<SiteTreeNode*> _freeNodes;
 };

@@ -118,7 +118,6 @@ void SiteTreeBox::reloadAll() {
     SiteContainer& sites = *SiteContainer::getInstance();
     std::vector<const Site*> ordered;
     ordered.reserve(sites.records().size());
-    reserveNodes(sites.records().size() * (1 + Site::kCameras));
     for (const auto& [id, site] : sites.records()) {
         ordered.push_back(site.get());
     }
