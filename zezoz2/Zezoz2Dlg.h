@@ -375,8 +375,10 @@ private:
     void onPaint();
     void onMouseDown(platform::gfx::CPoint point, bool doubleClick);
     void updateMinimumSize();
-    // A side panel's width added to or taken from the right edge of a window that is not maximised.
-    void resizeBy(int32_t rightDelta);
+    // A window that is not maximised widens by the deltas on each side (a side panel's width, negative
+    // to narrow it).
+    void resizeBy(int32_t leftDelta, int32_t rightDelta);
+    // A window past its monitor's work area moves left by the overflow.
     void keepOnWorkArea();
 
     bool onCommand(uint32_t command);

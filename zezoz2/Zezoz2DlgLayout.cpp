@@ -207,17 +207,18 @@ void Zezoz2Dlg::updateMinimumSize() {
     setMinimumTrackSize(*this, Layout::minimumSize(theme(), {_leftPanel, _rightPanel}));
 }
 
-void Zezoz2Dlg::resizeBy(int32_t rightDelta) {
+void Zezoz2Dlg::resizeBy(int32_t leftDelta, int32_t rightDelta) {
     // A larger minimum size comes after the new size, a smaller one before it: the toolkit never sizes the
     // window by itself.
-    if (rightDelta < 0) {
+    const bool grows = leftDelta + rightDelta >= 0;
+    if (!grows) {
         updateMinimumSize();
     }
     if (!widget()->isMaximized()) {
         const CRect now = getWindowRect();
-        moveWindow(CRect(now.left, now.top, now.right + rightDelta, now.bottom), false);
+        moveWindow(CRect(now.left - leftDelta, now.top, now.right + rightDelta, now.bottom), false);
     }
-    if (rightDelta >= 0) {
+    if (grows) {
         updateMinimumSize();
     }
     relayout();
@@ -249,10 +250,19 @@ void Zezoz2Dlg::showLeftPanel(bool show) {
         }
     }
     _leftPanel = show;
-    resizeBy(show ? width : -width);
-    if (show) {
-        keepOnWorkArea();
+    // The left edge moves by the panel, keeping the right edge; opening, it stops at the monitor's edge when
+    // it would pass it by no more than the panel, and the window widens by the panel all the same.
+    int32_t leftDelta = show ? width : -width;
+    int32_t rightDelta = 0;
+    if (show && !widget()->isMaximized()) {
+        const CRect now = getWindowRect();
+        const int32_t monitorLeft = monitorOf(getSafeHwnd()).monitor.left;
+        if (now.left - width < monitorLeft && now.left - width >= monitorLeft - width) {
+            leftDelta = now.left - monitorLeft;
+            rightDelta = width - leftDelta;
+        }
     }
+    resizeBy(leftDelta, rightDelta);
     showButton(4118, !show);
     showButton(4119, show);
     const bool treeSearch = edition().hasAlternativeTreeBar();
@@ -287,7 +297,7 @@ void Zezoz2Dlg::showRightPanel(bool show) {
     showButton(4149, show);
     showButton(4150, show && edition().hasTextInPanel());
     showButton(4151, show && edition().hasGpsPanel());
-    resizeBy(show ? width : -width);
+    resizeBy(0, show ? width : -width);
     if (show) {
         keepOnWorkArea();
     }

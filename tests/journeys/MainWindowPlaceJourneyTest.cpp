@@ -117,9 +117,10 @@ class MainWindowPanelJourneyTest : public ::testing::TestWithParam<PanelCase>, p
 class MainWindowPlaceJourneyTest : public ::testing::Test, protected MainWindowOnScreen {};
 } // namespace
 
-// A panel's handle widens the window to its right, keeping its left edge and its top; only where the
-// screen's edge leaves no room it moves left by what would pass it. The closing handle narrows it again
-// where it is.
+// A panel's handle opens it where the window is, keeping its top: the left panel moves the left edge left
+// by its width (to the screen's edge where it would pass it by no more than that) and the window widens by
+// it; the right panel widens the window to its right, moving it left only by what would pass the screen.
+// Closing takes the panel's width back on its own side.
 TEST_P(MainWindowPanelJourneyTest, APanelOpensAndClosesWhereTheWindowIs) {
     const PanelCase& c = GetParam();
     MAIN_WINDOW_ON_SCREEN(c.screen);
@@ -136,7 +137,7 @@ TEST_P(MainWindowPanelJourneyTest, APanelOpensAndClosesWhereTheWindowIs) {
                                   << program->errors();
     keep(std::string("zezoz2-panel-") + c.name);
     display->click(handle(*window, c.width));
-    const QRect shut(QPoint(window->left(), closed.top()), kDesigned);
+    const QRect shut(QPoint(c.onTheLeft ? window->left() + c.width : window->left(), closed.top()), kDesigned);
     EXPECT_TRUE(windowIs(shut)) << "closed at " << describe(window) << ", not " << describe(shut) << "\n"
                                 << program->errors();
 }
@@ -144,11 +145,9 @@ TEST_P(MainWindowPanelJourneyTest, APanelOpensAndClosesWhereTheWindowIs) {
 INSTANTIATE_TEST_SUITE_P(
     Screens, MainWindowPanelJourneyTest,
     ::testing::Values(PanelCase{"left_wide", QSize(1920, 1080), kLeftPanel, true,
-                                [](const QRect& closed, QSize) { return closed.left(); }},
+                                [](const QRect& closed, QSize) { return closed.left() - kLeftPanel; }},
                       PanelCase{"left_narrow", QSize(1280, 1024), kLeftPanel, true,
-                                [](const QRect& closed, QSize screen) {
-                                    return std::min(closed.left(), screen.width() - kDesigned.width() - kLeftPanel);
-                                }},
+                                [](const QRect& closed, QSize) { return std::max(closed.left() - kLeftPanel, 0); }},
                       PanelCase{"right_wide", QSize(1920, 1080), kRightPanel, false,
                                 [](const QRect& closed, QSize) { return closed.left(); }}),
     [](const auto& info) { return std::string(info.param.name); });

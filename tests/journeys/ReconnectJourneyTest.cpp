@@ -145,7 +145,7 @@ public:
             return open;
         }
         const auto closed = _window;
-        // The tab on the window's edge opens the panel, which widens the window to its right.
+        // The tab on the window's edge opens the panel, which widens the window to its left.
         _display.click(closed->topLeft() + QPoint(3, 310));
         const bool listed = shows("reconnect-site-tree", [&](const QImage& p) {
             return p.width() > closed->width() &&

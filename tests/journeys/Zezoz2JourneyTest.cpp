@@ -180,7 +180,7 @@ TEST(Zezoz2JourneyTest, AFavoriteOfTwoRecordersIsConnectedFromItsTabByTheMouse) 
     ASSERT_TRUE(logsIn(display, program));
     const auto closed = display.waitForWindow("QUVEL");
     ASSERT_TRUE(closed);
-    // The left panel's tab on the window's edge opens the panel, which widens the window to its right; the
+    // The left panel's tab on the window's edge opens the panel, which widens the window to its left; the
     // panel's star shows the favorites.
     display.click(closed->topLeft() + QPoint(3, 310));
     // The window moves and widens while the panel opens: each look finds it again.
