@@ -35,10 +35,14 @@ extern "C" const char* __tsan_default_options() {
 // where Qt's core or image and painting library makes them (the locks they take are still seen), and where
 // GLib, which Qt's event loop and thread pool run on, makes them; under a real X server the same holds for
 // Qt's X11 platform plug-in and libxcb (the plug-in's reader thread allocates each X event, the main thread
-// frees it) and for Qt's bus thread. Qt's libraries here have no symbols below their exported functions
-// (the pooled workers' stacks are library offsets alone), so only the libraries can be named. Our code is
-// instrumented, so each of its accesses stays checked, whichever library calls it; the window-message
-// layer's hand-overs inside Qt (posted messages, sends, calls run on a window's thread) are its own events,
+// frees it) and for Qt's bus thread. A called_from_lib entry cannot name a function, and no narrower entry
+// fits: the checker's stacks hold our instrumented frames and, from Qt, only the return address of a call
+// into an interceptor or into our code, and Qt's libraries have no symbols below their exported functions
+// (a pooled worker's stack is a library offset alone). A race: entry naming Qt or one of its functions
+// would match wherever Qt calls our code, every message handler included, and hide our races there.
+// What they leave out is small: Qt's own loads and stores are never seen anyway. Where Qt reads a picture
+// of ours on the window's thread, the read is told to the checker (platform/ui/WindowPicture.cpp), so a
+// drawing thread that writes it out of order is reported; a hand-over of ours through a Qt queue is
 // annotated (platform/ui/ThreadHandOver.h).
 extern "C" const char* __tsan_default_suppressions() {
     return "called_from_lib:libQt6Core.so.6\n"
@@ -59,7 +63,9 @@ extern "C" const char* __tsan_default_suppressions() {
            // threads, so a race with a frame of the engine in either stack is the engine's own.
            "called_from_lib:libQt6WebEngineCore.so.6\n"
            "race:libQt6WebEngineCore.so.6\n"
-           // Its threads that end on their own are never joined.
+           // Its threads that end on their own are never joined. A thread's report names the stack that
+           // started it, and that stack is the engine's offsets alone below pthread_create (the engine
+           // exports no function of its thread code), so only the library can be named.
            "thread:libQt6WebEngineCore.so.6\n"
            // The system libraries its threads use: the event library of its message pumps, the device
            // monitor and the font configuration.

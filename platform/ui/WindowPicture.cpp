@@ -12,6 +12,7 @@
 #endif
 
 #include "platform/ui/RepaintRequest.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "platform/ui/Wnd.h"
 
 namespace platform::ui {
@@ -238,6 +239,12 @@ void WindowPicture::paint(QWidget& widget, const QRegion& area) {
         painter.fillRect(part, Qt::black);
     }
     for (const QRect& part : covered) {
+#ifdef DVR_THREAD_CHECKER
+        for (int y = part.top(); y <= part.bottom(); ++y) {
+            readByQt(_image.constScanLine(y) + static_cast<size_t>(part.left()) * 4,
+                     static_cast<size_t>(part.width()) * 4);
+        }
+#endif
         painter.drawImage(part.topLeft(), _image, part);
     }
 }
