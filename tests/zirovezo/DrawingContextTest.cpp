@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "ScreenFixture.h"
+#include "platform/ui/ThreadHandOver.h"
 #include "support/DebugCapture.h"
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
 #include "zirovezo/screen/DrawingContextException.h"
@@ -268,9 +269,15 @@ TEST(DirectDrawContextTest, TheImageSurfaceTakesMemoryOnlyForThePicturesKeptInIt
         contexts.push_back(std::make_unique<DirectDrawDrawingContext>(window.handle(), platform::gfx::CSize(64, 48)));
         contexts.back()->initialize();
     }
-    // Each holds an image surface of 2592 x 2048 YV12, 8 MB, which pictures with an owner never touch.
+    // Each holds an image surface of 2592 x 2048 YV12, 8 MB, which pictures with an owner never touch. The
+    // thread checker's calloc writes every byte it hands out, so its build cannot see that.
     const size_t imageSurface = size_t(DrawingContext::kMaxImageWidth) * DrawingContext::kMaxImageHeight * 3 / 2;
+#ifndef DVR_THREAD_CHECKER
     EXPECT_LT(residentBytes() - before, imageSurface / 2);
+#else
+    (void)before;
+    (void)imageSurface;
+#endif
     // A kept picture without an owner is still copied in and drawn again from there.
     DirectDrawDrawingContext& context = *contexts.front();
     context.drawImageData(Rect(0, 0, 64, 48), kGrey.y.data(), kGrey.u.data(), kGrey.v.data(), 64, 48, 64, 32,
