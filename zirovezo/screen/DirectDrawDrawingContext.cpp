@@ -64,6 +64,8 @@ void DirectDrawDrawingContext::createSurfaces(CSize size) {
     if (!_directDraw) {
         THROW_DIRECTDRAW(DDERR_GENERIC);
     }
+    // The surface lock first, as everywhere: the compose takes the memory lock under it.
+    MutexLock guard(_surfaceMutex);
     std::unique_lock<std::shared_mutex> pixels(_pixelsMutex);
     picturesLost();
     createPrimarySurface();
