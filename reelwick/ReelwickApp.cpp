@@ -34,8 +34,9 @@ int ReelwickApp::run(int argc, char** argv) {
     reelwick::useStandardTexts(platform::sys::userLanguage());
     if (!platform::com::registerControl(kControlProgId, controlLibrary(_programFolder),
                                         _programFolder + "/" + kRegistrationTool, _programFolder)) {
-        platform::ui::messageBox(nullptr, reelwick::controlNotRegisteredText(platform::sys::userLanguage()),
-                                 reelwick::kBoxCaption, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+        const int32_t language = platform::sys::userLanguage();
+        platform::ui::messageBox(nullptr, reelwick::controlNotRegisteredText(language), reelwick::boxCaption(language),
+                                 platform::ui::MB_OK | platform::ui::MB_ICONERROR);
         return kExitStartFailed;
     }
     // Qt has set the locale from the environment; numbers keep the point.

@@ -136,7 +136,8 @@ bool ReelwickDlg::onInitDialog() {
                          CRect(0, kToolBarHeight, area.width(), area.height()), kSinkEvents,
                          [this](DISPID id, const platform::com::ControlSite::EventArgs& args) { onControlEvent(id, args); })) {
         // Registered but not made (a library that does not load): the player cannot work.
-        messageBox(this, reelwick::controlNotRegisteredText(_language), reelwick::kBoxCaption, MB_OK | MB_ICONERROR);
+        messageBox(this, reelwick::controlNotRegisteredText(_language), reelwick::boxCaption(_language),
+                   MB_OK | MB_ICONERROR);
         endDialog(IDCANCEL);
         return true;
     }
@@ -300,7 +301,8 @@ void ReelwickDlg::toggleFullScreen() {
 }
 
 void ReelwickDlg::onSystemClose() {
-    if (messageBox(this, text(reelwick::kCloseQuestion), reelwick::kBoxCaption, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    if (messageBox(this, text(reelwick::kCloseQuestion), reelwick::boxCaption(_language),
+                   MB_YESNO | MB_ICONQUESTION) == IDYES) {
         endDialog(IDOK);
     }
 }

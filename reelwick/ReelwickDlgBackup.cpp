@@ -68,7 +68,7 @@ void ReelwickDlg::openBackup() {
 void ReelwickDlg::onDisconnected(int32_t reason) {
     enablePlayback(false);
     if (reason == kReasonMediaReadFailed) {
-        messageBox(this, text(reelwick::kCannotRead), reelwick::kBoxCaption, MB_OK | MB_ICONERROR);
+        messageBox(this, text(reelwick::kCannotRead), reelwick::boxCaption(_language), MB_OK | MB_ICONERROR);
     }
 }
 

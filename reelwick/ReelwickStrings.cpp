@@ -54,6 +54,10 @@ std::wstring loadString(uint32_t id, int32_t language) {
     return found == kTexts.end() ? std::wstring() : inLanguage(found->second, language);
 }
 
+std::wstring boxCaption(int32_t language) {
+    return loadString(kTitle, language);
+}
+
 std::wstring controlNotRegisteredText(int32_t language) {
     return inLanguage(kNotRegistered, language);
 }

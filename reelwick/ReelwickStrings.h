@@ -13,11 +13,11 @@ constexpr uint32_t kCloseQuestion = 2001;
 constexpr uint32_t kNoRecordingData = 2002;
 constexpr uint32_t kNotFound = 2003;
 constexpr uint32_t kCannotRead = 2004;
-// The caption of every message box.
-constexpr const wchar_t* kBoxCaption = L"Backup Media Player";
 
 // The text of the id in the language (English for any other); empty for an unknown id.
 std::wstring loadString(uint32_t id, int32_t language);
+// The caption of every message box: the player's title in the language.
+std::wstring boxCaption(int32_t language);
 // What the player says when its viewer control cannot be registered.
 std::wstring controlNotRegisteredText(int32_t language);
 // The message boxes' OK, Cancel, Yes and No in the language; empty for any other text.

@@ -261,6 +261,8 @@ private:
     void connectBackupPlayback(uint64_t offset);
     // The local client's question for a protected storage's password: 1 accept, 2 refuse.
     platform::ui::LRESULT onStoragePasswordCheck(const char* stored, size_t length);
+    // The caption of the control's own boxes: the title of the host's top window, else the control's name.
+    std::wstring hostCaption() const;
     void startLocalPlaybackClient();
     // The backup road.
     bool callBackupMethod(DISPID id, const platform::com::DispatchArguments& args);

@@ -30,6 +30,7 @@ namespace {
 enum LocalMethod : DISPID { kGetLocalStorageInfo = 0x214, kConnectBackupPlayback = 0x222 };
 
 constexpr int32_t kNetworkUnreachable = 4;
+constexpr int32_t kInvalidPassword = 21;
 constexpr int32_t kChannelFull = 29;
 constexpr int32_t kMediaReadFailed = 30;
 constexpr int32_t kLocalStorageDisk = 0;
@@ -191,12 +192,22 @@ void ZirovezoCtrl::connectBackupPlayback(uint64_t offset) {
                 _playbackSites.setSiteHandle(i, handle);
                 continue;
             }
+            // A protected storage left closed at the password is no failure to read it.
+            if (_localPlaybackClient->passwordRefused()) reason = kInvalidPassword;
         } catch (const SocketAddressException&) {
             reason = kNetworkUnreachable;
         }
         siteNotOpened(i, reason);
     }
     if (_screen) _screen->repaintAll();
+}
+
+std::wstring ZirovezoCtrl::hostCaption() const {
+    // The box speaks for the program that shows the control: its top window's title.
+    const platform::ui::CWnd* top = _window.get();
+    while (top && top->getParent()) top = top->getParent();
+    const std::wstring title = top && top != _window.get() ? top->getWindowText() : std::wstring();
+    return title.empty() ? L"Zirovezo Screen" : title;
 }
 
 platform::ui::LRESULT ZirovezoCtrl::onStoragePasswordCheck(const char* stored, size_t length) {
@@ -210,7 +221,7 @@ platform::ui::LRESULT ZirovezoCtrl::onStoragePasswordCheck(const char* stored, s
             std::string(stored, kDigestTextLength) == digest) {
             return LocalPlaybackClient::kPasswordAccepted;
         }
-        platform::ui::messageBox(_window.get(), controlString(1007, _languageId), L"Zirovezo Screen",
+        platform::ui::messageBox(_window.get(), controlString(1007, _languageId), hostCaption(),
                                  platform::ui::MB_ICONWARNING);
     }
 }

@@ -74,13 +74,18 @@ TEST(MessagesJourneyTest, AWrongPasswordOfABackupIsAskedAgainAndTheRightOnePlays
     XProgram program(bin + "/Reelwick", {backup, "0"}, options);
 
     ASSERT_TRUE(typePassword(display, "wrong", "messages-password-wrong")) << program.errors();
-    const auto refused = display.waitForWindow("Zirovezo Screen");
-    ASSERT_TRUE(refused) << program.errors();
+    // The refusal speaks under the player's title, not the control's inner name; the box is the small one.
+    const auto box = [&display] {
+        return display.findWindow("Backup Media Player", [](const QRect& area) { return area.width() < 400; });
+    };
+    std::optional<QRect> refused;
+    ASSERT_TRUE(display.waitFor([&] { return (refused = box()).has_value(); })) << program.errors();
+    EXPECT_EQ(countOf(display, "Zirovezo"), 0);
     ASSERT_TRUE(painted(display, *refused));
     display.grab(*refused).save(QString::fromStdString(pngPath("messages-password-refused")));
     display.move(refused->center());
     display.key("Return");
-    ASSERT_TRUE(display.waitForWindowGone("Zirovezo Screen")) << program.errors();
+    ASSERT_TRUE(display.waitFor([&] { return !box(); })) << program.errors();
 
     // Asked again, in place of the read failure that needed a restart.
     ASSERT_TRUE(typePassword(display, "secret", "messages-password-again")) << program.errors();

@@ -113,15 +113,14 @@ TEST_F(PlayerBackups, TheCameraCountChoosesTheLayoutAndTheRadios) {
 
 namespace {
 // Answers the control's password dialogs as they show, one answer each: the text and OK, or Cancel for
-// none. The box a refused text brings is answered with its first button and its text kept in `boxes`;
-// `after` runs once the last answer is given.
-void answerPasswords(std::vector<std::optional<QString>> answers, std::vector<std::wstring>* boxes,
-                     std::function<void()> after = {}) {
+// none. The box a refused text brings is answered with its first button and its title and text kept in
+// `boxes`.
+void answerPasswords(std::vector<std::optional<QString>> answers, std::vector<std::wstring>* boxes) {
     auto next = std::make_shared<size_t>(0);
     auto answered = std::make_shared<QPointer<QWidget>>();
     PlayerFixture::retryFromLoop(std::chrono::milliseconds(10), [=] {
         if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            boxes->push_back(box->text().toStdWString());
+            boxes->push_back(box->windowTitle().toStdWString() + L": " + box->text().toStdWString());
             box->buttons().front()->click();
             return false;
         }
@@ -144,7 +143,6 @@ void answerPasswords(std::vector<std::optional<QString>> answers, std::vector<st
             edit->setText(*answer);
         }
         const bool last = *next == answers.size();
-        if (last && after) after();
         for (QPushButton* button : edit->window()->findChildren<QPushButton*>()) {
             if (button->text() == (answer ? "OK" : "Cancel")) {
                 button->click();
@@ -163,25 +161,26 @@ TEST_F(PlayerBackups, AProtectedStorageAsksItsPasswordThroughTheControl) {
     const std::wstring location(path.begin(), path.end());
     std::vector<std::wstring> refusals;
 
+    const std::wstring refused = L"Backup Media Player: Invalid Password.";
+    // Cancel leaves the player open with nothing loaded, and no read failure is claimed.
     answerPasswords({std::nullopt}, &refusals);
     answerNextBox();
     ReelwickDlg& cancelled = open({location, L"0"});
     ASSERT_TRUE(pumpUntil([&] { return fired(0x101) == 1; }));
     EXPECT_FALSE(playbackEnabled());
-    // The control reports the cancelled storage as unreadable.
-    ASSERT_EQ(boxTexts().size(), 1u);
-    EXPECT_EQ(boxTexts().back(), L"Can't read data from media.");
+    EXPECT_TRUE(boxTexts().empty());
     EXPECT_TRUE(refusals.empty());
     EXPECT_TRUE(cancelled.timeline()->calendar()->getRecordedDays().empty());
+    EXPECT_TRUE(cancelled.isWindowVisible());
+    stopAnswering();
     close();
 
-    // Each wrong password is said and asked again; Cancel after them leaves the storage unread.
-    answerPasswords({QString("wrong"), QString("worse"), std::nullopt}, &refusals, [this] { answerNextBox(); });
+    // Each wrong password is said under the player's title and asked again; Cancel after them says nothing more.
+    answerPasswords({QString("wrong"), QString("worse"), std::nullopt}, &refusals);
     open({location, L"0"});
     ASSERT_TRUE(pumpUntil([&] { return fired(0x101) == 1; }));
-    EXPECT_EQ(refusals, (std::vector<std::wstring>{L"Invalid Password.", L"Invalid Password."}));
-    ASSERT_TRUE(pumpUntil([&] { return boxTexts().size() == 2; }));
-    EXPECT_EQ(boxTexts().back(), L"Can't read data from media.");
+    EXPECT_EQ(refusals, (std::vector<std::wstring>{refused, refused}));
+    EXPECT_TRUE(boxTexts().empty());
     EXPECT_FALSE(playbackEnabled());
     close();
 
@@ -190,8 +189,8 @@ TEST_F(PlayerBackups, AProtectedStorageAsksItsPasswordThroughTheControl) {
     answerPasswords({QString("wrong"), QString("secret")}, &refusals);
     ReelwickDlg& right = open({location, L"0"});
     ASSERT_TRUE(pumpUntil([&] { return right.timeline()->calendar()->getRecordedDays().size() == 2; }));
-    EXPECT_EQ(refusals, std::vector<std::wstring>{L"Invalid Password."});
+    EXPECT_EQ(refusals, std::vector<std::wstring>{refused});
     EXPECT_EQ(fired(0x101), 0);
-    EXPECT_EQ(boxTexts().size(), 2u);
+    EXPECT_TRUE(boxTexts().empty());
     EXPECT_TRUE(playbackEnabled());
 }

@@ -97,6 +97,7 @@ void PlayerFixture::answerNextBox(const std::wstring& button, const std::string&
         }
         _answer.reset();
         _boxTexts.push_back(box->text().toStdWString());
+        _boxTitles.push_back(box->windowTitle().toStdWString());
         _boxButtons.emplace_back();
         for (QAbstractButton* b : box->buttons()) {
             _boxButtons.back().push_back(b->text().toStdWString());

@@ -35,7 +35,10 @@ public:
     // A picture of the box is saved under the name when one is given. A later call, or the fixture's end,
     // stops an answer still waiting.
     void answerNextBox(const std::wstring& button = L"", const std::string& picture = "");
+    // Stops an answer still waiting for its box.
+    void stopAnswering() { _answer.reset(); }
     const std::vector<std::wstring>& boxTexts() const { return _boxTexts; }
+    const std::vector<std::wstring>& boxTitles() const { return _boxTitles; }
     // The button texts of each box answered, in order.
     const std::vector<std::vector<std::wstring>>& boxButtons() const { return _boxButtons; }
     std::string pngPath(const std::string& name) const;
@@ -49,6 +52,7 @@ private:
     TempDir _folder;
     std::unique_ptr<ReelwickDlg> _dialog;
     std::vector<std::wstring> _boxTexts;
+    std::vector<std::wstring> _boxTitles;
     std::vector<std::vector<std::wstring>> _boxButtons;
     std::map<DISPID, int> _fired;
     std::shared_ptr<int> _answer;

@@ -57,7 +57,8 @@ TEST_P(PlayerLanguage, TitleBoxesAndMessagesSpeakTheUsersLanguage) {
     platform::ui::sendMessage(refused.handle(), platform::ui::WM_CLOSE, 0, 0);
     ASSERT_EQ(boxTexts().size(), 2u);
     EXPECT_EQ(boxTexts().back(), expected.close);
-    // The boxes' buttons speak the player's language too.
+    // The boxes' titles and buttons speak the player's language too.
+    EXPECT_EQ(boxTitles(), std::vector<std::wstring>(2, expected.title));
     EXPECT_EQ(boxButtons()[0], expected.ok);
     EXPECT_EQ(boxButtons()[1], expected.yesNo);
     close();

@@ -1027,6 +1027,11 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     // The protected one: cancelled; wrong twice, asked again each time, then cancelled; wrong, then right.
     assignStorage(locked);
     const int disconnected = counts[evPlaybackDisconnected];
+    std::vector<int32_t> reasons;
+    site.onEvent(evPlaybackDisconnected, [&](const ControlSite::EventArgs& args) {
+        ++counts[evPlaybackDisconnected];
+        reasons.push_back(args[4]->lVal);
+    });
     answerPasswords({std::nullopt});
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
     EXPECT_EQ(dialogs, 1);
@@ -1037,6 +1042,8 @@ TEST_F(ControlLocalPlayback, StorageBackupsAreListedAndPlayedAndAProtectedOneAsk
     EXPECT_EQ(dialogs, 4);
     EXPECT_EQ(boxTexts, (std::vector<std::wstring>{L"Invalid Password.", L"Invalid Password."}));
     EXPECT_EQ(counts[evPlaybackDisconnected], disconnected + 2);
+    // A refused password is told as such, not as a storage that cannot be read (30).
+    EXPECT_EQ(reasons, (std::vector<int32_t>{21, 21}));
     answerPasswords({QString("wrong"), QString("secret")});
     ASSERT_EQ(site.call(kConnectBackupPlayback, {Variant::text(L""), Variant::ui4(0)}), S_OK);
     EXPECT_EQ(dialogs, 6);

@@ -126,11 +126,13 @@ int32_t LocalPlaybackClient::connect(const char* path, uint16_t port, const char
 int32_t LocalPlaybackClient::connect(const char* path, uint16_t, const char*, const void*, int32_t, int32_t,
                                      uint64_t offset) {
     leaveSource();
+    _passwordRefused = false;
     if (path == nullptr || !openSource(path, offset)) {
         return -1;
     }
     if (!passwordAccepted()) {
         // A refused storage is neither played nor searched.
+        _passwordRefused = true;
         closeSource();
         return -1;
     }

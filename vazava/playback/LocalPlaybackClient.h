@@ -69,6 +69,8 @@ public:
     // the storage's password.
     int32_t connect(const char* path, uint16_t port, const char* user, const void* password,
                     int32_t passwordLength, int32_t passwordForm, uint64_t offset);
+    // Whether the last connect opened a storage whose password the window refused.
+    bool passwordRefused() const { return _passwordRefused; }
     void disconnect() override;
     bool isConnected() override;
     uint32_t maxMediaSize() override;
@@ -119,6 +121,7 @@ private:
     void postTextInWindow(uint32_t count, bool forward);
 
     Player _player{"LocalPlaybackPlayer"};
+    bool _passwordRefused = false;
     std::unique_ptr<FileStorage> _fileStorage;
     std::unique_ptr<DiskStorage> _diskStorage;
     std::unique_ptr<StorageGroup> _singleGroup;
