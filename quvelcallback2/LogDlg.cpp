@@ -44,9 +44,17 @@ RangePoint& rememberedLower() {
     return lower;
 }
 
+// Invalid until a search succeeds: the viewer then opens on the end of its day, so that no later event of
+// the day is hidden.
 RangePoint& rememberedUpper() {
-    static RangePoint upper{false, kProgramStart};
+    static RangePoint upper{false, DateTime::invalid()};
     return upper;
+}
+
+DateTime upperShown() {
+    const RangePoint& upper = rememberedUpper();
+    return upper.value.getDate().getWord() != Date::kInvalidWord ? upper.value
+                                                                  : DateTime(Date::today(), Time(23, 59, 59, 0));
 }
 
 // The size of the dialog when the process's first resize began; empty until then.
@@ -176,8 +184,9 @@ bool LogDlg::onInitDialog() {
             picker(bound.date).enableWindow(false);
             picker(bound.time).enableWindow(false);
         } else {
-            picker(bound.date).setTime(systemTimeOf(bound.point.value));
-            picker(bound.time).setTime(systemTimeOf(bound.point.value));
+            const DateTime value = bound.check == kLastCheck ? upperShown() : bound.point.value;
+            picker(bound.date).setTime(systemTimeOf(value));
+            picker(bound.time).setTime(systemTimeOf(value));
         }
     }
 

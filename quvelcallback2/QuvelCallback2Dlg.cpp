@@ -52,18 +52,20 @@ namespace {
 struct ButtonSpec {
     int32_t layout;
     std::array<int32_t, 4> images;
+    // The language key of the button's tooltip.
+    const char* tip;
 };
 // By command, from 4096 (to tray) to 4104 (settings).
 constexpr std::array<ButtonSpec, 9> kButtons = {{
-    {102, {409, 408, 410, 411}},
-    {101, {405, 404, 406, 407}},
-    {103, {413, 412, 414, 415}},
-    {100, {401, 400, 402, 403}},
-    {200, {101, 100, 102, 103}},
-    {201, {105, 104, 106, 107}},
-    {202, {109, 108, 110, 111}},
-    {203, {113, 112, 114, 115}},
-    {204, {117, 116, 118, 119}},
+    {102, {409, 408, 410, 411}, "IDS_MINIMIZE"},
+    {101, {405, 404, 406, 407}, "IDS_MAXIMIZE"},
+    {103, {413, 412, 414, 415}, "IDS_RESTORE"},
+    {100, {401, 400, 402, 403}, "IDS_CLOSE"},
+    {200, {101, 100, 102, 103}, "IDS_REMOTE_LIVE"},
+    {201, {105, 104, 106, 107}, "IDS_REMOTE_PLAYBACK"},
+    {202, {109, 108, 110, 111}, "IDS_CLEAR"},
+    {203, {113, 112, 114, 115}, "IDS_LOG"},
+    {204, {117, 116, 118, 119}, "IDS_SETUP"},
 }};
 constexpr std::array<int32_t, 14> kVerticalBarImages = {225, 222, 221, 223, 224, 215, 214,
                                                         216, 213, 217, 218, 220, 219, 226};
@@ -296,6 +298,9 @@ void QuvelCallback2Dlg::readSettings(uint32_t flags) {
         LanguageIdentifier::getInstance()->setLanguage(_language);
         FontFactory::getInstance()->setLanguage(_language);
         setWindowText(programTitle(kTitleRole));
+        for (size_t i = 0; i < kButtons.size(); ++i) {
+            _buttons[i]->widget()->setToolTip(QString::fromStdWString(languageText(kButtons[i].tip)));
+        }
         invalidate(false);
     }
 }

@@ -101,13 +101,16 @@ void saveAs(const std::string& path) {
 }
 } // namespace
 
-TEST_F(LogDlgTest, FirstOpensOnTodayUpToTheProgramStart) {
-    const DateTime opened = DateTime::now();
-    CallbackLog later = sampleEvent(1);
-    later.dateTime = opened.addSeconds(3600);
-    log->add(later);
+TEST_F(LogDlgTest, FirstOpensOnTodayUpToItsEnd) {
+    // Events of the day after the program started are found at once; tomorrow's only with "Last".
+    const DateTime endOfDay(Date::today(), Time(23, 59, 59, 0));
+    CallbackLog lateToday = sampleEvent(1);
+    lateToday.dateTime = endOfDay;
+    log->add(lateToday);
+    CallbackLog tomorrow = sampleEvent(2);
+    tomorrow.dateTime = endOfDay.addSeconds(1);
+    log->add(tomorrow);
     LogDlg dialog(eventImages());
-    std::wstring information;
     whenShown(dialog, [&] {
         EXPECT_EQ(dialog.getWindowText(), L"Log");
         EXPECT_EQ(button(dialog, LogDlg::kFirstCheck).getCheck(), BST_UNCHECKED);
@@ -119,23 +122,20 @@ TEST_F(LogDlgTest, FirstOpensOnTodayUpToTheProgramStart) {
         const SYSTEMTIME to = pickerTime(dialog, LogDlg::kToDate);
         const SYSTEMTIME toTime = pickerTime(dialog, LogDlg::kToTime);
         const DateTime upper(to.wYear, to.wMonth, to.wDay, toTime.wHour, toTime.wMinute, toTime.wSecond, 0);
-        EXPECT_FALSE(opened < upper);
+        EXPECT_EQ(upper, endOfDay);
         EXPECT_FALSE(dialog.getDlgItem(LogDlg::kPrintButton)->isWindowVisible());
         EXPECT_FALSE(dialog.getDlgItem(LogDlg::kMoreButton)->isWindowEnabled());
         EXPECT_FALSE(dialog.getDlgItem(LogDlg::kExportButton)->isWindowEnabled());
         EXPECT_EQ(dialog.getDlgItemText(LogDlg::kExportButton), L"Export...");
         EXPECT_EQ(results(dialog).getColumnCount(), 5);
 
-        // The event came after the start: only an open upper end finds it.
-        answerMessageBox(information);
         press(dialog, LogDlg::kSearchButton);
-        EXPECT_EQ(information, L"No events were found in this period.");
-        EXPECT_EQ(results(dialog).getItemCount(), 0);
+        EXPECT_EQ(results(dialog).getItemCount(), 1);
         check(dialog, LogDlg::kLastCheck, true);
         EXPECT_FALSE(dialog.getDlgItem(LogDlg::kToDate)->isWindowEnabled());
         EXPECT_FALSE(dialog.getDlgItem(LogDlg::kToTime)->isWindowEnabled());
         press(dialog, LogDlg::kSearchButton);
-        EXPECT_EQ(results(dialog).getItemCount(), 1);
+        EXPECT_EQ(results(dialog).getItemCount(), 2);
         EXPECT_TRUE(dialog.getDlgItem(LogDlg::kExportButton)->isWindowEnabled());
         renderForLooking(dialog, "callback_log_dialog.png");
         dialog.endDialog(IDCANCEL);

@@ -219,6 +219,30 @@ TEST_F(MainWindowTest, LanguageChangeRetitlesTheColumns) {
     EXPECT_NE(heading(0), L"Address");
 }
 
+TEST_F(MainWindowTest, EveryToolbarButtonNamesItselfInTheLanguage) {
+    ASSERT_TRUE(fixture.open());
+    QuvelCallback2Dlg& window = fixture.window();
+    const auto tips = [&] {
+        std::vector<std::wstring> texts;
+        for (uint32_t command = QuvelCallback2Dlg::kToTray; command <= QuvelCallback2Dlg::kSettings; ++command) {
+            texts.push_back(window.button(command).widget()->toolTip().toStdWString());
+        }
+        return texts;
+    };
+    EXPECT_EQ(tips(), (std::vector<std::wstring>{L"Minimize", L"Maximize", L"Restore", L"Close", L"Remote live",
+                                                 L"Remote playback", L"Clear", L"Log", L"Setup"}));
+    {
+        SetupBatch batch(*Setup::getInstance());
+        batch.database().setInt("display/Language", 1042);
+        batch.commit(0);
+    }
+    fixture.send(QuvelCallback2Dlg::WM_SETUP_CHANGED, 0, QuvelCallback2Dlg::kLanguageChanged);
+    const std::vector<std::wstring> korean = tips();
+    EXPECT_EQ(korean[4], L"원격 라이브");
+    EXPECT_EQ(korean[6], L"지우기");
+    for (const std::wstring& tip : korean) EXPECT_FALSE(tip.empty());
+}
+
 TEST_F(MainWindowTest, PaintsWithTheDefaultTheme) {
     fixture.folder().useDefaultTheme();
     ASSERT_TRUE(fixture.open());
