@@ -89,7 +89,13 @@ CSize minimumSize(const Lnf& theme, Panels panels) {
     return CSize(design.width + leftWidth(theme, panels) + rightWidth(theme, panels), design.height);
 }
 
-std::wstring bandwidthText(const StringTable& language, double bitsPerSecond) {
+std::wstring bandwidthText(const StringTable& language, std::optional<double> reading) {
+    const auto found = language.strings().find("IDS_BANDWIDTH");
+    const std::wstring label = found == language.strings().end() ? std::wstring(L"BANDWIDTH:") : found->second;
+    if (!reading) {
+        return label;
+    }
+    const double bitsPerSecond = *reading;
     wchar_t value[64] = L"";
     if (bitsPerSecond < 1000.0) {
         std::swprintf(value, 64, L"%.1fbps", bitsPerSecond);
@@ -98,8 +104,7 @@ std::wstring bandwidthText(const StringTable& language, double bitsPerSecond) {
     } else if (bitsPerSecond < 1000000000.0) {
         std::swprintf(value, 64, L"%.1fMbps", bitsPerSecond / 1000000.0);
     }
-    const auto label = language.strings().find("IDS_BANDWIDTH");
-    return (label == language.strings().end() ? std::wstring(L"BANDWIDTH:") : label->second) + value;
+    return label + value;
 }
 
 int32_t tilesOf(int32_t layout) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/gfx/Geometry.h"
@@ -34,8 +35,8 @@ CRect bandwidthTextRect(const Lnf& theme, CSize client, Panels panels);
 CSize minimumSize(const Lnf& theme, Panels panels);
 
 // The language's "BANDWIDTH:" (IDS_BANDWIDTH, else the English text) and the value with one decimal in
-// the unit chosen before rounding; nothing appended at 10^9 or more.
-std::wstring bandwidthText(const StringTable& language, double bitsPerSecond);
+// the unit chosen before rounding; nothing appended at 10^9 or more, nor without a reading.
+std::wstring bandwidthText(const StringTable& language, std::optional<double> bitsPerSecond);
 // The tiles of a layout type (0 to 7); 0 for any other type.
 int32_t tilesOf(int32_t layout);
 // The first and the last camera of the page that shows the camera.

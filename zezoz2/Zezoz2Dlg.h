@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -122,7 +123,8 @@ public:
     bool isRightPanelShown() const { return _rightPanel; }
     int32_t rightPage() const { return _rightPage; }
     int32_t treeTab() const { return _treeTab; }
-    double bandwidth() const { return _bandwidth; }
+    // The last bandwidth reading; none from a connection until its first full period.
+    std::optional<double> bandwidth() const { return _bandwidth; }
     // The toolbar button of a command; null when it was not made.
     ImageButton* button(uint32_t command) const;
     // The setup menu (command 4103).
@@ -260,6 +262,9 @@ public:
     int32_t playbackCameraCount() const { return _playbackCameraCount; }
     // The go-to dialog's last moment; invalid before its first OK.
     const DateTime& gotoMoment() const { return _gotoMoment; }
+    // The address the edition connects a site by: a directory look-up or a MAC's directory name; false
+    // (told on the viewer) when there is none. A favorite's tile shows a failed look-up more briefly.
+    bool resolveSiteAddress(Site& site, bool favoriteTile = false);
     void enablePlaybackControls(bool enable);
     void enableSearchTabs(bool enable);
     void selectSearchMode(int32_t mode);
@@ -398,8 +403,6 @@ private:
     void onConnectCallback(ConnectionItem* item, intptr_t lParam);
     void onDropCamera(ConnectionItem* item, int32_t origin);
     void onSequenceEntry(const UniqueID* id, bool favorite, intptr_t lParam);
-    // A favorite's tile shows a failed look-up more briefly.
-    bool resolveSiteAddress(Site& site, bool favoriteTile = false);
     // A site's or favorite's layout value: 0 keeps the layout, else the first camera in that layout.
     void applyRecordLayout(int32_t layout);
     // The flows that come with the panels and dialogs.
@@ -528,6 +531,8 @@ private:
     ProgressDialog _backupProgress{this};
     // The system-log line of the backup started last, written with its result; none for a local storage.
     std::optional<std::string> _backupLogLine;
+    // The sites whose live session began in the system log and has not ended there.
+    std::set<std::wstring> _liveLoggedSites;
     ProgressDialog _importProgress{this};
     PendingPlayback _pendingPlayback;
     int32_t _playbackSource = kRemoteSource;
@@ -580,7 +585,7 @@ private:
     int32_t _previousLayout = 3;
     int32_t _connectionState = kIdle;
     bool _bandwidthTimer = false;
-    double _bandwidth = 0.0;
+    std::optional<double> _bandwidth = 0.0;
     int32_t _playbackProductCode = 0;
     std::unique_ptr<Site> _rememberedSite;
     int32_t _volume = 50;

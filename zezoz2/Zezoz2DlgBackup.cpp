@@ -10,6 +10,7 @@
 #include "platform/com/VariantDate.h"
 #include "platform/sys/CodePage.h"
 #include "platform/ui/MessageBox.h"
+#include "uikit/AppConstants.h"
 #include "uikit/DialogSupport.h"
 #include "uikit/ImageButton.h"
 #include "uikit/PopupMenu.h"
@@ -120,7 +121,10 @@ void Zezoz2Dlg::startBackup(SaveBackupDialog& dialog, int32_t type) {
     // A local storage (port 0) is not logged; the line waits for the backup's result.
     _backupLogLine.reset();
     if (site.port != 0) {
-        const std::string line = BackupRules::logLine(dialog.from, dialog.to, dialog.mask);
+        const AppConstants& constants = *AppConstants::getInstance();
+        const std::string line =
+            BackupRules::logLine(dialog.from, dialog.to, dialog.mask, constants.getDateFormat(constants.getDateFormatId()),
+                                 type, platform::sys::wideToAnsi(dialog.fileName));
         _backupLogLine = line;
         if (_ims && _imsLoggedIn) {
             IMSReportEventByAddress(_ims, platform::com::toUtf16(site.address).c_str(), u"DeviceBackupExecuted",

@@ -401,7 +401,7 @@ void Zezoz2Dlg::onPaint() {
 
     const Layout::Panels panels{_leftPanel, _rightPanel};
     const CSize size(width, height);
-    const int32_t iconId = _bandwidth > 0 ? 24 : 25;
+    const int32_t iconId = _bandwidth.value_or(0.0) > 0 ? 24 : 25;
     const CPoint icon = Layout::bandwidthIconPlace(theme(), size, panels);
     draw(iconId, CRect(icon, imageSize(iconId)));
     CRect text = Layout::bandwidthTextRect(theme(), size, panels);

@@ -150,6 +150,7 @@ void Zezoz2Dlg::onLiveConnected(const ControlSiteArgs& args) {
     const auto origin = argWord(args, 3);
     const BitMask32 mask(argWord(args, 4));
     reportLiveEvent(address, u"DeviceLiveStarted");
+    _liveLoggedSites.insert(siteId);
     logLiveEvent(name, address, kLiveConnectedLog);
     setConnectionState(kConnected);
     {
@@ -171,6 +172,11 @@ void Zezoz2Dlg::onLiveConnected(const ControlSiteArgs& args) {
     if (_textInPanel) {
         _textInPanel->setHold(false);
     }
+    // The selected tile's site shows on the pages from now on, whether or not a camera record follows.
+    const int16_t current = _control.GetCamera();
+    refreshTextInPanel(_control.Connected(current));
+    refreshPtzPanel(_control.PtzAvailable(current));
+    refreshStatusPanel(_control.Connected(current));
 }
 
 void Zezoz2Dlg::onLiveDisconnected(const ControlSiteArgs& args) {
@@ -178,7 +184,10 @@ void Zezoz2Dlg::onLiveDisconnected(const ControlSiteArgs& args) {
     const auto origin = argWord(args, 3);
     const int32_t reason = argInt(args, 4);
     reportLiveEvent(address, u"DeviceLiveEnded");
-    logLiveEvent(name, address, kLiveDisconnectedLog);
+    // Only a session that began ends in the log: a site that never connected has nothing to end.
+    if (_liveLoggedSites.erase(siteId) != 0) {
+        logLiveEvent(name, address, kLiveDisconnectedLog);
+    }
     {
         SiteContainer& sites = *SiteContainer::getInstance();
         MutexLock lock(sites.mutex());

@@ -219,9 +219,11 @@ void Zezoz2Dlg::setConnectionState(int32_t state) {
         break;
     case kConnected:
         if (!_bandwidthTimer) {
+            // The streams' rates are read after a full period of the timer; nothing is shown before it.
             setTimer(kBandwidthTimer, 5000);
             _bandwidthTimer = true;
-            postMessage(getSafeHwnd(), WM_TIMER, kBandwidthTimer, 0);
+            _bandwidth.reset();
+            invalidate(false);
         }
         enableButton(4144, true);
         break;

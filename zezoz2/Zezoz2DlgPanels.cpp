@@ -47,6 +47,14 @@ std::wstring numbered(int32_t camera, const std::wstring& title) {
     return std::to_wstring(camera + 1) + L"." + title;
 }
 
+// The camera a tile shows in an info box: none for an empty tile (no site on it) and none beyond the
+// cameras its source has (a count of 0: not known).
+std::wstring shownCamera(const zezoz2::Zirovezo::SiteInfo& shown, int32_t cameraCount) {
+    const bool shows = !shown.address.empty() && shown.siteCamera >= 0 &&
+                       (cameraCount <= 0 || shown.siteCamera < cameraCount);
+    return shows ? numbered(shown.siteCamera, shown.cameraTitle) : std::wstring();
+}
+
 int32_t countOf(IDispatch* object, const char16_t* name) {
     const Variant value = MainWindowUtilities::propertyByName(object, name);
     return value.vt == VT_I2 ? value.iVal : 0;
@@ -187,10 +195,11 @@ void Zezoz2Dlg::refreshPtzPanel(bool enable) {
         LiveSiteInfo info;
         info.siteName = live.siteName;
         info.address = live.address;
-        info.cameraTitle = numbered(live.siteCamera, live.cameraTitle);
+        info.cameraTitle = shownCamera(live, 0);
         info.controllable = _control.GetAbleToPtzControl(camera) ? 1 : 0;
         Site site;
         if (findSite(UniqueID(platform::sys::wideToUtf8(live.siteId).c_str()), site)) {
+            info.cameraTitle = shownCamera(live, site.getCameraCount());
             info.siteName = wide(site.getName());
             info.description = wide(site.getDescription());
             if (live.siteCamera >= 0 && live.siteCamera < kTitleCount) {
@@ -250,14 +259,13 @@ void Zezoz2Dlg::refreshTextInPanel(bool enable) {
         LiveSiteInfo info;
         info.siteName = shown.siteName;
         info.address = shown.address;
-        // A tile beyond the cameras the recording has shows no camera.
-        const bool cameraShown = shown.siteCamera >= 0 &&
-                                 (_mode != kPlaybackMode || _playbackCameraCount == 0 || shown.siteCamera < _playbackCameraCount);
-        if (cameraShown) {
-            info.cameraTitle = numbered(shown.siteCamera, shown.cameraTitle);
-        }
+        // A recording has the cameras it reports; a recorder live those of its site.
+        info.cameraTitle = shownCamera(shown, _mode == kPlaybackMode ? _playbackCameraCount : 0);
         Site site;
         if (findSite(UniqueID(platform::sys::wideToUtf8(shown.siteId).c_str()), site)) {
+            if (_mode == kLiveMode) {
+                info.cameraTitle = shownCamera(shown, site.getCameraCount());
+            }
             info.siteName = wide(site.getName());
             info.description = wide(site.getDescription());
         } else if (_mode == kLiveMode || _playbackSource == kRemoteSource) {

@@ -281,8 +281,11 @@ void Zezoz2Dlg::goToTime() {
     CalendarSearchPanel& panel = *_calendarPanel;
     Date day;
     panel.getSelectedDate(day);
-    const Time shown = _gotoMoment.getTime().getWord() != Time::kInvalidWord ? _gotoMoment.getTime()
-                                                                             : DateTime::now().getTime();
+    // The position being played, else the last time gone to, else the clock.
+    const Time& played = panel.timeTable().cursor;
+    const Time shown = played.getWord() != Time::kInvalidWord               ? played
+                       : _gotoMoment.getTime().getWord() != Time::kInvalidWord ? _gotoMoment.getTime()
+                                                                               : DateTime::now().getTime();
     GotoTimeDialog dialog(day, Time(shown.getHour(), shown.getMinute(), shown.getSecond(), 0), this);
     dialog.centringWindow = CWnd::fromHandle(_control.window());
     if (dialog.doModal() != IDOK) {

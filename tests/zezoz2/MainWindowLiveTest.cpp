@@ -171,11 +171,17 @@ TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsG
         EXPECT_TRUE(window.button(4106)->isWindowVisible());
         EXPECT_FALSE(window.button(4107)->isWindowVisible());
         const Site site = storeSite();
+        const auto requested = std::chrono::steady_clock::now();
         requestSite(site, 0);
         EXPECT_EQ(window.connectionState(), Zezoz2Dlg::kConnecting);
         EXPECT_TRUE(window.button(4107)->isWindowVisible());
         ASSERT_TRUE(pumpUntil([&] { return _recorder.connectionCount() == 1 && _stream.videoMask(0) == 0xFFFF; }));
         ASSERT_TRUE(pumpUntil([&] { return window.connectionState() == Zezoz2Dlg::kConnected; }));
+        // The first bandwidth reading waits for the timer's full period of 5 s; none is shown before it.
+        platform::ui::pumpMessages();
+        if (window.bandwidth()) {
+            EXPECT_GE(std::chrono::steady_clock::now() - requested, std::chrono::seconds(5)) << *window.bandwidth();
+        }
         std::vector<int32_t> all(16);
         for (int32_t tile = 0; tile < 16; ++tile) {
             all[tile] = tile;
@@ -183,7 +189,7 @@ TEST_F(MainWindowLiveTest, AStoredSiteIsWatchedLiveInEveryLayoutAndTheQuestionsG
         ASSERT_TRUE(tilesShow(all, 4, "MainWindowLive"));
 
         platform::ui::postMessage(window.getSafeHwnd(), platform::ui::WM_TIMER, Zezoz2Dlg::kBandwidthTimer, 0);
-        EXPECT_TRUE(pumpUntil([&] { return window.bandwidth() > 0; }));
+        EXPECT_TRUE(pumpUntil([&] { return window.bandwidth().value_or(0.0) > 0; }));
 
         for (int32_t layout = 0; layout < 8; ++layout) {
             platform::ui::sendMessage(window.getSafeHwnd(), platform::ui::WM_COMMAND, 4108 + layout, 0);
@@ -681,7 +687,7 @@ TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryN
         {"1A2B3C4D5E", "1A2B3C4D5E.oakt.invalid"},
         {"::::", nullptr},
     };
-    std::vector<std::vector<std::string>> tried;
+    std::vector<std::string> tried;
     const auto watch = [&] {
         Zezoz2Dlg& window = mainWindow();
         Site site = storeSite();
@@ -691,6 +697,8 @@ TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryN
         SystemLogger::getInstance()->addListener(&log);
         for (const Case& c : cases) {
             site.setAddress(c.address);
+            Site resolved = site;
+            tried.push_back(window.resolveSiteAddress(resolved) ? resolved.getAddress() : "");
             requestSite(site, 0);
             // The name is not known, so the control gives the connection up.
             EXPECT_TRUE(window.disconnectAndWait(Zezoz2Dlg::kDisconnectLive, 8000)) << c.address;
@@ -698,7 +706,8 @@ TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryN
                 EXPECT_TRUE(shownMessages().empty());
             }
             window.control().HideMessage();
-            tried.push_back(std::exchange(log.rows, {}));
+            // No session began, so the system log has no live line.
+            EXPECT_EQ(std::exchange(log.rows, {}), std::vector<std::string>{}) << c.address;
         }
         SystemLogger::getInstance()->removeListener(&log);
     };
@@ -709,10 +718,7 @@ TEST_F(MainWindowLiveTest, TheEncryptedEditionConnectsAMacAddressByItsDirectoryN
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
     ASSERT_EQ(tried.size(), std::size(cases));
     for (size_t i = 0; i < tried.size(); ++i) {
-        const std::vector<std::string> expected =
-            cases[i].connected ? std::vector<std::string>{std::string("48|Front (") + cases[i].connected + ")"}
-                               : std::vector<std::string>{};
-        EXPECT_EQ(tried[i], expected) << cases[i].address;
+        EXPECT_EQ(tried[i], cases[i].connected ? cases[i].connected : "") << cases[i].address;
     }
 }
 

@@ -157,7 +157,10 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
     const auto& colours = playbackrecording::Recording::kCameraColours;
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     CRect goToPlace, viewerPlace;
+    Time goToOpenedAt, playedWhenOpened;
     _driver.dialog<GotoTimeDialog>([&](GotoTimeDialog& dialog) {
+        goToOpenedAt = dialog.time;
+        playedWhenOpened = panel().timeTable().cursor;
         goToPlace = dialog.getWindowRect();
         viewerPlace = platform::ui::CWnd::fromHandle(mainWindow().control().window())->getWindowRect();
         auto* edit = qobject_cast<QDateTimeEdit*>(dialog.picker().widget());
@@ -202,6 +205,10 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
         platform::ui::sendMessage(panel().getSafeHwnd(), platform::ui::WM_COMMAND, CalendarSearchPanel::kGoToTimeButton, 0);
         AppConstants::getInstance()->setTimeFormatId(0);
         EXPECT_TRUE(_driver.dialogsDone());
+        // Opened at the position being played (after 14:00 on camera 2's row), not at the clock's time.
+        EXPECT_TRUE(Time(13, 59, 59, 0) < playedWhenOpened);
+        EXPECT_EQ(goToOpenedAt, Time(playedWhenOpened.getHour(), playedWhenOpened.getMinute(),
+                                     playedWhenOpened.getSecond(), 0));
         // Opened over the viewer's middle, not at the window's corner.
         EXPECT_LE(std::abs(goToPlace.centerPoint().x - viewerPlace.centerPoint().x), 1);
         EXPECT_LE(std::abs(goToPlace.centerPoint().y - viewerPlace.centerPoint().y), 1);

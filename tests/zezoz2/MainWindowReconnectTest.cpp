@@ -19,6 +19,7 @@
 #include "support/net/ClosedPort.h"
 #include "support/recorder/LiveStreamer.h"
 #include "support/recorder/RecorderSimulator.h"
+#include "support/SqliteShell.h"
 #include "support/ui/PumpUntil.h"
 #include "uikit/ImageButton.h"
 #include "zezoz2/ProgramState.h"
@@ -115,6 +116,8 @@ TEST_F(MainWindowReconnectTest, AFirstConnectionToAClosedPortIsToldAndLeftIdle) 
             EXPECT_EQ(treeImage(), kIdleSiteImage);
             save(std::string("MainWindowClosedPort") + (reconnectable ? "Reconnectable" : ""));
         });
+        // Nothing began, so the system log tells no end of a live session.
+        EXPECT_EQ(sqliteShell(dataFile("system.log"), "SELECT type, message FROM log WHERE type IN (47, 48);"), "");
     }
 }
 

@@ -97,6 +97,8 @@ TEST(MainWindowTablesTest, BandwidthUnitsAreChosenBeforeRounding) {
     for (const auto& [value, text] : cases) {
         EXPECT_EQ(Layout::bandwidthText(*english, value), text) << value;
     }
+    // No reading yet: the label alone.
+    EXPECT_EQ(Layout::bandwidthText(*english, std::nullopt), L"BANDWIDTH:");
 }
 
 TEST(MainWindowTablesTest, BandwidthLabelComesFromTheLanguageTable) {

@@ -98,7 +98,7 @@ void LiveStreamer::feed(RecorderConnection& connection) {
         if (_options.titledCameras > 0 && !kept.titled) {
             kept.titled = true;
             liverecorder::sendPacket(connection, LIVE_MESSAGE_CAMERA_INFO,
-                                     WireBytes().u8(1).append(liverecorder::cameraInfo(_options.titledCameras, false)));
+                                     WireBytes().u8(1).append(liverecorder::cameraInfo(_options.titledCameras, _options.ptzCameras)));
         }
         stream = kept;
         for (auto& [camera, frame] : kept.frames) {

@@ -35,6 +35,8 @@ public:
         // Sends a camera information record of this many cameras (titled "CAM n", active) once after the
         // login, as recorders do; none when 0.
         int32_t titledCameras = 16;
+        // That record also lists the PTZ groups (PTZ available on every camera).
+        bool ptzCameras = false;
     };
 
     LiveStreamer(RecorderSimulator& recorder, Options options);

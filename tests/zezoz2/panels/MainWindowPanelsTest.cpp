@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "fixtures/ProgramFixture.h"
@@ -16,6 +17,8 @@
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SiteContainer.h"
+#include "lnf/FontFactory.h"
+#include "lnf/LanguageIdentifier.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Window.h"
 #include "protocol/PtzCommand.h"
@@ -297,4 +300,108 @@ TEST_F(MainWindowPanelsTest, ARecorderThatIsNotStoredShowsAsAutoDetected) {
     };
     _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, watch);
     EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+}
+
+namespace {
+// A recorder of four cameras, stored as a site of sixteen: tiles 4 to 15 hold no camera of it. It sends
+// its cameras' record (with PTZ) after the login, or none.
+class MainWindowInfoBoxTest : public ProgramFixture {
+protected:
+    MainWindowInfoBoxTest() : _recorder(config()) {}
+
+    static RecorderConfig config() {
+        RecorderConfig config;
+        config.cameraCount = 4;
+        return config;
+    }
+    void stream(bool cameraRecord) {
+        LiveStreamer::Options options;
+        options.colour = [](int32_t) { return 0x404040u; };
+        options.titledCameras = cameraRecord ? 4 : 0;
+        options.ptzCameras = cameraRecord;
+        _stream.emplace(_recorder, options);
+    }
+    // Connects the site with the PTZ page shown; true once the tiles show pictures (and PTZ is known when
+    // the record comes).
+    void connect(bool cameraRecord) {
+        Zezoz2Dlg& window = mainWindow();
+        auto site = std::make_unique<Site>(UniqueID::valueOf("7c2e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a04"));
+        site->setName("Dock");
+        site->setAddress("127.0.0.1");
+        site->setLivePort(_recorder.port());
+        site->setCameraCount(16);
+        site->setCredentials("admin", true, "1234");
+        ConnectionSiteItem item;
+        item.site() = *site;
+        ASSERT_TRUE(SiteContainer::getInstance()->add(site));
+        sendMessage(window.getSafeHwnd(), WM_COMMAND, 4120, 0);
+        sendMessage(window.getSafeHwnd(), WM_COMMAND, 4148, 0);
+        sendMessage(window.getSafeHwnd(), Zezoz2Dlg::WM_CONNECT_SITE, reinterpret_cast<WPARAM>(&item), 0);
+        ASSERT_TRUE(pumpUntil([&] {
+            return window.connectionState() == Zezoz2Dlg::kConnected && _stream->videoMask(0) != 0 &&
+                   (!cameraRecord || window.control().PtzAvailable(0));
+        }));
+        pumpMessages();
+    }
+
+    RecorderSimulator _recorder;
+    std::optional<LiveStreamer> _stream;
+};
+} // namespace
+
+// The info boxes tell the selected tile's camera from the connection on, without a click, and nothing for
+// a tile whose camera the recorder does not have.
+TEST_F(MainWindowInfoBoxTest, TheBoxesShowTheSelectedCameraFromTheStartAndNothingForAnEmptyTile) {
+    stream(true);
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    LiveSiteInfo ptzAtStart, textInAtStart, ptzEmpty, textInEmpty;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        connect(true);
+        ptzAtStart = window.ptzPanel()->siteInfo();
+        textInAtStart = window.textInPanel()->siteInfo();
+        window.widget()->grab().save(QString::fromStdString(pngPath("MainWindowPtzPageAtStart")));
+        // Tile 6 of the sixteen: the control's Camera property (0x6).
+        window.control().setProperty(0x6, platform::com::Variant::i2(5));
+        pumpMessages();
+        ptzEmpty = window.ptzPanel()->siteInfo();
+        textInEmpty = window.textInPanel()->siteInfo();
+        sendMessage(window.getSafeHwnd(), WM_COMMAND, 4150, 0);
+        pumpMessages();
+        window.textInPanel()->widget()->grab().save(QString::fromStdString(pngPath("TextInBoxEmptyLiveTile-en")));
+        LanguageIdentifier::getInstance()->setLanguage(1042);
+        FontFactory::getInstance()->setLanguage(1042);
+        window.textInPanel()->invalidate(false);
+        pumpMessages();
+        window.textInPanel()->widget()->grab().save(QString::fromStdString(pngPath("TextInBoxEmptyLiveTile-ko")));
+        closeMainWindow();
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, watch);
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(ptzAtStart.siteName, L"Dock");
+    EXPECT_EQ(ptzAtStart.cameraTitle, L"1.CAM 0");
+    EXPECT_EQ(textInAtStart.cameraTitle, L"1.CAM 0");
+    EXPECT_EQ(ptzEmpty.cameraTitle, L"");
+    EXPECT_EQ(textInEmpty.siteName, L"Dock");
+    EXPECT_EQ(textInEmpty.cameraTitle, L"");
+}
+
+// A recorder that sends no camera record: the boxes are filled at the connection, not at the first click.
+TEST_F(MainWindowInfoBoxTest, TheBoxesAreFilledAtTheConnectionWithoutACameraRecord) {
+    stream(false);
+    _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
+    LiveSiteInfo textIn;
+    DvrInfo status;
+    const auto watch = [&] {
+        Zezoz2Dlg& window = mainWindow();
+        connect(false);
+        textIn = window.textInPanel()->siteInfo();
+        status = window.dvrPanel()->dvrInfo();
+        closeMainWindow();
+    };
+    _driver.finally([] { return !Authorizer::getInstance()->user().getName().empty(); }, watch);
+    EXPECT_EQ(runProgram({}), Zezoz2App::kExitClosed);
+    EXPECT_EQ(textIn.siteName, L"Dock");
+    EXPECT_EQ(textIn.cameraTitle.rfind(L"1.", 0), 0u);
+    EXPECT_EQ(status.siteName, L"Dock");
 }

@@ -38,6 +38,9 @@ void SequenceGroupSetupPage::fitList() {
 }
 
 void SequenceGroupSetupPage::showRow(int32_t row) {
+    // Edit and Remove act on the chosen sequence: greyed while none is.
+    getDlgItem(kEditButton)->enableWindow(row >= 0);
+    getDlgItem(kRemoveButton)->enableWindow(row >= 0);
     const UniqueID* id = idOf(row);
     if (!id) {
         return;

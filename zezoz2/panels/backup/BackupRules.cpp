@@ -1,8 +1,10 @@
 #include "zezoz2/panels/backup/BackupRules.h"
 
+#include <iterator>
 #include <optional>
 
 #include "appdata/SystemLogger.h"
+#include "basekit/CalendarFormat.h"
 #include "basekit/FormatableBuffer.h"
 #include "platform/sys/CodePage.h"
 #include "zezoz2/panels/backup/CameraMaskText.h"
@@ -84,12 +86,17 @@ std::map<int32_t, Interval> sectionSpans(const std::map<uint32_t, std::vector<In
     return spans;
 }
 
-std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras) {
+std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras, const char* dateFormat,
+                    int32_t type, const std::string& file) {
+    const auto moment = [dateFormat](const DateTime& value) {
+        return formatDate(dateFormat, value.getDate()) + formatTime(" %H:%M:%S", value.getTime());
+    };
+    // By the control's backup type.
+    static constexpr const char* kKinds[] = {"STRG", "MP4", "EXE", "AVI"};
+    const char* kind = type >= 0 && type < static_cast<int32_t>(std::size(kKinds)) ? kKinds[type] : "";
     FormatableBuffer<256> line;
-    line.appendConvertable(from);
-    line.append(" ~ ");
-    line.appendConvertable(to);
-    line.append(" (%s)", platform::sys::wideToUtf8(channelMaskText(cameras)).c_str());
+    line.append("%s ~ %s (%s) %s %s", moment(from).c_str(), moment(to).c_str(),
+                platform::sys::wideToUtf8(channelMaskText(cameras)).c_str(), kind, file.c_str());
     return line.getString();
 }
 

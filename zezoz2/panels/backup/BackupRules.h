@@ -33,8 +33,10 @@ DateTime referenceTime(const DateTime& selected, const Date& selectedDate, const
 std::map<int32_t, Interval> sectionSpans(const std::map<uint32_t, std::vector<Interval>>& sections,
                                          const Interval& backup);
 
-// "from ~ to (cameras)", held to 255 bytes.
-std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras);
+// "from ~ to (cameras) kind file", held to 255 bytes: the dates in the log's date format (strftime-style)
+// with 24-hour times, the kind of the control's backup type (0 STRG, 1 MP4, 2 EXE, 3 AVI) and the file written.
+std::string logLine(const DateTime& from, const DateTime& to, const BitMask32& cameras, const char* dateFormat,
+                    int32_t type, const std::string& file);
 
 struct ResultLines {
     bool success;

@@ -245,11 +245,20 @@ TEST_F(SequenceGroupPageTest, AddEditAndRemoveAreStoredAtOnceAndNoKeepsTheSequen
     storeFavorite("Lobby");
     const intptr_t result = runGroups([&](SequenceGroupSetupPage& page, QWidget* window) {
         QWidget* own = page.widget();
+        // Edit and Remove wait for a chosen sequence: greyed on the empty list and on one with none chosen.
+        const auto editable = [&page] {
+            const bool edit = page.getDlgItem(SequenceGroupSetupPage::kEditButton)->isWindowEnabled();
+            EXPECT_EQ(page.getDlgItem(SequenceGroupSetupPage::kRemoveButton)->isWindowEnabled(), edit);
+            return edit;
+        };
+        EXPECT_FALSE(editable());
         _operator.then(tour("Tour", "5"));
         DialogOperator::click(own, SequenceGroupSetupPage::kAddButton);
         ASSERT_EQ(page.sequenceList().getItemCount(), 1);
         EXPECT_EQ(page.sequenceList().getItemText(0, 0), L"Tour");
+        EXPECT_FALSE(editable());
         page.sequenceList().setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+        EXPECT_TRUE(editable());
         EXPECT_EQ(page.itemList().getItemCount(), 2);
         EXPECT_EQ(page.itemList().getItemText(1, 0), L"Lobby");
         // No to the removal: the row stays, the items are emptied.
@@ -300,8 +309,9 @@ TEST_F(SequenceGroupPageTest, ThePageIsPicturedInEnglishAndKorean) {
         LanguageIdentifier::getInstance()->setLanguage(language);
         const std::string name = std::string("SequenceGroupPage") + suffix;
         runGroups([&](SequenceGroupSetupPage& page, QWidget* window) {
-            page.sequenceList().setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
             fs::create_directories(DVR_TEST_PNG_DIR);
+            window->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + "None.png"));
+            page.sequenceList().setItemState(0, LVIS_SELECTED, LVIS_SELECTED);
             window->grab().save(QString::fromStdString(std::string(DVR_TEST_PNG_DIR) + "/" + name + ".png"));
             DialogOperator::click(window, IDCANCEL);
         });

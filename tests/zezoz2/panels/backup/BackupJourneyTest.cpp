@@ -385,8 +385,9 @@ TEST_F(BackupJourneyTest, AnMp4BackupOfCameraTwoIsWrittenLoggedAndReported) {
     EXPECT_TRUE(near(middleColour(target), 0x00FF00)) << std::hex << middleColour(target);
     EXPECT_TRUE(near(middleColour(korean), 0xFF0000)) << std::hex << middleColour(korean);
 
-    EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)\n"
-                           "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:02 (1)\n");
+    // The log's date format, the kind and the file written.
+    EXPECT_EQ(backupLog(), "25|2024-03-05 10:00:00 ~ 2024-03-05 10:00:05 (2) MP4 " + target + "\n"
+                           "25|2024-03-05 10:00:00 ~ 2024-03-05 10:00:02 (1) MP4 " + korean + "\n");
     std::vector<ims::Request> reports;
     for (const ims::Request& request : _server.received("ReportEvent")) {
         if (request.fields.at(u"EventType") == u"DeviceBackupExecuted") {
@@ -395,7 +396,8 @@ TEST_F(BackupJourneyTest, AnMp4BackupOfCameraTwoIsWrittenLoggedAndReported) {
     }
     ASSERT_EQ(reports.size(), 2u);
     EXPECT_EQ(reports[0].fields.at(u"DeviceAddress"), u"127.0.0.1");
-    EXPECT_EQ(reports[0].fields.at(u"Description"), u"2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)");
+    const std::string line = "2024-03-05 10:00:00 ~ 2024-03-05 10:00:05 (2) MP4 " + target;
+    EXPECT_EQ(reports[0].fields.at(u"Description"), std::u16string(line.begin(), line.end()));
 }
 
 // A dialog closed without Start, a target folder removed before Start, and an interval over two sections:
@@ -471,9 +473,9 @@ TEST_F(BackupJourneyTest, ClosedDialogsRemovedFoldersAndTheSectionChoice) {
     // The dialog closed without Start wrote no line; the failed and the cancelled backup say so, as an
     // error and a warning.
     EXPECT_EQ(sqliteShell(dataFile("system.log"), "SELECT level, type, message FROM log WHERE type = 25;"),
-              "1|25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2) Failed. The data cannot be written.\n"
-              "3|25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2)\n"
-              "2|25|2024/03/05 10:00:00 ~ 2024/03/05 14:00:05 (2) Cancelled.\n");
+              "1|25|2024-03-05 10:00:00 ~ 2024-03-05 10:00:05 (2) MP4 " + gone + "/clip.mp4 Failed. The data cannot be written.\n"
+              "3|25|2024-03-05 10:00:00 ~ 2024-03-05 14:00:05 (2) MP4 " + second + "\n"
+              "2|25|2024-03-05 10:00:00 ~ 2024-03-05 14:00:05 (2) MP4 " + cancelled + " Cancelled.\n");
 }
 
 // The recorder holds the backup's play after a few frames: Cancel then ends it as cancelled, and what was
@@ -564,7 +566,7 @@ TEST_F(BackupJourneyTest, AStorageBackupWithAPasswordKeepsOnlyItsDigest) {
     EXPECT_EQ(stored, storagebackup::passwordDigest("s3cret"));
     storage.close(false);
     const std::string log = backupLog();
-    EXPECT_EQ(log, "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (1~3)\n");
+    EXPECT_EQ(log, "25|2024-03-05 10:00:00 ~ 2024-03-05 10:00:05 (1~3) STRG " + target + "\n");
     EXPECT_EQ(log.find("s3cret"), std::string::npos);
 }
 
@@ -607,7 +609,7 @@ TEST_F(BackupJourneyTest, ASelfPlayingBackupStartsWithItsPieces) {
     const std::string bytes = readFileText(target);
     EXPECT_EQ(bytes.substr(0, 3000), std::string(1000, 'K') + std::string(1000, 't') + std::string(1000, 'K'));
     EXPECT_GT(bytes.size(), 3000u + 1000000u) << "the storage follows the pieces";
-    EXPECT_EQ(backupLog(), "25|2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (1,2)\n");
+    EXPECT_EQ(backupLog(), "25|2024-03-05 10:00:00 ~ 2024-03-05 10:00:05 (1,2) EXE " + target + "\n");
 }
 
 // Without the loader program and the player archive in the program's folder, the self-playing entry says

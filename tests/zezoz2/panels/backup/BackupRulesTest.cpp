@@ -49,15 +49,29 @@ TEST(BackupRulesTest, TheReferenceTimeFallsBackToTheDateAndThenToToday) {
     EXPECT_EQ(referenceTime(DateTime(), Date(), now), now);
 }
 
-TEST(BackupRulesTest, TheLogLineNamesTheIntervalAndTheCameras) {
-    EXPECT_EQ(logLine(DateTime(2024, 5, 1, 10, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0), BitMask32(0x7)),
-              "2024/05/01 10:00:00 ~ 2024/05/01 11:00:00 (1~3)");
-    EXPECT_EQ(logLine(DateTime(2024, 3, 5, 10, 0, 0, 0), DateTime(2024, 3, 5, 10, 0, 5, 0), BitMask32(0x2)),
-              "2024/03/05 10:00:00 ~ 2024/03/05 10:00:05 (2)");
-    // Every other camera of 32: the longest mask text, still within the line's 255 bytes.
+TEST(BackupRulesTest, TheLogLineNamesTheIntervalTheCamerasTheKindAndTheFile) {
+    // The dates take the log's date format, whatever the kind.
+    struct Case {
+        const char* dateFormat;
+        int32_t type;
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"%Y-%m-%d", 1, "/home/u/Videos/a.mp4", "2024-05-01 10:00:00 ~ 2024-05-01 11:00:00 (1~3) MP4 /home/u/Videos/a.mp4"},
+        {"%d/%m/%Y", 3, "/v/b.avi", "01/05/2024 10:00:00 ~ 01/05/2024 11:00:00 (1~3) AVI /v/b.avi"},
+        {"%Y-%m-%d", 0, "/v/c.strg", "2024-05-01 10:00:00 ~ 2024-05-01 11:00:00 (1~3) STRG /v/c.strg"},
+        {"%Y-%m-%d", 2, "/v/d.exe", "2024-05-01 10:00:00 ~ 2024-05-01 11:00:00 (1~3) EXE /v/d.exe"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(logLine(DateTime(2024, 5, 1, 10, 0, 0, 0), DateTime(2024, 5, 1, 11, 0, 0, 0), BitMask32(0x7),
+                          c.dateFormat, c.type, c.file),
+                  c.line);
+    }
+    // Every other camera of 32 and a long path: held to the line's 255 bytes, the kind still in it.
     const std::string all = logLine(DateTime(2024, 3, 5, 10, 0, 0, 0), DateTime(2024, 3, 5, 10, 0, 5, 0),
-                                    BitMask32(0x55555555));
-    EXPECT_EQ(all.substr(all.size() - 7), ",29,31)");
+                                    BitMask32(0x55555555), "%Y-%m-%d", 1, "/" + std::string(300, 'x') + ".mp4");
+    EXPECT_NE(all.find(",29,31) MP4 /xxx"), std::string::npos) << all;
     EXPECT_LE(all.size(), 255u);
 }
 
