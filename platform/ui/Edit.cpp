@@ -4,9 +4,12 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpressionValidator>
+#include <QTextDocument>
 #include <QSignalBlocker>
 #include <QTextCursor>
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "platform/ui/ControlNotify.h"
 #include "platform/ui/WndWidget.h"
@@ -41,17 +44,43 @@ int32_t limitOf(const QWidget* widget) {
     return limit.isValid() ? limit.toInt() : kNoLimit;
 }
 
-// A multi-line edit keeps its limit by cutting what was typed beyond it.
-void enforceLimit(QPlainTextEdit* edit) {
-    const int32_t limit = limitOf(edit);
-    const QString text = edit->toPlainText();
-    if (text.size() > limit) {
-        const QSignalBlocker blocker(edit);
-        edit->setPlainText(text.left(limit));
-        edit->moveCursor(QTextCursor::End);
+// The characters of a user's change to a multi-line edit that its limit refuses: the end of what was
+// inserted. A text set by the program (signals blocked) is kept whole, and so is the text already there.
+struct Refused {
+    int32_t end = 0;
+    int32_t count = 0;
+};
+
+Refused refusedOf(const QPlainTextEdit* edit, int position, int removed, int added) {
+    if (edit->signalsBlocked()) {
+        return {};
     }
+    const int32_t length = static_cast<int32_t>(edit->document()->characterCount()) - 1;
+    const int32_t before = length - added + removed;
+    const int32_t excess = std::min(added, length - std::max(limitOf(edit), before));
+    return excess > 0 ? Refused{position + added, excess} : Refused{};
+}
+
+void refuse(QPlainTextEdit* edit, const Refused& refused) {
+    const QSignalBlocker blocker(edit);
+    QTextCursor cursor(edit->document());
+    cursor.setPosition(refused.end - refused.count);
+    cursor.setPosition(refused.end, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 } // namespace
+
+void setLineText(QLineEdit& line, const QString& text) {
+    // Raised before and lowered after the text is set, so that neither step cuts a text.
+    const int32_t fit = std::max(limitOf(&line), static_cast<int32_t>(text.size()));
+    if (fit > line.maxLength()) {
+        line.setMaxLength(fit);
+    }
+    line.setText(text);
+    if (fit != line.maxLength()) {
+        line.setMaxLength(fit);
+    }
+}
 
 QWidget* CEdit::makeWidget(CWnd& owner) {
     const uint32_t style = owner.getStyle();
@@ -60,8 +89,16 @@ QWidget* CEdit::makeWidget(CWnd& owner) {
         edit->setReadOnly(style & ES_READONLY);
         edit->setLineWrapMode((style & ES_AUTOHSCROLL) ? QPlainTextEdit::NoWrap
                                                        : QPlainTextEdit::WidgetWidth);
-        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, &owner] {
-            enforceLimit(edit);
+        // The refusal waits for the change's end, when the document may be edited again.
+        auto refused = std::make_shared<Refused>();
+        QObject::connect(edit->document(), &QTextDocument::contentsChange, edit,
+                         [edit, refused](int position, int removed, int added) {
+                             *refused = refusedOf(edit, position, removed, added);
+                         });
+        QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit, refused, &owner] {
+            if (refused->count > 0) {
+                refuse(edit, std::exchange(*refused, Refused{}));
+            }
             owner.notifyParentCommand(EN_CHANGE);
         });
         return edit;

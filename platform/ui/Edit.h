@@ -5,6 +5,8 @@
 #include "platform/ui/ControlStyles.h"
 #include "platform/ui/Wnd.h"
 
+class QLineEdit;
+class QString;
 class QWidget;
 
 namespace platform::ui {
@@ -20,7 +22,8 @@ public:
 
     bool create(uint32_t style, const CRect& rect, CWnd* parent, uint32_t id);
 
-    // At most `count` characters (0: no limit of its own); the text already there is kept.
+    // At most `count` characters typed (0: no limit of its own); the text already there is kept, and so is
+    // a longer text the program sets.
     void limitText(int32_t count);
     int32_t getLimitText() const;
     void setReadOnly(bool readOnly);
@@ -29,5 +32,8 @@ public:
     void getSel(int32_t& start, int32_t& end) const;
     void replaceSel(const std::wstring& text);
 };
+
+// Sets a single-line edit's text whole, whatever its limit: the limit holds what the user types.
+void setLineText(QLineEdit& line, const QString& text);
 
 } // namespace platform::ui

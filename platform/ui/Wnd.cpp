@@ -21,6 +21,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ui/Edit.h"
 #include "platform/ui/ScreenPlace.h"
 #include "platform/ui/StandardClasses.h"
 #include "platform/ui/VirtualKeys.h"
@@ -353,7 +354,7 @@ void CWnd::setWindowText(const std::wstring& text) {
     } else if (auto* label = qobject_cast<QLabel*>(_widget)) {
         label->setText(value);
     } else if (auto* edit = qobject_cast<QLineEdit*>(_widget)) {
-        edit->setText(value);
+        setLineText(*edit, value);
     } else if (auto* multiLine = qobject_cast<QPlainTextEdit*>(_widget)) {
         // Windows separates lines with CR LF; setting the text of a multi-line edit is not told as a change.
         const QSignalBlocker blocker(multiLine);

@@ -138,6 +138,14 @@ TEST(TitlesDialogTest, EditsTheRecordersCameras) {
     EXPECT_EQ(titles.bytes[0], 7);
 }
 
+// A recorder's title longer than an edit takes when typed is shown whole and sent back unchanged.
+TEST(TitlesDialogTest, ALongerTitleIsKeptWhole) {
+    const std::string title = "Loading dock north";
+    TitlesDialog dialog(1033, titlesOf(1, {title.c_str()}));
+    EXPECT_EQ(runTitles(dialog, [&] { EXPECT_EQ(dialog.getDlgItemText(301), L"Loading dock north"); }, IDOK), IDOK);
+    EXPECT_EQ(titleAt(dialog.titles(), 0), title);
+}
+
 TEST(TitlesDialogTest, CountsAndCancel) {
     // No cameras: every edit disabled, the record unchanged by OK.
     TitlesDialog none(1033, titlesOf(0, {"Kept"}));

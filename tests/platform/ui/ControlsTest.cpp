@@ -64,6 +64,15 @@ TEST_F(ControlsTest, EditsTellEveryChangeAndKeepTheirRules) {
     name.setSel(0, 2);
     name.replaceSel(L"X");
     EXPECT_EQ(name.getWindowText(), L"Xc");
+    // A longer text set by the program is kept whole; only typing is held to the limit.
+    name.limitText(3);
+    name.setWindowText(L"abcdef");
+    EXPECT_EQ(name.getWindowText(), L"abcdef");
+    QTest::keyClicks(widgetOf(kName), "g");
+    EXPECT_EQ(name.getWindowText(), L"abcdef");
+    name.setWindowText(L"a");
+    QTest::keyClicks(widgetOf(kName), "bcd");
+    EXPECT_EQ(name.getWindowText(), L"abc");
 
     CEdit& notes = item<CEdit>(kNotes);
     notes.setWindowText(L"first\r\nsecond");
@@ -71,7 +80,8 @@ TEST_F(ControlsTest, EditsTellEveryChangeAndKeepTheirRules) {
     EXPECT_EQ(notes.getWindowText(), L"first\r\nsecond");
     notes.limitText(14);
     QTest::keyClicks(widgetOf(kNotes), "xyz");
-    EXPECT_EQ(notes.getWindowText().size(), 14u + 1u); // 14 characters, CR LF counted as two
+    // 14 characters, CR LF counted as two: what is typed beyond the limit is refused, the rest stays.
+    EXPECT_EQ(notes.getWindowText(), L"xyfirst\r\nsecond");
 }
 
 TEST_F(ControlsTest, ButtonsCheckThemselvesAndRadioGroupsFollowWsGroup) {

@@ -159,6 +159,19 @@ TEST_F(SiteEditorsTest, EditingKeepsItsOwnNameAndWithoutAutomaticLoginClearsTheA
     EXPECT_EQ(lobby.getGroupId(), UniqueID::valueOf(""));
 }
 
+// A name longer than the box takes when typed (a found recorder's, of up to 63 characters) is shown and
+// kept whole: the box's limit holds what is typed, it cuts nothing.
+TEST_F(SiteEditorsTest, ALongerStoredNameIsKeptWhole) {
+    const std::string name(40, 'n');
+    Site found = storeSite(name);
+    _operator.then([&](QWidget* dialog) {
+        EXPECT_EQ(DialogOperator::text(dialog, E::kNameEdit).size(), 40);
+        DialogOperator::click(dialog, IDOK);
+    });
+    ASSERT_EQ(runSite(found, false), IDOK);
+    EXPECT_EQ(found.getName(), name);
+}
+
 // The stored password never enters the box: the place holder keeps it, typing replaces it.
 void checkPlaceholder(DialogOperator& op, const std::function<intptr_t(Site&)>& run) {
     const std::string stored = passwordDigest("1234");
