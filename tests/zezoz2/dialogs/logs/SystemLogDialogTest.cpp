@@ -18,6 +18,7 @@
 #include "uikit/DialogSupport.h"
 #include "zezoz2/dialogs/logs/SystemLogDialog.h"
 #include "zezoz2/dialogs/logs/SystemLogTexts.h"
+#include "zezoz2/panels/backup/BackupRules.h"
 
 namespace fs = std::filesystem;
 using namespace platform::ui;
@@ -289,6 +290,12 @@ TEST_F(SystemLogDialogTest, ExportsTheWholeLogAsTextAndCsvAndRefusesOtherFiles) 
 
 TEST_F(SystemLogDialogTest, AFullPageInEnglishAndKorean) {
     writeSystemLog(1500, 4, "operator");
+    // A backup's row, as the main window writes it, among the newest.
+    const AppConstants& constants = *AppConstants::getInstance();
+    const std::string backup =
+        BackupRules::logLine(DateTime(2024, 3, 7, 10, 0, 0, 0), DateTime(2024, 3, 7, 11, 0, 0, 0), BitMask32(0x3),
+                             constants.getDateFormat(constants.getDateFormatId()), 1, "/home/operator/Videos/dock.mp4");
+    ASSERT_TRUE(SystemLogger::getInstance()->log(backup.c_str(), SystemLog::kBackup));
     for (const int32_t language : {1033, 1042}) {
         useLanguage(language);
         SystemLogDialog dialog;
