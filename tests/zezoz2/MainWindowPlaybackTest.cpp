@@ -161,6 +161,7 @@ TEST_F(MainWindowPlaybackTest, ACommandLineSiteIsFoundByDayAndTimeAndPlayedWithT
     _driver.dialog<GotoTimeDialog>([&](GotoTimeDialog& dialog) {
         goToOpenedAt = dialog.time;
         playedWhenOpened = panel().timeTable().cursor;
+        dialog.widget()->grab().save(QString::fromStdString(pngPath("GoToTimeAtThePlayedPosition")));
         goToPlace = dialog.getWindowRect();
         viewerPlace = platform::ui::CWnd::fromHandle(mainWindow().control().window())->getWindowRect();
         auto* edit = qobject_cast<QDateTimeEdit*>(dialog.picker().widget());
