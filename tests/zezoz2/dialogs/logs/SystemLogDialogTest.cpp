@@ -301,6 +301,9 @@ TEST_F(SystemLogDialogTest, AFullPageInEnglishAndKorean) {
         SystemLogDialog dialog;
         runWith(dialog, [&] {
             EXPECT_EQ(list(dialog).getItemCount(), 1000);
+            // The rows' times take the language's half-day names (written at 09:30, in the morning).
+            EXPECT_NE(list(dialog).getItemText(1, 2).find(language == 1033 ? L"AM" : L"오전"), std::wstring::npos)
+                << platform::sys::wideToUtf8(list(dialog).getItemText(1, 2));
             EXPECT_TRUE(renderToPng(dialog, png(language == 1033 ? "SystemLogDialog-en" : "SystemLogDialog-ko")));
             dialog.endDialog(IDOK);
         });
