@@ -18,6 +18,21 @@ namespace {
 // Parts of an item that notifications fill in.
 constexpr uint32_t kItemMask = 0x0004 | 0x0008 | 0x0010; // TVIF_PARAM | TVIF_STATE | TVIF_HANDLE
 
+// Wide text as UTF-16: text of the basic plane is copied unit by unit; text with characters past it or
+// with stray surrogates goes through the full conversion.
+QString textOf(const std::wstring& text) {
+    QString converted(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(converted.data());
+    for (const wchar_t c : text) {
+        const auto unit = static_cast<uint32_t>(c);
+        if (unit > 0xFFFF || (unit >= 0xD800 && unit < 0xE000)) {
+            return QString::fromStdWString(text);
+        }
+        *out++ = static_cast<char16_t>(c);
+    }
+    return converted;
+}
+
 HTREEITEM handleOf(QStandardItem* item) {
     return reinterpret_cast<HTREEITEM>(item);
 }
@@ -112,7 +127,7 @@ public:
     }
 
     QStandardItem* makeItem(const std::wstring& text, int image, int selectedImage, uintptr_t data, bool checkable) {
-        auto* item = new TreeItem(iconOf(image), QString::fromStdWString(text), data, image, selectedImage);
+        auto* item = new TreeItem(iconOf(image), textOf(text), data, image, selectedImage);
         if (checkable) {
             item->setCheckable(true);
             item->setCheckState(Qt::Unchecked);

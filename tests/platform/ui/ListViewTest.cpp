@@ -372,6 +372,21 @@ TEST_F(ListViewTest, TreeBatchPlacesItemsAsSingleInsertsAndTellsTheViewOncePerPa
     EXPECT_EQ(tree->getNextSiblingItem(bravo), tree->getPrevSiblingItem(charlie));
 }
 
+// Texts of the basic plane, past it, and with a stray surrogate read back as the full conversion makes them.
+TEST_F(ListViewTest, TreeItemTextsKeepCharactersPastTheBasicPlaneAndMendStraySurrogates) {
+    const std::wstring texts[] = {L"Caf\u00e9 \u5317\u4eac", L"Cam \U0001F4F7 1", std::wstring(L"ab") + wchar_t(0xD800)};
+    for (const std::wstring& text : texts) {
+        const std::wstring expected = QString::fromStdWString(text).toStdWString();
+        HTREEITEM batched = 0;
+        {
+            CTreeCtrl::ItemBatch batch(*tree);
+            batched = batch.insertItem(text, 0, 0, 0, TVI_ROOT, TVI_LAST);
+        }
+        EXPECT_EQ(tree->getItemText(batched), expected);
+        EXPECT_EQ(tree->getItemText(tree->insertItem(text)), expected);
+    }
+}
+
 // A taken item leaves the tree's walks with its children and comes back through a batch as it was.
 TEST_F(ListViewTest, ATakenItemKeepsItsChildrenAndDataUntilABatchPutsItBack) {
     const HTREEITEM alpha = tree->insertItem(L"alpha", 0, 0, 11, TVI_ROOT, TVI_LAST);
