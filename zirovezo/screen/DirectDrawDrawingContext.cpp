@@ -293,25 +293,18 @@ void DirectDrawDrawingContext::compose(QImage& picture, const QRegion& parts) {
     // The on-screen display is composed over the pictures on their way to the window, so that the back
     // surface keeps pictures and backgrounds only (a screenshot shows no on-screen display). The
     // display's own colour key serves when it honours one; else the key is given with the compose. The
-    // pixels are read under the shared lock of the surfaces' memory only: what is drawn meanwhile asks
-    // for its own compose.
-    std::shared_lock<std::shared_mutex> pixels(_pixelsMutex, std::defer_lock);
-    Surface* back = nullptr;
-    Surface* osd = nullptr;
-    QRegion ink;
-    uint32_t key = kTransparentKey;
-    {
-        MutexLock guard(_surfaceMutex);
-        back = getSurface(BackSurface);
-        osd = getSurface(OSDSurface);
-        // A lost surface is restored by the update that finds it, which asks again.
-        if (!back || back->isLost() || !osd || osd->isLost()) {
-            return;
-        }
-        ink = _osdInk.intersected(parts);
-        key = _colorKeyBlt ? osd->colorKey() : kTransparentKey;
-        pixels.lock();
+    // pixels are read under the surface lock, which the fills, blits and display drawings hold, and the
+    // memory lock alone, which the pictures scaled ahead share: nothing writes the rects while they are read.
+    MutexLock guard(_surfaceMutex);
+    Surface* back = getSurface(BackSurface);
+    Surface* osd = getSurface(OSDSurface);
+    // A lost surface is restored by the update that finds it, which asks again.
+    if (!back || back->isLost() || !osd || osd->isLost()) {
+        return;
     }
+    const QRegion ink = _osdInk.intersected(parts);
+    const uint32_t key = _colorKeyBlt ? osd->colorKey() : kTransparentKey;
+    std::unique_lock<std::shared_mutex> pixels(_pixelsMutex);
     for (const QRect& part : parts) {
         platform::ui::WindowPicture::composeInto(picture, back->image(), CRect(part.left(), part.top(),
                                                  part.right() + 1, part.bottom() + 1), &osd->image(), key, &ink);
