@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 
 #include "ScreenFixture.h"
 #include "platform/ui/ThreadHandOver.h"
 #include "support/DebugCapture.h"
+#include "support/ResidentMemory.h"
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
 #include "zirovezo/screen/DrawingContextException.h"
 #include "zirovezo/screen/GdiDrawingContext.h"
@@ -248,17 +248,6 @@ QImage drawThrough(const Picture& p, int32_t format, int32_t width = 128, int32_
     context.update();
     return context.windowPicture().snapshot();
 }
-
-namespace {
-size_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-} // namespace
 
 TEST(DirectDrawContextTest, TheImageSurfaceTakesMemoryOnlyForThePicturesKeptInIt) {
     platform::ui::CWnd window;

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -10,6 +9,7 @@
 #include "codec/MediaFrame.h"
 #include "platform/com/Dispatch.h"
 #include "platform/ui/Wnd.h"
+#include "support/ResidentMemory.h"
 #include "zirovezo/PictureStream.h"
 #include "zirovezo/screen/GdiDrawingContext.h"
 
@@ -127,17 +127,6 @@ TEST(PictureStream, PicturesMadeOnSeveralThreadsAtOnceEachKeepTheirOwn) {
         }
     }
 }
-
-namespace {
-size_t residentBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stoul(line.substr(6)) * 1024;
-    }
-    return 0;
-}
-} // namespace
 
 TEST(PictureStream, AnAreaIsResidentOnlyAsFarAsPicturesAreWrittenIntoIt) {
     const size_t before = residentBytes();
