@@ -1,6 +1,7 @@
 #include "platform/ui/WindowPicture.h"
 
 #include <QEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QRegion>
@@ -65,7 +66,7 @@ private:
     WindowPicture& _owner;
 };
 
-WindowPicture::WindowPicture() : _image(1, 1, QImage::Format_RGB32) { _image.fill(Qt::black); }
+WindowPicture::WindowPicture() = default;
 
 WindowPicture::~WindowPicture() { attach(0); }
 
@@ -93,13 +94,21 @@ void WindowPicture::attach(HWND window) {
 
 void WindowPicture::resize(gfx::CSize size) {
     std::lock_guard<std::mutex> guard(_mutex);
-    _image = QImage(std::max(size.cx, 1), std::max(size.cy, 1), QImage::Format_RGB32);
-    _image.fill(Qt::black);
+    _size = gfx::CSize(std::max(size.cx, 1), std::max(size.cy, 1));
+    _image = QImage();
 }
 
 gfx::CSize WindowPicture::size() const {
     std::lock_guard<std::mutex> guard(_mutex);
-    return {_image.width(), _image.height()};
+    return _size;
+}
+
+QImage& WindowPicture::pixels() {
+    if (_image.width() != _size.cx || _image.height() != _size.cy) {
+        _image = QImage(_size.cx, _size.cy, QImage::Format_RGB32);
+        _image.fill(Qt::black);
+    }
+    return _image;
 }
 
 void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx::CRect& rect, const QImage* overlay,
@@ -151,12 +160,13 @@ void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const 
                             const QRegion* overlayParts) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(_image.width(), source.width()),
-                                                        std::min(_image.height(), source.height())));
+        QImage& image = pixels();
+        const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, std::min(image.width(), source.width()),
+                                                        std::min(image.height(), source.height())));
         if (r.isEmpty()) {
             return;
         }
-        composeInto(_image, source, r, overlay, overlayKey, overlayParts);
+        composeInto(image, source, r, overlay, overlayKey, overlayParts);
     }
     shown(rect);
 }
@@ -165,32 +175,18 @@ void WindowPicture::setComposer(Composer composer) {
     std::lock_guard<std::mutex> composing(_composeMutex);
     std::lock_guard<std::mutex> guard(_mutex);
     _composer = std::move(composer);
-    _pending = QRegion();
+    // The composer's picture is written anew wherever it is shown.
+    _image = QImage();
 }
 
 void WindowPicture::invalidate(const gfx::CRect& rect) {
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        const gfx::CRect r = rect.intersect(gfx::CRect(0, 0, _image.width(), _image.height()));
-        if (r.isEmpty() || !_composer) {
+        if (rect.intersect(gfx::CRect(0, 0, _size.cx, _size.cy)).isEmpty() || !_composer) {
             return;
         }
-        _pending += QRect(r.left, r.top, r.width(), r.height());
     }
     shown(rect);
-}
-
-void WindowPicture::composePending() {
-    std::lock_guard<std::mutex> composing(_composeMutex);
-    QRegion pending;
-    {
-        std::lock_guard<std::mutex> guard(_mutex);
-        pending.swap(_pending);
-    }
-    // Without the picture's lock: the composer takes its owner's locks, under which others invalidate.
-    if (_composer && !pending.isEmpty()) {
-        _composer(_image, pending);
-    }
 }
 
 void WindowPicture::shown(const gfx::CRect& rect) {
@@ -211,14 +207,17 @@ void WindowPicture::setPresentObserver(PresentObserver observer) { presentObserv
 QImage WindowPicture::snapshot() const {
     std::lock_guard<std::mutex> composing(_composeMutex);
     QImage copy;
-    QRegion pending;
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        copy = _image.copy();
-        pending = _pending;
+        if (!_composer && _image.width() == _size.cx && _image.height() == _size.cy) {
+            return _image.copy();
+        }
+        copy = QImage(_size.cx, _size.cy, QImage::Format_RGB32);
     }
-    if (_composer && !pending.isEmpty()) {
-        _composer(copy, pending);
+    copy.fill(Qt::black);
+    // Without the picture's lock: the composer takes its owner's locks, under which others invalidate.
+    if (_composer) {
+        _composer(copy, QRegion(copy.rect()));
     }
     return copy;
 }
@@ -229,23 +228,65 @@ void WindowPicture::paint(QWidget& widget, const QRegion& area) {
         wnd->windowProc(WM_PAINT, 0, 0);
     }
     _painting = false;
-    composePending();
     QPainter painter(&widget);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    std::lock_guard<std::mutex> guard(_mutex);
-    // Only the rects asked for are copied, each once; what lies beyond the picture is filled.
-    const QRegion covered = area.intersected(_image.rect());
+    std::lock_guard<std::mutex> composing(_composeMutex);
+    QRegion covered;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        covered = area.intersected(QRect(0, 0, _size.cx, _size.cy));
+    }
+    // Only the rects asked for are written, each once; what lies beyond the picture is filled.
     for (const QRect& part : area.subtracted(covered)) {
         painter.fillRect(part, Qt::black);
     }
-    for (const QRect& part : covered) {
+    if (_composer) {
+        paintComposed(painter, covered);
+        return;
+    }
+    std::lock_guard<std::mutex> guard(_mutex);
+    copyParts(painter, pixels(), covered);
+}
+
+void WindowPicture::paintComposed(QPainter& painter, const QRegion& parts) {
+    // Painting a window, the painter draws into the 32-bit picture the window system is shown (the
+    // window's backing store), at the window's place in it: the composer writes there itself.
+    const QPaintEngine* engine = painter.paintEngine();
+    QPaintDevice* device = engine ? engine->paintDevice() : nullptr;
+    const QTransform placed = painter.deviceTransform();
+    if (device && device->devType() == QInternal::Image && placed.type() <= QTransform::TxTranslate) {
+        const auto* shown = static_cast<const QImage*>(device);
+        const QPoint at(qRound(placed.dx()), qRound(placed.dy()));
+        const QRect inShown = QRect(at, QSize(_size.cx, _size.cy)).intersected(shown->rect());
+        if (shown->format() == QImage::Format_RGB32 && shown->devicePixelRatio() == 1 && inShown.topLeft() == at) {
+            // The painter writes into these bytes as they are, shared or not; so does the composer.
+            auto* origin = const_cast<uchar*>(shown->constBits()) + static_cast<qsizetype>(at.y()) *
+                           shown->bytesPerLine() + static_cast<qsizetype>(at.x()) * 4;
+            QImage view(origin, inShown.width(), inShown.height(), shown->bytesPerLine(), QImage::Format_RGB32);
+            _composer(view, parts.intersected(view.rect()));
+            return;
+        }
+    }
+    // Elsewhere (a grab, another kind of picture) through pixels of its own.
+    QImage* image = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        image = &pixels();
+    }
+    _composer(*image, parts);
+    std::lock_guard<std::mutex> guard(_mutex);
+    copyParts(painter, *image, parts);
+}
+
+void WindowPicture::copyParts(QPainter& painter, const QImage& image, const QRegion& parts) {
+    for (const QRect& part : parts) {
 #ifdef DVR_THREAD_CHECKER
         for (int y = part.top(); y <= part.bottom(); ++y) {
-            readByQt(_image.constScanLine(y) + static_cast<size_t>(part.left()) * 4,
+            readByQt(image.constScanLine(y) + static_cast<size_t>(part.left()) * 4,
                      static_cast<size_t>(part.width()) * 4);
         }
 #endif
-        painter.drawImage(part.topLeft(), _image, part);
+        painter.drawImage(part.topLeft(), image, part);
     }
 }
 

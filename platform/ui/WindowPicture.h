@@ -11,6 +11,7 @@
 #include "platform/gfx/Geometry.h"
 #include "platform/ui/Messages.h"
 
+class QPainter;
 class QThread;
 class QWidget;
 
@@ -47,15 +48,17 @@ public:
 
     // Writes the parts of a picture: with composeInto, from its owner's pictures as they are then.
     using Composer = std::function<void(QImage& picture, const QRegion& parts)>;
-    // From now on (null: no longer) the rects invalidated are written by the composer as the window paints
-    // them (or a snapshot is taken), on that thread, not when they change: what changes many times between
-    // two paints is written once. The composer's owner keeps resize from running while it composes. Waits
-    // for a compose under way. Any thread.
+    // From now on (null: no longer) the picture is its composer's: the window's paint has the composer write
+    // the rects it repaints straight into what the window shows, on the window's thread, so that what
+    // changes many times between two paints is written once and the picture keeps no pixels of its own
+    // (present is not for it). The composer's owner keeps resize from running while it composes. Waits for
+    // a compose under way. Any thread.
     void setComposer(Composer composer);
-    // Marks a rect to be composed, tells the present observer and asks the window to repaint it. Any thread.
+    // Tells the present observer of a rect the composer will write anew and asks the window to repaint it.
+    // Any thread.
     void invalidate(const gfx::CRect& rect);
 
-    // A copy of the picture, with what is to be composed.
+    // A copy of the picture; with a composer, all of it as the composer writes it now.
     QImage snapshot() const;
 
     // Told of every present of every picture after its pixels are in (the window and the rect), on the
@@ -67,17 +70,22 @@ private:
     class PaintFilter;
     friend class PaintFilter;
     void paint(QWidget& widget, const QRegion& area);
-    // Composes the rects invalidated since the last time.
-    void composePending();
+    // Has the composer write the parts (inside the picture) where the painter draws; under the compose lock.
+    void paintComposed(QPainter& painter, const QRegion& parts);
+    // The pixels of its own, black where new; under the picture's lock.
+    QImage& pixels();
+    static void copyParts(QPainter& painter, const QImage& image, const QRegion& parts);
     // Tells the observer of a rect shown and asks the window to repaint it.
     void shown(const gfx::CRect& rect);
 
     mutable std::mutex _mutex;
+    gfx::CSize _size{1, 1};
+    // The pixels, without a composer; with one, only where the window's paint cannot write into what it
+    // shows.
     QImage _image;
     // One compose at a time; taken before the picture's lock.
     mutable std::mutex _composeMutex;
     Composer _composer;
-    QRegion _pending;
     std::atomic<HWND> _window{0};
     QPointer<QWidget> _widget;
     bool _widgetWasOpaque = false;

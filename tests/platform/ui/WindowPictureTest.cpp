@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QImage>
 #include <QPaintEvent>
@@ -169,7 +170,7 @@ TEST(WindowPictureTest, ThePresentObserverIsToldOfEveryPresentThatLandsAndOfNoOt
     EXPECT_EQ(observed[1].second, CRect(20, 10, 40, 30));
 }
 
-TEST(WindowPictureTest, RectsInvalidatedBetweenPaintsAreComposedOnceAtThePaintAndInASnapshot) {
+TEST(WindowPictureTest, RectsInvalidatedBetweenPaintsAreComposedOnceStraightIntoWhatTheWindowShows) {
     PaintCounter window;
     ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr, 0));
     WindowPicture picture;
@@ -180,9 +181,11 @@ TEST(WindowPictureTest, RectsInvalidatedBetweenPaintsAreComposedOnceAtThePaintAn
     std::atomic<int> composes{0};
     std::atomic<QRgb> colour{qRgb(0, 0, 255)};
     QRegion composed;
+    const uchar* composedInto = nullptr;
     picture.setComposer([&](QImage& target, const QRegion& parts) {
         ++composes;
         composed += parts;
+        composedInto = target.constBits();
         for (const QRect& part : parts) {
             for (int y = part.top(); y <= part.bottom(); ++y) {
                 for (int x = part.left(); x <= part.right(); ++x) target.setPixel(x, y, colour);
@@ -197,21 +200,23 @@ TEST(WindowPictureTest, RectsInvalidatedBetweenPaintsAreComposedOnceAtThePaintAn
         }
     });
     worker.join();
-    QImage shown;
-    ASSERT_TRUE(pumpUntil([&] {
-        shown = window.widget()->grab().toImage();
-        return shown.pixel(25, 25) == qRgb(0, 0, 255);
-    }));
-    EXPECT_EQ(shown.pixel(5, 5), qRgb(0, 0, 255));
-    EXPECT_EQ(shown.pixel(15, 15), qRgb(0, 0, 0)) << "between the rects";
+    ASSERT_TRUE(pumpUntil([&] { return composes > 0; }));
+    pumpMessages();
     EXPECT_EQ(composes, 1);
     EXPECT_EQ(composed, QRegion(0, 0, 10, 10) + QRegion(20, 20, 10, 10));
+    // Written into the window's backing store, with no picture in between.
+    const auto* shown = dynamic_cast<QImage*>(window.widget()->backingStore()->paintDevice());
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(composedInto, shown->constBits());
+    EXPECT_EQ(shown->pixel(25, 25), qRgb(0, 0, 255));
+    EXPECT_EQ(shown->pixel(5, 5), qRgb(0, 0, 255));
+    EXPECT_EQ(shown->pixel(15, 15), qRgb(0, 0, 0)) << "between the rects";
 
-    // A snapshot holds what is still to be composed; nothing is composed without a composer.
+    // A grab and a snapshot show all of the picture as the composer writes it then.
     colour = qRgb(255, 0, 0);
-    picture.invalidate(CRect(50, 50, 60, 60));
+    EXPECT_EQ(window.widget()->grab().toImage().pixel(15, 15), qRgb(255, 0, 0));
     EXPECT_EQ(picture.snapshot().pixel(55, 55), qRgb(255, 0, 0));
+    // Without a composer nothing is composed: the picture is black until something is presented.
     picture.setComposer(nullptr);
-    picture.invalidate(CRect(0, 0, 80, 60));
     EXPECT_EQ(picture.snapshot().pixel(40, 40), qRgb(0, 0, 0));
 }
