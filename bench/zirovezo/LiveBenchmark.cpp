@@ -3,9 +3,10 @@
 // decoding and drawing onto the tiles of a 64-tile 1920 x 1080 screen. Beside it two references: a plain
 // libavcodec decode of the same units from memory with the road's decoder options (the loop filter left
 // out, as the road does for tiles this small), one thread per stream, as fast as it goes; and the same
-// decode with each picture then scaled once by libswscale into a buffer of its tile's size. Each
-// repetition of each side runs in a fresh process (so its memory is its own), the repetitions of all sides
-// interleaved at random.
+// decode with each picture then scaled once by libswscale into a buffer of its tile's size. A third side
+// decodes and scales paced, each unit at its time as the road must: its ratio shows how much of the gap
+// real-time decoding itself makes (it has no target). Each repetition of each side runs in a fresh process
+// (so its memory is its own), the repetitions of all sides interleaved at random.
 //
 // The pictures shown are counted as they reach the control's window, over the measured window exactly;
 // the live road keeps real time when it misses no more than 0.5 % of them, a plain decode when it is done
@@ -94,16 +95,20 @@ void printSide(const char* name, const std::map<std::string, double>& side) {
 
 // Prints the medians of one N and answers whether every goal holds.
 bool printLine(int streams, const std::map<std::string, double>& ours, const std::map<std::string, double>& plain,
-               const std::map<std::string, double>& scaled) {
-    if (ours.empty() || plain.empty() || scaled.empty()) {
+               const std::map<std::string, double>& scaled, const std::map<std::string, double>& paced) {
+    if (ours.empty() || plain.empty() || scaled.empty() || paced.empty()) {
         std::printf("N=%2d: %s failed in every attempt\n", streams,
-                    ours.empty() ? "the live road" : plain.empty() ? "plain decode" : "decode and scale");
+                    ours.empty()     ? "the live road"
+                    : plain.empty()  ? "plain decode"
+                    : scaled.empty() ? "decode and scale"
+                                     : "paced decode and scale");
         return false;
     }
     std::printf("N=%2d medians:\n", streams);
     printSide("live road", ours);
     printSide("plain decode", plain);
     printSide("decode and scale", scaled);
+    printSide("paced decode and scale", paced);
     const char* of = ours.at("real_time") >= 0.5 ? "cpu per picture" : "pictures per core-second";
     const double toDecode = ratioTo(ours, plain);
     const double toScaled = ratioTo(ours, scaled);
@@ -113,6 +118,8 @@ bool printLine(int streams, const std::map<std::string, double>& ours, const std
                 "memory over plain decode %+.0f MB (target %+.0f): %s\n",
                 of, toDecode, kDecodeTarget, toScaled, kScaledTarget, memory, kMemoryTargetMB,
                 met ? "met" : "MISSED");
+    std::printf("  ratio to paced decode and scale (real time's own cost left out; no target): %.3f\n",
+                ratioTo(ours, paced));
     return met;
 }
 } // namespace
@@ -122,7 +129,8 @@ int main(int argc, char** argv) {
     program = argv[0];
     for (const int streams : kCounts) {
         for (const auto& [name, side] : {std::pair{"live", liveroad::Side::Live}, std::pair{"plain", liveroad::Side::Plain},
-                                         std::pair{"scaled", liveroad::Side::PlainScaled}}) {
+                                         std::pair{"scaled", liveroad::Side::PlainScaled},
+                                         std::pair{"paced", liveroad::Side::PacedScaled}}) {
             const liveroad::Side chosen = side;
             benchmark::RegisterBenchmark((std::string(name) + "/" + std::to_string(streams)).c_str(),
                                          [=](benchmark::State& s) { measured(s, chosen, streams); })
@@ -143,7 +151,7 @@ int main(int argc, char** argv) {
         const std::string n = std::to_string(streams);
         if (!attempted.count(streams)) continue;
         met = printLine(streams, reporter.medians["live/" + n], reporter.medians["plain/" + n],
-                        reporter.medians["scaled/" + n]) &&
+                        reporter.medians["scaled/" + n], reporter.medians["paced/" + n]) &&
               met;
     }
     std::printf("load average before %s, after %s\n", before.c_str(), after.c_str());

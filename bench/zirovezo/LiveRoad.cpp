@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -344,13 +345,17 @@ private:
 };
 
 // The references: each stream decoded by libavcodec from memory on a thread of its own, with the road's
-// decoder options, as fast as it goes; with scaled, each picture then scaled into a buffer of its tile's size.
+// decoder options, as fast as it goes; with scaled, each picture then scaled into a buffer of its tile's
+// size; paced, each unit sent to the decoder at its time, the streams' phases spread over a picture's time.
 Figures plainDecode(const Run& run) {
     const std::vector<VideoAccessUnit> units = clipUnits();
     pin(run.cores);
     Figures result;
     result.side = run.side;
-    const bool scaled = run.side == Side::PlainScaled;
+    const bool scaled = run.side != Side::Plain;
+    const bool paced = run.side == Side::PacedScaled;
+    const auto start = std::chrono::steady_clock::now();
+    constexpr std::chrono::microseconds kPictureTime(1000000 / kRate);
     const double before = cpuSeconds();
     const double startWall = wallSeconds();
     std::atomic<int> decoded{0};
@@ -367,7 +372,9 @@ Figures plainDecode(const Run& run) {
             AVPacket* packet = av_packet_alloc();
             AVFrame* frame = av_frame_alloc();
             TileScale tile;
+            const auto phase = kPictureTime * s / run.streams;
             for (int n = 0; n < kPlainPictures; ++n) {
+                if (paced) std::this_thread::sleep_until(start + phase + kPictureTime * n);
                 const VideoAccessUnit& unit = units[static_cast<size_t>(n) % units.size()];
                 packet->data = const_cast<uint8_t*>(unit.bytes.data());
                 packet->size = static_cast<int>(unit.bytes.size());
@@ -401,7 +408,10 @@ Figures plainDecode(const Run& run) {
 }
 
 std::string childArgument(const Run& run) {
-    const char* side = run.side == Side::Live ? "live" : run.side == Side::Plain ? "plain" : "scaled";
+    const char* side = run.side == Side::Live          ? "live"
+                       : run.side == Side::Plain       ? "plain"
+                       : run.side == Side::PlainScaled ? "scaled"
+                                                       : "paced";
     return std::string(kChildSwitch) + side + "," +
            std::to_string(run.streams) + "," + std::to_string(run.measuredMs) + "," + run.cores + "," +
            run.recorderCores;
@@ -452,7 +462,10 @@ bool runChild(int argc, char** argv) {
     while (std::getline(fields, part, ',')) parts.push_back(part);
     parts.resize(5);
     Run run;
-    run.side = parts[0] == "plain" ? Side::Plain : parts[0] == "scaled" ? Side::PlainScaled : Side::Live;
+    run.side = parts[0] == "plain"    ? Side::Plain
+               : parts[0] == "scaled" ? Side::PlainScaled
+               : parts[0] == "paced"  ? Side::PacedScaled
+                                      : Side::Live;
     run.streams = std::stoi(parts[1]);
     run.measuredMs = std::stoi(parts[2]);
     run.cores = parts[3];

@@ -4,7 +4,8 @@
 // memory is its own: N live 1080p25 H.264 streams from simulated recorders (16 cameras each, every recorder
 // in a process of its own) through the hosted control into the tiles of a 64-tile 1920 x 1080 screen, or N
 // plain libavcodec decodes of the same units with the decoder options of the road, one thread each, alone
-// or each picture then scaled once by libswscale into a buffer of the tile's size.
+// or each picture then scaled once by libswscale into a buffer of the tile's size, as fast as they go or
+// (paced) each unit at its time, 25 a second, as the road decodes them.
 #include <string>
 
 namespace liveroad {
@@ -13,7 +14,7 @@ constexpr int kRate = 25;
 // The share of a window's pictures that a side keeping real time may miss.
 constexpr double kLostShare = 0.005;
 
-enum class Side { Live, Plain, PlainScaled };
+enum class Side { Live, Plain, PlainScaled, PacedScaled };
 
 struct Figures {
     Side side = Side::Live;
