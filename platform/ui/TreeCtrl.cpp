@@ -4,14 +4,12 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPixmap>
-#include <QStandardItemModel>
 #include <QTreeView>
 #include <algorithm>
-#include <unordered_set>
 
 #include "platform/ui/ItemViewWidget.h"
 #include "platform/ui/NotifyParent.h"
+#include "platform/ui/TreeModel.h"
 
 namespace platform::ui {
 namespace {
@@ -33,44 +31,12 @@ QString textOf(const std::wstring& text) {
     return converted;
 }
 
-HTREEITEM handleOf(QStandardItem* item) {
-    return reinterpret_cast<HTREEITEM>(item);
+HTREEITEM handleOf(const TreeNode* node) {
+    return TreeModel::handleOf(node);
 }
-
-// A tree item: its text and shown image in the model's item, its data and images beside them.
-class TreeItem : public QStandardItem {
-public:
-    // An item without an image keeps no icon.
-    TreeItem(const QIcon& icon, const QString& text, uintptr_t data, int image, int selectedImage)
-        : QStandardItem(text), data(data), image(image), selectedImage(selectedImage) {
-        if (!icon.isNull()) {
-            setIcon(icon);
-        }
-    }
-
-    uintptr_t data;
-    int image;
-    int selectedImage;
-};
-
-// Every item of a tree's model is a TreeItem (the invisible root aside, which has no handle).
-TreeItem* treeItem(QStandardItem* item) {
-    return static_cast<TreeItem*>(item);
-}
-
-// Items are never edited in place.
-class TreeModel : public QStandardItemModel {
-public:
-    using QStandardItemModel::QStandardItemModel;
-    Qt::ItemFlags flags(const QModelIndex& index) const override {
-        return QStandardItemModel::flags(index) & ~Qt::ItemIsEditable;
-    }
-};
 
 class TreeView : public ItemViewWidget<QTreeView> {
 public:
-    ~TreeView() override { qDeleteAll(taken); }
-
     explicit TreeView(CWnd& owner) : ItemViewWidget<QTreeView>(owner), model(new TreeModel(this)) {
         setModel(model);
         setHeaderHidden(true);
@@ -82,10 +48,9 @@ public:
         setDragEnabled(true);
         connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
                 [this](const QModelIndex& current, const QModelIndex& previous) {
-                    QStandardItem* now = model->itemFromIndex(current);
-                    QStandardItem* before = model->itemFromIndex(previous);
-                    showImage(before, false);
-                    showImage(now, true);
+                    TreeNode* now = nodeAt(current);
+                    TreeNode* before = nodeAt(previous);
+                    model->setCurrent(now);
                     NMTREEVIEW record{};
                     record.action = action;
                     record.itemOld = describe(before);
@@ -98,103 +63,61 @@ public:
                 [this](const QModelIndex& index) { tellExpansion(index, TVE_COLLAPSE); });
     }
 
-    QStandardItem* itemOf(HTREEITEM handle) const {
-        if (handle == TVI_ROOT) {
-            return model->invisibleRootItem();
-        }
-        return reinterpret_cast<QStandardItem*>(handle);
+    static TreeNode* nodeAt(const QModelIndex& index) {
+        return index.isValid() ? TreeModel::nodeOf(index) : nullptr;
     }
 
-    void showImage(QStandardItem* item, bool selected) {
-        if (item) {
-            item->setIcon(iconOf(selected ? treeItem(item)->selectedImage : treeItem(item)->image));
-        }
-    }
-
-    // The image list's image as an icon, made once per image (the list only grows).
-    QIcon iconOf(int index) {
-        if (!images || index < 0 || index >= images->getImageCount()) {
-            return QIcon();
-        }
-        if (icons.size() < static_cast<size_t>(images->getImageCount())) {
-            icons.resize(static_cast<size_t>(images->getImageCount()));
-        }
-        QIcon& icon = icons[static_cast<size_t>(index)];
-        if (icon.isNull()) {
-            icon = QIcon(QPixmap::fromImage(images->getImage(index)));
-        }
-        return icon;
-    }
-
-    QStandardItem* makeItem(const std::wstring& text, int image, int selectedImage, uintptr_t data, bool checkable) {
-        auto* item = new TreeItem(iconOf(image), textOf(text), data, image, selectedImage);
-        if (checkable) {
-            item->setCheckable(true);
-            item->setCheckState(Qt::Unchecked);
-        }
-        return item;
-    }
+    TreeNode* nodeOf(HTREEITEM handle) const { return model->nodeOf(handle); }
 
     // The row a new item takes under `above` when placed `after` (see CTreeCtrl::insertItem).
-    int rowFor(QStandardItem* above, const QString& text, HTREEITEM after) const {
+    static int32_t rowFor(const TreeNode* above, const QString& text, HTREEITEM after) {
+        const auto rows = static_cast<int32_t>(above->children.size());
         if (after == TVI_FIRST) {
             return 0;
         }
         if (after == TVI_SORT) {
-            int row = 0;
-            while (row < above->rowCount() && QString::compare(above->child(row)->text(), text, Qt::CaseInsensitive) <= 0) {
+            int32_t row = 0;
+            while (row < rows &&
+                   QString::compare(above->children[static_cast<size_t>(row)]->text, text, Qt::CaseInsensitive) <= 0) {
                 ++row;
             }
             return row;
         }
         if (after != TVI_LAST && after != 0) {
-            QStandardItem* sibling = itemOf(after);
-            if (sibling->parent() == (above == model->invisibleRootItem() ? nullptr : above)) {
-                return sibling->row() + 1;
+            const auto* sibling = reinterpret_cast<const TreeNode*>(after);
+            if (sibling->parent == above) {
+                return sibling->row + 1;
             }
         }
-        return above->rowCount();
+        return rows;
     }
 
-    bool isSelected(QStandardItem* item) const {
-        return item && model->indexFromItem(item) == currentIndex();
+    bool isSelected(const TreeNode* node) const {
+        return node && node == nodeAt(currentIndex());
     }
 
-    TVITEM describe(QStandardItem* item) const {
+    TVITEM describe(const TreeNode* node) const {
         TVITEM described{};
-        if (!item) {
+        if (!node) {
             return described;
         }
-        const QModelIndex index = model->indexFromItem(item);
         described.mask = kItemMask;
-        described.hItem = handleOf(item);
-        described.state = (isSelected(item) ? TVIS_SELECTED : 0) | (isExpanded(index) ? TVIS_EXPANDED : 0);
+        described.hItem = handleOf(node);
+        described.state =
+            (isSelected(node) ? TVIS_SELECTED : 0) | (isExpanded(model->indexOf(node)) ? TVIS_EXPANDED : 0);
         described.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
-        described.iImage = treeItem(item)->image;
-        described.iSelectedImage = treeItem(item)->selectedImage;
-        described.cChildren = item->hasChildren() ? 1 : 0;
-        described.lParam = static_cast<LPARAM>(treeItem(item)->data);
+        described.iImage = node->image;
+        described.iSelectedImage = node->selectedImage;
+        described.cChildren = node->children.empty() ? 0 : 1;
+        described.lParam = static_cast<LPARAM>(node->data);
         return described;
     }
 
-    void showDropTarget(QStandardItem* item) {
-        if (QStandardItem* previous = model->itemFromIndex(dropTarget)) {
-            previous->setData(QVariant(), Qt::BackgroundRole);
-            previous->setData(QVariant(), Qt::ForegroundRole);
-        }
-        dropTarget = item ? QPersistentModelIndex(model->indexFromItem(item)) : QPersistentModelIndex();
-        if (item) {
-            item->setData(palette().highlight(), Qt::BackgroundRole);
-            item->setData(palette().highlightedText(), Qt::ForegroundRole);
-        }
+    void showDropTarget(TreeNode* node) {
+        model->setDropTarget(node, palette().highlight(), palette().highlightedText());
     }
 
-    QStandardItemModel* model;
-    const gfx::ImageList* images = nullptr;
-    std::vector<QIcon> icons;
-    QPersistentModelIndex dropTarget;
-    // Items taken out of the model, owned here until they go back or are deleted.
-    std::unordered_set<QStandardItem*> taken;
+    TreeModel* model;
     // Programmatic expansion is not told, as the system does not tell it.
     bool silent = false;
 
@@ -215,14 +138,14 @@ protected:
         action = TVC_UNKNOWN;
     }
     void startDrag(Qt::DropActions) override {
-        QStandardItem* item = model->itemFromIndex(currentIndex());
-        if (!item) {
+        const TreeNode* node = nodeAt(currentIndex());
+        if (!node) {
             return;
         }
         const QPoint at = viewport()->mapTo(this, viewport()->mapFromGlobal(QCursor::pos()));
         NMTREEVIEW record{};
         record.action = TVC_BYMOUSE;
-        record.itemNew = describe(item);
+        record.itemNew = describe(node);
         record.ptDrag = POINT{at.x(), at.y()};
         tell(TVN_BEGINDRAG, record);
     }
@@ -239,9 +162,9 @@ private:
         }
         NMTREEVIEW record{};
         record.action = code;
-        record.itemNew = describe(model->itemFromIndex(index));
+        record.itemNew = describe(nodeAt(index));
         tell(TVN_ITEMEXPANDING, record);
-        record.itemNew = describe(model->itemFromIndex(index));
+        record.itemNew = describe(nodeAt(index));
         tell(TVN_ITEMEXPANDED, record);
     }
 
@@ -252,12 +175,11 @@ TreeView* treeOf(QWidget* widget) {
     return dynamic_cast<TreeView*>(widget);
 }
 
-int countBelow(const QStandardItem* item) {
-    const int rows = item->rowCount();
-    int count = rows;
-    for (int row = 0; row < rows; ++row) {
-        if (const QStandardItem* child = item->child(row); child->hasChildren()) {
-            count += countBelow(child);
+int countBelow(const TreeNode& node) {
+    int count = static_cast<int>(node.children.size());
+    for (const TreeNode* child : node.children) {
+        if (!child->children.empty()) {
+            count += countBelow(*child);
         }
     }
     return count;
@@ -287,32 +209,33 @@ HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selecte
 HTREEITEM CTreeCtrl::insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
                                 HTREEITEM parent, HTREEITEM after) {
     TreeView* tree = treeOf(widget());
-    QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
+    TreeNode* above = tree ? tree->nodeOf(parent ? parent : TVI_ROOT) : nullptr;
     if (!above) {
         return 0;
     }
-    QStandardItem* item = tree->makeItem(text, image, selectedImage, data, (getStyle() & TVS_CHECKBOXES) != 0);
-    above->insertRow(tree->rowFor(above, item->text(), after), item);
-    return handleOf(item);
+    TreeNode* node =
+        tree->model->make(textOf(text), image, selectedImage, data, (getStyle() & TVS_CHECKBOXES) != 0);
+    tree->model->insert(above, TreeView::rowFor(above, node->text, after), {node});
+    return handleOf(node);
 }
 
 HTREEITEM CTreeCtrl::ItemBatch::insertItem(const std::wstring& text, int image, int selectedImage, uintptr_t data,
                                            HTREEITEM parent, HTREEITEM after) {
     TreeView* tree = treeOf(_tree.widget());
-    QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
+    TreeNode* above = tree ? tree->nodeOf(parent ? parent : TVI_ROOT) : nullptr;
     if (!above) {
         return 0;
     }
-    QStandardItem* item =
-        tree->makeItem(text, image, selectedImage, data, (_tree.getStyle() & TVS_CHECKBOXES) != 0);
-    add(handleOf(item), handleOf(above), after == TVI_SORT);
-    return handleOf(item);
+    TreeNode* node = tree->model->make(textOf(text), image, selectedImage, data,
+                                       (_tree.getStyle() & TVS_CHECKBOXES) != 0);
+    add(handleOf(node), handleOf(above), after == TVI_SORT);
+    return handleOf(node);
 }
 
 void CTreeCtrl::ItemBatch::putItem(HTREEITEM item, HTREEITEM parent) {
     TreeView* tree = treeOf(_tree.widget());
-    QStandardItem* above = tree ? tree->itemOf(parent ? parent : TVI_ROOT) : nullptr;
-    if (above && tree->taken.erase(tree->itemOf(item)) != 0) {
+    TreeNode* above = tree ? tree->nodeOf(parent ? parent : TVI_ROOT) : nullptr;
+    if (above && tree->model->untake(tree->nodeOf(item))) {
         add(item, handleOf(above), false);
     }
 }
@@ -332,55 +255,50 @@ void CTreeCtrl::ItemBatch::add(HTREEITEM item, HTREEITEM parent, bool sorted) {
 }
 
 void CTreeCtrl::ItemBatch::commit() {
-    TreeView* tree = treeOf(_tree.widget());
-    // The deepest lists first: an item the batch made has all its children when it goes in.
-    for (auto pending = _pending.rbegin(); pending != _pending.rend(); ++pending) {
-        QList<QStandardItem*> items;
-        items.reserve(static_cast<qsizetype>(pending->items.size()));
-        for (HTREEITEM handle : pending->items) {
-            items.append(reinterpret_cast<QStandardItem*>(handle));
-        }
-        if (!tree) {
-            qDeleteAll(items);
-            continue;
-        }
-        QStandardItem* above = tree->itemOf(pending->parent);
-        if (!pending->sorted) {
-            above->appendRows(items);
-            continue;
-        }
-        // Each item before the first sibling that sorts after it, as one-by-one sorted inserts place them:
-        // the new items in their order, each run that lands between the same two siblings in one call.
-        std::stable_sort(items.begin(), items.end(), [](const QStandardItem* a, const QStandardItem* b) {
-            return QString::compare(a->text(), b->text(), Qt::CaseInsensitive) < 0;
-        });
-        std::vector<QString> siblings;
-        siblings.reserve(static_cast<size_t>(above->rowCount()));
-        for (int row = 0; row < above->rowCount(); ++row) {
-            siblings.push_back(above->child(row)->text());
-        }
-        size_t place = 0;
-        int inserted = 0;
-        QList<QStandardItem*> run;
-        size_t runPlace = 0;
-        const auto flush = [&] {
-            if (!run.isEmpty()) {
-                above->insertRows(static_cast<int>(runPlace) + inserted, run);
-                inserted += static_cast<int>(run.size());
-                run.clear();
+    // Without its widget the tree's nodes are gone with it.
+    if (TreeView* tree = treeOf(_tree.widget())) {
+        // The deepest lists first: an item the batch made has all its children when it goes in.
+        for (auto pending = _pending.rbegin(); pending != _pending.rend(); ++pending) {
+            std::vector<TreeNode*> nodes;
+            nodes.reserve(pending->items.size());
+            for (HTREEITEM handle : pending->items) {
+                nodes.push_back(tree->nodeOf(handle));
             }
-        };
-        for (QStandardItem* item : items) {
-            while (place < siblings.size() && QString::compare(siblings[place], item->text(), Qt::CaseInsensitive) <= 0) {
-                ++place;
+            TreeNode* above = tree->nodeOf(pending->parent);
+            if (!pending->sorted) {
+                tree->model->insert(above, static_cast<int32_t>(above->children.size()), nodes);
+                continue;
             }
-            if (place != runPlace) {
-                flush();
-                runPlace = place;
+            // Each item before the first sibling that sorts after it, as one-by-one sorted inserts place
+            // them: the new items in their order, each run that lands between the same two siblings at once.
+            std::stable_sort(nodes.begin(), nodes.end(), [](const TreeNode* a, const TreeNode* b) {
+                return QString::compare(a->text, b->text, Qt::CaseInsensitive) < 0;
+            });
+            const std::vector<TreeNode*> siblings = above->children;
+            size_t place = 0;
+            int32_t inserted = 0;
+            std::vector<TreeNode*> run;
+            size_t runPlace = 0;
+            const auto flush = [&] {
+                if (!run.empty()) {
+                    tree->model->insert(above, static_cast<int32_t>(runPlace) + inserted, run);
+                    inserted += static_cast<int32_t>(run.size());
+                    run.clear();
+                }
+            };
+            for (TreeNode* node : nodes) {
+                while (place < siblings.size() &&
+                       QString::compare(siblings[place]->text, node->text, Qt::CaseInsensitive) <= 0) {
+                    ++place;
+                }
+                if (place != runPlace) {
+                    flush();
+                    runPlace = place;
+                }
+                run.push_back(node);
             }
-            run.append(item);
+            flush();
         }
-        flush();
     }
     _pending.clear();
     _pendingOf[0].clear();
@@ -399,28 +317,22 @@ bool CTreeCtrl::deleteItem(HTREEITEM item) {
     if (item == TVI_ROOT) {
         return deleteAllItems();
     }
-    QStandardItem* target = tree->itemOf(item);
-    QStandardItem* above = target->parent() ? target->parent() : tree->model->invisibleRootItem();
-    above->removeRow(target->row());
+    tree->model->remove(tree->nodeOf(item));
     return true;
 }
 
 bool CTreeCtrl::takeItem(HTREEITEM item) {
     TreeView* tree = treeOf(widget());
-    if (!tree || !item || item == TVI_ROOT || tree->taken.count(tree->itemOf(item)) != 0) {
+    if (!tree || !item || item == TVI_ROOT || !tree->model->inTree(tree->nodeOf(item))) {
         return false;
     }
-    QStandardItem* target = tree->itemOf(item);
-    QStandardItem* above = target->parent() ? target->parent() : tree->model->invisibleRootItem();
-    above->takeRow(target->row());
-    tree->taken.insert(target);
+    tree->model->take(tree->nodeOf(item));
     return true;
 }
 
 void CTreeCtrl::destroyTakenItem(HTREEITEM item) {
-    TreeView* tree = treeOf(widget());
-    if (tree && tree->taken.erase(tree->itemOf(item)) != 0) {
-        delete tree->itemOf(item);
+    if (TreeView* tree = treeOf(widget()); tree && item && item != TVI_ROOT) {
+        tree->model->destroyTaken(tree->nodeOf(item));
     }
 }
 
@@ -429,24 +341,28 @@ bool CTreeCtrl::deleteAllItems() {
     if (!tree) {
         return false;
     }
-    tree->model->removeRows(0, tree->model->rowCount());
+    // The selection goes first, told as the removal of the selected item tells it.
+    if (tree->currentIndex().isValid()) {
+        tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
+    }
+    tree->model->clear();
     return true;
 }
 
 int CTreeCtrl::getCount() const {
     TreeView* tree = treeOf(widget());
-    return tree ? countBelow(tree->model->invisibleRootItem()) : 0;
+    return tree ? countBelow(*tree->model->root()) : 0;
 }
 
 HTREEITEM CTreeCtrl::getRootItem() const {
     TreeView* tree = treeOf(widget());
-    return tree ? handleOf(tree->model->item(0)) : 0;
+    return tree && !tree->model->root()->children.empty() ? handleOf(tree->model->root()->children.front()) : 0;
 }
 
 HTREEITEM CTreeCtrl::getChildItem(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    QStandardItem* above = tree && item ? tree->itemOf(item) : nullptr;
-    return above ? handleOf(above->child(0)) : 0;
+    const TreeNode* above = tree && item ? tree->nodeOf(item) : nullptr;
+    return above && !above->children.empty() ? handleOf(above->children.front()) : 0;
 }
 
 HTREEITEM CTreeCtrl::getNextSiblingItem(HTREEITEM item) const {
@@ -454,9 +370,10 @@ HTREEITEM CTreeCtrl::getNextSiblingItem(HTREEITEM item) const {
     if (!tree || !item || item == TVI_ROOT) {
         return 0;
     }
-    QStandardItem* self = tree->itemOf(item);
-    QStandardItem* above = self->parent() ? self->parent() : tree->model->invisibleRootItem();
-    return handleOf(above->child(self->row() + 1));
+    const TreeNode* self = tree->nodeOf(item);
+    const TreeNode* above = self->parent;
+    const auto next = static_cast<size_t>(self->row) + 1;
+    return above && next < above->children.size() ? handleOf(above->children[next]) : 0;
 }
 
 HTREEITEM CTreeCtrl::getPrevSiblingItem(HTREEITEM item) const {
@@ -464,24 +381,27 @@ HTREEITEM CTreeCtrl::getPrevSiblingItem(HTREEITEM item) const {
     if (!tree || !item || item == TVI_ROOT) {
         return 0;
     }
-    QStandardItem* self = tree->itemOf(item);
-    QStandardItem* above = self->parent() ? self->parent() : tree->model->invisibleRootItem();
-    return self->row() > 0 ? handleOf(above->child(self->row() - 1)) : 0;
+    const TreeNode* self = tree->nodeOf(item);
+    return self->parent && self->row > 0 ? handleOf(self->parent->children[static_cast<size_t>(self->row) - 1]) : 0;
 }
 
 HTREEITEM CTreeCtrl::getParentItem(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && item != TVI_ROOT ? handleOf(tree->itemOf(item)->parent()) : 0;
+    if (!tree || !item || item == TVI_ROOT) {
+        return 0;
+    }
+    const TreeNode* above = tree->nodeOf(item)->parent;
+    return above && above != tree->model->root() ? handleOf(above) : 0;
 }
 
 bool CTreeCtrl::itemHasChildren(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && tree->itemOf(item)->hasChildren();
+    return tree && item && !tree->nodeOf(item)->children.empty();
 }
 
 HTREEITEM CTreeCtrl::getSelectedItem() const {
     TreeView* tree = treeOf(widget());
-    return tree ? handleOf(tree->model->itemFromIndex(tree->currentIndex())) : 0;
+    return tree ? handleOf(TreeView::nodeAt(tree->currentIndex())) : 0;
 }
 
 bool CTreeCtrl::selectItem(HTREEITEM item) {
@@ -493,7 +413,7 @@ bool CTreeCtrl::selectItem(HTREEITEM item) {
         tree->selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::Clear);
         return true;
     }
-    tree->selectionModel()->setCurrentIndex(tree->model->indexFromItem(tree->itemOf(item)),
+    tree->selectionModel()->setCurrentIndex(tree->model->indexOf(tree->nodeOf(item)),
                                             QItemSelectionModel::ClearAndSelect);
     return true;
 }
@@ -503,13 +423,13 @@ bool CTreeCtrl::selectDropTarget(HTREEITEM item) {
     if (!tree || item == TVI_ROOT) {
         return false;
     }
-    tree->showDropTarget(item ? tree->itemOf(item) : nullptr);
+    tree->showDropTarget(item ? tree->nodeOf(item) : nullptr);
     return true;
 }
 
 HTREEITEM CTreeCtrl::getDropHilightItem() const {
     TreeView* tree = treeOf(widget());
-    return tree ? handleOf(tree->model->itemFromIndex(tree->dropTarget)) : 0;
+    return tree ? handleOf(tree->model->dropTarget()) : 0;
 }
 
 bool CTreeCtrl::expand(HTREEITEM item, uint32_t code) {
@@ -517,7 +437,7 @@ bool CTreeCtrl::expand(HTREEITEM item, uint32_t code) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    const QModelIndex index = tree->model->indexFromItem(tree->itemOf(item));
+    const QModelIndex index = tree->model->indexOf(tree->nodeOf(item));
     const bool open = code == TVE_TOGGLE ? !tree->isExpanded(index) : code == TVE_EXPAND;
     silently(*tree, [&] { tree->setExpanded(index, open); });
     return true;
@@ -525,7 +445,7 @@ bool CTreeCtrl::expand(HTREEITEM item, uint32_t code) {
 
 uint32_t CTreeCtrl::getItemState(HTREEITEM item, uint32_t mask) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && item != TVI_ROOT ? tree->describe(tree->itemOf(item)).state & mask : 0;
+    return tree && item && item != TVI_ROOT ? tree->describe(tree->nodeOf(item)).state & mask : 0;
 }
 
 bool CTreeCtrl::ensureVisible(HTREEITEM item) {
@@ -533,7 +453,7 @@ bool CTreeCtrl::ensureVisible(HTREEITEM item) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    const QModelIndex index = tree->model->indexFromItem(tree->itemOf(item));
+    const QModelIndex index = tree->model->indexOf(tree->nodeOf(item));
     silently(*tree, [&] {
         for (QModelIndex above = index.parent(); above.isValid(); above = above.parent()) {
             tree->setExpanded(above, true);
@@ -545,7 +465,7 @@ bool CTreeCtrl::ensureVisible(HTREEITEM item) {
 
 std::wstring CTreeCtrl::getItemText(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && item != TVI_ROOT ? tree->itemOf(item)->text().toStdWString() : std::wstring();
+    return tree && item && item != TVI_ROOT ? tree->nodeOf(item)->text.toStdWString() : std::wstring();
 }
 
 bool CTreeCtrl::setItemText(HTREEITEM item, const std::wstring& text) {
@@ -553,13 +473,15 @@ bool CTreeCtrl::setItemText(HTREEITEM item, const std::wstring& text) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    tree->itemOf(item)->setText(QString::fromStdWString(text));
+    TreeNode* node = tree->nodeOf(item);
+    node->text = textOf(text);
+    tree->model->changed(node);
     return true;
 }
 
 uintptr_t CTreeCtrl::getItemData(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && item != TVI_ROOT ? treeItem(tree->itemOf(item))->data : 0;
+    return tree && item && item != TVI_ROOT ? tree->nodeOf(item)->data : 0;
 }
 
 bool CTreeCtrl::setItemData(HTREEITEM item, uintptr_t data) {
@@ -567,7 +489,7 @@ bool CTreeCtrl::setItemData(HTREEITEM item, uintptr_t data) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    treeItem(tree->itemOf(item))->data = data;
+    tree->nodeOf(item)->data = data;
     return true;
 }
 
@@ -576,8 +498,8 @@ bool CTreeCtrl::getItemImage(HTREEITEM item, int& image, int& selectedImage) con
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    image = treeItem(tree->itemOf(item))->image;
-    selectedImage = treeItem(tree->itemOf(item))->selectedImage;
+    image = tree->nodeOf(item)->image;
+    selectedImage = tree->nodeOf(item)->selectedImage;
     return true;
 }
 
@@ -586,16 +508,16 @@ bool CTreeCtrl::setItemImage(HTREEITEM item, int image, int selectedImage) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    TreeItem* target = treeItem(tree->itemOf(item));
-    target->image = image;
-    target->selectedImage = selectedImage;
-    tree->showImage(target, tree->isSelected(target));
+    TreeNode* node = tree->nodeOf(item);
+    node->image = image;
+    node->selectedImage = selectedImage;
+    tree->model->changed(node);
     return true;
 }
 
 bool CTreeCtrl::getCheck(HTREEITEM item) const {
     TreeView* tree = treeOf(widget());
-    return tree && item && item != TVI_ROOT && tree->itemOf(item)->checkState() == Qt::Checked;
+    return tree && item && item != TVI_ROOT && tree->nodeOf(item)->check == Qt::Checked;
 }
 
 bool CTreeCtrl::setCheck(HTREEITEM item, bool check) {
@@ -603,9 +525,9 @@ bool CTreeCtrl::setCheck(HTREEITEM item, bool check) {
     if (!tree || !item || item == TVI_ROOT) {
         return false;
     }
-    QStandardItem* target = tree->itemOf(item);
-    target->setCheckable(true);
-    target->setCheckState(check ? Qt::Checked : Qt::Unchecked);
+    TreeNode* node = tree->nodeOf(item);
+    node->check = static_cast<int8_t>(check ? Qt::Checked : Qt::Unchecked);
+    tree->model->changed(node);
     return true;
 }
 
@@ -614,21 +536,11 @@ const gfx::ImageList* CTreeCtrl::setImageList(const gfx::ImageList* images, int 
     if (!tree || kind != TVSIL_NORMAL) {
         return nullptr;
     }
-    const gfx::ImageList* previous = tree->images;
-    tree->images = images;
-    tree->icons.clear();
+    const gfx::ImageList* previous = tree->model->images();
     if (images) {
         tree->setIconSize(QSize(images->getImageSize().cx, images->getImageSize().cy));
     }
-    std::vector<QStandardItem*> pending{tree->model->invisibleRootItem()};
-    while (!pending.empty()) {
-        QStandardItem* item = pending.back();
-        pending.pop_back();
-        for (int row = 0; row < item->rowCount(); ++row) {
-            tree->showImage(item->child(row), tree->isSelected(item->child(row)));
-            pending.push_back(item->child(row));
-        }
-    }
+    tree->model->setImages(images);
     return previous;
 }
 
@@ -638,7 +550,7 @@ HTREEITEM CTreeCtrl::hitTest(CPoint point) const {
         return 0;
     }
     const QPoint at = tree->viewport()->mapFrom(tree, QPoint(point.x, point.y));
-    return handleOf(tree->model->itemFromIndex(tree->indexAt(at)));
+    return handleOf(TreeView::nodeAt(tree->indexAt(at)));
 }
 
 CRect CTreeCtrl::getItemRect(HTREEITEM item) const {
@@ -646,7 +558,7 @@ CRect CTreeCtrl::getItemRect(HTREEITEM item) const {
     if (!tree || !item || item == TVI_ROOT) {
         return CRect();
     }
-    const QRect row = tree->visualRect(tree->model->indexFromItem(tree->itemOf(item)));
+    const QRect row = tree->visualRect(tree->model->indexOf(tree->nodeOf(item)));
     if (row.isEmpty()) {
         return CRect();
     }

@@ -1,9 +1,10 @@
 #include "platform/ui/TreeViewSupport.h"
 
-#include <QStandardItemModel>
 #include <QStyle>
 #include <QStyleOptionViewItem>
 #include <QTreeView>
+
+#include "platform/ui/TreeModel.h"
 
 namespace platform::ui {
 namespace {
@@ -11,15 +12,14 @@ QTreeView* viewOf(const CTreeCtrl& tree) {
     return qobject_cast<QTreeView*>(tree.widget());
 }
 
-// The tree's item handles are its model's items.
-HTREEITEM handleOf(const QTreeView& view, const QModelIndex& index) {
-    auto* model = qobject_cast<QStandardItemModel*>(view.model());
-    return model ? reinterpret_cast<HTREEITEM>(model->itemFromIndex(index)) : 0;
+// The tree's item handles are its model's nodes.
+HTREEITEM handleOf(const QModelIndex& index) {
+    return index.isValid() ? TreeModel::handleOf(TreeModel::nodeOf(index)) : 0;
 }
 
 QModelIndex indexOf(const QTreeView& view, HTREEITEM item) {
-    auto* model = qobject_cast<QStandardItemModel*>(view.model());
-    return model && item ? model->indexFromItem(reinterpret_cast<QStandardItem*>(item)) : QModelIndex();
+    auto* model = dynamic_cast<TreeModel*>(view.model());
+    return model && item ? model->indexOf(model->nodeOf(item)) : QModelIndex();
 }
 
 // Where the item's icon and text are drawn, in viewport coordinates.
@@ -66,7 +66,7 @@ HTREEITEM treeHitTest(const CTreeCtrl& tree, CPoint point, uint32_t& flags) {
     } else {
         flags = TVHT_ONITEMRIGHT;
     }
-    return handleOf(*view, index);
+    return handleOf(index);
 }
 
 void toggleTreeItem(CTreeCtrl& tree, HTREEITEM item) {
@@ -82,11 +82,11 @@ void onTreeExpansion(CTreeCtrl& tree, std::function<void(HTREEITEM, uint32_t)> c
     if (!view || !changed) {
         return;
     }
-    QObject::connect(view, &QTreeView::expanded, view, [view, changed](const QModelIndex& index) {
-        changed(handleOf(*view, index), TVE_EXPAND);
+    QObject::connect(view, &QTreeView::expanded, view, [changed](const QModelIndex& index) {
+        changed(handleOf(index), TVE_EXPAND);
     });
-    QObject::connect(view, &QTreeView::collapsed, view, [view, changed](const QModelIndex& index) {
-        changed(handleOf(*view, index), TVE_COLLAPSE);
+    QObject::connect(view, &QTreeView::collapsed, view, [changed](const QModelIndex& index) {
+        changed(handleOf(index), TVE_COLLAPSE);
     });
 }
 
