@@ -7,7 +7,6 @@
 #include <QRegion>
 #include <QThread>
 #include <QWidget>
-#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -20,26 +19,35 @@ namespace platform::ui {
 namespace {
 std::atomic<WindowPicture::PresentObserver> presentObserver{nullptr};
 
-uint32_t composed(uint32_t base, uint32_t over, uint32_t key) { return (over & 0x00FFFFFFu) == key ? base : over; }
+constexpr uint32_t kOpaque = 0xFF000000u;
 
-// Each pixel from the overlay, or from the base where the overlay has the key colour. The picture is
-// written past the cache: the window's paint reads it long after, and reading its lines first costs as
-// much as the compose.
+uint32_t composed(uint32_t base, uint32_t over, uint32_t key) {
+    return ((over & 0x00FFFFFFu) == key ? base : over) | kOpaque;
+}
+
+// Each pixel from the overlay, or from the base where the overlay has the key colour (without an overlay,
+// from the base), made opaque: the window's picture may be one whose alpha counts. The picture is written
+// past the cache: the window system reads it after the paint, and reading its lines first costs as much as
+// the compose.
 void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t count, uint32_t key) {
     int32_t x = 0;
+    const auto one = [&](int32_t at) { to[at] = over ? composed(base[at], over[at], key) : base[at] | kOpaque; };
 #ifdef __SSE2__
-    for (; x < count && reinterpret_cast<uintptr_t>(to + x) % 16 != 0; ++x) to[x] = composed(base[x], over[x], key);
+    for (; x < count && reinterpret_cast<uintptr_t>(to + x) % 16 != 0; ++x) one(x);
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
+    const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
     for (; x + 4 <= count; x += 4) {
-        const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
-        const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(o, colour), keys);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x),
-                         _mm_or_si128(_mm_and_si128(keyed, b), _mm_andnot_si128(keyed, o)));
+        __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + x));
+        if (over) {
+            const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(over + x));
+            const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(o, colour), keys);
+            pixels = _mm_or_si128(_mm_and_si128(keyed, pixels), _mm_andnot_si128(keyed, o));
+        }
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(pixels, opaque));
     }
 #endif
-    for (; x < count; ++x) to[x] = composed(base[x], over[x], key);
+    for (; x < count; ++x) one(x);
 }
 
 // Orders the streamed stores before the picture's lock is let go.
@@ -131,8 +139,8 @@ void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx
         for (int32_t y = part.top(); y <= part.bottom(); ++y) {
             auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
             if (rgb32) {
-                std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left(),
-                            static_cast<size_t>(part.width()) * 4);
+                compose(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left(), nullptr,
+                        part.width(), key);
             } else if (source.format() == QImage::Format_BGR888) {
                 const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(part.left()) * 3;
                 for (int32_t x = 0; x < part.width(); ++x, from += 3) {
@@ -258,11 +266,15 @@ void WindowPicture::paintComposed(QPainter& painter, const QRegion& parts) {
         const auto* shown = static_cast<const QImage*>(device);
         const QPoint at(qRound(placed.dx()), qRound(placed.dy()));
         const QRect inShown = QRect(at, QSize(_size.cx, _size.cy)).intersected(shown->rect());
-        if (shown->format() == QImage::Format_RGB32 && shown->devicePixelRatio() == 1 && inShown.topLeft() == at) {
+        const QImage::Format format = shown->format();
+        // Opaque pixels are alike in each of these; the X11 platform paints its windows premultiplied.
+        const bool pixelsAlike = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                                 format == QImage::Format_ARGB32_Premultiplied;
+        if (pixelsAlike && shown->devicePixelRatio() == 1 && inShown.topLeft() == at) {
             // The painter writes into these bytes as they are, shared or not; so does the composer.
             auto* origin = const_cast<uchar*>(shown->constBits()) + static_cast<qsizetype>(at.y()) *
                            shown->bytesPerLine() + static_cast<qsizetype>(at.x()) * 4;
-            QImage view(origin, inShown.width(), inShown.height(), shown->bytesPerLine(), QImage::Format_RGB32);
+            QImage view(origin, inShown.width(), inShown.height(), shown->bytesPerLine(), format);
             _composer(view, parts.intersected(view.rect()));
             return;
         }

@@ -220,3 +220,31 @@ TEST(WindowPictureTest, RectsInvalidatedBetweenPaintsAreComposedOnceStraightInto
     picture.setComposer(nullptr);
     EXPECT_EQ(picture.snapshot().pixel(40, 40), qRgb(0, 0, 0));
 }
+
+TEST(WindowPictureTest, APaintIntoAPremultipliedPictureComposesStraightIntoItAndLeavesItOpaque) {
+    PaintCounter window;
+    ASSERT_TRUE(window.create(L"", L"", WS_POPUP | WS_VISIBLE, CRect(0, 0, 80, 60), nullptr, 0));
+    WindowPicture picture;
+    picture.attach(window.handle());
+    picture.resize({80, 60});
+    // A source whose pixels carry no alpha, as the screen's surfaces may.
+    QImage source(80, 60, QImage::Format_RGB32);
+    std::fill_n(reinterpret_cast<uint32_t*>(source.bits()), 80 * 60, 0x00336699u);
+    const uchar* composedInto = nullptr;
+    picture.setComposer([&](QImage& target, const QRegion& parts) {
+        composedInto = target.constBits();
+        for (const QRect& part : parts) {
+            WindowPicture::composeInto(target, source, CRect(part.left(), part.top(), part.right() + 1, part.bottom() + 1),
+                                       nullptr, 0, nullptr);
+        }
+    });
+    // The X11 platform's backing stores are of this format.
+    QImage shown(100, 80, QImage::Format_ARGB32_Premultiplied);
+    shown.fill(Qt::transparent);
+    window.widget()->render(&shown, QPoint(10, 20));
+    EXPECT_EQ(composedInto, shown.constScanLine(20) + 10 * 4);
+    EXPECT_EQ(shown.pixel(10, 20), 0xFF336699u);
+    EXPECT_EQ(shown.pixel(89, 79), 0xFF336699u);
+    EXPECT_EQ(shown.pixel(9, 20), 0u) << "left of the window";
+    picture.setComposer(nullptr);
+}
