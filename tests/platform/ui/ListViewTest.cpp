@@ -397,6 +397,10 @@ TEST_F(ListViewTest, ATakenItemKeepsItsChildrenAndDataUntilABatchPutsItBack) {
     ASSERT_TRUE(tree->takeItem(alpha));
     ASSERT_TRUE(tree->takeItem(gone));
     EXPECT_FALSE(tree->takeItem(alpha));
+    // Walks from a taken item meet no item of the tree.
+    EXPECT_EQ(tree->getNextSiblingItem(alpha), 0u);
+    EXPECT_EQ(tree->getPrevSiblingItem(gone), 0u);
+    EXPECT_EQ(tree->getParentItem(camera), alpha);
     EXPECT_EQ(tree->getRootItem(), bravo);
     EXPECT_EQ(tree->getNextSiblingItem(bravo), 0u);
     EXPECT_EQ(tree->getCount(), 1);
