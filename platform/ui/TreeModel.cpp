@@ -45,6 +45,7 @@ TreeNode* TreeModel::make(const QString& text, int32_t image, int32_t selectedIm
         node = _free.back();
         _free.pop_back();
     }
+    ++_outside;
     node->text = text;
     node->data = data;
     node->image = image;
@@ -70,6 +71,7 @@ void TreeModel::insert(TreeNode* parent, int32_t row, const std::vector<TreeNode
     for (TreeNode* node : nodes) {
         node->parent = parent;
     }
+    _outside -= nodes.size();
     renumber(*parent, static_cast<size_t>(row));
     if (shown) {
         endInsertRows();
@@ -115,14 +117,20 @@ void TreeModel::recycle(TreeNode* node) {
 }
 
 void TreeModel::remove(TreeNode* node) {
+    if (untake(node)) {
+        --_outside;
+    } else if (!node->parent) {
+        // Made by a batch that still holds it.
+        return;
+    }
     unlink(node);
-    _taken.erase(node);
     recycle(node);
 }
 
 void TreeModel::take(TreeNode* node) {
     unlink(node);
     _taken.insert(node);
+    ++_outside;
 }
 
 bool TreeModel::untake(TreeNode* node) {
@@ -131,6 +139,7 @@ bool TreeModel::untake(TreeNode* node) {
 
 void TreeModel::destroyTaken(TreeNode* node) {
     if (untake(node)) {
+        --_outside;
         recycle(node);
     }
 }
@@ -139,7 +148,7 @@ void TreeModel::clear() {
     beginResetModel();
     _current = nullptr;
     _dropTarget = nullptr;
-    if (_taken.empty()) {
+    if (_outside == 0) {
         // Nothing outside the tree: the whole store goes at once.
         _root.children.clear();
         _store.clear();

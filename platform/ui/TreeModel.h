@@ -51,7 +51,7 @@ public:
     TreeNode* make(const QString& text, int32_t image, int32_t selectedImage, uintptr_t data, bool checkable);
     // Puts nodes out of the tree under the parent from the row on, in their order.
     void insert(TreeNode* parent, int32_t row, const std::vector<TreeNode*>& nodes);
-    // Deletes the node with everything below it.
+    // Deletes the node with everything below it; nothing for a node a batch still holds.
     void remove(TreeNode* node);
     // Takes the node out of the tree and keeps it, with everything below it.
     void take(TreeNode* node);
@@ -59,7 +59,7 @@ public:
     bool untake(TreeNode* node);
     // Deletes a taken node with everything below it.
     void destroyTaken(TreeNode* node);
-    // Deletes every node in the tree; taken ones stay.
+    // Deletes every node in the tree; taken ones and those of a batch not yet committed stay.
     void clear();
     // Tells the view that the node's text, images or check changed.
     void changed(TreeNode* node);
@@ -94,6 +94,9 @@ private:
     std::deque<TreeNode> _store;
     std::vector<TreeNode*> _free;
     std::unordered_set<TreeNode*> _taken;
+    // Nodes out of the tree that a clear keeps: the taken ones and those a batch holds (each with what
+    // is below it).
+    size_t _outside = 0;
     const gfx::ImageList* _images = nullptr;
     // Made once per image (the list only grows).
     mutable std::vector<QIcon> _icons;

@@ -424,6 +424,32 @@ TEST_F(ListViewTest, ATakenItemKeepsItsChildrenAndDataUntilABatchPutsItBack) {
     EXPECT_TRUE(tree->takeItem(bravo));
 }
 
+// Clearing the tree while a batch runs leaves the batch's items, and those it puts back, to go in after.
+TEST_F(ListViewTest, ABatchsItemsOutliveAClearOfTheTreeMadeWhileItRuns) {
+    const HTREEITEM kept = tree->insertItem(L"kept", 0, 0, 21, TVI_ROOT, TVI_LAST);
+    tree->insertItem(L"gone", TVI_ROOT, TVI_LAST);
+    ASSERT_TRUE(tree->takeItem(kept));
+    {
+        CTreeCtrl::ItemBatch batch(*tree);
+        const HTREEITEM site = batch.insertItem(L"site", 0, 0, 22, TVI_ROOT, TVI_LAST);
+        batch.insertItem(L"camera", 0, 0, 23, site, TVI_LAST);
+        batch.putItem(kept);
+        tree->deleteAllItems();
+        // Not in the tree yet: deleting it is nothing.
+        EXPECT_TRUE(tree->deleteItem(site));
+        for (int i = 0; i < 64; ++i) {
+            tree->insertItem(L"filler " + std::to_wstring(i));
+        }
+        tree->deleteAllItems();
+    }
+    ASSERT_EQ(tree->getCount(), 3);
+    const HTREEITEM site = tree->getRootItem();
+    EXPECT_EQ(tree->getItemText(site), L"site");
+    EXPECT_EQ(tree->getItemData(tree->getChildItem(site)), 23u);
+    EXPECT_EQ(tree->getNextSiblingItem(site), kept);
+    EXPECT_EQ(tree->getItemText(kept), L"kept");
+}
+
 TEST_F(ListViewTest, IconItemsKeepThePlacesGivenThemAndHitTestFindsThemThere) {
     auto* icons = dynamic_cast<CListCtrl*>(dialog.getDlgItem(kIcons));
     ASSERT_NE(icons, nullptr);
