@@ -3,8 +3,6 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
-#include <bit>
-#include <optional>
 
 #include "lnf/FontFactory.h"
 #include "lnf/Lnf.h"
@@ -15,6 +13,7 @@
 #include "platform/ui/ScrollInfo.h"
 #include "platform/ui/Styles.h"
 #include "platform/ui/ToolTipCtrl.h"
+#include "zezoz2/panels/search/TimeSliceMerge.h"
 
 using namespace platform::ui;
 
@@ -53,156 +52,8 @@ bool isValidTime(const Time& time) {
            time.getSecond() < 60;
 }
 
-bool isValidDate(const Date& date) {
-    return date.getWord() != Date::kInvalidWord && date.getMonth() >= 1 && date.getMonth() <= 12 &&
-           date.getDay() >= 1 && date.getDay() <= Date::daysInMonth(date.getYear(), date.getMonth());
-}
-
 Time timeOfSeconds(int32_t seconds) {
     return Time(seconds / 3600, seconds / 60 % 60, seconds % 60, 0);
-}
-
-// A moment's date as its word, read without a copy of the date.
-uint32_t dateWordOf(const DateTime& moment) {
-    return static_cast<uint32_t>(moment.getYear()) << 16 | static_cast<uint32_t>(moment.getMonth()) << 8 |
-           static_cast<uint32_t>(moment.getDay());
-}
-
-// A moment as one ordered number: the date's word above the second of the day, so that within a day one
-// second is one step.
-int64_t keyOf(uint32_t dateWord, const Time& time) {
-    return static_cast<int64_t>(dateWord) << 17 | time.secondsOfDay();
-}
-
-DateTime momentOf(int64_t key) {
-    const auto word = static_cast<uint32_t>(key >> 17);
-    const Date date(static_cast<int32_t>(word >> 16), static_cast<int32_t>((word >> 8) & 0xFF),
-                    static_cast<int32_t>(word & 0xFF));
-    return DateTime(date, timeOfSeconds(static_cast<int32_t>(key & 0x1FFFF)));
-}
-
-struct Span {
-    int64_t begin;
-    int64_t end;
-    bool operator<(const Span& other) const { return begin < other.begin; }
-};
-
-// The slice within its start's day; nothing for an invalid or inverted slice. The last valid date is
-// kept, since a day's slices share one.
-std::optional<Span> daySpan(const Interval& interval, uint32_t& validDate) {
-    const DateTime& begin = interval.getBegin();
-    const DateTime& end = interval.getEnd();
-    const uint32_t beginDate = dateWordOf(begin);
-    const uint32_t endDate = dateWordOf(end);
-    // The invalid word is never taken for the kept date.
-    const auto isValid = [&validDate](uint32_t word, const DateTime& moment) {
-        if (word != validDate || word == Date::kInvalidWord) {
-            if (!isValidDate(moment.getDate())) {
-                return false;
-            }
-            validDate = word;
-        }
-        return true;
-    };
-    if (!isValid(beginDate, begin) || !isValid(endDate, end)) {
-        return std::nullopt;
-    }
-    const Time beginTime = begin.getTime();
-    const Time endTime = end.getTime();
-    if (!isValidTime(beginTime) || !isValidTime(endTime)) {
-        return std::nullopt;
-    }
-    const int64_t from = keyOf(beginDate, beginTime);
-    const int64_t to = keyOf(endDate, endTime);
-    if (to < from) {
-        return std::nullopt;
-    }
-    if (beginDate != endDate) {
-        return Span{from, from - beginTime.secondsOfDay() + kLastSecond};
-    }
-    return Span{from, to};
-}
-
-// A slice that begins 0 or 1 second after the list's last span extends it; any other is appended. Inlined:
-// a call for each slice and row cost more than the join.
-[[gnu::always_inline]] inline void joinOrAppend(std::vector<Span>& list, const Span& slice) {
-    if (!list.empty()) {
-        const int64_t gap = slice.begin - list.back().end;
-        if (gap == 0 || gap == 1) {
-            list.back().end = slice.end;
-            return;
-        }
-    }
-    list.push_back(slice);
-}
-
-// The union of spans that meet, in order of start: per day, the latest end of the spans that begin at
-// each second, swept once (no sort of the slices).
-class SpanUnion {
-public:
-    void add(const Span& span) {
-        const int64_t day = span.begin >> 17;
-        if (!_latestEnd || day != _day) {
-            std::vector<int32_t>& latestEnd = _days[day];
-            if (latestEnd.empty()) {
-                latestEnd.assign(kSecondsPerDay, -1);
-            }
-            _day = day;
-            _latestEnd = latestEnd.data();
-        }
-        int32_t& end = _latestEnd[span.begin & 0x1FFFF];
-        end = std::max(end, static_cast<int32_t>(span.end & 0x1FFFF));
-    }
-    bool empty() const { return _days.empty(); }
-    std::vector<Span> spans() const;
-
-private:
-    std::map<int64_t, std::vector<int32_t>> _days;
-    // The day of the last span added, and its latest ends.
-    int64_t _day = 0;
-    int32_t* _latestEnd = nullptr;
-};
-
-std::vector<Span> SpanUnion::spans() const {
-    std::vector<Span> merged;
-    for (const auto& [day, latestEnd] : _days) {
-        const int64_t base = day << 17;
-        int32_t from = -1;
-        int32_t to = -1;
-        for (int32_t second = 0; second < kSecondsPerDay; ++second) {
-            const int32_t end = latestEnd[static_cast<size_t>(second)];
-            if (end < 0) {
-                continue;
-            }
-            if (from >= 0 && second <= to) {
-                to = std::max(to, end);
-                continue;
-            }
-            if (from >= 0) {
-                merged.push_back({base | from, base | to});
-            }
-            from = second;
-            to = end;
-        }
-        if (from >= 0) {
-            merged.push_back({base | from, base | to});
-        }
-    }
-    return merged;
-}
-
-// What two or more of the spans (sorted by start) cover, found in one sweep: each span overlaps the
-// earlier ones exactly from its start to the least of its end and their latest end.
-std::vector<Span> overlapsOf(const std::vector<Span>& sorted) {
-    std::vector<Span> common;
-    int64_t latest = sorted.empty() ? 0 : sorted.front().end;
-    for (size_t i = 1; i < sorted.size(); ++i) {
-        if (sorted[i].begin <= latest) {
-            common.push_back({sorted[i].begin, std::min(sorted[i].end, latest)});
-        }
-        latest = std::max(latest, sorted[i].end);
-    }
-    return common;
 }
 
 // The picture's first column repeated over the width when every column is that one and no pixel lets
@@ -226,14 +77,6 @@ QImage repeatedColumn(const QImage& picture, int32_t width) {
     return repeated;
 }
 
-std::vector<Interval> intervalsOf(const std::vector<Span>& spans) {
-    std::vector<Interval> intervals;
-    intervals.reserve(spans.size());
-    for (const Span& span : spans) {
-        intervals.emplace_back(momentOf(span.begin), momentOf(span.end));
-    }
-    return intervals;
-}
 } // namespace
 
 TimeTable::TimeTable() = default;
@@ -312,57 +155,10 @@ int32_t TimeTable::scrollBarWidth() const {
 }
 
 void TimeTable::setTimeSlices(const std::vector<TimeSlice>& slices) {
-    std::map<uint32_t, std::vector<Span>> sections;
-    std::array<std::vector<Span>, kCameras> rows;
-    SpanUnion all;
-    uint32_t validDate = Date::kInvalidWord;
-    // Slices come section by section: the list of the last one is kept at hand.
-    std::vector<Span>* sectionList = nullptr;
-    uint32_t sectionId = 0;
-    for (const TimeSlice& slice : slices) {
-        const std::optional<Span> span = daySpan(slice.interval, validDate);
-        if (!span) {
-            continue;
-        }
-        if (!sectionList || slice.sectionId != sectionId) {
-            sectionId = slice.sectionId;
-            sectionList = &sections[sectionId];
-        }
-        joinOrAppend(*sectionList, *span);
-        for (uint32_t cameras = slice.channels.getFlags() & ((1u << kCameras) - 1); cameras != 0;
-             cameras &= cameras - 1) {
-            joinOrAppend(rows[static_cast<size_t>(std::countr_zero(cameras))], *span);
-        }
-        all.add(*span);
-    }
-    _sections.clear();
-    _rows.clear();
-    _overlaps.clear();
-    for (auto& [id, list] : sections) {
-        std::sort(list.begin(), list.end());
-        _sections[id] = intervalsOf(list);
-    }
-    std::vector<Span> bandOverlaps;
-    for (int32_t camera = 0; camera < kCameras; ++camera) {
-        std::vector<Span>& list = rows[static_cast<size_t>(camera)];
-        if (list.empty()) {
-            continue;
-        }
-        std::sort(list.begin(), list.end());
-        _rows[camera] = intervalsOf(list);
-        const std::vector<Span> common = overlapsOf(list);
-        if (!common.empty()) {
-            bandOverlaps.insert(bandOverlaps.end(), common.begin(), common.end());
-            _overlaps[camera] = intervalsOf(common);
-        }
-    }
-    if (!all.empty()) {
-        _rows[kBand] = intervalsOf(all.spans());
-    }
-    if (!bandOverlaps.empty()) {
-        std::sort(bandOverlaps.begin(), bandOverlaps.end());
-        _overlaps[kBand] = intervalsOf(bandOverlaps);
-    }
+    MergedTimeSlices merged = mergeTimeSlices(slices);
+    _sections = std::move(merged.sections);
+    _rows = std::move(merged.rows);
+    _overlaps = std::move(merged.overlaps);
     _barsKey.reset();
     invalidate(true);
 }
