@@ -115,38 +115,42 @@ public:
 
 private:
     static constexpr int32_t kWords = (kSecondsPerDay + 63) / 64;
+    using Words = std::array<uint64_t, kWords>;
     struct Day {
-        std::array<uint64_t, kWords> covered{};
+        Words covered{};
         // Bit s: some slice covers seconds s and s + 1.
-        std::array<uint64_t, kWords> linked{};
+        Words linked{};
     };
     // The bits from..to (within one word: 0-63).
     static uint64_t bitsOf(int32_t from, int32_t to) {
         return (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - to));
     }
-    // Sets the bits from..to; nothing when to < from.
-    static void fill(std::array<uint64_t, kWords>& bits, int32_t from, int32_t to);
+    // Calls set(word, its bits) for each word that holds bits of from..to; nothing when to < from.
+    template <typename Set>
+    static void eachWord(int32_t from, int32_t to, Set set) {
+        if (to < from) {
+            return;
+        }
+        const int32_t first = from >> 6;
+        const int32_t last = to >> 6;
+        if (first == last) {
+            set(first, bitsOf(from & 63, to & 63));
+            return;
+        }
+        set(first, bitsOf(from & 63, 63));
+        for (int32_t word = first + 1; word < last; ++word) {
+            set(word, ~uint64_t{0});
+        }
+        set(last, bitsOf(0, to & 63));
+    }
 
     std::map<int64_t, std::unique_ptr<Day>> _days;
     // The day of the last run added (none: keys are never negative), and its bits.
     int64_t _day = -1;
     Day* _current = nullptr;
+    // The seams of the run being added; clear between runs.
+    Words _holes{};
 };
-
-void Band::fill(std::array<uint64_t, kWords>& bits, int32_t from, int32_t to) {
-    if (to < from) {
-        return;
-    }
-    const int32_t first = from / 64;
-    const int32_t last = to / 64;
-    if (first == last) {
-        bits[static_cast<size_t>(first)] |= bitsOf(from % 64, to % 64);
-        return;
-    }
-    bits[static_cast<size_t>(first)] |= bitsOf(from % 64, 63);
-    std::fill(bits.begin() + first + 1, bits.begin() + last, ~uint64_t{0});
-    bits[static_cast<size_t>(last)] |= bitsOf(0, to % 64);
-}
 
 void Band::add(const Span& run, const int32_t* seams, const int32_t* seamsEnd) {
     const int64_t day = run.begin >> 17;
@@ -160,33 +164,17 @@ void Band::add(const Span& run, const int32_t* seams, const int32_t* seamsEnd) {
     }
     const auto from = static_cast<int32_t>(run.begin & 0x1FFFF);
     const auto to = static_cast<int32_t>(run.end & 0x1FFFF);
-    fill(_current->covered, from, to);
-    // The links from..to - 1 but the seams', a word at a time: the seams of each word are gathered before
-    // the word is set.
-    std::array<uint64_t, kWords>& linked = _current->linked;
-    int32_t word = from / 64;
-    uint64_t holes = 0;
+    Words& covered = _current->covered;
+    eachWord(from, to, [&covered](int32_t word, uint64_t bits) { covered[static_cast<size_t>(word)] |= bits; });
+    // The links from..to - 1 but at the seams, which are marked as holes first and cleared as they are used.
     for (const int32_t* seam = seams; seam != seamsEnd; ++seam) {
-        const int32_t at = *seam >> 6;
-        if (at != word) {
-            linked[static_cast<size_t>(word)] |= bitsOf(std::max(from, word * 64) % 64, 63) & ~holes;
-            holes = 0;
-            std::fill(linked.begin() + word + 1, linked.begin() + at, ~uint64_t{0});
-            word = at;
-        }
-        holes |= uint64_t{1} << (*seam & 63);
+        _holes[static_cast<size_t>(*seam >> 6)] |= uint64_t{1} << (*seam & 63);
     }
-    // The rest: the seams' word up to the last link, and the words after it.
-    const int32_t lastLink = to - 1;
-    if (lastLink < std::max(from, word * 64)) {
-        return;
-    }
-    const int32_t last = lastLink / 64;
-    const int32_t wordEnd = word == last ? lastLink % 64 : 63;
-    linked[static_cast<size_t>(word)] |= bitsOf(std::max(from, word * 64) % 64, wordEnd) & ~holes;
-    if (word != last) {
-        fill(linked, (word + 1) * 64, lastLink);
-    }
+    Words& linked = _current->linked;
+    eachWord(from, to - 1, [&linked, this](int32_t word, uint64_t bits) {
+        linked[static_cast<size_t>(word)] |= bits & ~_holes[static_cast<size_t>(word)];
+        _holes[static_cast<size_t>(word)] = 0;
+    });
 }
 
 std::vector<Span> Band::spans() const {
