@@ -26,7 +26,8 @@ uint32_t dateWordOf(const DateTime& moment) {
 // tested without a branch per field.
 bool isValidClock(uint32_t word) {
     return static_cast<bool>(static_cast<int>(((word >> 16) & 0xFFu) < 24) &
-                             static_cast<int>(((word >> 8) & 0xFFu) < 60) & static_cast<int>((word & 0xFFu) < 60));
+                             static_cast<int>(((word >> 8) & 0xFFu) < 60) &
+                             static_cast<int>((word & 0xFFu) < 60));
 }
 
 int32_t secondsOfClock(uint32_t word) {
@@ -126,8 +127,7 @@ private:
         return (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - to));
     }
     // Calls set(word, its bits) for each word that holds bits of from..to; nothing when to < from.
-    template <typename Set>
-    static void eachWord(int32_t from, int32_t to, Set set) {
+    template <typename Set> static void eachWord(int32_t from, int32_t to, Set set) {
         if (to < from) {
             return;
         }
@@ -165,7 +165,8 @@ void Band::add(const Span& run, const int32_t* seams, const int32_t* seamsEnd) {
     const auto from = static_cast<int32_t>(run.begin & 0x1FFFF);
     const auto to = static_cast<int32_t>(run.end & 0x1FFFF);
     Words& covered = _current->covered;
-    eachWord(from, to, [&covered](int32_t word, uint64_t bits) { covered[static_cast<size_t>(word)] |= bits; });
+    eachWord(from, to,
+             [&covered](int32_t word, uint64_t bits) { covered[static_cast<size_t>(word)] |= bits; });
     // The links from..to - 1 but at the seams, which are marked as holes first and cleared as they are used.
     for (const int32_t* seam = seams; seam != seamsEnd; ++seam) {
         _holes[static_cast<size_t>(*seam >> 6)] |= uint64_t{1} << (*seam & 63);
@@ -221,7 +222,8 @@ public:
 
     [[gnu::always_inline]] void add(uint32_t section, uint32_t cameras, const Span& span) {
         const auto gap = static_cast<uint64_t>(span.begin - _run.end);
-        if (static_cast<int>(section == _section) & static_cast<int>(cameras == _cameras) & static_cast<int>(gap <= 1)) {
+        if (static_cast<int>(section == _section) & static_cast<int>(cameras == _cameras) &
+            static_cast<int>(gap <= 1)) {
             // A seam where the slice begins a second after the run: kept without a branch.
             *_seamsEnd = static_cast<int32_t>(_run.end & 0x1FFFF);
             _seamsEnd += gap;
