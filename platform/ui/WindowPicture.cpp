@@ -7,6 +7,7 @@
 #include <QRegion>
 #include <QThread>
 #include <QWidget>
+#include <cstring>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -26,14 +27,11 @@ uint32_t composed(uint32_t base, uint32_t over, uint32_t key) {
 }
 
 // Each pixel from the overlay, or from the base where the overlay has the key colour (without an overlay,
-// from the base), made opaque: the window's picture may be one whose alpha counts. The picture is written
-// past the cache: the window system reads it after the paint, and reading its lines first costs as much as
-// the compose.
+// from the base), made opaque: the window's picture may be one whose alpha counts.
 void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t count, uint32_t key) {
     int32_t x = 0;
     const auto one = [&](int32_t at) { to[at] = over ? composed(base[at], over[at], key) : base[at] | kOpaque; };
 #ifdef __SSE2__
-    for (; x < count && reinterpret_cast<uintptr_t>(to + x) % 16 != 0; ++x) one(x);
     const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
     const __m128i keys = _mm_set1_epi32(static_cast<int>(key));
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(kOpaque));
@@ -44,17 +42,10 @@ void compose(uint32_t* to, const uint32_t* base, const uint32_t* over, int32_t c
             const __m128i keyed = _mm_cmpeq_epi32(_mm_and_si128(o, colour), keys);
             pixels = _mm_or_si128(_mm_and_si128(keyed, pixels), _mm_andnot_si128(keyed, o));
         }
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(pixels, opaque));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + x), _mm_or_si128(pixels, opaque));
     }
 #endif
     for (; x < count; ++x) one(x);
-}
-
-// Orders the streamed stores before the picture's lock is let go.
-void finishComposing() {
-#ifdef __SSE2__
-    _mm_sfence();
-#endif
 }
 } // namespace
 
@@ -129,6 +120,8 @@ void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx
     const bool rgb32 = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32;
     const bool overlaid = overlay && rgb32 && overlay->width() >= r.right && overlay->height() >= r.bottom;
     const uint32_t key = overlayKey & 0x00FFFFFFu;
+    // An RGB32 picture has no alpha to make opaque: its rows are copied as they are.
+    const bool copiedAsIs = rgb32 && picture.format() == QImage::Format_RGB32;
     uint8_t* bits = picture.bits();
     const size_t stride = static_cast<size_t>(picture.bytesPerLine());
     const QRect area(r.left, r.top, r.width(), r.height());
@@ -138,9 +131,11 @@ void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx
     for (const QRect& part : copied) {
         for (int32_t y = part.top(); y <= part.bottom(); ++y) {
             auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
-            if (rgb32) {
-                compose(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left(), nullptr,
-                        part.width(), key);
+            const auto* from = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left();
+            if (copiedAsIs) {
+                std::memcpy(to, from, static_cast<size_t>(part.width()) * 4);
+            } else if (rgb32) {
+                compose(to, from, nullptr, part.width(), key);
             } else if (source.format() == QImage::Format_BGR888) {
                 const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(part.left()) * 3;
                 for (int32_t x = 0; x < part.width(); ++x, from += 3) {
@@ -161,7 +156,6 @@ void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx
             compose(to, base, over, part.width(), key);
         }
     }
-    finishComposing();
 }
 
 void WindowPicture::present(const QImage& source, const gfx::CRect& rect, const QImage* overlay, uint32_t overlayKey,
