@@ -16,6 +16,7 @@
 
 #include "fixtures/MessageWindows.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/IDatabaseListener.h"
@@ -94,12 +95,7 @@ protected:
 
     // The stored site of the simulator, logging in by itself.
     Site storeSite() {
-        auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a01"));
-        site->setName("Front");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(_recorder.port());
-        site->setCameraCount(16);
-        site->setCredentials("admin", true, "1234");
+        auto site = localSite("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a01", "Front", _recorder.port());
         Site copy = *site;
         EXPECT_TRUE(SiteContainer::getInstance()->add(site));
         return copy;

@@ -15,6 +15,7 @@
 #include "appdata/SiteContainer.h"
 #include "fixtures/MessageWindows.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "platform/com/Variant.h"
 #include "support/net/ClosedPort.h"
 #include "support/recorder/LiveStreamer.h"
@@ -56,12 +57,7 @@ protected:
 
     // Stores the site "Front" at the port, logging in by itself, and asks the window to show it live.
     void connectSite(uint16_t port) {
-        auto site = std::make_unique<Site>(UniqueID::valueOf(kSiteId));
-        site->setName("Front");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(port);
-        site->setCameraCount(16);
-        site->setCredentials("admin", true, "1234");
+        auto site = localSite(kSiteId, "Front", port);
         ConnectionSiteItem item;
         item.site() = *site;
         ASSERT_TRUE(SiteContainer::getInstance()->add(site));

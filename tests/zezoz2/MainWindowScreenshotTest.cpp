@@ -17,6 +17,7 @@
 #include <filesystem>
 
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SiteContainer.h"
@@ -112,12 +113,7 @@ TEST_F(MainWindowScreenshotTest, TheScreenshotOfTheLiveWallIsShownAtItsSizeAndSa
     _driver.login(ModalDriver::typeAndOk(L"Administrator", L""));
     const auto watch = [&] {
         Zezoz2Dlg& window = mainWindow();
-        auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a02"));
-        site->setName("Front");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(recorder.port());
-        site->setCameraCount(1);
-        site->setCredentials("admin", true, "1234");
+        auto site = localSite("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a02", "Front", recorder.port(), 1);
         ConnectionSiteItem item;
         item.site() = *site;
         ASSERT_TRUE(SiteContainer::getInstance()->add(site));

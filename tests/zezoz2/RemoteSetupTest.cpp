@@ -20,6 +20,7 @@
 
 #include "fixtures/MessageWindows.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
@@ -205,12 +206,8 @@ protected:
     }
 
     Site storeSite() {
-        auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a53"));
-        site->setName("Lobby");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(_zone->port());
+        auto site = localSite("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a53", "Lobby", _zone->port(), std::nullopt);
         site->setSetupPort(_recorder->port());
-        site->setCredentials("admin", true, "1234");
         Site copy = *site;
         EXPECT_TRUE(SiteContainer::getInstance()->add(site));
         return copy;

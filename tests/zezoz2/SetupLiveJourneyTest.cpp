@@ -9,6 +9,7 @@
 
 #include "fixtures/MessageWindows.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
@@ -86,12 +87,7 @@ TEST_F(SetupLiveJourneyTest, AnOperatorWithoutSetupRightWatchesAStoredSiteLive) 
             MutexLock lock(users.mutex());
             EXPECT_TRUE(users.add(op));
         }
-        auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a55"));
-        site->setName("Front");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(_recorder.port());
-        site->setCameraCount(1);
-        site->setCredentials("admin", true, "1234");
+        auto site = localSite("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a55", "Front", _recorder.port(), 1);
         SiteContainer& sites = *SiteContainer::getInstance();
         MutexLock lock(sites.mutex());
         EXPECT_TRUE(sites.add(site));

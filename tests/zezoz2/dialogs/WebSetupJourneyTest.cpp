@@ -9,6 +9,7 @@
 
 #include "BrowserTestSupport.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SiteContainer.h"
@@ -61,12 +62,8 @@ protected:
         _recorder.setConfig(config);
         _driver.login(ModalDriver::typeAndOk(L"operator", L"pass word"));
         _driver.finally([] { return mainWindow().isImsLoggedIn(); }, [this, ended] {
-            auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a53"));
-            site->setName("Front");
-            site->setAddress("127.0.0.1");
-            site->setLivePort(_recorder.port());
+            auto site = localSite("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a53", "Front", _recorder.port(), std::nullopt);
             site->setSetupPort(_recorder.port());
-            site->setCredentials("admin", true, "1234");
             ConnectionSiteItem item;
             item.site() = *site;
             EXPECT_TRUE(SiteContainer::getInstance()->add(site));

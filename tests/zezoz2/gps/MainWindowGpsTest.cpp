@@ -14,6 +14,7 @@
 
 #include "fixtures/MessageWindows.h"
 #include "fixtures/ProgramFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/Setup.h"
@@ -105,12 +106,7 @@ protected:
     // Connects the stored site of the simulator and shows the GPS page once its tab is enabled.
     void connectAndShowGpsPage() {
         Zezoz2Dlg& window = mainWindow();
-        auto site = std::make_unique<Site>(UniqueID::valueOf("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a01"));
-        site->setName("Front");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(_recorder.port());
-        site->setCameraCount(16);
-        site->setCredentials("admin", true, "1234");
+        auto site = localSite("5b1e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a01", "Front", _recorder.port());
         ConnectionSiteItem item;
         item.site() = *site;
         ASSERT_TRUE(SiteContainer::getInstance()->add(site));

@@ -14,6 +14,7 @@
 
 #include "fixtures/ProgramFixture.h"
 #include "fixtures/PanelFixture.h"
+#include "fixtures/StoredRecords.h"
 #include "appdata/Authorizer.h"
 #include "appdata/ConnectionItems.h"
 #include "appdata/SiteContainer.h"
@@ -103,13 +104,8 @@ protected:
     }
 
     Site storeSite() {
-        auto site = std::make_unique<Site>(UniqueID::valueOf("7c2e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a02"));
-        site->setName("Yard");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(_recorder.port());
-        site->setCameraCount(16);
+        auto site = localSite("7c2e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a02", "Yard", _recorder.port());
         site->setDescription("Loading bay");
-        site->setCredentials("admin", true, "1234");
         Site copy = *site;
         EXPECT_TRUE(SiteContainer::getInstance()->add(site));
         return copy;
@@ -325,12 +321,7 @@ protected:
     // the record comes).
     void connect(bool cameraRecord) {
         Zezoz2Dlg& window = mainWindow();
-        auto site = std::make_unique<Site>(UniqueID::valueOf("7c2e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a04"));
-        site->setName("Dock");
-        site->setAddress("127.0.0.1");
-        site->setLivePort(_recorder.port());
-        site->setCameraCount(16);
-        site->setCredentials("admin", true, "1234");
+        auto site = localSite("7c2e7a20-4c3d-4e5f-8a9b-0c1d2e3f4a04", "Dock", _recorder.port());
         ConnectionSiteItem item;
         item.site() = *site;
         ASSERT_TRUE(SiteContainer::getInstance()->add(site));
