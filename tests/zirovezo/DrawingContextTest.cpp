@@ -3,6 +3,7 @@
 
 #include "ScreenFixture.h"
 #include "platform/ui/ThreadHandOver.h"
+#include "platform/ui/WindowPicture.h"
 #include "support/DebugCapture.h"
 #include "support/ResidentMemory.h"
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
@@ -364,4 +365,29 @@ TEST(DirectDrawContextTest, TheOsdShowsWhereItIsDrawnAndLeavesNothingWhereItWasC
     f.screen->setTitle(L"Dock Camera", 0);
     f.draw(0, kGrey);
     EXPECT_EQ(osdPixels(f.shown(), 3, 18), osdPixels(titled, 3, 18));
+}
+
+TEST(DirectDrawContextTest, OutlinedTextShowsWholeWhereverItIsAligned) {
+    // The window composes the display only where text was drawn: every pixel of it must be there.
+    for (int32_t vertical = 0; vertical < 3; ++vertical) {
+        for (int32_t horizontal = 0; horizontal < 3; ++horizontal) {
+            ScreenFixture f(301, 151, 1, 0, kDirectDraw);
+            f.activate(0);
+            f.screen->setTitle(L"Dock Camera", 0);
+            f.screen->setDateTimeOsd(nullptr, horizontal, vertical);
+            f.draw(0, kGrey);
+            const int titled = osdPixels(f.shown(), 3, 147);
+            f.screen->setDateTime(0, DateTime(2024, 3, 5, 7, 8, 9, 0));
+            f.draw(0, kGrey);
+            const QImage shown = f.shown();
+            DirectDrawDrawingContext& context = directDraw(f);
+            const Surface* osd = context.getSurface(DirectDrawDrawingContext::OSDSurface);
+            QImage whole(shown.size(), QImage::Format_RGB32);
+            platform::ui::WindowPicture::composeInto(whole, context.getSurface(DirectDrawDrawingContext::BackSurface)->image(),
+                                                     platform::gfx::CRect(0, 0, whole.width(), whole.height()),
+                                                     &osd->image(), osd->colorKey(), nullptr);
+            EXPECT_GT(osdPixels(whole, 3, 147), 2 * titled) << horizontal << "," << vertical << ": the time is drawn";
+            EXPECT_EQ(shown, whole) << horizontal << "," << vertical;
+        }
+    }
 }

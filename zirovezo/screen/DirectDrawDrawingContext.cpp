@@ -1,6 +1,5 @@
 #include "zirovezo/screen/DirectDrawDrawingContext.h"
 
-#include <QFontMetrics>
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -16,8 +15,6 @@ namespace {
 constexpr int32_t kRestoreAttempts = 100;
 constexpr int32_t kRestoreCallbackCode = 3;
 constexpr uint32_t kBlack = 0xFF000000u;
-// Pixels around a line of text counted as drawn on: its outline, and glyphs a pixel beyond their line.
-constexpr int32_t kInkMargin = 3;
 
 CRect clipped(const DrawingContext::Rect& rect, CSize size) {
     return rect.toCRect().intersect(CRect(0, 0, size.cx, size.cy));
@@ -526,15 +523,9 @@ void DirectDrawDrawingContext::drawOutlinedText(const Rect& rect, const std::wst
     const Font& base = font ? *font : _font;
     Font aliased(L"MS Shell Dlg", base.size(), base.style(), base.unit());
     aliased.setAntialiased(false);
-    // The rect holds the key but for the one line of text: at the top, middle or bottom, with its outline.
-    const QRect area(rect.x, rect.y, rect.width, rect.height);
-    const int32_t line = QFontMetrics(aliased.qfont(), dc->painter().device()).height() + 2 * kInkMargin;
-    const int32_t top = format.lineAlignment == platform::gfx::StringAlignmentCenter ? area.top() + (area.height() - line) / 2
-                        : format.lineAlignment == platform::gfx::StringAlignmentFar  ? area.bottom() + 1 - line
-                                                                                     : area.top();
-    _osdInk -= QRegion(area);
-    _osdInk += QRegion(area.intersected(QRect(area.left(), top, area.width(), line)));
-    drawOutlined(*dc, rect, text, textColor, outlineColor, aliased, format);
+    // The rect holds the key but where the text and its outline are.
+    _osdInk -= QRegion(rect.x, rect.y, rect.width, rect.height);
+    _osdInk += drawOutlined(*dc, rect, text, textColor, outlineColor, aliased, format);
     releaseDC(dc);
 }
 

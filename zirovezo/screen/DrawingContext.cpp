@@ -2,11 +2,38 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <algorithm>
 
 #include "basekit/DebugOutput.h"
 #include "platform/ui/Window.h"
 
 using namespace platform::gfx;
+
+namespace {
+// The bounds of a premultiplied picture's pixels that are not fully transparent.
+QRect inkBounds(const QImage& mask) {
+    int32_t left = mask.width(), right = -1, top = mask.height(), bottom = -1;
+    for (int32_t y = 0; y < mask.height(); ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
+        int32_t first = 0;
+        while (first < mask.width() && line[first] == 0) {
+            ++first;
+        }
+        if (first == mask.width()) {
+            continue;
+        }
+        int32_t last = mask.width() - 1;
+        while (line[last] == 0) {
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = std::min(top, y);
+        bottom = y;
+    }
+    return right < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+} // namespace
 
 DrawingContext::DrawingContext(HWND window, CSize size, int32_t pixelFormat, int32_t osdMode)
     : _hwnd(window), _pixelFormat(pixelFormat), _size(size), _font(L"Segoe UI", 9.0f, FontStyleRegular, FontUnit::Point),
@@ -52,27 +79,50 @@ bool DrawingContext::fitsImageStore(int32_t width, int32_t height) {
     return false;
 }
 
-void DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring& text, ARGB textColor,
-                                  ARGB outlineColor, const Font& font, const StringFormat& format) {
+QRect DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring& text, ARGB textColor,
+                                   ARGB outlineColor, const Font& font, const StringFormat& format) {
+    if (rect.isEmpty()) {
+        return QRect();
+    }
     uint32_t flags = DT_END_ELLIPSIS | DT_NOPREFIX | DT_SINGLELINE;
     flags |= format.alignment == StringAlignmentCenter ? DT_CENTER : format.alignment == StringAlignmentFar ? DT_RIGHT : DT_LEFT;
     flags |= format.lineAlignment == StringAlignmentCenter ? DT_VCENTER
              : format.lineAlignment == StringAlignmentFar  ? DT_BOTTOM
                                                            : 0;
-    dc.selectFont(font);
-    // The outline stays inside the rect, which is all the next text erases.
-    dc.painter().save();
-    dc.painter().setClipRect(QRect(rect.x, rect.y, rect.width, rect.height));
-    static constexpr CPoint kOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
-    dc.setTextColor(colorRefFromArgb(outlineColor));
-    for (const CPoint& offset : kOffsets) {
-        CRect r = rect.toCRect();
-        r.offset(offset.x, offset.y);
-        dc.drawText(text, r, flags);
+    // The text is laid out and drawn once, into a mask of the rect; the outline is that mask in the outline's
+    // colour, moved a pixel each way.
+    QImage mask(rect.width, rect.height, QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        CDC maskDC(&mask);
+        maskDC.painter().setRenderHints(dc.painter().renderHints());
+        maskDC.selectFont(font);
+        maskDC.setTextColor(colorRefFromArgb(textColor));
+        maskDC.drawText(text, CRect(0, 0, rect.width, rect.height), flags);
     }
-    dc.setTextColor(colorRefFromArgb(textColor));
-    dc.drawText(text, rect.toCRect(), flags);
-    dc.painter().restore();
+    const QRect glyphs = inkBounds(mask);
+    if (glyphs.isEmpty()) {
+        return QRect();
+    }
+    QImage outline = mask.copy(glyphs);
+    {
+        QPainter tint(&outline);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(outline.rect(), toQColor(colorRefFromArgb(outlineColor)));
+    }
+    // The outline stays inside the rect, which is all the next text erases.
+    const QRect area(rect.x, rect.y, rect.width, rect.height);
+    QPainter& painter = dc.painter();
+    painter.save();
+    painter.setClipRect(area);
+    static constexpr CPoint kOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    const QPoint at = area.topLeft() + glyphs.topLeft();
+    for (const CPoint& offset : kOffsets) {
+        painter.drawImage(at + QPoint(offset.x, offset.y), outline);
+    }
+    painter.drawImage(at, mask, glyphs);
+    painter.restore();
+    return glyphs.translated(area.topLeft()).adjusted(-1, -1, 1, 1).intersected(area);
 }
 
 void DrawingContext::drawKeyed(CDC& dc, const Rect& rect, const Bitmap& image, const Rect& source, ARGB colorKey,

@@ -161,8 +161,9 @@ protected:
     // A picture the image store cannot hold is refused, with a debug line.
     static bool fitsImageStore(int32_t width, int32_t height);
 
-    // Outlined single-line text in the manner of both back-ends; aliased glyphs when asked.
-    static void drawOutlined(platform::gfx::CDC& dc, const Rect& rect, const std::wstring& text, ARGB textColor,
+    // Outlined single-line text in the manner of both back-ends; aliased glyphs when asked. Answers the
+    // rect of what it drew, inside rect (empty when nothing).
+    static QRect drawOutlined(platform::gfx::CDC& dc, const Rect& rect, const std::wstring& text, ARGB textColor,
                              ARGB outlineColor, const platform::gfx::Font& font, const StringFormat& format);
     // The source rect of an image, its pixels of the colour key left out, at a constant alpha.
     static void drawKeyed(platform::gfx::CDC& dc, const Rect& rect, const platform::gfx::Bitmap& image,
