@@ -12,17 +12,21 @@ using namespace platform::gfx;
 namespace {
 // The bounds of a premultiplied picture's pixels that are not fully transparent.
 QRect inkBounds(const QImage& mask) {
-    int32_t left = mask.width(), right = -1, top = mask.height(), bottom = -1;
-    for (int32_t y = 0; y < mask.height(); ++y) {
+    const int32_t width = mask.width(), height = mask.height();
+    int32_t left = width, right = -1, top = height, bottom = -1;
+    for (int32_t y = 0; y < height; ++y) {
         const auto* line = reinterpret_cast<const uint32_t*>(mask.constScanLine(y));
-        int32_t first = 0;
-        while (first < mask.width() && line[first] == 0) {
-            ++first;
+        uint32_t any = 0;
+        for (int32_t x = 0; x < width; ++x) {
+            any |= line[x];
         }
-        if (first == mask.width()) {
+        if (any == 0) {
             continue;
         }
-        int32_t last = mask.width() - 1;
+        int32_t first = 0, last = width - 1;
+        while (line[first] == 0) {
+            ++first;
+        }
         while (line[last] == 0) {
             --last;
         }
