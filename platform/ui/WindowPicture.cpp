@@ -21,6 +21,7 @@ namespace {
 std::atomic<WindowPicture::PresentObserver> presentObserver{nullptr};
 
 constexpr uint32_t kOpaque = 0xFF000000u;
+constexpr int32_t kOverlayRowsAhead = 4;
 
 uint32_t composed(uint32_t base, uint32_t over, uint32_t key) {
     return ((over & 0x00FFFFFFu) == key ? base : over) | kOpaque;
@@ -127,34 +128,50 @@ void WindowPicture::composeInto(QImage& picture, const QImage& source, const gfx
     const QRect area(r.left, r.top, r.width(), r.height());
     // Where the overlay holds nothing but its key, the source is copied as it is.
     const QRegion composed = overlaid ? (overlayParts ? overlayParts->intersected(area) : QRegion(area)) : QRegion();
-    const QRegion copied = QRegion(area).subtracted(composed);
-    for (const QRect& part : copied) {
-        for (int32_t y = part.top(); y <= part.bottom(); ++y) {
-            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
-            const auto* from = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left();
-            if (copiedAsIs) {
-                std::memcpy(to, from, static_cast<size_t>(part.width()) * 4);
-            } else if (rgb32) {
-                compose(to, from, nullptr, part.width(), key);
-            } else if (source.format() == QImage::Format_BGR888) {
-                const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(part.left()) * 3;
-                for (int32_t x = 0; x < part.width(); ++x, from += 3) {
-                    to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
-                }
-            } else {
-                for (int32_t x = 0; x < part.width(); ++x) {
-                    to[x] = source.pixel(part.left() + x, y) | 0xFF000000u;
-                }
+    const auto copy = [&](int32_t y, int32_t left, int32_t width) {
+        auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + left;
+        if (copiedAsIs) {
+            std::memcpy(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + left, size_t(width) * 4);
+        } else if (rgb32) {
+            compose(to, reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + left, nullptr, width, key);
+        } else if (source.format() == QImage::Format_BGR888) {
+            const uint8_t* from = source.constScanLine(y) + static_cast<size_t>(left) * 3;
+            for (int32_t x = 0; x < width; ++x, from += 3) {
+                to[x] = 0xFF000000u | (uint32_t(from[2]) << 16) | (uint32_t(from[1]) << 8) | from[0];
+            }
+        } else {
+            for (int32_t x = 0; x < width; ++x) {
+                to[x] = source.pixel(left + x, y) | 0xFF000000u;
             }
         }
-    }
-    for (const QRect& part : composed) {
-        for (int32_t y = part.top(); y <= part.bottom(); ++y) {
-            auto* to = reinterpret_cast<uint32_t*>(bits + y * stride) + part.left();
-            const auto* over = reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + part.left();
-            const auto* base = reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + part.left();
-            compose(to, base, over, part.width(), key);
+    };
+    // Row by row, left to right, so that the reads and writes run on as the prefetchers expect. The
+    // region's rects come in bands of rows, each band's from left to right.
+    const QRect* band = composed.begin();
+    for (int32_t y = area.top(); y <= area.bottom(); ++y) {
+        while (band != composed.end() && band->bottom() < y) {
+            ++band;
         }
+        int32_t x = area.left();
+        for (const QRect* part = band; part != composed.end() && part->top() <= y; ++part) {
+            copy(y, x, part->left() - x);
+            const size_t at = static_cast<size_t>(part->left());
+#ifdef __SSE2__
+            // The overlay is read only here, sparsely: its rows a few ahead are asked for now.
+            if (y + kOverlayRowsAhead <= part->bottom()) {
+                const auto* ahead = reinterpret_cast<const char*>(
+                    reinterpret_cast<const uint32_t*>(overlay->constScanLine(y + kOverlayRowsAhead)) + at);
+                for (int32_t line = 0; line < part->width() * 4; line += 64) {
+                    _mm_prefetch(ahead + line, _MM_HINT_T0);
+                }
+            }
+#endif
+            compose(reinterpret_cast<uint32_t*>(bits + y * stride) + at,
+                    reinterpret_cast<const uint32_t*>(source.constScanLine(y)) + at,
+                    reinterpret_cast<const uint32_t*>(overlay->constScanLine(y)) + at, part->width(), key);
+            x = part->right() + 1;
+        }
+        copy(y, x, area.right() + 1 - x);
     }
 }
 

@@ -248,3 +248,35 @@ TEST(WindowPictureTest, APaintIntoAPremultipliedPictureComposesStraightIntoItAnd
     EXPECT_EQ(shown.pixel(9, 20), 0u) << "left of the window";
     picture.setComposer(nullptr);
 }
+
+TEST(WindowPictureTest, AnOverlayCoversTheSourceOnlyInsideItsPartsAndWhereItIsNotTheKey) {
+    constexpr uint32_t kKey = 0x00FF00FFu;
+    QImage source(64, 40, QImage::Format_RGB32);
+    QImage overlay(64, 40, QImage::Format_RGB32);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            // No alpha in the source's pixels; the overlay holds its key on every third diagonal.
+            reinterpret_cast<uint32_t*>(source.scanLine(y))[x] = uint32_t(x * 4) << 16 | uint32_t(y * 6) << 8 | 7u;
+            reinterpret_cast<uint32_t*>(overlay.scanLine(y))[x] = (x + y) % 3 == 0 ? kKey : 0x00A0B0C0u ^ uint32_t(x);
+        }
+    }
+    // Two parts in one band, one beside the area's left edge, one across its right edge, one outside it.
+    const QRegion parts = QRegion(2, 3, 10, 5) + QRegion(20, 3, 6, 5) + QRegion(0, 10, 50, 2) + QRegion(60, 30, 10, 10) +
+                          QRegion(0, 0, 64, 1);
+    const CRect area(1, 1, 63, 39);
+    for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+        QImage target(64, 40, format);
+        target.fill(0xFF010203u);
+        WindowPicture::composeInto(target, source, area, &overlay, kKey, &parts);
+        for (int y = 0; y < 40; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                const uint32_t over = reinterpret_cast<const uint32_t*>(overlay.constScanLine(y))[x];
+                const bool inside = x >= area.left && x < area.right && y >= area.top && y < area.bottom;
+                const bool covered = inside && parts.contains(QPoint(x, y)) && over != kKey;
+                const uint32_t expected = !inside ? 0xFF010203u
+                                          : 0xFF000000u | (covered ? over : source.pixel(x, y));
+                ASSERT_EQ(target.pixel(x, y), expected) << format << " at " << x << "," << y;
+            }
+        }
+    }
+}
