@@ -93,19 +93,40 @@ QRect DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring
     flags |= format.lineAlignment == StringAlignmentCenter ? DT_VCENTER
              : format.lineAlignment == StringAlignmentFar  ? DT_BOTTOM
                                                            : 0;
-    // The text is laid out and drawn once, into a mask of the rect; the outline is that mask in the outline's
-    // colour, moved a pixel each way.
+    const QRect area(rect.x, rect.y, rect.width, rect.height);
+    static constexpr CPoint kOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
+    QPainter& painter = dc.painter();
+    // The outline stays inside the rect, which is all the next text erases.
+    painter.save();
+    painter.setClipRect(area);
+    if (!(font.qfont().styleStrategy() & QFont::NoAntialias) && painter.testRenderHint(QPainter::TextAntialiasing)) {
+        // Blended glyphs are blended with what lies under them, which a mask cannot stand in for.
+        dc.selectFont(font);
+        dc.setTextColor(colorRefFromArgb(outlineColor));
+        for (const CPoint& offset : kOffsets) {
+            CRect r = rect.toCRect();
+            r.offset(offset.x, offset.y);
+            dc.drawText(text, r, flags);
+        }
+        dc.setTextColor(colorRefFromArgb(textColor));
+        dc.drawText(text, rect.toCRect(), flags);
+        painter.restore();
+        return area;
+    }
+    // Hard-edged text is laid out and drawn once, into a mask of the rect; the outline is that mask in the
+    // outline's colour, moved a pixel each way.
     QImage mask(rect.width, rect.height, QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
         CDC maskDC(&mask);
-        maskDC.painter().setRenderHints(dc.painter().renderHints());
+        maskDC.painter().setRenderHint(QPainter::TextAntialiasing, false);
         maskDC.selectFont(font);
         maskDC.setTextColor(colorRefFromArgb(textColor));
         maskDC.drawText(text, CRect(0, 0, rect.width, rect.height), flags);
     }
     const QRect glyphs = inkBounds(mask);
     if (glyphs.isEmpty()) {
+        painter.restore();
         return QRect();
     }
     QImage outline = mask.copy(glyphs);
@@ -114,12 +135,6 @@ QRect DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(outline.rect(), toQColor(colorRefFromArgb(outlineColor)));
     }
-    // The outline stays inside the rect, which is all the next text erases.
-    const QRect area(rect.x, rect.y, rect.width, rect.height);
-    QPainter& painter = dc.painter();
-    painter.save();
-    painter.setClipRect(area);
-    static constexpr CPoint kOffsets[] = {{-1, -1}, {0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}};
     const QPoint at = area.topLeft() + glyphs.topLeft();
     for (const CPoint& offset : kOffsets) {
         painter.drawImage(at + QPoint(offset.x, offset.y), outline);

@@ -162,7 +162,7 @@ protected:
     static bool fitsImageStore(int32_t width, int32_t height);
 
     // Outlined single-line text in the manner of both back-ends; aliased glyphs when asked. Answers the
-    // rect of what it drew, inside rect (empty when nothing).
+    // rect of what it drew, inside rect (empty when nothing; all of rect for blended glyphs).
     static QRect drawOutlined(platform::gfx::CDC& dc, const Rect& rect, const std::wstring& text, ARGB textColor,
                              ARGB outlineColor, const platform::gfx::Font& font, const StringFormat& format);
     // The source rect of an image, its pixels of the colour key left out, at a constant alpha.
