@@ -1,6 +1,7 @@
 #include "zirovezo/screen/DrawingContext.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 
@@ -10,6 +11,9 @@
 using namespace platform::gfx;
 
 namespace {
+// Rows above and below a line of text that its glyphs may reach.
+constexpr int32_t kLineMargin = 3;
+
 // The bounds of a premultiplied picture's pixels that are not fully transparent.
 QRect inkBounds(const QImage& mask) {
     const int32_t width = mask.width(), height = mask.height();
@@ -113,16 +117,21 @@ QRect DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring
         painter.restore();
         return area;
     }
-    // Hard-edged text is laid out and drawn once, into a mask of the rect; the outline is that mask in the
+    // Hard-edged text is laid out and drawn once, into a mask of its line; the outline is that mask in the
     // outline's colour, moved a pixel each way.
-    QImage mask(rect.width, rect.height, QImage::Format_ARGB32_Premultiplied);
+    const int32_t line = QFontMetrics(font.qfont(), painter.device()).height() + 2 * kLineMargin;
+    const int32_t top = format.lineAlignment == StringAlignmentCenter ? (rect.height - line) / 2
+                        : format.lineAlignment == StringAlignmentFar  ? rect.height - line
+                                                                      : 0;
+    const QRect band = QRect(0, top, rect.width, line).intersected(QRect(0, 0, rect.width, rect.height));
+    QImage mask(band.size(), QImage::Format_ARGB32_Premultiplied);
     mask.fill(Qt::transparent);
     {
         CDC maskDC(&mask);
         maskDC.painter().setRenderHint(QPainter::TextAntialiasing, false);
         maskDC.selectFont(font);
         maskDC.setTextColor(colorRefFromArgb(textColor));
-        maskDC.drawText(text, CRect(0, 0, rect.width, rect.height), flags);
+        maskDC.drawText(text, CRect(0, -band.top(), rect.width, rect.height - band.top()), flags);
     }
     const QRect glyphs = inkBounds(mask);
     if (glyphs.isEmpty()) {
@@ -135,13 +144,14 @@ QRect DrawingContext::drawOutlined(CDC& dc, const Rect& rect, const std::wstring
         tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
         tint.fillRect(outline.rect(), toQColor(colorRefFromArgb(outlineColor)));
     }
-    const QPoint at = area.topLeft() + glyphs.topLeft();
+    const QPoint origin = area.topLeft() + band.topLeft();
+    const QPoint at = origin + glyphs.topLeft();
     for (const CPoint& offset : kOffsets) {
         painter.drawImage(at + QPoint(offset.x, offset.y), outline);
     }
     painter.drawImage(at, mask, glyphs);
     painter.restore();
-    return glyphs.translated(area.topLeft()).adjusted(-1, -1, 1, 1).intersected(area);
+    return glyphs.translated(origin).adjusted(-1, -1, 1, 1).intersected(area);
 }
 
 void DrawingContext::drawKeyed(CDC& dc, const Rect& rect, const Bitmap& image, const Rect& source, ARGB colorKey,
